@@ -1,0 +1,203 @@
+#include "framework/Signal.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using Quill::QuillBase::Callback;
+using Quill::QuillBase::Delegate;
+using Quill::QuillBase::Signal;
+
+namespace {
+
+using IntSignal = Signal<void (*)(int)>;
+using IntCallback = Callback<void (*)(int)>;
+
+struct Recorder {
+  std::vector<std::string>* log = nullptr;
+  std::string name;
+  void onValue(int v) { log->push_back(name + ":" + std::to_string(v)); }
+};
+
+struct Listener {
+  Recorder recorder;
+  IntCallback callback;
+  Listener(std::vector<std::string>& log, std::string name, std::int8_t priority)
+      : recorder{&log, std::move(name)}, callback(priority) {
+    callback.bind<&Recorder::onValue>(&recorder);
+  }
+};
+
+}  // namespace
+
+TEST(Signal, CallsInDescendingPriorityThenConnectionOrder) {
+  std::vector<std::string> log;
+  IntSignal signal;
+  Listener a(log, "a0", 0), b(log, "b2", 2), c(log, "c0", 0), d(log, "d-1", -1), e(log, "e2", 2);
+  for (Listener* l : {&a, &b, &c, &d, &e}) ASSERT_TRUE(signal.connect(l->callback));
+  signal.emit(7);
+  EXPECT_EQ(log, (std::vector<std::string>{"b2:7", "e2:7", "a0:7", "c0:7", "d-1:7"}));
+}
+
+TEST(Signal, RefusesDuplicatesFromEitherSide) {
+  std::vector<std::string> log;
+  IntSignal signal;
+  Listener a(log, "a", 0);
+  EXPECT_TRUE(signal.connect(a.callback));
+  EXPECT_FALSE(signal.connect(a.callback));
+  EXPECT_FALSE(a.callback.connect(signal));
+  signal.emit(1);
+  EXPECT_EQ(log.size(), 1u);
+  EXPECT_EQ(a.callback.connectionCount(), 1u);
+}
+
+TEST(Signal, TwoCallbacksOnTheSameMemberAreBothCalled) {
+  std::vector<std::string> log;
+  Recorder r{&log, "r"};
+  IntCallback one, two;
+  one.bind<&Recorder::onValue>(&r);
+  two.bind<&Recorder::onValue>(&r);
+  IntSignal signal;
+  EXPECT_TRUE(signal.connect(one));
+  EXPECT_TRUE(signal.connect(two));
+  signal.emit(3);
+  EXPECT_EQ(log.size(), 2u);
+}
+
+TEST(Signal, ConnectDuringEmissionReachesOnlyCallbacksBehindTheCursor) {
+  std::vector<std::string> log;
+  IntSignal signal;
+  Listener low(log, "low", 0), high(log, "high", 5);
+  IntCallback connector(1);
+  struct Ctx {
+    IntSignal* s;
+    Listener* low;
+    Listener* high;
+  } ctx{&signal, &low, &high};
+  connector.delegate = Delegate<void (*)(int)>(
+      [](void* c, int) {
+        auto* x = static_cast<Ctx*>(c);
+        x->s->connect(x->low->callback);
+        x->s->connect(x->high->callback);
+      },
+      &ctx);
+  signal.connect(connector);
+  signal.emit(1);
+  EXPECT_EQ(log, (std::vector<std::string>{"low:1"}));
+  log.clear();
+  signal.emit(2);
+  EXPECT_EQ(log, (std::vector<std::string>{"high:2", "low:2"}));
+}
+
+TEST(Signal, DisconnectOrDestroyDuringEmissionIsSafe) {
+  std::vector<std::string> log;
+  IntSignal signal;
+  auto victim = std::make_unique<Listener>(log, "victim", 0);
+  Listener after(log, "after", -1);
+  IntCallback killer(1);
+  struct Ctx {
+    std::unique_ptr<Listener>* victim;
+  } ctx{&victim};
+  killer.delegate = Delegate<void (*)(int)>([](void* c, int) { static_cast<Ctx*>(c)->victim->reset(); }, &ctx);
+  signal.connect(killer);
+  signal.connect(victim->callback);
+  signal.connect(after.callback);
+  signal.emit(4);
+  EXPECT_EQ(log, (std::vector<std::string>{"after:4"}));
+  EXPECT_EQ(signal.size(), 2u);
+}
+
+TEST(Signal, CallbackThatDisconnectsItselfKeepsTheRestInOrder) {
+  std::vector<std::string> log;
+  IntSignal signal;
+  Listener first(log, "first", 0), last(log, "last", 0);
+  IntCallback self(0);
+  struct Ctx {
+    IntSignal* s;
+    IntCallback* self;
+  } ctx{&signal, &self};
+  self.delegate = Delegate<void (*)(int)>(
+      [](void* c, int) {
+        auto* x = static_cast<Ctx*>(c);
+        x->s->disconnect(*x->self);
+      },
+      &ctx);
+  signal.connect(first.callback);
+  signal.connect(self);
+  signal.connect(last.callback);
+  signal.emit(1);
+  EXPECT_EQ(log, (std::vector<std::string>{"first:1", "last:1"}));
+  EXPECT_FALSE(signal.isConnected(self));
+}
+
+TEST(Signal, HandlerMayDestroyTheSignal) {
+  std::vector<std::string> log;
+  auto signal = std::make_unique<IntSignal>();
+  IntCallback destroyer(1);
+  Listener later(log, "later", 0);
+  destroyer.delegate =
+      Delegate<void (*)(int)>([](void* c, int) { static_cast<std::unique_ptr<IntSignal>*>(c)->reset(); }, &signal);
+  signal->connect(destroyer);
+  signal->connect(later.callback);
+  signal->emit(1);
+  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(destroyer.connectionCount(), 0u);
+  EXPECT_EQ(later.callback.connectionCount(), 0u);
+}
+
+TEST(Signal, EitherSideMayBeDestroyedFirst) {
+  std::vector<std::string> log;
+  IntSignal kept;
+  {
+    Listener gone(log, "gone", 0);
+    kept.connect(gone.callback);
+  }
+  kept.emit(1);
+  EXPECT_TRUE(log.empty());
+  EXPECT_TRUE(kept.empty());
+
+  Listener survivor(log, "survivor", 0);
+  {
+    IntSignal temporary;
+    temporary.connect(survivor.callback);
+    EXPECT_EQ(survivor.callback.connectionCount(), 1u);
+  }
+  EXPECT_EQ(survivor.callback.connectionCount(), 0u);
+}
+
+TEST(Signal, DisconnectAllLeavesCallbacksReconnectable) {
+  std::vector<std::string> log;
+  IntSignal signal;
+  Listener a(log, "a", 0);
+  signal.connect(a.callback);
+  signal.emit(1);
+  signal.disconnectAll();
+  EXPECT_EQ(a.callback.connectionCount(), 0u);
+  EXPECT_FALSE(signal.disconnect(a.callback));
+  EXPECT_TRUE(signal.connect(a.callback));
+  signal.emit(2);
+  EXPECT_EQ(log, (std::vector<std::string>{"a:1", "a:2"}));
+}
+
+TEST(Signal, EmptyDelegateIsSkipped) {
+  IntSignal signal;
+  IntCallback empty;
+  signal.connect(empty);
+  signal.emit(1);
+  EXPECT_TRUE(signal.isConnected(empty));
+}
+
+TEST(Signal, LinkThenInsertIsATwoStepConnect) {
+  std::vector<std::string> log;
+  IntSignal signal;
+  Listener a(log, "a", 0);
+  EXPECT_TRUE(a.callback.link(signal));
+  EXPECT_FALSE(a.callback.link(signal));
+  signal.insertByPriority(a.callback);
+  signal.emit(9);
+  EXPECT_EQ(log, (std::vector<std::string>{"a:9"}));
+  EXPECT_TRUE(signal.disconnect(a.callback));
+  EXPECT_EQ(a.callback.connectionCount(), 0u);
+}
