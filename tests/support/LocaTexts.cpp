@@ -1,0 +1,21 @@
+#include "support/LocaTexts.h"
+
+namespace OrvantaTest {
+
+const Orvanta::Loca::SourceTable& locaSources() {
+  static const Orvanta::Loca::SourceTable table = Orvanta::Loca::readSourceFolder(ORVANTA_SOURCE_DIR "/Data/loca");
+  return table;
+}
+
+std::vector<int> idsWithoutEnglishText(const std::vector<int>& ids) {
+  std::vector<int> missing;
+  const auto& rows = locaSources().rows;
+  for (int id : ids) {
+    if (id == 0 || id == 9999) continue;
+    auto it = rows.find(id);
+    if (it == rows.end() || it->second.english.empty()) missing.push_back(id);
+  }
+  return missing;
+}
+
+}  // namespace OrvantaTest

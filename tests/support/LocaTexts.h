@@ -1,0 +1,15 @@
+#pragma once
+// Lets tests check that the text ids a table or class uses have an English text in the sources.
+#include "LocaSource.h"
+
+#include <string>
+#include <vector>
+
+namespace OrvantaTest {
+
+// The parsed Data/loca sources of this checkout (read once).
+const Orvanta::Loca::SourceTable& locaSources();
+// The ids among `ids` (0 and 9999 ignored) without an English row.
+std::vector<int> idsWithoutEnglishText(const std::vector<int>& ids);
+
+}  // namespace OrvantaTest

@@ -1,0 +1,34 @@
+#pragma once
+// Reader of the readable localisation sources (Data/loca/*.tsv), shared by the locadb generator
+// and by tests that check texts exist.
+//
+// One text per line: <id>\t<identifier>\t<English text>; '#' starts a comment line; blank lines
+// are ignored; in the text "\n", "\t" and "\\" are escapes; identifier "-" means none.
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace Orvanta::Loca {
+
+struct SourceRow {
+  int id = 0;
+  std::string identifier;  // empty when none
+  std::string english;
+  std::string file;
+  int line = 0;
+};
+
+struct SourceTable {
+  std::map<int, SourceRow> rows;
+  std::vector<std::string> errors;  // "<file>:<line>: <reason>"
+};
+
+// Reads every *.tsv in the folder, in file-name order. Malformed lines and duplicate ids are
+// reported in `errors` and left out.
+SourceTable readSourceFolder(const std::string& folder);
+// Reads one file into the table.
+void readSourceFile(const std::string& path, SourceTable& table);
+std::string unescape(const std::string& text);
+
+}  // namespace Orvanta::Loca
