@@ -1,0 +1,161 @@
+#include "simulation/planets/Planet.h"
+
+#include <cmath>
+#include <ostream>
+
+namespace Quill::FarlaneBase {
+
+namespace {
+
+constexpr double TwoPi = 6.283185307179586;
+constexpr float TwoPiF = 6.2831855f;
+
+}  // namespace
+
+PlanetaryObject::PlanetaryObject(PlanetaryObject* parent, float orbitRadius, float orbitalPeriod,
+                                 float startAngle, const std::string& name,
+                                 const std::string& description, float displaySize,
+                                 float spinPeriod, std::uint32_t seed)
+    : mParent(parent),
+      mRandom(seed),
+      mSeed(seed),
+      mCurrentAngle(startAngle),
+      mStartAngle(startAngle),
+      mOrbitRadius(orbitRadius),
+      mOrbitalPeriod(orbitalPeriod),
+      mDisplaySize(displaySize),
+      mName(name),
+      mDescription(description) {
+  // A body without a period (the centre) stands still; it has no orbital speed either.
+  if (orbitalPeriod != 0.0f) {
+    mAngularSpeed = TwoPiF / orbitalPeriod;
+    mOrbitalSpeed = orbitRadius * TwoPiF / orbitalPeriod;
+  }
+  if (spinPeriod != 0.0f) mSpinSpeed = TwoPiF / spinPeriod;
+  mDepth = parent ? static_cast<std::uint8_t>(parent->mDepth + 1) : RootDepth;
+  mUpdateCallback.priority = static_cast<std::int8_t>(mDepth);
+  mUpdateCallback.bind<&PlanetaryObject::update>(this);
+  update(0.0);
+}
+
+PlanetaryObject::~PlanetaryObject() { destroyChildren(); }
+
+PlanetaryObject* PlanetaryObject::createChild(float orbitRadius, float orbitalPeriod,
+                                              float startAngle, const std::string& name,
+                                              const std::string& description, float displaySize,
+                                              float spinPeriod, std::uint32_t seed) {
+  auto* child = new PlanetaryObject(this, orbitRadius, orbitalPeriod, startAngle, name,
+                                    description, displaySize, spinPeriod, seed);
+  mChildren.push_back(child);
+  // The child follows its parent's connection with the parent's priority, so a tree updates
+  // root first and every body after its parent (whose fresh position it builds on).
+  child->mUpdateCallback.priority = mUpdateCallback.priority;
+  if (mUpdateSignal) {
+    child->mUpdateSignal = mUpdateSignal;
+    child->mUpdateCallback.connect(*mUpdateSignal);
+  }
+  child->mIndex = static_cast<std::int32_t>(mChildren.size() - 1);
+  return child;
+}
+
+void PlanetaryObject::destroyChildren() {
+  for (PlanetaryObject* child : mChildren) delete child;
+  mChildren.clear();
+}
+
+void PlanetaryObject::connectUpdate(UpdateSignal& signal) {
+  mUpdateSignal = &signal;
+  mUpdateCallback.connect(signal);
+  for (PlanetaryObject* child : mChildren) child->connectUpdate(signal);
+}
+
+void PlanetaryObject::update(double gameTime) {
+  mCurrentTime = gameTime;
+  mCurrentAngle = static_cast<float>(std::fmod(gameTime * mAngularSpeed + mStartAngle, TwoPi));
+  mSpinAngle = static_cast<float>(std::fmod(gameTime * mSpinSpeed, TwoPi));
+
+  const hkvVec2 centre = mParent ? mParent->mPosition : hkvVec2{};
+  mPosition = centre + hkvVec2{mOrbitRadius * std::cos(mCurrentAngle),
+                               mOrbitRadius * std::sin(mCurrentAngle)};
+
+  // A quarter turn to the right of the radius; a body sitting on its centre has no direction.
+  const hkvVec2 radial = mPosition - centre;
+  const float length = radial.getLength();
+  mOrbitalVelocity = length > 0.0f
+                         ? hkvVec2{radial.y / length, -radial.x / length} * mOrbitalSpeed
+                         : hkvVec2{};
+  // Due trait productions run here once traits exist.
+}
+
+hkvVec2 PlanetaryObject::calculatePosition(double gameTime) const {
+  const hkvVec2 centre = mParent ? mParent->calculatePosition(gameTime) : hkvVec2{};
+  const auto theta = static_cast<float>(std::fmod(mAngularSpeed * gameTime + mStartAngle, TwoPi));
+  return centre + hkvVec2{mOrbitRadius * std::cos(theta), mOrbitRadius * std::sin(theta)};
+}
+
+float PlanetaryObject::getSpinAngle(double gameTime) const {
+  return static_cast<float>(std::fmod(mSpinSpeed * gameTime, TwoPi));
+}
+
+void PlanetaryObject::updateBan(double gameTime) {
+  const double elapsed = gameTime - mBanClockTime;
+  mBanClockTime = gameTime;
+  if (mRemainingBan > 0.0 && mRemainingBan != NoBan) {
+    mRemainingBan -= elapsed;
+    if (mRemainingBan <= 0.0) {
+      mRemainingBan = 0.0;
+      mBanEndedSignal.emit();
+    }
+  }
+}
+
+void PlanetaryObject::addMusicType(MusicType::Enum theme) {
+  int written = 0;
+  for (auto& slot : mMusicThemes) {
+    if (slot != MusicType::NeutralMusic) continue;
+    slot = theme;
+    if (++written == 2) return;
+  }
+}
+
+bool PlanetaryObject::isCataport() const {
+  // The cataport environment's built flag joins this test once station environments exist.
+  return mIndex == 0;
+}
+
+void PlanetaryObject::info(std::ostream& out) const {
+  out << "---------- Planet " << mName << " ------------\n";
+  // Stock and trait lines come here once the body has a trading station and traits.
+  out << "-------------------------------------------\n\n";
+}
+
+PolarCoordinate PlanetaryObject::getPolarPosition(float t) {
+  return {mOrbitRadius, mCurrentAngle + mAngularSpeed * t};
+}
+
+PolarCoordinate PlanetaryObject::getPolarVelocity(float) { return {0.0f, mAngularSpeed}; }
+
+PolarMotion PlanetaryObject::getPolarPositionAndVelocity(float t) {
+  return {getPolarPosition(t), {0.0f, mAngularSpeed}};
+}
+
+hkvVec2 PlanetaryObject::getPosition(float t) {
+  const hkvVec2 centre = mParent ? mParent->getPosition(t) : hkvVec2{};
+  const float beta = std::fmod(mCurrentAngle + mAngularSpeed * t, TwoPiF);
+  return centre + hkvVec2{mOrbitRadius * std::cos(beta), mOrbitRadius * std::sin(beta)};
+}
+
+hkvVec2 PlanetaryObject::getOrientation(float t) {
+  const double theta =
+      std::fmod(mAngularSpeed * (mCurrentTime + static_cast<double>(t)) + mStartAngle, TwoPi);
+  return {static_cast<float>(-mOrbitalSpeed * std::cos(theta)),
+          static_cast<float>(mOrbitalSpeed * std::sin(theta))};
+}
+
+Trajectory& PlanetaryObject::getTrajectory() {
+  static Trajectory shared;
+  shared.mConverged = false;
+  return shared;
+}
+
+}  // namespace Quill::FarlaneBase

@@ -1,0 +1,151 @@
+#pragma once
+// A body of the active solar system: the centre (the sun), a planet on a circular orbit about its
+// parent, or a moon of such a planet. Bodies form a tree rooted at the sun; each owns its children.
+// A body advances with the clock once per game hour and answers the moving-body queries for any
+// time offset in between.
+
+#include "framework/QuillRandom.h"
+#include "framework/Signal.h"
+#include "simulation/ships/MovingSolarObject.h"
+#include "simulation/ships/Trajectory.h"
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace Quill::FarlaneBase {
+
+struct MusicType {
+  enum Enum : std::int32_t {
+    NeutralMusic = 0,
+    AgricultureMusic = 1,
+    HighTechMusic = 2,
+    PiratesMusic = 3,
+    WellnessMusic = 4
+  };
+};
+
+class PlanetaryObject : public MovingSolarObject {
+public:
+  using UpdateCallback = QuillBase::Callback<void (*)(double)>;
+  using UpdateSignal = QuillBase::Signal<void (*)(double)>;
+
+  static constexpr std::size_t MusicSlots = 6;
+  static constexpr double NoBan = 9999.0;
+  static constexpr std::uint8_t RootDepth = 50;
+
+  PlanetaryObject(PlanetaryObject* parent, float orbitRadius, float orbitalPeriod,
+                  float startAngle, const std::string& name, const std::string& description,
+                  float displaySize, float spinPeriod, std::uint32_t seed);
+  virtual ~PlanetaryObject();
+  PlanetaryObject(const PlanetaryObject&) = delete;
+  PlanetaryObject& operator=(const PlanetaryObject&) = delete;
+
+  PlanetaryObject* createChild(float orbitRadius, float orbitalPeriod, float startAngle,
+                               const std::string& name, const std::string& description,
+                               float displaySize, float spinPeriod, std::uint32_t seed);
+  void destroyChildren();
+  // Connects this body and then its whole subtree, parents before their children.
+  void connectUpdate(UpdateSignal& signal);
+
+  void update(double gameTime);
+  hkvVec2 calculatePosition(double gameTime) const;
+  float getSpinAngle(double gameTime) const;
+  const hkvVec2& getPosition() const { return mPosition; }
+  void updateBan(double gameTime);
+  void addMusicType(MusicType::Enum theme);
+  bool isCataport() const;
+  // The developers' overview block of this body.
+  void info(std::ostream& out) const;
+
+  // Moving-body queries; t is an offset in days from the body's current time.
+  PolarCoordinate getPolarPosition(float t) override;
+  PolarCoordinate getPolarVelocity(float t) override;
+  PolarMotion getPolarPositionAndVelocity(float t) override;
+  hkvVec2 getPosition(float t) override;
+  hkvVec2 getOrientation(float t) override;
+  bool isInOrbit() override { return true; }
+  bool isTravelling() override { return false; }
+  Trajectory& getTrajectory() override;
+  std::int32_t isSpaceShip() override { return BodyKind::PlanetaryObject; }
+
+  PlanetaryObject* getParent() const { return mParent; }
+  std::int32_t getIndex() const { return mIndex; }
+  std::size_t getChildCount() const { return mChildren.size(); }
+  // Null when n is not below the child count.
+  PlanetaryObject* getChild(std::size_t n) const {
+    return n < mChildren.size() ? mChildren[n] : nullptr;
+  }
+  std::uint8_t getDepth() const { return mDepth; }
+  std::uint32_t getSeed() const { return mSeed; }
+  const std::string& getName() const { return mName; }
+  const std::string& getDescription() const { return mDescription; }
+  float getOrbitRadius() const { return mOrbitRadius; }
+  float getOrbitalPeriod() const { return mOrbitalPeriod; }
+  float getAngularSpeed() const { return mAngularSpeed; }
+  float getStartAngle() const { return mStartAngle; }
+  float getCurrentAngle() const { return mCurrentAngle; }
+  float getOrbitalSpeed() const { return mOrbitalSpeed; }
+  const hkvVec2& getOrbitalVelocity() const { return mOrbitalVelocity; }
+  float getDisplaySize() const { return mDisplaySize; }
+  double getCurrentTime() const { return mCurrentTime; }
+  double getRemainingBan() const { return mRemainingBan; }
+  void setRemainingBan(double days) { mRemainingBan = days; }
+  double getBanClockTime() const { return mBanClockTime; }
+
+  MusicType::Enum mMusicThemes[MusicSlots] = {};
+  QuillBase::Signal<void (*)()> mBanEndedSignal;
+
+private:
+  PlanetaryObject* mParent = nullptr;
+  std::int32_t mIndex = 0;
+
+public:
+  std::int32_t mRingIndex = 0;
+
+private:
+  std::vector<PlanetaryObject*> mChildren;
+
+public:
+  QuillBase::QuillRandom mRandom;
+  // The job board, the shipyard, the trading station, the traits, the bulletin board and the two
+  // station environments follow here once those exist.
+
+private:
+  std::uint32_t mSeed = 0;
+
+  hkvVec2 mPosition;
+  hkvVec2 mOrbitalVelocity;
+  float mCurrentAngle = 0.0f;
+  float mStartAngle = 0.0f;
+  float mAngularSpeed = 0.0f;
+  float mOrbitRadius = 0.0f;
+  float mOrbitalSpeed = 0.0f;
+  float mOrbitalPeriod = 0.0f;
+  float mSpinAngle = 0.0f;
+  float mDisplaySize = 0.0f;
+  float mSpinSpeed = 0.0f;
+
+public:
+  float mEconomyValue = 0.0f;
+
+private:
+  double mCurrentTime = 0.0;
+
+  std::string mName;
+  std::string mDescription;
+
+public:
+  bool mExplored = false;  // rebuilt from generation and research, never saved
+
+private:
+  std::uint8_t mDepth = RootDepth;
+  double mBanClockTime = 0.0;
+  double mRemainingBan = 0.0;
+  // The customs scan follows here once it exists.
+  UpdateCallback mUpdateCallback;
+  UpdateSignal* mUpdateSignal = nullptr;  // the signal the tree's callbacks are connected to
+};
+
+}  // namespace Quill::FarlaneBase

@@ -1,0 +1,42 @@
+#pragma once
+// A planned flight: a polar start state followed by phases of constant polar acceleration.
+
+#include "simulation/ships/MovingSolarObject.h"
+#include "simulation/ships/PolarCoordinate.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace Quill::FarlaneBase {
+
+struct ManouverPhase {
+  float duration = 0.0f;  // days
+  hkvVec2 acceleration;   // radial per day², angular in radians per day²
+};
+
+class Trajectory {
+public:
+  static constexpr float NotPlanned = -1.0f;
+  static constexpr float PlanFailed = 99999.0f;
+
+  // Polar position and velocity t days after the start. Past the last phase the body keeps its
+  // last velocity; before the start (t <= 0) it is at the start state.
+  PolarMotion getPositionAndVelocity(float t) const;
+  hkvVec2 getCartesianPositionAt(float t) const;
+
+  bool isPlanned() const { return mTotalDuration >= 0.0f && mTotalDuration < PlanFailed; }
+  float sumOfDurations() const;
+
+  std::vector<ManouverPhase> mPhases;
+  float mTotalDuration = NotPlanned;
+  bool mConverged = false;
+  bool mTargetEndsFirst = false;
+  double mStartTime = -1.0;
+  MovingSolarObject* mTarget = nullptr;  // not owned
+  std::uint32_t mTargetTravellerId = 0;
+  PolarCoordinate mStartPosition;
+  PolarCoordinate mStartVelocity;
+  hkvVec2 mEndPosition;
+};
+
+}  // namespace Quill::FarlaneBase

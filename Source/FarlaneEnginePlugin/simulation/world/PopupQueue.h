@@ -1,0 +1,88 @@
+#pragma once
+// Messages the simulation wants to show the player: modal popups, shown one at a time in posting
+// order, and notifications, which stay in a list the player can click later. Popups are held back
+// until the interface's popup manager releases the queue, so none is shown before it can be.
+
+#include "framework/Signal.h"
+
+#include <cstdint>
+#include <deque>
+#include <list>
+#include <string>
+#include <vector>
+
+namespace Quill::FarlaneBase {
+
+struct Popup {
+  std::int32_t id = 0;
+  std::int32_t kind = 0;  // 0 ordinary; other values are interpreted by the popup manager
+  std::string title;
+  std::string text;
+  std::vector<std::string> buttons;
+  std::string picture;  // empty for none
+  std::vector<std::int32_t> values;
+  std::string extraText;
+};
+
+struct Notification {
+  std::int32_t id = 0;
+  std::int32_t kind = 0;
+  std::string text;
+};
+
+class PopupQueue {
+public:
+  using NotificationSignal = QuillBase::Signal<void (*)(const Notification*)>;
+  using PopupSignal = QuillBase::Signal<void (*)(const Popup*)>;
+  using PopupClosedSignal = QuillBase::Signal<void (*)(const Popup*, std::int32_t)>;
+
+  static constexpr std::int32_t NotificationKindWithPopup = 2;
+
+  PopupQueue() = default;
+  PopupQueue(const PopupQueue&) = delete;
+  PopupQueue& operator=(const PopupQueue&) = delete;
+
+  // Buttons are taken up to the first null one; without any, the popup gets a single "OK".
+  std::int32_t postPopup(const char* picture, const char* title, const char* text,
+                         const char* button1 = nullptr, const char* button2 = nullptr,
+                         const char* button3 = nullptr, const char* button4 = nullptr);
+  std::int32_t addPopup(std::int32_t kind, const std::string& title, const std::string& text,
+                        const std::vector<std::string>& buttons, const std::string& picture,
+                        const std::vector<std::int32_t>& values = {},
+                        const std::string& extraText = {});
+  std::int32_t postNotification(const std::string& text, std::int32_t kind);
+  std::int32_t postPopupWithNotification(const std::string& title, const std::string& text,
+                                         const std::vector<std::string>& buttons,
+                                         const std::string& picture,
+                                         const std::vector<std::int32_t>& values = {},
+                                         const std::string& extraText = {});
+  void showNextPopup();
+  void closePopup(std::int32_t button);
+  void activateNotification(std::int32_t id);
+  // The popup manager calls this once it listens, at the start of a game.
+  void release();
+
+  bool isPopupOpen() const { return mPopupOpen; }
+  bool isHeldBack() const { return mHeldBack; }
+  std::int32_t getOpenPopupId() const { return mOpenPopupId; }
+  const std::list<Popup>& getPopups() const { return mPopups; }
+  const std::deque<Notification>& getNotifications() const { return mNotifications; }
+
+  NotificationSignal mNotificationAddedSignal;
+  PopupSignal mPopupShownSignal;
+  NotificationSignal mNotificationActivatedSignal;
+  PopupClosedSignal mPopupClosedSignal;
+
+private:
+  // Both containers keep their entries in place while others are added, so a handler that posts
+  // while it holds the entry it was given still holds a valid one.
+  std::deque<Notification> mNotifications;
+  std::list<Popup> mPopups;
+  std::int32_t mNextNotificationId = 1;
+  std::int32_t mNextPopupId = 1;
+  bool mPopupOpen = false;
+  bool mHeldBack = true;
+  std::int32_t mOpenPopupId = 0;
+};
+
+}  // namespace Quill::FarlaneBase
