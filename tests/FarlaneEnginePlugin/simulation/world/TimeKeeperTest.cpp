@@ -160,15 +160,16 @@ TEST(TimeKeeper, GameTimeTickAroundHalfHourFrames) {
 TEST(TimeKeeper, BoundaryAtFrameEndComesWithNextFrame) {
   TimeKeeper clock;
   ClockLog log(clock);
-  clock.advance(1.0 / 144.0 - 0.001);
-  clock.mSpeed = static_cast<float>(0.001 * TimeKeeper::DayLengthSeconds);
-  // The frame may land exactly on the boundary or a hair before it; either way it must not be
-  // raised twice, and the next frame with any step raises it at the boundary time.
+  clock.mSpeed = 600.0f;  // one real second is exactly the first ten-minute countdown
   clock.update(1.0f);
-  clock.mSpeed = 1.0f;
-  clock.update(1.0f);
+  EXPECT_EQ(log.count("ten"), 0);
+  EXPECT_EQ(clock.getGameTime(), 1.0 / 144.0);
+
+  log.events.clear();
+  clock.update(0.01f);
   ASSERT_EQ(log.count("ten"), 1);
-  EXPECT_NEAR(log.all("ten")[0]->time, 1.0 / 144.0, 1e-9);
+  EXPECT_EQ(log.events.front().name, "ten");
+  EXPECT_EQ(log.events.front().time, 1.0 / 144.0);
 }
 
 TEST(TimeKeeper, DeltaIsTheDifferenceOfGameTimes) {
