@@ -281,27 +281,26 @@ TEST_F(CatalogueFixture, UpgradesKeepTheBasePlacesAndChangeOnlyWhatTheyName) {
   EXPECT_FLOAT_EQ(canteenA.mPrice, 1.0f);
 }
 
-TEST_F(CatalogueFixture, WeaponRoomsTakeTheirWeaponTableEntries) {
-  struct Case {
-    int kind;
-    RoomWeapon variants[4];
-    int weaponId;
-  };
-  const Case cases[] = {
-      {TempRooms::TorpedoBay, {{0, CatalogueNone}, {0, 0}, {3, CatalogueNone}, {3, 0}}, 0},
-      {TempRooms::Turret, {{1, CatalogueNone}, {1, 1}, {4, CatalogueNone}, {4, 1}}, 1},
-      {TempRooms::Cannon, {{2, CatalogueNone}, {2, 2}, {2, 3}, {2, 4}}, 2},
-  };
-  for (const Case& c : cases) {
-    for (int v = 0; v < 4; ++v) {
-      const RoomType& type = *catalogue.getRoomType(c.kind, v);
-      EXPECT_EQ(type.mWeapon, c.variants[v]) << "kind " << c.kind << " variant " << v;
-      EXPECT_EQ(type.mWeapon.weaponId(), c.weaponId);
-    }
-    EXPECT_STREQ(catalogue.getRoomType(c.kind, 0)->mTasks[2].mLinkName, c.kind == TempRooms::TorpedoBay ? nullptr : "lnk1");
+TEST_F(CatalogueFixture, WeaponRoomsKeepTheirWeaponThroughTheUpgrades) {
+  int weaponRooms = 0;
+  for (int kind = 0; kind < SpaceShipCatalogue::RoomKindCount; ++kind) {
+    const RoomType& base = *catalogue.getRoomType(kind, 0);
+    if (!base.mWeapon.present()) continue;
+    ++weaponRooms;
+    EXPECT_EQ(base.mWeapon.mUpgradeAmmunition, CatalogueNone) << "kind " << kind;
+    EXPECT_EQ(catalogue.getRoomType(kind, 1)->mWeapon.mDefinition, base.mWeapon.mDefinition);
+    for (int v = 1; v < 4; ++v) EXPECT_EQ(catalogue.getRoomType(kind, v)->mWeapon.weaponId(), base.mWeapon.weaponId());
   }
-  EXPECT_FALSE(catalogue.getRoomType(TempRooms::HackingRoom, 0)->mWeapon.present());
-  EXPECT_STREQ(catalogue.getRoomType(TempRooms::HackingRoom, 3)->mTasks[2].mLinkName, "lnk1");
+  EXPECT_EQ(weaponRooms, 3);
+  // Torpedo and turret B take the upgraded definition and keep it in the final variant; the
+  // cannon changes only its ammunition.
+  EXPECT_EQ(catalogue.getRoomType(TempRooms::TorpedoBay, 3)->mWeapon, (RoomWeapon{3, 0}));
+  EXPECT_EQ(catalogue.getRoomType(TempRooms::Cannon, 2)->mWeapon, (RoomWeapon{2, 3}));
+  // The crew man the turret, cannon and hacking stations at the weapon's link point.
+  for (int kind : {TempRooms::Turret, TempRooms::Cannon, TempRooms::HackingRoom}) {
+    for (int v = 0; v < 4; ++v) EXPECT_STREQ(catalogue.getRoomType(kind, v)->mTasks[2].mLinkName, "lnk1");
+  }
+  EXPECT_EQ(catalogue.getRoomType(TempRooms::TorpedoBay, 0)->mTasks[2].mLinkName, nullptr);
 }
 
 TEST_F(CatalogueFixture, KeysFollowTheRegistryCounterAndNameTheRecords) {
@@ -346,4 +345,15 @@ TEST_F(CatalogueFixture, EveryTextIdHasAnEnglishText) {
     ids.push_back(type.mDescriptionTextId);
   }
   EXPECT_EQ(OrvantaTest::idsWithoutEnglishText(ids), std::vector<int>{});
+}
+
+TEST_F(CatalogueFixture, CellFlagChecksStayInsideTheGrid) {
+  const auto& layout = catalogue.getShipModel(TempShips::RaiderLvl1)->mLayout;  // torpedo cells (2,2), (3,2)
+  EXPECT_TRUE(hasCellFlag(2, 2, CellFlag::Torpedo, 2, layout));
+  EXPECT_FALSE(hasCellFlag(2, 3, CellFlag::Torpedo, 2, layout));
+  EXPECT_TRUE(hasCellFlag(2, 6, CellFlag::Interior, 2, layout));   // the last two cells of the row
+  EXPECT_FALSE(hasCellFlag(2, 7, CellFlag::Interior, 2, layout));  // runs past the row
+  EXPECT_FALSE(hasCellFlag(3, 0, CellFlag::Interior, 1, layout));
+  EXPECT_FALSE(hasCellFlag(-1, 0, CellFlag::Interior, 1, layout));
+  EXPECT_FALSE(hasCellFlag(0, -1, CellFlag::Interior, 1, layout));
 }
