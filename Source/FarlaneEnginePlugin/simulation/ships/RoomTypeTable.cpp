@@ -139,6 +139,7 @@ const BaseRow kBase[] = {
 RoomPlace at(float x, float y, float z) { return RoomPlace{{x, y, z}, false, 0.0f}; }
 RoomPlace at(float x, float y, float z, float rotation) { return RoomPlace{{x, y, z}, true, rotation}; }
 
+// Short names keep the slot tables below one readable row per room kind.
 RoomTaskSlot T(int id, RoomPlace place) { return RoomTaskSlot{id, place, nullptr}; }
 // A base activity is animated with its own animation set.
 RoomActivitySlot A(int id, RoomPlace place) { return RoomActivitySlot{id, id, place}; }
