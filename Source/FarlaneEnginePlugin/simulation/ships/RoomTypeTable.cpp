@@ -1,5 +1,5 @@
-// The 27 room kinds with their four variants (base, A, B, final). Tables follow the design
-// documents row by row: base variants, their tasks and activities, weapons, then the upgrades.
+// The 27 room kinds with their four variants (base, A, B, final), one table row per kind and
+// variant: base variants, their tasks and activities, weapons, then the upgrades.
 
 #include "simulation/ships/SpaceShipCatalogue.h"
 
