@@ -230,6 +230,11 @@ bool MemoryFileSystem::contains(const std::string& name) {
   return gFiles.count(name) != 0;
 }
 
+void MemoryFileSystem::setNameCounter(std::uint32_t value) {
+  std::lock_guard lock(gTableMutex);
+  gNameCounter = value == 0 ? 1 : value;
+}
+
 std::size_t MemoryFileSystem::fileCount() {
   std::lock_guard lock(gTableMutex);
   return gFiles.size();

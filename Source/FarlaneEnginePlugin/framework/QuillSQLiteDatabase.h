@@ -25,6 +25,8 @@ public:
 
   static bool contains(const std::string& name);
   static std::size_t fileCount();
+  // Where the name counter continues (tests use it to reach names that are in use).
+  static void setNameCounter(std::uint32_t value);
 };
 
 class QuillSQLiteDatabase {
