@@ -8,12 +8,16 @@
 namespace Quill::FarlaneBase {
 
 namespace {
+// The running balance after each row: the sum of the period's amounts up to that row's game time
+// (rows of the same time included). Computed in one ordered pass; the per-row correlated
+// sub-query form answers the same but compares every row with every other one (seconds for a long
+// game's log, on every refresh of the finance page).
 constexpr const char* RunningMaximumSql =
-    "SELECT MAX(accumulated) FROM (SELECT (SELECT SUM(t2.Amount) FROM Transactions t2 WHERE t2.GameTime <= "
-    "t1.GameTime AND (GameTime BETWEEN ? AND ?)) accumulated FROM Transactions t1)";
+    "SELECT MAX(accumulated) FROM (SELECT SUM(CASE WHEN GameTime BETWEEN ?1 AND ?2 THEN Amount END) "
+    "OVER (ORDER BY GameTime RANGE BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW) accumulated FROM Transactions)";
 constexpr const char* RunningMinimumSql =
-    "SELECT MIN(accumulated) FROM (SELECT (SELECT SUM(t2.Amount) FROM Transactions t2 WHERE t2.GameTime <= "
-    "t1.GameTime AND (GameTime BETWEEN ? AND ?)) accumulated FROM Transactions t1)";
+    "SELECT MIN(accumulated) FROM (SELECT SUM(CASE WHEN GameTime BETWEEN ?1 AND ?2 THEN Amount END) "
+    "OVER (ORDER BY GameTime RANGE BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW) accumulated FROM Transactions)";
 }  // namespace
 
 Statistics::Statistics() { mMoneyChangedCallback.bind<&Statistics::onMoneyChanged>(this); }
