@@ -13,6 +13,7 @@
 #include <iterator>
 #include <map>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <set>
 #include <string>
 #include <thread>
@@ -203,7 +204,10 @@ struct GeneratorRun {
 };
 
 GeneratorRun RunGenerator(const std::map<std::string, std::string>& files) {
-  const auto dir = std::filesystem::temp_directory_path() / "orvanta_locadb_generator_test";
+  // ctest runs tests as parallel processes: each gets its own scratch folder.
+  const auto dir = std::filesystem::temp_directory_path() /
+                   ("orvanta_locadb_generator_" + std::to_string(getpid()) + "_" +
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir / "loca");
   for (const auto& [name, text] : files) std::ofstream(dir / "loca" / name) << text;

@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 using Quill::QuillBase::MemoryFileSystem;
@@ -38,7 +40,7 @@ struct RawFile {
 TEST(MemoryFileSystem, IsSqlitesDefaultAndKeepsDatabasesOffTheDisk) {
   EXPECT_EQ(sqlite3_vfs_find(nullptr), MemoryFileSystem::Get());
   EXPECT_STREQ(sqlite3_vfs_find(nullptr)->zName, "quill");
-  const std::string path = (std::filesystem::temp_directory_path() / "orvanta_never_on_disk.db").string();
+  const std::string path = (std::filesystem::temp_directory_path() / ("orvanta_never_on_disk_" + std::to_string(getpid()) + ".db")).string();
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
   EXPECT_EQ(sqlite3_exec(db, "CREATE TABLE t (a); INSERT INTO t VALUES (1);", nullptr, nullptr, nullptr), SQLITE_OK);

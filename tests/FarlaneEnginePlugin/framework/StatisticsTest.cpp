@@ -218,3 +218,41 @@ TEST(Statistics, TypeNamesComeFromTheirTextIds) {
 }
 
 }  // namespace
+
+#include "framework/QuillRandom.h"
+#include "orvanta.pb.h"
+
+namespace {
+
+TEST(SaveRecords, FinanceLogThroughTheSaveMessageBytes) {
+  FakeWorld world;
+  Statistics log;
+  log.open(world.context());
+  world.time = 2.0;
+  world.addMoney(-42.0f, TransactionType::Crew);
+
+  OrvantaPB::Statistics saved;
+  log.save(saved);
+  ASSERT_TRUE(saved.has_database_image());
+  const std::string bytes = saved.SerializeAsString();
+
+  OrvantaPB::Statistics parsed;
+  ASSERT_TRUE(parsed.ParseFromString(bytes));
+  Statistics loaded;
+  ASSERT_TRUE(loaded.load(world.context(), parsed));
+  EXPECT_EQ(Rows(loaded, 0, 99999), Rows(log, 0, 99999));
+}
+
+TEST(SaveRecords, RandomGeneratorThroughTheSaveMessageBytes) {
+  Quill::QuillBase::QuillRandom original(42);
+  for (int i = 0; i < 5; ++i) original.nextUInt();
+  OrvantaPB::QuillRandom saved;
+  original.save(saved);
+  OrvantaPB::QuillRandom parsed;
+  ASSERT_TRUE(parsed.ParseFromString(saved.SerializeAsString()));
+  Quill::QuillBase::QuillRandom restored;
+  restored.load(parsed);
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(restored.nextUInt(), original.nextUInt());
+}
+
+}  // namespace
