@@ -1,5 +1,6 @@
 // Build step: turns the readable text sources (*.tsv) into the data file "locadb", the SQLite image
-// the game reads whole at start-up. Every language carries the English text until translated.
+// the game reads whole at start-up. A language carries the row's translation column when it has
+// one, else the English text.
 //
 // usage: locadb_generator <source folder> <output file>
 // Fails (exit 1, one "<file>:<line>: <reason>" line per fault) on malformed rows, duplicate ids or
@@ -101,7 +102,9 @@ bool fill(sqlite3* db, const Orvanta::Loca::SourceTable& table) {
     for (const auto& l : Languages) {
       sqlite3_bind_int64(text, 1, l.id);
       sqlite3_bind_int64(text, 2, id);
-      sqlite3_bind_text(text, 3, row.english.c_str(), -1, SQLITE_STATIC);
+      const auto translated = row.translations.find(l.code);
+      const std::string& localized = translated != row.translations.end() ? translated->second : row.english;
+      sqlite3_bind_text(text, 3, localized.c_str(), -1, SQLITE_STATIC);
       run(text);
     }
   }

@@ -203,7 +203,7 @@ struct GeneratorRun {
   std::string output;
 };
 
-GeneratorRun RunGenerator(const std::map<std::string, std::string>& files) {
+GeneratorRun RunGenerator(const std::map<std::string, std::string>& files, std::vector<std::uint8_t>* image = nullptr) {
   // ctest runs tests as parallel processes: each gets its own scratch folder.
   const auto dir = std::filesystem::temp_directory_path() /
                    ("orvanta_locadb_generator_" + std::to_string(getpid()) + "_" +
@@ -221,6 +221,10 @@ GeneratorRun RunGenerator(const std::map<std::string, std::string>& files) {
   }
   run.status = WIFEXITED(run.status) ? WEXITSTATUS(run.status) : -1;
   run.output += std::filesystem::exists(dir / "out" / "locadb") ? "[written]" : "[not written]";
+  if (image) {
+    std::ifstream in(dir / "out" / "locadb", std::ios::binary);
+    image->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
   std::filesystem::remove_all(dir);
   return run;
 }
@@ -229,10 +233,22 @@ const std::string LanguageRows =
     "90001\tLANGUAGE_NAME_DE\tDeutsch\n90002\tLANGUAGE_NAME_EN\tEnglish\n90003\tLANGUAGE_NAME_RU\tRu\n"
     "90004\tLANGUAGE_NAME_FR\tFr\n90005\tLANGUAGE_NAME_ES\tEs\n";
 
-TEST(LocadbGenerator, WritesTheDatabaseFromWellFormedSources) {
-  const auto run = RunGenerator({{"a.tsv", LanguageRows + "5\tFIVE\tFive\\tTabbed\n"}});
-  EXPECT_EQ(run.status, 0) << run.output;
-  EXPECT_NE(run.output.find("[written]"), std::string::npos);
+TEST(LocadbGenerator, WritesTheDatabaseWithTranslationsWhereGiven) {
+  std::vector<std::uint8_t> image;
+  const auto run = RunGenerator({{"a.tsv", LanguageRows + "5\tFIVE\tFive\\tTabbed\tde=F\u00fcnf\tfr=Cinq\n"}}, &image);
+  ASSERT_EQ(run.status, 0) << run.output;
+  LocaDatabase loca(image.data(), static_cast<std::uint32_t>(image.size()));
+  const struct {
+    int language;
+    const char* text;
+  } cases[] = {{Language::English, "Five\tTabbed"}, {Language::German, "F\u00fcnf"}, {Language::French, "Cinq"},
+               {Language::Russian, "Five\tTabbed"}, {Language::Spanish, "Five\tTabbed"}};
+  for (const auto& c : cases) {
+    loca.setLanguage(c.language);
+    EXPECT_STREQ(loca.getLocalizedString(5), c.text) << c.language;
+    EXPECT_STREQ(loca.getLocalizedString("FIVE"), c.text) << c.language;
+  }
+  EXPECT_EQ(loca.getLanguageName(Language::German), "Deutsch");
 }
 
 TEST(LocadbGenerator, FailsNamingFileAndLineOfEachFault) {
@@ -248,6 +264,8 @@ TEST(LocadbGenerator, FailsNamingFileAndLineOfEachFault) {
       {{{"a.tsv", LanguageRows + "8\tSAME\tText\n9\tSAME\tText\n"}}, "a.tsv:7: identifier SAME already used at a.tsv:6"},
       {{{"a.tsv", LanguageRows + "8\t-\t\n"}}, "a.tsv:6: id 8 has no English text"},
       {{{"a.tsv", "8\t-\tText\n"}}, "LANGUAGE_NAME_DE"},
+      {{{"a.tsv", LanguageRows + "8\t-\tText\tit=Testo\n"}}, "a.tsv:6: translation column"},
+      {{{"a.tsv", LanguageRows + "8\t-\tText\tde=A\tde=B\n"}}, "a.tsv:6: two translations for de"},
   };
   for (const auto& c : cases) {
     const auto run = RunGenerator(c.files);
