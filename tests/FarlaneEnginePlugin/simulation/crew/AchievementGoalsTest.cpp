@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <vector>
@@ -283,6 +284,12 @@ TEST_F(AchievementChecksTest, ShipChecks) {
   checks.checkSlacker(10);
   checks.checkCallMeNobody("");
   EXPECT_TRUE(isUnlocked(Id::Slacker) && isUnlocked(Id::CallMeNobody));
+
+  checks.onCampaignFinished();
+  checks.onCampaignFinished();
+  EXPECT_TRUE(isUnlocked(Id::ATrueZeltonaut));
+  EXPECT_EQ(std::count(profile.unlockOrder.begin(), profile.unlockOrder.end(), Id::ATrueZeltonaut), 1)
+      << "an unlocked achievement is not unlocked again";
 }
 
 TEST(AchievementRulesTest, RobotsOnBoardCountBaysAndRobotRoomsOfLevelTwoAndThree) {
