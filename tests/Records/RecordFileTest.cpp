@@ -1,3 +1,4 @@
+#include "RecordLogCapture.h"
 #include "SampleRecords.h"
 
 #include "framework/RecordFile.h"
@@ -92,6 +93,7 @@ TEST_F(RecordFileTest, UnreadableFilesFailWithTheReasonAndKeepNothing) {
       {"trailing garbage", game + std::string("\x07", 1), true, "malformed or truncated"},
   };
   for (const Case& c : cases) {
+    RecordLogCapture log;
     const std::string file = path("saveslot3.sav");
     std::filesystem::remove(file);
     if (c.create) put(file, c.data);
@@ -101,6 +103,7 @@ TEST_F(RecordFileTest, UnreadableFilesFailWithTheReasonAndKeepNothing) {
     EXPECT_NE(result.reason.find(c.reason), std::string::npos) << c.name << ": " << result.reason;
     EXPECT_NE(result.reason.find(file), std::string::npos) << c.name << ": " << result.reason;
     EXPECT_EQ(record.ByteSizeLong(), 0u) << c.name;
+    EXPECT_EQ(log.lines(), std::vector<std::string>{result.reason}) << c.name;
   }
 }
 

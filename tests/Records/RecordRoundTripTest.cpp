@@ -1,6 +1,7 @@
 // Whole records: a populated save game survives a round trip byte for byte, and damaged or
 // incomplete bytes are refused as a whole.
 
+#include "RecordLogCapture.h"
 #include "SampleRecords.h"
 
 #include "framework/QuillRandom.h"
@@ -48,6 +49,7 @@ TEST(RecordRoundTrip, PopulatedRecordsSurviveByteForByte) {
 
 // Each case removes one required field somewhere in the tree; the whole save must then be refused.
 TEST(RecordRoundTrip, MissingRequiredFieldAnywhereFailsTheWholeGame) {
+  RecordLogCapture quiet;
   const std::vector<std::pair<const char*, std::function<void(OrvantaPB::Game&)>>> cases = {
       {"root save_version", [](OrvantaPB::Game& g) { g.clear_save_version(); }},
       {"ship position y", [](OrvantaPB::Game& g) { g.mutable_player()->mutable_ship()->mutable_position()->clear_y(); }},
@@ -135,6 +137,7 @@ std::set<std::size_t> completePrefixes(const OrvantaPB::Game& game) {
 }
 
 TEST(RecordRoundTrip, TruncatedGameIsRefusedUnlessItEndsAfterACompleteField) {
+  RecordLogCapture quiet;
   const OrvantaPB::Game game = OrvantaSamples::makeGame();
   const std::string data = game.SerializeAsString();
   const std::set<std::size_t> complete = completePrefixes(game);
@@ -148,6 +151,7 @@ TEST(RecordRoundTrip, TruncatedGameIsRefusedUnlessItEndsAfterACompleteField) {
 }
 
 TEST(RecordRoundTrip, RandomAndCorruptedBytesFailCleanly) {
+  RecordLogCapture quiet;
   Quill::QuillBase::QuillRandom random(99);
   const std::string game = OrvantaSamples::makeGame().SerializeAsString();
   OrvantaPB::Game parsedGame;
@@ -182,6 +186,7 @@ TEST(RecordRoundTrip, RandomAndCorruptedBytesFailCleanly) {
 }
 
 TEST(RecordRoundTrip, DeepNestingAndOversizeAreRefused) {
+  RecordLogCapture quiet;
   // No message of the schema nests itself, so depth can only come from unknown groups; the library's
   // limit of 100 levels must still hold for them.
   const auto nestedGroups = [](int levels) {

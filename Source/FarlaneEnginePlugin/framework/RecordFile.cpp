@@ -10,8 +10,15 @@ namespace Quill::QuillBase {
 
 namespace {
 
-// The single place record problems are reported; to be pointed at the engine log once it exists.
-void logRecordProblem(const std::string& text) { std::fprintf(stderr, "[records] %s\n", text.c_str()); }
+RecordLogSink gLogSink = nullptr;
+
+// The single place record problems are reported.
+void logRecordProblem(const std::string& text) {
+  if (gLogSink)
+    gLogSink(text);
+  else
+    std::fprintf(stderr, "[records] %s\n", text.c_str());
+}
 
 RecordResult fail(const std::string& what) {
   logRecordProblem(what);
@@ -121,6 +128,8 @@ RecordResult RecordFile::readFile(const std::string& path, google::protobuf::Mes
   }
   return parseFrom(record, bytes.data(), bytes.size(), " in \"" + path + "\"");
 }
+
+void setRecordLogSink(RecordLogSink sink) { gLogSink = sink; }
 
 void registerRecordLibrary() {
   if (gRegistered) return;

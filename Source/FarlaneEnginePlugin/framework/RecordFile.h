@@ -46,6 +46,11 @@ public:
   static RecordResult readBytes(const std::string& path, std::vector<std::uint8_t>& bytes);
 };
 
+// Receives every record problem as one line. Null (the default) writes to standard error; the host
+// points it at the engine log. Tests and fuzzers use it to capture or silence the lines.
+using RecordLogSink = void (*)(const std::string& text);
+void setRecordLogSink(RecordLogSink sink);
+
 // Checks once that the record code and the protobuf library it runs with belong together (a mismatch
 // stops the program). A second call does nothing.
 void registerRecordLibrary();
