@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace google::protobuf {
@@ -26,7 +27,8 @@ struct RecordResult {
 
 class RecordFile {
 public:
-  // The library's own input limit; records above the warning size still load but are reported.
+  // Input limit of every stored record (the limit older library releases enforced themselves);
+  // records above the warning size still load but are reported.
   static constexpr std::size_t MaxRecordBytes = 64u * 1024u * 1024u;
   static constexpr std::size_t WarnRecordBytes = 32u * 1024u * 1024u;
 
