@@ -146,7 +146,9 @@ TEST(RecordRoundTrip, TruncatedGameIsRefusedUnlessItEndsAfterACompleteField) {
   for (std::size_t length = 0; length < data.size(); ++length) {
     const bool ok = RecordFile::parse(parsed, data.data(), length).ok;
     ASSERT_EQ(ok, complete.count(length) == 1) << "prefix of " << length << " of " << data.size() << " bytes";
-    if (!ok) ASSERT_EQ(parsed.ByteSizeLong(), 0u);
+    if (!ok) {
+      ASSERT_EQ(parsed.ByteSizeLong(), 0u);
+    }
   }
 }
 
