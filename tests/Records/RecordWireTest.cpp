@@ -209,12 +209,17 @@ TEST(RecordWire, KnownNumberWithOtherWireTypeIsSkippedAsUnknown) {
   EXPECT_FALSE(parsed.has_script_index());
 }
 
-TEST(RecordWire, ZeroBytesAreNoProfileButAnEmptyOptionalRecord) {
+TEST(RecordWire, RecordsWithoutTheirRequiredFieldsDoNotParse) {
   OrvantaPB::PlayerProfile profile;
   EXPECT_EQ(profile.ByteSizeLong(), 0u);
   EXPECT_FALSE(profile.ParseFromString(std::string()));
   OrvantaPB::Statistics statistics;
   EXPECT_TRUE(statistics.ParseFromString(std::string()));
+  // An options file without its version (the trailing 60 02) is not a settings record.
+  const std::string options = optionsNoSlot();
+  OrvantaOptions::Options parsed;
+  EXPECT_TRUE(parsed.ParseFromString(options));
+  EXPECT_FALSE(parsed.ParseFromString(options.substr(0, options.size() - 2)));
 }
 
 TEST(RecordWire, GeneratorStateContinuesAfterLoading) {
