@@ -82,7 +82,7 @@ const char* const AlienNames[252] = {
     /*  80 */ "Zarek", "Oruib", "Pexga", "Pexga-Pexga", "Snaoon", "Bordul", "Urktum-Urktum", "Glaek", "Xanthaak", "Morgor",
     /*  90 */ "Hullixan", "Wobmek", "Yagga", "Naktum", "Morrox", "Drotha", "Vexmek-Vexmek", "Gruoon", "Thugaar", "Gru'Nir",
     /* 100 */ "Sul'Quu", "Rhuquu", "Dro'Vo", "Old Pextum", "Kortha", "Vexnir-Vexnir", "Little Vrabi", "Wobekar", "Volsil", "Borberoth",
-    /* 110 */ "Snalix", "Zartha", "Xanmek", "Volga", "Kryberan", "Yilekorb", "Yaglixorb", "Orulix", "Old Xanax", "Quaax",
+    /* 110 */ "Snalix", "Zartha", "Xanmek", "Volga", "Kryberan", "Yilekorb", "Yaglixorb", "Orulix", "Old Xanorb", "Quaax",
     /* 120 */ "Morbi", "Zibdul", "Dro'Oon", "Vra'Rox", "Zibek", "Tovrox-Tovrox", "Ploekek", "Morberiz", "Pextumek", "Yiloon",
     /* 130 */ "Zarquuan", "Thunir", "Jib'Ber", "Tiklix-Tiklix", "Jibga-Jibga", "Jibmek", "Naksilax", "Sulvo", "Korgaul", "Gruoonorb",
     /* 140 */ "Zarmekoth", "Qua'Ib", "Fenrox", "Naksil", "Tikmekiz", "Sul'Zan", "Kor'Ek", "Xanlixoth", "Quaekon", "Vol'Bi",
