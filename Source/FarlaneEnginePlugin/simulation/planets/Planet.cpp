@@ -1,5 +1,7 @@
 #include "simulation/planets/Planet.h"
 
+#include "orvanta.pb.h"
+
 #include <cmath>
 #include <ostream>
 
@@ -156,6 +158,24 @@ Trajectory& PlanetaryObject::getTrajectory() {
   static Trajectory shared;
   shared.mConverged = false;
   return shared;
+}
+
+// The planet is rebuilt from its generator seed before a save is applied, so only what changes
+// over a game is stored.
+void PlanetaryObject::save(OrvantaPB::Planet& out) const {
+  mRandom.save(*out.mutable_random());
+  // The trading station (3), bulletin board (4), job board (5) and traits (6) write themselves
+  // here, in this order, once those exist.
+  out.set_last_update_time(mBanClockTime);
+  out.set_player_ban_time(mRemainingBan);
+}
+
+void PlanetaryObject::load(const OrvantaPB::Planet& in) {
+  mRandom.load(in.random());
+  // Station, boards and traits load here, in the save order, once those exist.
+  mBanClockTime = in.last_update_time();
+  mRemainingBan = in.player_ban_time();
+  update(in.last_update_time());
 }
 
 }  // namespace Quill::FarlaneBase

@@ -14,6 +14,10 @@
 #include <string>
 #include <vector>
 
+namespace OrvantaPB {
+class Planet;
+}
+
 namespace Quill::FarlaneBase {
 
 struct MusicType {
@@ -58,6 +62,8 @@ public:
   bool isCataport() const;
   // The developers' overview block of this body.
   void info(std::ostream& out) const;
+  void save(OrvantaPB::Planet& out) const;
+  void load(const OrvantaPB::Planet& in);
 
   // Moving-body queries; t is an offset in days from the body's current time.
   PolarCoordinate getPolarPosition(float t) override;

@@ -7,7 +7,13 @@
 #include <cstdint>
 #include <vector>
 
+namespace OrvantaPB {
+class Trajectory;
+}
+
 namespace Quill::FarlaneBase {
+
+class PlanetaryObject;
 
 struct ManouverPhase {
   float duration = 0.0f;  // days
@@ -26,6 +32,14 @@ public:
 
   bool isPlanned() const { return mTotalDuration >= 0.0f && mTotalDuration < PlanFailed; }
   float sumOfDurations() const;
+  // The target's index among the system centre's bodies; -1 without a target or for a ship.
+  std::int32_t getTargetPlanetIndex() const;
+
+  void save(OrvantaPB::Trajectory& out) const;
+  // Rebuilds the phases (also from the older two-stages-per-axis record) and re-links a planet
+  // target among the children of the system centre. A ship or traveller target is re-linked by
+  // the ship's reader from the stored traveller id.
+  void load(const OrvantaPB::Trajectory& in, const PlanetaryObject* centre);
 
   std::vector<ManouverPhase> mPhases;
   float mTotalDuration = NotPlanned;

@@ -1,5 +1,7 @@
 #include "simulation/ships/TrajectoryPlanner.h"
 
+#include "framework/QuillLog.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -345,7 +347,6 @@ Trajectory TrajectoryPlanner::planWithLeadAngle(MovingSolarObject* target, float
   best.mStartPosition = startPosition;
   best.mStartVelocity = startVelocity;
   best.mTarget = target;
-  // A traveller target's contact id is filled in by the traveller's own planning call.
   best.mConverged = pass < MaxPasses;
   best.mEndPosition = best.getCartesianPositionAt(best.mTotalDuration);
   best.mTargetEndsFirst =
@@ -357,7 +358,10 @@ Trajectory TrajectoryPlanner::planWithLeadAngle(MovingSolarObject* target, float
 Trajectory TrajectoryPlanner::planToPlanet(MovingSolarObject* target, float acceleration,
                                            float timeOffset, const PolarCoordinate& startPosition,
                                            const PolarCoordinate& startVelocity) {
-  if (!target) return failedPlan();
+  if (!target) {
+    QuillBase::quillLog(QuillBase::LogLevel::Warning, "TrajectoryPlanner: no target to plan to");
+    return failedPlan();
+  }
   return searchLeadAngle(
       [&](float lead) {
         return planWithLeadAngle(target, lead, acceleration, timeOffset, startPosition,

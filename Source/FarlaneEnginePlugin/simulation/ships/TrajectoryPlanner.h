@@ -4,6 +4,7 @@
 // the flight is a list of phases of constant acceleration within a given acceleration budget.
 // Stateless: every call builds its result from its arguments.
 
+#include "framework/QuillLog.h"
 #include "simulation/ships/MovingSolarObject.h"
 #include "simulation/ships/Trajectory.h"
 
@@ -112,6 +113,8 @@ template <class PlanFn> Trajectory TrajectoryPlanner::searchLeadAngle(PlanFn&& p
     if (next.mTotalDuration > best.mTotalDuration) return best;
     best = std::move(next);
   }
+  QuillBase::quillLog(QuillBase::LogLevel::Warning,
+                      "TrajectoryPlanner: lead-angle search still improving after %d turns", maxSteps);
   return failedPlan();
 }
 

@@ -1,10 +1,13 @@
 #include "simulation/planets/Planet.h"
 
+#include "orvanta.pb.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
 #include <sstream>
+#include <string>
 #include <vector>
 
 using Quill::FarlaneBase::MusicType;
@@ -222,4 +225,33 @@ TEST(PlanetaryObject, SharedEmptyTrajectoryAndSpin) {
   EXPECT_EQ(tb.mTarget, nullptr);
   EXPECT_NEAR(a->getSpinAngle(5.0), std::fmod(5.0 * 2 * Pi / 4.0, 2 * Pi), 1e-5);
   EXPECT_EQ(sun->getSpinAngle(5.0), 0.0f);
+}
+
+TEST(PlanetaryObject, KeepsGeneratorStateAndBanThroughSaveAndLoad) {
+  auto sun = makeSun();
+  sun->createChild(5.0f, 30.0f, 0.0f, "Inner", "", 1, 0, 1);
+  PlanetaryObject* outer = sun->createChild(12.0f, 80.0f, 2.0f, "Outer", "", 1, 0, 2);
+  outer->mRandom.nextUInt();
+  outer->mRandom.nextUInt();
+  outer->updateBan(10.0);
+  outer->setRemainingBan(3.5);
+  OrvantaPB::Planet record;
+  outer->save(record);
+  std::string bytes;
+  ASSERT_TRUE(record.SerializeToString(&bytes));
+  const std::uint32_t expectedDraw = outer->mRandom.nextUInt();
+
+  // The same body rebuilt from its seed, as a loaded game does.
+  auto sun2 = makeSun();
+  sun2->createChild(5.0f, 30.0f, 0.0f, "Inner", "", 1, 0, 1);
+  PlanetaryObject* rebuilt = sun2->createChild(12.0f, 80.0f, 2.0f, "Outer", "", 1, 0, 2);
+  OrvantaPB::Planet parsed;
+  ASSERT_TRUE(parsed.ParseFromString(bytes));
+  rebuilt->load(parsed);
+  EXPECT_EQ(rebuilt->mRandom.nextUInt(), expectedDraw);
+  EXPECT_EQ(rebuilt->getBanClockTime(), 10.0);
+  EXPECT_EQ(rebuilt->getRemainingBan(), 3.5);
+  EXPECT_EQ(rebuilt->getCurrentTime(), 10.0);  // moved to the saved time
+  EXPECT_EQ(rebuilt->getPosition().x, outer->calculatePosition(10.0).x);
+  EXPECT_EQ(rebuilt->getPosition().y, outer->calculatePosition(10.0).y);
 }
