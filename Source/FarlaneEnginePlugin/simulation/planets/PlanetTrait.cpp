@@ -3,6 +3,8 @@
 #include "simulation/planets/PlanetEconomyHost.h"
 #include "simulation/planets/TradingStation.h"
 
+#include "orvanta.pb.h"
+
 
 namespace Quill::FarlaneBase {
 
@@ -150,6 +152,12 @@ void PlanetTrait::setIdentity(std::int32_t trait) {
   brokenProductionCount = 0;
   lastProductionTime = 0.0;
   nextProductionTime = kProductionNotStarted;
+}
+
+void PlanetTrait::save(OrvantaPB::PlanetTrait& message) const { message.set_next_production_time(nextProductionTime); }
+
+void PlanetTrait::load(const OrvantaPB::PlanetTrait& message) {
+  if (message.has_next_production_time()) nextProductionTime = message.next_production_time();
 }
 
 void RecipePlanetTrait::applyToPlanet(PlanetEconomyHost& planet) {

@@ -12,6 +12,10 @@
 #include <initializer_list>
 #include <vector>
 
+namespace OrvantaPB {
+class PlanetTrait;
+}
+
 namespace Quill::FarlaneBase {
 
 class PlanetEconomyHost;
@@ -89,6 +93,10 @@ public:
 
   bool productionStarted() const { return nextProductionTime != kProductionNotStarted; }
   bool isProductionDue(double time) const { return nextProductionTime <= time; }
+
+  // Only the schedule is saved: the rest is rebuilt when the system is generated again.
+  void save(OrvantaPB::PlanetTrait& message) const;
+  void load(const OrvantaPB::PlanetTrait& message);
 
   std::int32_t brokenProductionCount = 0;
   double lastProductionTime = 0.0;

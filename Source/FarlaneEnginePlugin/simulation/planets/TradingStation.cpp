@@ -2,6 +2,8 @@
 
 #include "simulation/planets/PlanetEconomyHost.h"
 
+#include "orvanta.pb.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -158,6 +160,16 @@ void TradingStation::loadWholeStocks(std::span<const std::uint32_t> stocks) {
     mEntries[i].stock = static_cast<float>(stocks[i]);
     mEntries[i].recomputePrice();
   }
+}
+
+void TradingStation::saveStocks(OrvantaPB::TradingStation& message) const {
+  message.clear_stock();
+  for (std::uint32_t stock : wholeStocks()) message.add_stock(stock);
+}
+
+void TradingStation::loadStocks(const OrvantaPB::TradingStation& message) {
+  const auto& stored = message.stock();
+  loadWholeStocks(std::span<const std::uint32_t>(stored.data(), static_cast<std::size_t>(stored.size())));
 }
 
 }  // namespace Quill::FarlaneBase

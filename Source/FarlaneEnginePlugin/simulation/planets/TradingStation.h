@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+namespace OrvantaPB {
+class TradingStation;
+}
+
 namespace Quill::FarlaneBase {
 
 class PlanetEconomyHost;
@@ -69,6 +73,9 @@ public:
   std::vector<std::uint32_t> wholeStocks() const;
   // Sets the stocks of the first entries (surplus values are ignored) and their prices.
   void loadWholeStocks(std::span<const std::uint32_t> stocks);
+  // The save record: floor(stock) of every entry in entry order. Loading leaves `changed` alone.
+  void saveStocks(OrvantaPB::TradingStation& message) const;
+  void loadStocks(const OrvantaPB::TradingStation& message);
 
   const MarketEntry& entry(std::int32_t good) const { return mEntries[static_cast<std::size_t>(good)]; }
   std::int32_t entryCount() const { return static_cast<std::int32_t>(mEntries.size()); }

@@ -1,6 +1,7 @@
 #include "simulation/planets/PlanetTrait.h"
 
 #include "EconomyTestPlanet.h"
+#include "orvanta.pb.h"
 
 #include <gtest/gtest.h>
 
@@ -155,6 +156,30 @@ TEST(PlanetTraitProduction, PlanetWithoutStationFindsEveryInputShort) {
   EXPECT_EQ(trait->nextProductionTime, 3.5);
   trait->onProductionDue(3.5, planet);
   EXPECT_EQ(trait->brokenProductionCount, 2);
+}
+
+TEST(PlanetTraitProduction, SavedScheduleResumesInARebuiltTrait) {
+  EconomyTestPlanet planet;
+  auto running = create(PlanetTraits::WaterSpringTrait);
+  running->startProduction(7.25, planet);
+  OrvantaPB::PlanetTrait record;
+  running->save(record);
+  OrvantaPB::PlanetTrait parsed;
+  ASSERT_TRUE(parsed.ParseFromString(record.SerializeAsString()));
+
+  auto rebuilt = create(PlanetTraits::WaterSpringTrait);
+  rebuilt->load(parsed);
+  EXPECT_EQ(rebuilt->nextProductionTime, running->nextProductionTime);
+  EXPECT_EQ(rebuilt->lastProductionTime, 0.0);
+  // A trait saved before it started stays unstarted and still starts later.
+  auto idle = create(PlanetTraits::WaterSpringTrait);
+  OrvantaPB::PlanetTrait idleRecord;
+  idle->save(idleRecord);
+  auto idleLoaded = create(PlanetTraits::WaterSpringTrait);
+  idleLoaded->load(idleRecord);
+  EXPECT_FALSE(idleLoaded->productionStarted());
+  idleLoaded->startProduction(1.0, planet);
+  EXPECT_TRUE(idleLoaded->productionStarted());
 }
 
 TEST(PlanetTraitApply, MarksGoodsAndFillsTheirStocks) {

@@ -1,6 +1,7 @@
 #include "simulation/planets/TradingStation.h"
 
 #include "EconomyTestPlanet.h"
+#include "orvanta.pb.h"
 
 #include <gtest/gtest.h>
 
@@ -189,6 +190,42 @@ TEST(TradingStationStocks, LoadingFewerOrMoreValuesTouchesOnlyTheStoredEntries) 
   EXPECT_EQ(station.getStock(0), 4.0f);
   EXPECT_EQ(station.getStock(1), 5.0f);
   EXPECT_EQ(station.entryCount(), 2);
+}
+
+// Through the save record and its bytes, as a save slot stores it.
+TEST(TradingStationStocks, SaveRecordKeepsWholeStocksInGoodOrder) {
+  OrvantaTest::EconomyTestPlanet saved;
+  saved.station.setStock(TempTradingGood::Beer, 12.8f);
+  saved.station.setStock(TempTradingGood::Wood, 79.99f);
+  OrvantaPB::TradingStation record;
+  saved.station.saveStocks(record);
+  ASSERT_EQ(record.stock_size(), saved.station.entryCount());
+  EXPECT_EQ(record.stock(TempTradingGood::Beer), 12u);
+  EXPECT_EQ(record.stock(TempTradingGood::Wood), 79u);
+
+  OrvantaPB::TradingStation parsed;
+  ASSERT_TRUE(parsed.ParseFromString(record.SerializeAsString()));
+  OrvantaTest::EconomyTestPlanet loaded;
+  loaded.station.setStock(TempTradingGood::Art, 3.0f);
+  loaded.station.dailyUpdate();
+  loaded.station.loadStocks(parsed);
+  EXPECT_EQ(loaded.station.getStock(TempTradingGood::Beer), 12.0f);
+  EXPECT_EQ(loaded.station.getStock(TempTradingGood::Art), 0.0f);
+  EXPECT_FLOAT_EQ(loaded.station.entry(TempTradingGood::Beer).price, (1.0f - 0.2f * 0.3f) * 700.0f);
+  EXPECT_FALSE(loaded.station.changed());
+}
+
+TEST(TradingStationStocks, PackedStocksAreReadToo) {
+  // Field 1 as one length-delimited run of varints: 7, 300.
+  const std::string packed("\x0a\x03\x07\xac\x02", 5);
+  OrvantaPB::TradingStation record;
+  ASSERT_TRUE(record.ParseFromString(packed));
+  TradingStation station;
+  station.addMarketEntry(100.0f, 500, 1.0f);
+  station.addMarketEntry(100.0f, 500, 1.0f);
+  station.loadStocks(record);
+  EXPECT_EQ(station.getStock(0), 7.0f);
+  EXPECT_EQ(station.getStock(1), 300.0f);
 }
 
 TEST(TradingStationMerchant, ListsGoodsCarriedOrInStore) {
