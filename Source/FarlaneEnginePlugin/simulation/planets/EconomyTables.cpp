@@ -1,5 +1,7 @@
 #include "simulation/planets/EconomyTables.h"
 
+#include "framework/LocaDatabase.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -672,7 +674,7 @@ void bindTraitDefinitions(std::array<PlanetTraitDefinition, kPlanetTraitCount>& 
 }  // namespace
 
 EconomyTables::EconomyTables() {
-  mTypeWeights.fill(1.0f);
+  mTypePicker.dirty = true;
   mTooltipProvider.bind<&EconomyTables::lookupTooltip>(this);
 }
 
@@ -688,7 +690,7 @@ void EconomyTables::fill(TooltipSignal& tooltipRequests, std::int32_t& keyCounte
   }
   fillSolarSystemTypes();
   fillLoanOffers();
-  fillTypeWeights();
+  fillTypePicker();
 }
 
 void EconomyTables::fillGoods() {
@@ -762,10 +764,19 @@ void EconomyTables::fillLoanOffers() {
   }
 }
 
-void EconomyTables::fillTypeWeights() {
+void EconomyTables::fillTypePicker() {
   const auto& rows = systemTypeRows();
-  for (std::size_t i = 0; i < rows.size() && i < mTypeWeights.size(); ++i) mTypeWeights[i] = rows[i].pickWeight;
-  mTypeWeightsChanged = true;
+  for (std::size_t i = 0; i < rows.size() && i < static_cast<std::size_t>(kSolarSystemTypeCount); ++i) {
+    mTypePicker.setWeight(static_cast<int>(i), rows[i].pickWeight);  // marks the sums for recomputation
+  }
+}
+
+void EconomyTables::setLocaDatabase(Quill::QuillBase::LocaDatabase* database) {
+  mTextLookup = TextLookup(
+      [](void* context, std::int32_t id) -> const char* {
+        return static_cast<Quill::QuillBase::LocaDatabase*>(context)->getLocalizedString(static_cast<int>(id));
+      },
+      database);
 }
 
 std::string EconomyTables::localized(std::int32_t textId) const {

@@ -4,6 +4,7 @@
 // with their pick weights. Filled once per world and read-only afterwards.
 
 #include "framework/Signal.h"
+#include "framework/WeightedRandomPicker.h"
 #include "simulation/planets/EconomyTypes.h"
 #include "simulation/planets/PlanetTrait.h"
 
@@ -12,6 +13,10 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+namespace Quill::QuillBase {
+class LocaDatabase;
+}
 
 namespace Quill::FarlaneBase {
 
@@ -91,6 +96,8 @@ public:
   // (goods first, then system types) and fills every table.
   void fill(TooltipSignal& tooltipRequests, std::int32_t& keyCounter);
   void setTextLookup(TextLookup lookup) { mTextLookup = lookup; }
+  // Tooltip texts from the game's localisation database (not owned).
+  void setLocaDatabase(Quill::QuillBase::LocaDatabase* database);
 
   // Answers a tooltip request for a good or a system type while both texts are still empty.
   void lookupTooltip(std::int32_t key, std::string& title, std::string& body);
@@ -107,9 +114,11 @@ public:
   const std::array<std::int32_t, kSolarSystemDescriptionCount>& descriptionTextIds() const { return mDescriptionTextIds; }
   const std::array<SolarSystemType, kSolarSystemTypeCount>& solarSystemTypes() const { return mSolarSystemTypes; }
   const SolarSystemType& solarSystemType(std::int32_t type) const { return mSolarSystemTypes[static_cast<std::size_t>(type)]; }
-  // Pick weight of each system type, for the galaxy's type picker.
-  const std::array<float, kSolarSystemTypeCount>& typeWeights() const { return mTypeWeights; }
-  bool typeWeightsChanged() const { return mTypeWeightsChanged; }
+  using TypePicker = Quill::QuillBase::WeightedRandomPicker<kSolarSystemTypeCount>;
+  // One weight per system type.
+  const TypePicker& typePicker() const { return mTypePicker; }
+  // The galaxy's choice of a system type for a draw in [0, 1).
+  std::int32_t pickSolarSystemType(float draw) const { return mTypePicker.pick(draw); }
 
   // Sets one type record; the lists are copied.
   void setSolarSystemType(SolarSystemType& type, std::int32_t nameTextId, std::int32_t descriptionTextId,
@@ -128,7 +137,7 @@ private:
   void fillRingMasks();
   void fillSolarSystemTypes();
   void fillLoanOffers();
-  void fillTypeWeights();
+  void fillTypePicker();
 
   TooltipCallback mTooltipProvider;
   std::array<GoodDefinition, kGoodCount> mGoods{};
@@ -137,8 +146,8 @@ private:
   std::array<LoanOffer, kLoanOfferCount> mLoanOffers{};
   std::array<std::int32_t, kSolarSystemDescriptionCount> mDescriptionTextIds{};
   std::array<SolarSystemType, kSolarSystemTypeCount> mSolarSystemTypes{};
-  std::array<float, kSolarSystemTypeCount> mTypeWeights{};
-  bool mTypeWeightsChanged = true;
+  // Picking only refreshes the picker's running sums.
+  mutable TypePicker mTypePicker;
   TextLookup mTextLookup;
 };
 

@@ -1,10 +1,13 @@
 #include "simulation/planets/EconomyTables.h"
 
 #include "EconomyTestPlanet.h"
+#include "framework/LocaDatabase.h"
 #include "support/LocaTexts.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
@@ -40,8 +43,9 @@ TEST(EconomyTablesFill, ConstructedTablesHoldDefaults) {
   EXPECT_TRUE(tables->ringMask(OrbitRing::InnerRing).none());
   EXPECT_EQ(tables->solarSystemType(0).ringRules[0].traitsMinimum, 3);
   EXPECT_EQ(tables->solarSystemType(0).ringRules[0].traitsMaximum, 4);
-  EXPECT_EQ(tables->typeWeights()[17], 1.0f);
-  EXPECT_TRUE(tables->typeWeightsChanged());
+  EXPECT_EQ(tables->typePicker().slots[17].weight, 1.0f);
+  EXPECT_EQ(tables->typePicker().count, kSolarSystemTypeCount);
+  EXPECT_TRUE(tables->typePicker().dirty);
 }
 
 TEST(EconomyTablesFill, TooltipKeysAreConsecutiveGoodsThenTypes) {
@@ -75,6 +79,27 @@ TEST(EconomyTablesTooltips, GoodAndTypeKeysGiveTheirTexts) {
   f.requests.emit(f.counter + 1, title, body);
   EXPECT_EQ(title, "");
   EXPECT_EQ(body, "");
+}
+
+TEST(EconomyTablesTooltips, TextsComeFromTheShippedDatabase) {
+  std::ifstream in(ORVANTA_DATA_DIR "/locadb", std::ios::binary);
+  const std::vector<char> image{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  ASSERT_FALSE(image.empty()) << "build/Data/locadb missing";
+  Quill::QuillBase::LocaDatabase loca(image.data(), static_cast<std::uint32_t>(image.size()));
+  loca.setLanguage(Quill::QuillBase::Language::English);
+  EconomyTables::TooltipSignal requests;
+  std::int32_t counter = 1;
+  EconomyTables tables;
+  tables.setLocaDatabase(&loca);
+  tables.fill(requests, counter);
+  std::string title, body;
+  requests.emit(tables.good(TempTradingGood::ArtificialDNA).tooltipKey, title, body);
+  EXPECT_EQ(body, "Artificial DNA");
+  title.clear();
+  body.clear();
+  requests.emit(tables.solarSystemType(SolarSystemTraits::HightechSystem).tooltipKey, title, body);
+  EXPECT_EQ(title, "High-Tech System");
+  EXPECT_FALSE(body.empty());
 }
 
 TEST(EconomyTablesTooltips, AnsweredRequestIsLeftAlone) {
@@ -183,7 +208,7 @@ TEST(EconomyTablesInvariants, SolarSystemTypesStayInTheirBounds) {
     EXPECT_EQ(type.tables, &t);
     EXPECT_EQ(type.nameTextId, 53 + 2 * s);
     EXPECT_EQ(type.descriptionTextId, 54 + 2 * s);
-    const float weight = t.typeWeights()[static_cast<std::size_t>(s)];
+    const float weight = t.typePicker().slots[s].weight;
     EXPECT_GT(weight, 0.0f);
     EXPECT_LE(weight, 1.0f);
     weightSum += weight;
@@ -226,6 +251,25 @@ TEST(EconomyTablesInvariants, SolarSystemTypesStayInTheirBounds) {
   ASSERT_EQ(descriptions.size(), static_cast<std::size_t>(kSolarSystemDescriptionCount));
   std::int32_t expected = 0;
   for (std::int32_t d : descriptions) EXPECT_EQ(d, expected++);
+}
+
+TEST(EconomyTablesFill, TypePickerDrawsTypesByTheirWeights) {
+  FilledTables f;
+  EXPECT_TRUE(f.tables.typePicker().dirty);
+  std::array<int, kSolarSystemTypeCount> picks{};
+  const int draws = 114500;
+  for (int i = 0; i < draws; ++i) {
+    const std::int32_t type = f.tables.pickSolarSystemType((static_cast<float>(i) + 0.5f) / draws);
+    ASSERT_GE(type, 0);
+    ASSERT_LT(type, kSolarSystemTypeCount);
+    ++picks[static_cast<std::size_t>(type)];
+  }
+  // Evenly spread draws land in proportion to the weights (total 11.45).
+  for (std::int32_t s = 0; s < kSolarSystemTypeCount; ++s) {
+    EXPECT_NEAR(picks[static_cast<std::size_t>(s)], f.tables.typePicker().slots[s].weight * 10000.0f, 3.0f) << s;
+  }
+  EXPECT_EQ(f.tables.pickSolarSystemType(0.0f), SolarSystemTraits::UniversalSystem);
+  EXPECT_EQ(f.tables.pickSolarSystemType(0.9999f), SolarSystemTraits::RebelSystem);
 }
 
 TEST(EconomyTablesInvariants, EveryShownTextHasAnEnglishRow) {
