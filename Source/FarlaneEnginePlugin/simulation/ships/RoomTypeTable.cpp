@@ -1,0 +1,467 @@
+// The 27 room kinds with their four variants (base, A, B, final). Tables follow the design
+// documents row by row: base variants, their tasks and activities, weapons, then the upgrades.
+
+#include "simulation/ships/SpaceShipCatalogue.h"
+
+#include <cmath>
+
+namespace Quill::FarlaneBase {
+
+namespace {
+
+using Room = TempRooms;
+constexpr int None = CatalogueNone;
+
+// Task catalogue ids (TempTask values).
+namespace task {
+constexpr int CleanRoom = 0;
+constexpr int RepairRoom = 1;
+constexpr int PilotShip = 2;
+constexpr int PilotShipSpaceFight = 3;
+constexpr int DoingScience = 4;
+constexpr int CalibratingSickbay = 5;
+constexpr int ManGunTurret = 6;
+constexpr int ManTorpedoTurret = 7;
+constexpr int ManCannon = 8;
+constexpr int Hacking = 9;
+constexpr int Cooking = 10;
+constexpr int ActivateShield = 11;
+}  // namespace task
+
+// Activity catalogue ids (TempActivities values).
+namespace act {
+constexpr int FetchingAmmo = 6;
+constexpr int FetchingAmmo_AmmoFetch = 7;
+constexpr int Dance_Party = 17;
+constexpr int Dance_Party_Floorshake = 18;
+constexpr int Dance_Party_Holodancer = 19;
+constexpr int Dance_Party_Floorshake_Holodancer = 20;
+constexpr int Drink_Party = 21;
+constexpr int Drink_Party_Floorshake = 22;
+constexpr int Drink_Party_Holodancer = 23;
+constexpr int Drink_Party_Floorshake_Holodancer = 24;
+constexpr int Eat_Kitchen = 25;
+constexpr int Eat_Kitchen_Banquet = 26;
+constexpr int Eat_Kitchen_RoboChef = 27;
+constexpr int Eat_Kitchen_Banquet_RoboChef = 28;
+constexpr int Eat_SnackBay = 29;
+constexpr int Fitness_TreadMill = 30;
+constexpr int Fitness_TreadMill_Nutrition = 31;
+constexpr int Fitness_WeightLifting = 32;
+constexpr int Fitness_WeightLifting_Nutrition = 33;
+constexpr int GetHealing_FirstAid = 34;
+constexpr int GetHealing_Medic = 35;
+constexpr int GetHealing_Medic_Vaccinizer = 36;
+constexpr int GetHealing_Medic_Robodoc = 37;
+constexpr int GetHealing_Medic_Vaccinizer_Robodoc = 38;
+constexpr int PlayArcade = 39;
+constexpr int Showering = 40;
+constexpr int Showering_MassageJets = 41;
+constexpr int Showering_FreeWiFi = 42;
+constexpr int Showering_MassageJets_FreeWiFi = 43;
+constexpr int Sleep_Bed = 44;
+constexpr int Sleep_Bed_NoiseInsualtion = 45;
+constexpr int Sleep_Floor = 46;
+constexpr int TakingDump_Floor = 47;
+constexpr int TakingDump_Toilet = 48;
+constexpr int TakingDump_Toilet_FlushOMatic = 49;
+constexpr int TakingDump_Toilet_FreeWiFi = 50;
+constexpr int TakingDump_Toilet_FlushOMatic_FreeWiFi = 51;
+constexpr int WatchTV_LeftChair = 52;
+constexpr int WatchTV_LeftChair_Teleschool = 53;
+constexpr int WatchTV_LeftChair_Popcorn = 54;
+constexpr int WatchTV_LeftChair_Teleschool_Popcorn = 55;
+constexpr int WatchTV_RightChair = 56;
+constexpr int WatchTV_RightChair_Teleschool = 57;
+constexpr int WatchTV_RightChair_Popcorn = 58;
+constexpr int WatchTV_RightChair_Teleschool_Popcorn = 59;
+constexpr int Sitting = 64;
+constexpr int Sitting_SnackSpawner = 65;
+constexpr int Sitting_NeedDistractor = 66;
+constexpr int Sitting_SnackSpawner_NeedDistractor = 67;
+}  // namespace act
+
+struct BaseRow {
+  int kind;
+  const char* brandName;
+  const char* prefabStem;
+  int nameText, descriptionText;
+  int placementFlag;
+  int width;
+  float price;
+  float durability;
+  float ageingRate;
+  float wearRate;
+  RoomStats stats;
+  int icon;
+  int robot;
+  bool fixed;
+  int category;
+  float social;
+  int socialSlotA, socialSlotB;
+  int technology;
+};
+
+constexpr RoomStats noStats{};
+
+// kind, brand, prefab stem, name/description text, flag, width, price, durability, ageing, wear,
+// stats, icon, robot, fixed, category, social factor and slots, base technology.
+const BaseRow kBase[] = {
+    {Room::Cargo, "Vault6 Cargohold", "cargo", 778, 779, 2, 1, 1200, 75, 1.0f / 35.0f, 1, {.mCargoCapacity = 6}, 53, 0, false, 2, 0, -1, -1, None},
+    {Room::Canteen, "InstaYay Snackbox", "vendingroom_1u_lvl1", 770, 771, 2, 1, 1100, 75, 0.02f, 1, noStats, 55, 0, false, 1, 0, -1, -1, None},
+    {Room::Cabin, "Cosydoze TwinCabin", "cabin_2u_lvl1", 776, 777, 2, 2, 1700, 75, 0.02f, 0.5f, noStats, 58, 0, false, 1, 0, -1, -1, None},
+    {Room::CabinForFour, "Cosydoze QuadCabin", "cabin_3u_lvl1", 784, 785, 2, 3, 3600, 75, 0.02f, 0.25f, noStats, 65, 0, false, 1, 0, -1, -1, 21},
+    {Room::ToiletRoom, "Bodywell Fire&Forget", "toilet_1u_lvl1", 786, 787, 2, 1, 1100, 50, 0.02f, 1, noStats, 56, 0, false, 1, 0, -1, -1, None},
+    {Room::Fitness, "SupaStim Gym", "fitness_2u_lvl1", 803, 804, 2, 2, 2900, 75, 0.02f, 1, noStats, 60, 0, false, 3, 0, -1, -1, 30},
+    {Room::ScienceLab, "Neureka SciLab", "sciencelab_2u_lvl1", 782, 783, 2, 2, 3100, 75, 0.02f, 1, {.mScienceValue = 30}, 62, 0, false, 2, 0, -1, -1, None},
+    {Room::Medic, "Healix MediBay", "medibay_3u_lvl1", 790, 791, 2, 3, 4800, 75, 0.02f, 1, {.mMedicalCapacity = 10}, 67, 0, false, 2, 0, -1, -1, 10},
+    {Room::Cockpit, "Guidegod+ Bridge", "cockpit_3u_lvl1", 768, 769, 1, 3, 1500, 100, 0.02f, 1, noStats, 66, 0, true, 2, 0, -1, -1, None},
+    {Room::CockpitSmall, "Guidegod Bridge", "cockpit_2u_lvl1", 768, 769, 1, 2, 1500, 100, 0.02f, 1, noStats, 111, 0, true, 2, 0, -1, -1, None},
+    {Room::SmallEngine, "Way4Ward Engine", "engine_2u_lvl2", 800, 801, 3, 2, 1500, 100, 1.0f / 27.0f, 1, noStats, 59, 0, true, 2, 0, -1, -1, None},
+    {Room::TorpedoBay, "Periltube Torpedobay", "torpedoroom_2u_lvl1", 792, 793, 5, 2, 4900, 75, 0.02f, 1, noStats, 70, 0, false, 4, 0, -1, -1, 50},
+    {Room::Turret, "Twitchfire Turret", "turret_1u_lvl1", 794, 795, 6, 1, 2200, 75, 0.02f, 1, noStats, 57, 0, false, 4, 0, -1, -1, None},
+    {Room::TV, "FlickerCave Theater", "tvroom_2u_lvl1", 805, 806, 2, 2, 3800, 75, 0.02f, 1, noStats, 64, 0, false, 3, 0.75f, 1, 2, 34},
+    {Room::Bathroom, "Bodywell Rinse/Dump", "toiletshower_2u_lvl1", 807, 808, 2, 2, 2600, 50, 0.02f, 0.5f, noStats, 63, 0, false, 1, 0, -1, -1, 25},
+    {Room::AmmunitionSmall, "iReload Depot", "armory_1u_lvl1", 809, 810, 2, 1, 1900, 75, 0.02f, 1, {.mAmmunitionCapacity = 720}, 68, 0, false, 4, 0, -1, -1, None},
+    {Room::Arcade, "InstaYay Arcadebox", "recrea_arcade_lvl1_1u", 774, 775, 2, 1, 2100, 75, 0.02f, 1, noStats, 54, 0, false, 3, 0, -1, -1, 33},
+    {Room::Cannon, "Rattattack Cannon", "cannonroom_1u_lvl1", 796, 797, 7, 1, 3100, 75, 0.02f, 1, noStats, 69, 0, false, 4, 0, -1, -1, 47},
+    {Room::HackingRoom, "Ubercode Hackcenter", "hackingroom_2u_lvl1", 811, 812, 2, 2, 4000, 75, 0.02f, 1, noStats, 61, 0, false, 2, 0, -1, -1, 7},
+    {Room::Party, "Zelebratix Club Unit", "partyroom_3u_lvl1", 817, 818, 2, 3, 9900, 75, 0.02f, 1, noStats, 113, 0, false, 3, 1.0f, 2, 3, 40},
+    {Room::Kitchen, "CandleLite Cuisine", "kitchen_3u_lvl1", 772, 773, 2, 3, 2900, 75, 0.02f, 1, {.mFoodCapacity = 10}, 112, 0, false, 1, 1.0f, 2, 3, 27},
+    {Room::RobobayClean, "BotBuddy CleanO", "robobay_clean_1u_lvl1", 813, 814, 2, 1, 3900, 75, 0.02f, 1, noStats, 110, 1, false, 2, 0, -1, -1, 17},
+    {Room::RobobayRepair, "BotBuddy FixO", "robobay_repair_1u_lvl1", 815, 816, 2, 1, 5700, 75, 0.02f, 1, noStats, 109, 2, false, 2, 0, -1, -1, 14},
+    {Room::PassengerCabin, "Hitchrite Cabin4Six", "passengercabin_2u_lvl1", 780, 781, 2, 2, 5200, 75, 0.02f, 1, {.mPassengerSeats = 6}, 114, 0, false, 2, 0, -1, -1, 18},
+    {Room::ShieldRoom, "Supraskin ShieldGen", "shieldroom_1u_lvl1", 798, 799, 2, 1, 3600, 75, 0.02f, 1, noStats, 108, 0, false, 4, 0, -1, -1, 54},
+    {Room::FirstAid, "Healix Pill2Go", "firstaid_1u_lvl1", 788, 789, 2, 1, 1900, 75, 0.02f, 1, noStats, 121, 0, false, 2, 0, -1, -1, 6},
+    {Room::PassengerBay, "Hitchrite Cabin4Two", "passengerbay_1u_lvl1", 5096, 5097, 2, 1, 1700, 75, 0.02f, 1, {.mPassengerSeats = 2}, 336, 0, false, 2, 0, -1, -1, None},
+};
+
+RoomPlace at(float x, float y, float z) { return RoomPlace{{x, y, z}, false, 0.0f}; }
+RoomPlace at(float x, float y, float z, float rotation) { return RoomPlace{{x, y, z}, true, rotation}; }
+
+// Short names keep the slot tables below one readable row per room kind.
+RoomTaskSlot T(int id, RoomPlace place) { return RoomTaskSlot{id, place, nullptr}; }
+// A base activity is animated with its own animation set.
+RoomActivitySlot A(int id, RoomPlace place) { return RoomActivitySlot{id, id, place}; }
+
+struct SlotRow {
+  int kind;
+  std::vector<RoomTaskSlot> tasks;
+  std::vector<RoomActivitySlot> activities;
+};
+
+using namespace task;
+using namespace act;
+
+const SlotRow kSlots[] = {
+    {Room::Cargo,
+     {T(CleanRoom, at(-0.75f, 1.5f, 0)), T(RepairRoom, at(-1.25f, 0.5f, 0))},
+     {A(Sleep_Floor, at(-1.29f, 0.25f, 0)), A(TakingDump_Floor, at(-1.21f, -0.18f, 0))}},
+    {Room::Canteen,
+     {T(CleanRoom, at(-0.75f, 1.5f, 0)), T(RepairRoom, at(-1.75f, 1, 0))},
+     {A(Sleep_Floor, at(-1.21f, 2.53f, 0)), A(Eat_SnackBay, at(-1.25f, 0, 0)), A(TakingDump_Floor, at(-0.44f, -0.4f, 0))}},
+    {Room::Cabin,
+     {T(CleanRoom, at(-1.5f, 1.5f, 0)), T(RepairRoom, at(-2.5f, 0, 0))},
+     {A(Sleep_Bed, at(-2, -2.1f, 0.5f)), A(Sleep_Bed, at(-2, -2.1f, 1.7f)), A(TakingDump_Floor, at(-2.95f, -1.25f, 0)),
+      A(Sleep_Floor, at(-2.57f, -0.38f, 0))}},
+    {Room::CabinForFour,
+     {T(CleanRoom, at(-3, 0.5f, 0)), T(RepairRoom, at(-3.75f, 0, 0))},
+     {A(Sleep_Bed, at(-0.8f, -1.5f, 0.5f, -90)), A(Sleep_Bed, at(-0.8f, -1.5f, 1.7f, -90)), A(Sleep_Bed, at(-5.5f, -2.8f, 0.5f)),
+      A(Sleep_Bed, at(-5.5f, -2.8f, 1.7f)), A(TakingDump_Floor, at(-3.13f, -1.8f, 0)), A(Sleep_Floor, at(-3.35f, -0.47f, 0))}},
+    {Room::ToiletRoom,
+     {T(CleanRoom, at(-0.75f, 0.5f, 0)), T(RepairRoom, at(-1.25f, 0, 0))},
+     {A(Sleep_Floor, at(-1.21f, 2.53f, 0)), A(TakingDump_Toilet, at(-1.25f, -0.5f, 0))}},
+    {Room::Fitness,
+     {T(CleanRoom, at(-0.5f, 1.5f, 0)), T(RepairRoom, at(-2.5f, 1.5f, 0))},
+     {A(Sleep_Floor, at(-3.47f, -2.13f, 0)), A(TakingDump_Floor, at(-0.59f, -2.43f, 0)),
+      A(Fitness_TreadMill, at(-1.013f, -1.229f, 0.3f, 270))}},
+    {Room::ScienceLab,
+     {T(CleanRoom, at(-2.5f, 1.5f, 0)), T(RepairRoom, at(-3, -0.5f, 0)), T(DoingScience, at(-1.15f, -0.84f, 0, -90))},
+     {A(Sleep_Floor, at(-2.27f, 0.03f, 0)), A(TakingDump_Floor, at(-2.15f, -1.29f, 0))}},
+    {Room::Medic,
+     {T(CleanRoom, at(-5.25f, -0.5f, 0)), T(RepairRoom, at(-3.75f, 1.5f, 0)), T(CalibratingSickbay, at(-1.33f, -0.74f, 0, -90))},
+     {A(Sleep_Floor, at(-3.46f, -0.16f, 0)), A(TakingDump_Floor, at(-4.73f, -2.05f, 0)), A(GetHealing_Medic, at(-3.69f, -1, 0))}},
+    {Room::Cockpit,
+     {T(CleanRoom, at(-5, -1, 0)), T(RepairRoom, at(-6, 0, 0)), T(PilotShip, at(-4.4f, 1.5f, 0, 180)),
+      T(PilotShipSpaceFight, at(-4.4f, 1.5f, 0, 180))},
+     {A(Sleep_Floor, at(-6.11f, -0.36f, 0)), A(TakingDump_Floor, at(-1.88f, 0.88f, 0))}},
+    {Room::CockpitSmall,
+     {T(CleanRoom, at(-2.812f, -1, 0)), T(RepairRoom, at(-3.812f, 0, 0)), T(PilotShip, at(-2.12f, 1.5f, 0, 180)),
+      T(PilotShipSpaceFight, at(-2.12f, 1.5f, 0, 180))},
+     {A(Sleep_Floor, at(-3.44f, -1.58f, 0)), A(TakingDump_Floor, at(-2.82f, -0.81f, 0))}},
+    {Room::SmallEngine,
+     {T(CleanRoom, at(-2, 1.5f, 0)), T(RepairRoom, at(-1, 0, 0))},
+     {A(Sleep_Floor, at(-4.08f, 1.2f, 0)), A(TakingDump_Floor, at(-1.51f, -0.45f, 0))}},
+    {Room::TorpedoBay,
+     {T(CleanRoom, at(-2.5f, 1.5f, 0)), T(RepairRoom, at(-3, -0.5f, 0, -90)), T(ManTorpedoTurret, at(-2.07f, 2.07f, 0))},
+     {A(Sleep_Floor, at(-3.86f, 2.3f, 0)), A(TakingDump_Floor, at(-3.78f, 0.18f, 0))}},
+    {Room::Turret,
+     {T(CleanRoom, at(-0.5f, -0.5f, 0, -90)), T(RepairRoom, at(-0.5f, -0.5f, 0, -90)), T(ManGunTurret, at(-0.5f, -0.5f, 0))},
+     {A(Sleep_Floor, at(-1.21f, 2.53f, 0)), A(TakingDump_Floor, at(-0.55f, 0.2f, 0))}},
+    {Room::TV,
+     {T(CleanRoom, at(-0.5f, 1.5f, 0)), T(RepairRoom, at(-2.5f, 1.5f, 0))},
+     {A(Sleep_Floor, at(-2.33f, -0.91f, 0)), A(WatchTV_LeftChair, at(-4.02f, -0.65f, 0, 90)),
+      A(WatchTV_RightChair, at(-4.02f, -2.13f, 0, 90)), A(TakingDump_Floor, at(-0.51f, 0.16f, 0))}},
+    {Room::Bathroom,
+     {T(CleanRoom, at(-0.5f, 1.5f, 0)), T(RepairRoom, at(-2.5f, 1.5f, 0))},
+     {A(Sleep_Floor, at(-1.5f, -0.03f, 0)), A(Showering, at(-3.85f, -1.1f, 0)), A(TakingDump_Toilet, at(-1.25f, -0.5f, 0))}},
+    {Room::AmmunitionSmall,
+     {T(CleanRoom, at(-0.75f, 1.5f, 0)), T(RepairRoom, at(-1.25f, 0.5f, 0))},
+     {A(Sleep_Floor, at(-1.12f, -0.1f, 0)), A(TakingDump_Floor, at(-2.05f, -0.85f, 0)), A(FetchingAmmo, at(-1.25f, 0, 0))}},
+    {Room::Arcade,
+     {T(CleanRoom, at(-0.75f, 1.5f, 0)), T(RepairRoom, at(-1.25f, 0.5f, 0))},
+     {A(Sleep_Floor, at(-1.21f, 2.53f, 0)), A(TakingDump_Floor, at(-0.43f, 0.51f, 0)), A(PlayArcade, at(-1.25f, 0, 0))}},
+    {Room::Cannon,
+     {T(CleanRoom, at(-0.5f, -0.5f, 0, -90)), T(RepairRoom, at(-0.5f, -0.5f, 0, -90)), T(ManCannon, at(-0.5f, -0.5f, 0))},
+     {A(Sleep_Floor, at(-1.26f, 0.09f, 0)), A(TakingDump_Floor, at(-1.68f, 0, 0))}},
+    {Room::HackingRoom,
+     {T(CleanRoom, at(-2.5f, 1.5f, 0)), T(RepairRoom, at(-3, -0.5f, 0)), T(Hacking, at(-2.5f, 1.5f, 0))},
+     {A(Sleep_Floor, at(-2.19f, 0.35f, 0)), A(TakingDump_Floor, at(-3.58f, 0.55f, 0))}},
+    {Room::Party,
+     {T(CleanRoom, at(-3.75f, 1.5f, 0)), T(RepairRoom, at(-3, -0.5f, 0))},
+     {A(Sleep_Floor, at(-1.86f, 0.05f, 0)), A(TakingDump_Floor, at(-3.78f, -2.24f, 0)), A(Dance_Party, at(-6.25f, -1.5f, 0)),
+      A(Dance_Party, at(-5.25f, -1.5f, 0, 90)), A(Dance_Party, at(-3.75f, 0, 0)), A(Drink_Party, at(-2.41f, -0.217f, 0)),
+      A(Drink_Party, at(-1.12f, -0.81f, 0, 135))}},
+    {Room::Kitchen,
+     {T(CleanRoom, at(-3.25f, 0, 0)), T(RepairRoom, at(-1.25f, 0, 0)), T(Cooking, at(-6.684f, -1.279f, 0, 180))},
+     {A(Sleep_Floor, at(-2.03f, 0, 0)), A(TakingDump_Floor, at(-3.7f, -1.45f, 0)), A(Eat_Kitchen, at(-1.28f, -2.11f, 0.02f, 180)),
+      A(Eat_Kitchen, at(-2.97f, -2.44f, 0.02f, 0))}},
+    {Room::RobobayClean,
+     {T(CleanRoom, at(-1.25f, 1.5f, 0)), T(RepairRoom, at(-3, -0.5f, 0))},
+     {A(Sleep_Floor, at(-0.43f, 0.51f, 0)), A(TakingDump_Floor, at(-1.21f, 2.53f, 0))}},
+    {Room::RobobayRepair,
+     {T(CleanRoom, at(-1.25f, 1.5f, 0)), T(RepairRoom, at(-3, -0.5f, 0))},
+     {A(Sleep_Floor, at(-0.43f, 0.51f, 0)), A(TakingDump_Floor, at(-1.21f, 2.53f, 0))}},
+    {Room::PassengerCabin,
+     {T(CleanRoom, at(-2.5f, 0.5f, 0)), T(RepairRoom, at(-2.5f, 0.5f, 0))},
+     {A(Sitting, at(-1.1f, -0.4f, 0.05f, 0)), A(Sitting, at(-1.1f, -1.25f, 0.05f, 0)), A(Sitting, at(-2.55f, -0.4f, 0.05f, 0)),
+      A(Sitting, at(-2.55f, -1.25f, 0.05f, 0)), A(Sitting, at(-4.02f, -0.4f, 0.05f, 0)), A(Sitting, at(-4.02f, -1.25f, 0.05f, 0)),
+      A(Sleep_Floor, at(-2.4f, 0.17f, 0)), A(TakingDump_Floor, at(-0.7f, 0.28f, 0))}},
+    {Room::ShieldRoom,
+     {T(CleanRoom, at(-0.5f, -0.5f, 0, -90)), T(RepairRoom, at(-0.5f, -0.5f, 0, -90)), T(ActivateShield, at(-1.25f, -0.25f, 0, 90))},
+     {A(Sleep_Floor, at(-1.21f, 2.53f, 0)), A(TakingDump_Floor, at(-0.45f, 0.11f, 0))}},
+    {Room::FirstAid,
+     {T(CleanRoom, at(-0.75f, 1.5f, 0)), T(RepairRoom, at(-1.75f, 1, 0))},
+     {A(Sleep_Floor, at(-1.21f, 2.53f, 0)), A(GetHealing_FirstAid, at(-1.25f, 0, 0)), A(TakingDump_Floor, at(-0.57f, 0.16f, 0))}},
+    {Room::PassengerBay,
+     {T(CleanRoom, at(-0.75f, 1.5f, 0)), T(RepairRoom, at(-1.75f, 1, 0))},
+     {A(Sitting, at(-1.22f, -0.4f, 0.05f, 0)), A(Sitting, at(-1.22f, -1.25f, 0.05f, 0)), A(Sleep_Floor, at(-1.21f, 2.53f, 0)),
+      A(TakingDump_Floor, at(-0.44f, -0.4f, 0))}},
+};
+
+// Weapon table entries: weapon definition, and the upgrade ammunition that replaces its own.
+struct WeaponRow {
+  int kind;
+  RoomWeapon variants[4];  // base, A, B, final
+};
+
+const WeaponRow kWeapons[] = {
+    {Room::TorpedoBay, {{0, None}, {0, 0}, {3, None}, {3, 0}}},
+    {Room::Turret, {{1, None}, {1, 1}, {4, None}, {4, 1}}},
+    {Room::Cannon, {{2, None}, {2, 2}, {2, 3}, {2, 4}}},
+};
+
+enum Variant { Base = 0, VariantA = 1, VariantB = 2, Final = 3 };
+
+// Activity slots that become another activity, keeping the place and animation set of the same
+// slot in variant `placeFrom`.
+struct ActivityChange {
+  std::vector<int> slots;
+  int activity;
+  int placeFrom = Base;
+};
+
+// A slot the variant adds with a place of its own.
+struct AddedActivity {
+  int slot;
+  int activity;
+  int animationSet;
+  RoomPlace place;
+};
+
+struct UpgradeRow {
+  int kind;
+  int variant;
+  const char* prefabStem;
+  int technology;  // None for the final variants: reached when A and B are researched
+  std::vector<ActivityChange> changes;
+  std::vector<AddedActivity> added = {};
+  std::vector<int> emptiedTasks = {};
+};
+
+// Kinds without a row for a variant (Canteen, Arcade, FirstAid; B and final of the cabins,
+// cockpits and engine) keep the record defaults.
+const UpgradeRow kUpgrades[] = {
+    {Room::Cargo, VariantA, "cargo_A", 4, {}},
+    {Room::Cargo, VariantB, "cargo_B", 5, {}},
+    {Room::Cargo, Final, "cargo_final", None, {}},
+
+    {Room::Cabin, VariantA, "cabin_2u_final", 22, {{{0, 1}, Sleep_Bed_NoiseInsualtion}}},
+
+    {Room::CabinForFour, VariantA, "cabin_3u_final", 22, {{{0, 1, 2, 3}, Sleep_Bed_NoiseInsualtion}}},
+
+    {Room::ToiletRoom, VariantA, "toilet_1u_A", 23, {{{1}, TakingDump_Toilet_FlushOMatic}}},
+    {Room::ToiletRoom, VariantB, "toilet_1u_B", 24, {{{1}, TakingDump_Toilet_FreeWiFi}}},
+    {Room::ToiletRoom, Final, "toilet_1u_final", None, {{{1}, TakingDump_Toilet_FlushOMatic_FreeWiFi}}},
+
+    {Room::Fitness, VariantA, "fitness_2u_A", 31, {{{2}, Fitness_TreadMill_Nutrition}}},
+    {Room::Fitness, VariantB, "fitness_2u_B", 32, {}, {{3, Fitness_WeightLifting, Fitness_WeightLifting, at(-3.978f, -1.095f, 0, 90)}}},
+    {Room::Fitness, Final, "fitness_2u_final", None,
+     {{{2}, Fitness_WeightLifting_Nutrition, Base}, {{3}, Fitness_WeightLifting_Nutrition, VariantB}}},
+
+    {Room::ScienceLab, VariantA, "sciencelab_2u_A", 2, {}},
+    {Room::ScienceLab, VariantB, "sciencelab_2u_B", 3, {}},
+    {Room::ScienceLab, Final, "sciencelab_2u_final", None, {}},
+
+    {Room::Medic, VariantA, "medibay_3u_A", 11, {{{2}, GetHealing_Medic_Vaccinizer}}},
+    {Room::Medic, VariantB, "medibay_3u_B", 12, {{{2}, GetHealing_Medic_Robodoc}}, {}, {2}},
+    {Room::Medic, Final, "medibay_3u_final", None, {{{2}, GetHealing_Medic_Vaccinizer_Robodoc}}, {}, {2}},
+
+    {Room::Cockpit, VariantA, "cockpit_3u_final", 0, {}},
+
+    {Room::CockpitSmall, VariantA, "cockpit_2u_final", 0, {}},
+
+    {Room::SmallEngine, VariantA, "engine_2u_final", 1, {}},
+
+    {Room::TorpedoBay, VariantA, "torpedoroom_2u_A", 51, {}},
+    {Room::TorpedoBay, VariantB, "torpedoroom_2u_B", 52, {}},
+    {Room::TorpedoBay, Final, "torpedoroom_2u_final", None, {}},
+
+    {Room::Turret, VariantA, "turret_1u_A", 45, {}},
+    {Room::Turret, VariantB, "turret_1u_B", 46, {}},
+    {Room::Turret, Final, "turret_1u_final", None, {}},
+
+    {Room::TV, VariantA, "tvroom_2u_A", 35,
+     {{{1}, WatchTV_LeftChair_Teleschool}, {{2}, WatchTV_RightChair_Teleschool}}},
+    {Room::TV, VariantB, "tvroom_2u_B", 36,
+     {{{1}, WatchTV_LeftChair_Popcorn}, {{2}, WatchTV_RightChair_Popcorn}}},
+    {Room::TV, Final, "tvroom_2u_final", None,
+     {{{1}, WatchTV_LeftChair_Teleschool_Popcorn}, {{2}, WatchTV_RightChair_Teleschool_Popcorn}}},
+
+    {Room::Bathroom, VariantA, "toiletshower_2u_A", 26,
+     {{{1}, Showering_MassageJets}, {{2}, TakingDump_Toilet_FlushOMatic}}},
+    {Room::Bathroom, VariantB, "toiletshower_2u_B", 24,
+     {{{1}, Showering_FreeWiFi}, {{2}, TakingDump_Toilet_FreeWiFi}}},
+    {Room::Bathroom, Final, "toiletshower_2u_final", None,
+     {{{1}, Showering_MassageJets_FreeWiFi}, {{2}, TakingDump_Toilet_FlushOMatic_FreeWiFi}}},
+
+    {Room::AmmunitionSmall, VariantA, "armory_1u_A", 53, {{{2}, FetchingAmmo_AmmoFetch}}},
+    {Room::AmmunitionSmall, VariantB, "armory_1u_B", 5, {}},
+    {Room::AmmunitionSmall, Final, "armory_1u_final", None, {{{2}, FetchingAmmo_AmmoFetch}}},
+
+    {Room::Cannon, VariantA, "cannonroom_1u_A", 48, {}},
+    {Room::Cannon, VariantB, "cannonroom_1u_B", 49, {}},
+    {Room::Cannon, Final, "cannonroom_1u_final", None, {}},
+
+    {Room::HackingRoom, VariantA, "hackingroom_2u_A", 8, {}},
+    {Room::HackingRoom, VariantB, "hackingroom_2u_B", 9, {}},
+    {Room::HackingRoom, Final, "hackingroom_2u_final", None, {}},
+
+    {Room::Party, VariantA, "partyroom_3u_A", 41,
+     {{{2, 3, 4}, Dance_Party_Floorshake}, {{5, 6}, Drink_Party_Floorshake}}},
+    {Room::Party, VariantB, "partyroom_3u_B", 42,
+     {{{2, 3, 4}, Dance_Party_Holodancer}, {{5, 6}, Drink_Party_Holodancer}}},
+    {Room::Party, Final, "partyroom_3u_final", None,
+     {{{2, 3, 4}, Dance_Party_Floorshake_Holodancer}, {{5, 6}, Drink_Party_Floorshake_Holodancer}}},
+
+    {Room::Kitchen, VariantA, "kitchen_3u_A", 28, {{{2, 3}, Eat_Kitchen_Banquet}},
+     {{4, Eat_Kitchen_Banquet, Eat_Kitchen, at(-1.28f, -0.47f, 0.02f, 180)},
+      {5, Eat_Kitchen_Banquet, Eat_Kitchen, at(-2.97f, -0.81f, 0.02f, 0)}}},
+    {Room::Kitchen, VariantB, "kitchen_3u_B", 29, {{{2, 3}, Eat_Kitchen_RoboChef}}, {}, {2}},
+    {Room::Kitchen, Final, "kitchen_3u_final", None,
+     {{{2, 3}, Eat_Kitchen_Banquet_RoboChef, Base}, {{4, 5}, Eat_Kitchen_Banquet_RoboChef, VariantA}}, {}, {2}},
+
+    {Room::RobobayClean, VariantA, "robobay_clean_1u_A", 15, {}},
+    {Room::RobobayClean, VariantB, "robobay_clean_1u_B", 16, {}},
+    {Room::RobobayClean, Final, "robobay_clean_1u_final", None, {}},
+
+    {Room::RobobayRepair, VariantA, "robobay_repair_1u_A", 15, {}},
+    {Room::RobobayRepair, VariantB, "robobay_repair_1u_B", 16, {}},
+    {Room::RobobayRepair, Final, "robobay_repair_1u_final", None, {}},
+
+    {Room::PassengerCabin, VariantA, "passengercabin_2u_A", 19, {{{0, 1, 2, 3, 4, 5}, Sitting_SnackSpawner}}},
+    {Room::PassengerCabin, VariantB, "passengercabin_2u_B", 20, {{{0, 1, 2, 3, 4, 5}, Sitting_NeedDistractor}}},
+    {Room::PassengerCabin, Final, "passengercabin_2u_final", None,
+     {{{0, 1, 2, 3, 4, 5}, Sitting_SnackSpawner_NeedDistractor}}},
+
+    {Room::ShieldRoom, VariantA, "shieldroom_1u_A", 55, {}},
+    {Room::ShieldRoom, VariantB, "shieldroom_1u_B", 56, {}},
+    {Room::ShieldRoom, Final, "shieldroom_1u_final", None, {}},
+
+    {Room::PassengerBay, VariantA, "passengerbay_1u_A", 19, {{{0, 1}, Sitting_SnackSpawner}}},
+    {Room::PassengerBay, VariantB, "passengerbay_1u_B", 20, {{{0, 1}, Sitting_NeedDistractor}}},
+    {Room::PassengerBay, Final, "passengerbay_1u_final", None, {{{0, 1}, Sitting_SnackSpawner_NeedDistractor}}},
+};
+
+std::string roomPrefab(const char* stem) { return std::string("prefabs/rooms/") + stem + ".vprefab"; }
+
+}  // namespace
+
+void SpaceShipCatalogue::fillRoomTypes() {
+  for (const BaseRow& row : kBase) {
+    RoomType& base = roomType(row.kind, Base);
+    const std::int32_t key = base.mTextKey;  // handed out before the fill
+    base = RoomType{};
+    base.mTextKey = key;
+    base.mKind = row.kind;
+    base.mPlacementFlag = row.placementFlag;
+    base.mWidth = row.width;
+    base.mPrefab = roomPrefab(row.prefabStem);
+    base.mBrandName = row.brandName;
+    base.mNameTextId = row.nameText;
+    base.mDescriptionTextId = row.descriptionText;
+    base.mPrice = row.price;
+    base.mDurability = row.durability;
+    base.mRepairPrice = 0.5f * row.price;
+    base.mCleaningPrice = 0.3f * row.price;
+    base.mLevel = 0;
+    base.mRequiredTechnology = row.technology;
+    base.mAgeingRate = row.ageingRate;
+    base.mWearRate = row.wearRate;
+    base.mStats = row.stats;
+    base.mIconNumber = row.icon;
+    base.mRobotType = row.robot;
+    base.mFixed = row.fixed;
+    base.mShopCategory = row.category;
+    base.mSocialFactor = row.social;
+    base.mSocialSlotA = row.socialSlotA;
+    base.mSocialSlotB = row.socialSlotB;
+    for (int variant = VariantA; variant <= Final; ++variant) roomType(row.kind, variant) = RoomType{};
+  }
+
+  for (const SlotRow& row : kSlots) {
+    RoomType& base = roomType(row.kind, Base);
+    for (std::size_t i = 0; i < row.tasks.size(); ++i) base.mTasks[i] = row.tasks[i];
+    for (std::size_t i = 0; i < row.activities.size(); ++i) base.mActivities[i] = row.activities[i];
+  }
+  // The crew stand at the weapon's own link point when manning these rooms.
+  for (int kind : {Room::Turret, Room::Cannon, Room::HackingRoom}) roomType(kind, Base).mTasks[2].mLinkName = "lnk1";
+
+  for (const WeaponRow& row : kWeapons) roomType(row.kind, Base).mWeapon = row.variants[Base];
+
+  for (const UpgradeRow& row : kUpgrades) {
+    const RoomType& base = roomType(row.kind, Base);
+    RoomType& variant = roomType(row.kind, row.variant);
+    copyFromBaseVariant(base, variant);
+    variant.mPrefab = roomPrefab(row.prefabStem);
+    variant.mLevel = row.variant;
+    variant.mRequiredTechnology = row.technology;
+    for (const AddedActivity& added : row.added) {
+      variant.mActivities[static_cast<std::size_t>(added.slot)] = RoomActivitySlot{added.activity, added.animationSet, added.place};
+    }
+    for (const ActivityChange& change : row.changes) {
+      const RoomType& placeSource = roomType(row.kind, change.placeFrom);
+      for (int slot : change.slots) {
+        RoomActivitySlot& target = variant.mActivities[static_cast<std::size_t>(slot)];
+        target.mActivity = change.activity;
+        copyActivityPlacement(placeSource.mActivities[static_cast<std::size_t>(slot)], target);
+      }
+    }
+    for (int slot : row.emptiedTasks) variant.mTasks[static_cast<std::size_t>(slot)] = RoomTaskSlot{};
+    for (const WeaponRow& weapons : kWeapons) {
+      if (weapons.kind == row.kind) variant.mWeapon = weapons.variants[row.variant];
+    }
+  }
+}
+
+}  // namespace Quill::FarlaneBase
