@@ -1,6 +1,8 @@
 #include "Platform/engine/Vision.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cstring>
 #include <memory>
 
@@ -217,7 +219,14 @@ int VAppWin::Run(VAppImpl* app) {
     Vision::Video.Init();
     app->init();
     app->loadStartScene();
+    // Real-time runs are paced like a 60 Hz display instead of spinning a core; fixed-step runs go flat out.
+    const auto framePeriod = std::chrono::microseconds(16667);
+    auto nextFrame = std::chrono::steady_clock::now();
     while (!IsQuitRequested() && app->run()) {
+      if (mStartup.fixedStep <= 0.0) {
+        std::this_thread::sleep_until(nextFrame);
+        nextFrame = std::max(nextFrame + framePeriod, std::chrono::steady_clock::now());
+      }
       VisionRunFrame();
       if (mStartup.maxFrames > 0 && gFrameCount >= static_cast<unsigned>(mStartup.maxFrames)) break;
     }

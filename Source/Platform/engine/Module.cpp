@@ -178,6 +178,8 @@ void VActionManager::Print(const char* format, ...) {
   va_start(args, format);
   vsnprintf(buffer, sizeof buffer, format, args);
   va_end(args);
+  // The console keeps its recent lines only.
+  if (mLines.size() >= 256) mLines.erase(mLines.begin());
   mLines.emplace_back(buffer);
   std::printf("%s\n", buffer);
   std::fflush(stdout);
