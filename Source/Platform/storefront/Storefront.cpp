@@ -52,7 +52,10 @@ bool SteamAPI_Init() {
   const char* fail = std::getenv("ORVANTA_STOREFRONT_FAIL");
   if (fail && std::strcmp(fail, "1") == 0) return false;
   std::string storage = Platform::OS::userStorageFolder();
-  if (storage.empty()) return false;
+  if (storage.empty()) {
+    hkvLog::Error("Storefront: no storage folder for remote storage and crash reports");
+    return false;
+  }
   gRemoteFolder = storage + "remote/";
   std::error_code ec;
   std::filesystem::create_directories(gRemoteFolder, ec);
