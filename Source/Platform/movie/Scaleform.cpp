@@ -232,7 +232,7 @@ VScaleformMovieInstance::VScaleformMovieInstance(std::string fileName, int width
 VScaleformValue VScaleformMovieInstance::Invoke(const char* path, const VScaleformValue* args, unsigned int count) {
   InvokeRecord rec{Vision::GetFrameCount(), path ? path : "", {}};
   if (args) rec.args.assign(args, args + count);
-  VScaleformManager::GlobalManager().record("invoke", mFileName, rec.path.c_str(), args, args ? count : 0);
+  VScaleformManager::GlobalManager().RecordCall("invoke", mFileName, rec.path.c_str(), args, args ? count : 0);
   mInvokes.push_back(std::move(rec));
   return {};
 }
@@ -244,7 +244,7 @@ void VScaleformMovieInstance::SetSize(int width, int height) {
 
 void VScaleformMovieInstance::ExternalCall(const char* method, const VScaleformValue* args, unsigned int count) {
   if (!args) count = 0;
-  VScaleformManager::GlobalManager().record("call", mFileName, method, args, count);
+  VScaleformManager::GlobalManager().RecordCall("call", mFileName, method, args, count);
   VOnExternalInterfaceCall call(this, method ? method : "", args, count);
   VOnExternalInterfaceCall::OnExternalInterfaceCallback.TriggerCallbacks(&call);
 }
@@ -288,7 +288,7 @@ void VScaleformManager::ExternalCall(const char* method, const std::vector<VScal
     mMovies.back()->ExternalCall(method, data, count);
     return;
   }
-  record("call", "", method, data, count);
+  RecordCall("call", "", method, data, count);
   VOnExternalInterfaceCall call(nullptr, method ? method : "", data, count);
   VOnExternalInterfaceCall::OnExternalInterfaceCallback.TriggerCallbacks(&call);
 }
@@ -301,7 +301,7 @@ bool VScaleformManager::SetRecordFile(const std::string& path) {
   return mRecordFile != nullptr;
 }
 
-void VScaleformManager::record(const char* kind, const std::string& movie, const char* name,
+void VScaleformManager::RecordCall(const char* kind, const std::string& movie, const char* name,
                                const VScaleformValue* args, unsigned int count) {
   if (!mRecordFile) return;
   nlohmann::json line;

@@ -164,8 +164,9 @@ public:
   void ExternalCall(const char* method, const std::vector<VScaleformValue>& args);
 
   // Appends every invoke and external call as one JSON line to the file; empty path stops it.
+  // Movie instances report through RecordCall.
   bool SetRecordFile(const std::string& path);
-  void record(const char* kind, const std::string& movie, const char* name, const VScaleformValue* args,
+  void RecordCall(const char* kind, const std::string& movie, const char* name, const VScaleformValue* args,
               unsigned int count);
 
 private:
