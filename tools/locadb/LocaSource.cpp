@@ -55,7 +55,27 @@ void readSourceFile(const std::string& path, SourceTable& table) {
     row.id = id;
     row.identifier = line.substr(tab1 + 1, tab2 - tab1 - 1);
     if (row.identifier == "-") row.identifier.clear();
-    row.english = unescape(line.substr(tab2 + 1));
+    const std::string texts = line.substr(tab2 + 1);
+    auto column = texts.find('\t');
+    row.english = unescape(texts.substr(0, column));
+    bool columnsOk = true;
+    while (column != std::string::npos) {
+      const auto next = texts.find('\t', column + 1);
+      const std::string cell = texts.substr(column + 1, next == std::string::npos ? std::string::npos : next - column - 1);
+      const std::string code = cell.substr(0, 2);
+      if (cell.size() < 3 || cell[2] != '=' || (code != "de" && code != "ru" && code != "fr" && code != "es")) {
+        table.errors.push_back(where + "translation column must be de=, ru=, fr= or es= followed by the text");
+        columnsOk = false;
+        break;
+      }
+      if (!row.translations.emplace(code, unescape(cell.substr(3))).second) {
+        table.errors.push_back(where + "two translations for " + code);
+        columnsOk = false;
+        break;
+      }
+      column = next;
+    }
+    if (!columnsOk) continue;
     row.file = name;
     row.line = number;
     if (auto it = table.rows.find(id); it != table.rows.end()) {

@@ -4,6 +4,8 @@
 //
 // One text per line: <id>\t<identifier>\t<English text>; '#' starts a comment line; blank lines
 // are ignored; in the text "\n", "\t" and "\\" are escapes; identifier "-" means none.
+// Translations may follow the English text as further tab-separated columns "<code>=<text>"
+// (code de, ru, fr or es); a language without one carries the English text.
 
 #include <map>
 #include <string>
@@ -15,6 +17,7 @@ struct SourceRow {
   int id = 0;
   std::string identifier;  // empty when none
   std::string english;
+  std::map<std::string, std::string> translations;  // language code -> text
   std::string file;
   int line = 0;
 };

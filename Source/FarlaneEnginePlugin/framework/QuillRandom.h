@@ -73,16 +73,14 @@ private:
     status1 = status2;
     status2 = x ^ (y << 10);
     status3 = y;
-    if (y & 1u) {
-      status1 ^= mat1;
-      status2 ^= mat2;
-    }
+    // Masks rather than a branch: the low bit is random, so a branch would mispredict half the time.
+    const std::uint32_t odd = 0u - (y & 1u);
+    status1 ^= odd & mat1;
+    status2 ^= odd & mat2;
   }
   std::uint32_t temper() const {
     std::uint32_t t = status0 + (status2 >> 8);
-    std::uint32_t out = status3 ^ t;
-    if (t & 1u) out ^= tmat;
-    return out;
+    return status3 ^ t ^ ((0u - (t & 1u)) & tmat);
   }
 };
 

@@ -5,6 +5,8 @@ namespace Quill::QuillBase {
 void GridPathFinder::setGridSize(int width, int height) {
   if (width < 0) width = 0;
   if (height < 0) height = 0;
+  // The lists of the last search index the old cell tables: clear them before those change.
+  reset();
   mWidth = width;
   mHeight = height;
   const auto count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
@@ -14,7 +16,6 @@ void GridPathFinder::setGridSize(int width, int height) {
   mOpen.reserve(count);
   mClosed.reserve(count);
   mResult.reserve(count);
-  reset();
 }
 
 bool GridPathFinder::setVerticalPassage(int cellIndex, bool passage) {

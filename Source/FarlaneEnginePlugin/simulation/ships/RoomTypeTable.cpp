@@ -1,6 +1,7 @@
-// The 27 room kinds with their four variants (base, A, B, final). Tables follow the design
-// documents row by row: base variants, their tasks and activities, weapons, then the upgrades.
+// The 27 room kinds with their four variants (base, A, B, final), one table row per kind and
+// variant: base variants, their tasks and activities, weapons, then the upgrades.
 
+#include "simulation/crew/CrewTypes.h"
 #include "simulation/ships/SpaceShipCatalogue.h"
 
 #include <cmath>
@@ -11,75 +12,6 @@ namespace {
 
 using Room = TempRooms;
 constexpr int None = CatalogueNone;
-
-// Task catalogue ids (TempTask values).
-namespace task {
-constexpr int CleanRoom = 0;
-constexpr int RepairRoom = 1;
-constexpr int PilotShip = 2;
-constexpr int PilotShipSpaceFight = 3;
-constexpr int DoingScience = 4;
-constexpr int CalibratingSickbay = 5;
-constexpr int ManGunTurret = 6;
-constexpr int ManTorpedoTurret = 7;
-constexpr int ManCannon = 8;
-constexpr int Hacking = 9;
-constexpr int Cooking = 10;
-constexpr int ActivateShield = 11;
-}  // namespace task
-
-// Activity catalogue ids (TempActivities values).
-namespace act {
-constexpr int FetchingAmmo = 6;
-constexpr int FetchingAmmo_AmmoFetch = 7;
-constexpr int Dance_Party = 17;
-constexpr int Dance_Party_Floorshake = 18;
-constexpr int Dance_Party_Holodancer = 19;
-constexpr int Dance_Party_Floorshake_Holodancer = 20;
-constexpr int Drink_Party = 21;
-constexpr int Drink_Party_Floorshake = 22;
-constexpr int Drink_Party_Holodancer = 23;
-constexpr int Drink_Party_Floorshake_Holodancer = 24;
-constexpr int Eat_Kitchen = 25;
-constexpr int Eat_Kitchen_Banquet = 26;
-constexpr int Eat_Kitchen_RoboChef = 27;
-constexpr int Eat_Kitchen_Banquet_RoboChef = 28;
-constexpr int Eat_SnackBay = 29;
-constexpr int Fitness_TreadMill = 30;
-constexpr int Fitness_TreadMill_Nutrition = 31;
-constexpr int Fitness_WeightLifting = 32;
-constexpr int Fitness_WeightLifting_Nutrition = 33;
-constexpr int GetHealing_FirstAid = 34;
-constexpr int GetHealing_Medic = 35;
-constexpr int GetHealing_Medic_Vaccinizer = 36;
-constexpr int GetHealing_Medic_Robodoc = 37;
-constexpr int GetHealing_Medic_Vaccinizer_Robodoc = 38;
-constexpr int PlayArcade = 39;
-constexpr int Showering = 40;
-constexpr int Showering_MassageJets = 41;
-constexpr int Showering_FreeWiFi = 42;
-constexpr int Showering_MassageJets_FreeWiFi = 43;
-constexpr int Sleep_Bed = 44;
-constexpr int Sleep_Bed_NoiseInsualtion = 45;
-constexpr int Sleep_Floor = 46;
-constexpr int TakingDump_Floor = 47;
-constexpr int TakingDump_Toilet = 48;
-constexpr int TakingDump_Toilet_FlushOMatic = 49;
-constexpr int TakingDump_Toilet_FreeWiFi = 50;
-constexpr int TakingDump_Toilet_FlushOMatic_FreeWiFi = 51;
-constexpr int WatchTV_LeftChair = 52;
-constexpr int WatchTV_LeftChair_Teleschool = 53;
-constexpr int WatchTV_LeftChair_Popcorn = 54;
-constexpr int WatchTV_LeftChair_Teleschool_Popcorn = 55;
-constexpr int WatchTV_RightChair = 56;
-constexpr int WatchTV_RightChair_Teleschool = 57;
-constexpr int WatchTV_RightChair_Popcorn = 58;
-constexpr int WatchTV_RightChair_Teleschool_Popcorn = 59;
-constexpr int Sitting = 64;
-constexpr int Sitting_SnackSpawner = 65;
-constexpr int Sitting_NeedDistractor = 66;
-constexpr int Sitting_SnackSpawner_NeedDistractor = 67;
-}  // namespace act
 
 struct BaseRow {
   int kind;
@@ -150,101 +82,101 @@ struct SlotRow {
   std::vector<RoomActivitySlot> activities;
 };
 
-using namespace task;
-using namespace act;
+using enum TempTask::Enum;
+using enum TempActivities::Enum;
 
 const SlotRow kSlots[] = {
     {Room::Cargo,
-     {T(CleanRoom, at(-0.75f, 1.5f, 0)), T(RepairRoom, at(-1.25f, 0.5f, 0))},
+     {T(CleanRoomTask, at(-0.75f, 1.5f, 0)), T(RepairRoomTask, at(-1.25f, 0.5f, 0))},
      {A(Sleep_Floor, at(-1.29f, 0.25f, 0)), A(TakingDump_Floor, at(-1.21f, -0.18f, 0))}},
     {Room::Canteen,
-     {T(CleanRoom, at(-0.75f, 1.5f, 0)), T(RepairRoom, at(-1.75f, 1, 0))},
+     {T(CleanRoomTask, at(-0.75f, 1.5f, 0)), T(RepairRoomTask, at(-1.75f, 1, 0))},
      {A(Sleep_Floor, at(-1.21f, 2.53f, 0)), A(Eat_SnackBay, at(-1.25f, 0, 0)), A(TakingDump_Floor, at(-0.44f, -0.4f, 0))}},
     {Room::Cabin,
-     {T(CleanRoom, at(-1.5f, 1.5f, 0)), T(RepairRoom, at(-2.5f, 0, 0))},
+     {T(CleanRoomTask, at(-1.5f, 1.5f, 0)), T(RepairRoomTask, at(-2.5f, 0, 0))},
      {A(Sleep_Bed, at(-2, -2.1f, 0.5f)), A(Sleep_Bed, at(-2, -2.1f, 1.7f)), A(TakingDump_Floor, at(-2.95f, -1.25f, 0)),
       A(Sleep_Floor, at(-2.57f, -0.38f, 0))}},
     {Room::CabinForFour,
-     {T(CleanRoom, at(-3, 0.5f, 0)), T(RepairRoom, at(-3.75f, 0, 0))},
+     {T(CleanRoomTask, at(-3, 0.5f, 0)), T(RepairRoomTask, at(-3.75f, 0, 0))},
      {A(Sleep_Bed, at(-0.8f, -1.5f, 0.5f, -90)), A(Sleep_Bed, at(-0.8f, -1.5f, 1.7f, -90)), A(Sleep_Bed, at(-5.5f, -2.8f, 0.5f)),
       A(Sleep_Bed, at(-5.5f, -2.8f, 1.7f)), A(TakingDump_Floor, at(-3.13f, -1.8f, 0)), A(Sleep_Floor, at(-3.35f, -0.47f, 0))}},
     {Room::ToiletRoom,
-     {T(CleanRoom, at(-0.75f, 0.5f, 0)), T(RepairRoom, at(-1.25f, 0, 0))},
+     {T(CleanRoomTask, at(-0.75f, 0.5f, 0)), T(RepairRoomTask, at(-1.25f, 0, 0))},
      {A(Sleep_Floor, at(-1.21f, 2.53f, 0)), A(TakingDump_Toilet, at(-1.25f, -0.5f, 0))}},
     {Room::Fitness,
-     {T(CleanRoom, at(-0.5f, 1.5f, 0)), T(RepairRoom, at(-2.5f, 1.5f, 0))},
+     {T(CleanRoomTask, at(-0.5f, 1.5f, 0)), T(RepairRoomTask, at(-2.5f, 1.5f, 0))},
      {A(Sleep_Floor, at(-3.47f, -2.13f, 0)), A(TakingDump_Floor, at(-0.59f, -2.43f, 0)),
       A(Fitness_TreadMill, at(-1.013f, -1.229f, 0.3f, 270))}},
     {Room::ScienceLab,
-     {T(CleanRoom, at(-2.5f, 1.5f, 0)), T(RepairRoom, at(-3, -0.5f, 0)), T(DoingScience, at(-1.15f, -0.84f, 0, -90))},
+     {T(CleanRoomTask, at(-2.5f, 1.5f, 0)), T(RepairRoomTask, at(-3, -0.5f, 0)), T(DoingScienceTask, at(-1.15f, -0.84f, 0, -90))},
      {A(Sleep_Floor, at(-2.27f, 0.03f, 0)), A(TakingDump_Floor, at(-2.15f, -1.29f, 0))}},
     {Room::Medic,
-     {T(CleanRoom, at(-5.25f, -0.5f, 0)), T(RepairRoom, at(-3.75f, 1.5f, 0)), T(CalibratingSickbay, at(-1.33f, -0.74f, 0, -90))},
+     {T(CleanRoomTask, at(-5.25f, -0.5f, 0)), T(RepairRoomTask, at(-3.75f, 1.5f, 0)), T(CalibratingSickbayTask, at(-1.33f, -0.74f, 0, -90))},
      {A(Sleep_Floor, at(-3.46f, -0.16f, 0)), A(TakingDump_Floor, at(-4.73f, -2.05f, 0)), A(GetHealing_Medic, at(-3.69f, -1, 0))}},
     {Room::Cockpit,
-     {T(CleanRoom, at(-5, -1, 0)), T(RepairRoom, at(-6, 0, 0)), T(PilotShip, at(-4.4f, 1.5f, 0, 180)),
-      T(PilotShipSpaceFight, at(-4.4f, 1.5f, 0, 180))},
+     {T(CleanRoomTask, at(-5, -1, 0)), T(RepairRoomTask, at(-6, 0, 0)), T(PilotShipTask, at(-4.4f, 1.5f, 0, 180)),
+      T(PilotShipSpaceFightTask, at(-4.4f, 1.5f, 0, 180))},
      {A(Sleep_Floor, at(-6.11f, -0.36f, 0)), A(TakingDump_Floor, at(-1.88f, 0.88f, 0))}},
     {Room::CockpitSmall,
-     {T(CleanRoom, at(-2.812f, -1, 0)), T(RepairRoom, at(-3.812f, 0, 0)), T(PilotShip, at(-2.12f, 1.5f, 0, 180)),
-      T(PilotShipSpaceFight, at(-2.12f, 1.5f, 0, 180))},
+     {T(CleanRoomTask, at(-2.812f, -1, 0)), T(RepairRoomTask, at(-3.812f, 0, 0)), T(PilotShipTask, at(-2.12f, 1.5f, 0, 180)),
+      T(PilotShipSpaceFightTask, at(-2.12f, 1.5f, 0, 180))},
      {A(Sleep_Floor, at(-3.44f, -1.58f, 0)), A(TakingDump_Floor, at(-2.82f, -0.81f, 0))}},
     {Room::SmallEngine,
-     {T(CleanRoom, at(-2, 1.5f, 0)), T(RepairRoom, at(-1, 0, 0))},
+     {T(CleanRoomTask, at(-2, 1.5f, 0)), T(RepairRoomTask, at(-1, 0, 0))},
      {A(Sleep_Floor, at(-4.08f, 1.2f, 0)), A(TakingDump_Floor, at(-1.51f, -0.45f, 0))}},
     {Room::TorpedoBay,
-     {T(CleanRoom, at(-2.5f, 1.5f, 0)), T(RepairRoom, at(-3, -0.5f, 0, -90)), T(ManTorpedoTurret, at(-2.07f, 2.07f, 0))},
+     {T(CleanRoomTask, at(-2.5f, 1.5f, 0)), T(RepairRoomTask, at(-3, -0.5f, 0, -90)), T(ManTorpedoTurretTask, at(-2.07f, 2.07f, 0))},
      {A(Sleep_Floor, at(-3.86f, 2.3f, 0)), A(TakingDump_Floor, at(-3.78f, 0.18f, 0))}},
     {Room::Turret,
-     {T(CleanRoom, at(-0.5f, -0.5f, 0, -90)), T(RepairRoom, at(-0.5f, -0.5f, 0, -90)), T(ManGunTurret, at(-0.5f, -0.5f, 0))},
+     {T(CleanRoomTask, at(-0.5f, -0.5f, 0, -90)), T(RepairRoomTask, at(-0.5f, -0.5f, 0, -90)), T(ManGunTurretTask, at(-0.5f, -0.5f, 0))},
      {A(Sleep_Floor, at(-1.21f, 2.53f, 0)), A(TakingDump_Floor, at(-0.55f, 0.2f, 0))}},
     {Room::TV,
-     {T(CleanRoom, at(-0.5f, 1.5f, 0)), T(RepairRoom, at(-2.5f, 1.5f, 0))},
+     {T(CleanRoomTask, at(-0.5f, 1.5f, 0)), T(RepairRoomTask, at(-2.5f, 1.5f, 0))},
      {A(Sleep_Floor, at(-2.33f, -0.91f, 0)), A(WatchTV_LeftChair, at(-4.02f, -0.65f, 0, 90)),
       A(WatchTV_RightChair, at(-4.02f, -2.13f, 0, 90)), A(TakingDump_Floor, at(-0.51f, 0.16f, 0))}},
     {Room::Bathroom,
-     {T(CleanRoom, at(-0.5f, 1.5f, 0)), T(RepairRoom, at(-2.5f, 1.5f, 0))},
+     {T(CleanRoomTask, at(-0.5f, 1.5f, 0)), T(RepairRoomTask, at(-2.5f, 1.5f, 0))},
      {A(Sleep_Floor, at(-1.5f, -0.03f, 0)), A(Showering, at(-3.85f, -1.1f, 0)), A(TakingDump_Toilet, at(-1.25f, -0.5f, 0))}},
     {Room::AmmunitionSmall,
-     {T(CleanRoom, at(-0.75f, 1.5f, 0)), T(RepairRoom, at(-1.25f, 0.5f, 0))},
+     {T(CleanRoomTask, at(-0.75f, 1.5f, 0)), T(RepairRoomTask, at(-1.25f, 0.5f, 0))},
      {A(Sleep_Floor, at(-1.12f, -0.1f, 0)), A(TakingDump_Floor, at(-2.05f, -0.85f, 0)), A(FetchingAmmo, at(-1.25f, 0, 0))}},
     {Room::Arcade,
-     {T(CleanRoom, at(-0.75f, 1.5f, 0)), T(RepairRoom, at(-1.25f, 0.5f, 0))},
+     {T(CleanRoomTask, at(-0.75f, 1.5f, 0)), T(RepairRoomTask, at(-1.25f, 0.5f, 0))},
      {A(Sleep_Floor, at(-1.21f, 2.53f, 0)), A(TakingDump_Floor, at(-0.43f, 0.51f, 0)), A(PlayArcade, at(-1.25f, 0, 0))}},
     {Room::Cannon,
-     {T(CleanRoom, at(-0.5f, -0.5f, 0, -90)), T(RepairRoom, at(-0.5f, -0.5f, 0, -90)), T(ManCannon, at(-0.5f, -0.5f, 0))},
+     {T(CleanRoomTask, at(-0.5f, -0.5f, 0, -90)), T(RepairRoomTask, at(-0.5f, -0.5f, 0, -90)), T(ManCannonTask, at(-0.5f, -0.5f, 0))},
      {A(Sleep_Floor, at(-1.26f, 0.09f, 0)), A(TakingDump_Floor, at(-1.68f, 0, 0))}},
     {Room::HackingRoom,
-     {T(CleanRoom, at(-2.5f, 1.5f, 0)), T(RepairRoom, at(-3, -0.5f, 0)), T(Hacking, at(-2.5f, 1.5f, 0))},
+     {T(CleanRoomTask, at(-2.5f, 1.5f, 0)), T(RepairRoomTask, at(-3, -0.5f, 0)), T(HackingTask, at(-2.5f, 1.5f, 0))},
      {A(Sleep_Floor, at(-2.19f, 0.35f, 0)), A(TakingDump_Floor, at(-3.58f, 0.55f, 0))}},
     {Room::Party,
-     {T(CleanRoom, at(-3.75f, 1.5f, 0)), T(RepairRoom, at(-3, -0.5f, 0))},
+     {T(CleanRoomTask, at(-3.75f, 1.5f, 0)), T(RepairRoomTask, at(-3, -0.5f, 0))},
      {A(Sleep_Floor, at(-1.86f, 0.05f, 0)), A(TakingDump_Floor, at(-3.78f, -2.24f, 0)), A(Dance_Party, at(-6.25f, -1.5f, 0)),
       A(Dance_Party, at(-5.25f, -1.5f, 0, 90)), A(Dance_Party, at(-3.75f, 0, 0)), A(Drink_Party, at(-2.41f, -0.217f, 0)),
       A(Drink_Party, at(-1.12f, -0.81f, 0, 135))}},
     {Room::Kitchen,
-     {T(CleanRoom, at(-3.25f, 0, 0)), T(RepairRoom, at(-1.25f, 0, 0)), T(Cooking, at(-6.684f, -1.279f, 0, 180))},
+     {T(CleanRoomTask, at(-3.25f, 0, 0)), T(RepairRoomTask, at(-1.25f, 0, 0)), T(CookingTask, at(-6.684f, -1.279f, 0, 180))},
      {A(Sleep_Floor, at(-2.03f, 0, 0)), A(TakingDump_Floor, at(-3.7f, -1.45f, 0)), A(Eat_Kitchen, at(-1.28f, -2.11f, 0.02f, 180)),
       A(Eat_Kitchen, at(-2.97f, -2.44f, 0.02f, 0))}},
     {Room::RobobayClean,
-     {T(CleanRoom, at(-1.25f, 1.5f, 0)), T(RepairRoom, at(-3, -0.5f, 0))},
+     {T(CleanRoomTask, at(-1.25f, 1.5f, 0)), T(RepairRoomTask, at(-3, -0.5f, 0))},
      {A(Sleep_Floor, at(-0.43f, 0.51f, 0)), A(TakingDump_Floor, at(-1.21f, 2.53f, 0))}},
     {Room::RobobayRepair,
-     {T(CleanRoom, at(-1.25f, 1.5f, 0)), T(RepairRoom, at(-3, -0.5f, 0))},
+     {T(CleanRoomTask, at(-1.25f, 1.5f, 0)), T(RepairRoomTask, at(-3, -0.5f, 0))},
      {A(Sleep_Floor, at(-0.43f, 0.51f, 0)), A(TakingDump_Floor, at(-1.21f, 2.53f, 0))}},
     {Room::PassengerCabin,
-     {T(CleanRoom, at(-2.5f, 0.5f, 0)), T(RepairRoom, at(-2.5f, 0.5f, 0))},
+     {T(CleanRoomTask, at(-2.5f, 0.5f, 0)), T(RepairRoomTask, at(-2.5f, 0.5f, 0))},
      {A(Sitting, at(-1.1f, -0.4f, 0.05f, 0)), A(Sitting, at(-1.1f, -1.25f, 0.05f, 0)), A(Sitting, at(-2.55f, -0.4f, 0.05f, 0)),
       A(Sitting, at(-2.55f, -1.25f, 0.05f, 0)), A(Sitting, at(-4.02f, -0.4f, 0.05f, 0)), A(Sitting, at(-4.02f, -1.25f, 0.05f, 0)),
       A(Sleep_Floor, at(-2.4f, 0.17f, 0)), A(TakingDump_Floor, at(-0.7f, 0.28f, 0))}},
     {Room::ShieldRoom,
-     {T(CleanRoom, at(-0.5f, -0.5f, 0, -90)), T(RepairRoom, at(-0.5f, -0.5f, 0, -90)), T(ActivateShield, at(-1.25f, -0.25f, 0, 90))},
+     {T(CleanRoomTask, at(-0.5f, -0.5f, 0, -90)), T(RepairRoomTask, at(-0.5f, -0.5f, 0, -90)), T(ActivateShieldTask, at(-1.25f, -0.25f, 0, 90))},
      {A(Sleep_Floor, at(-1.21f, 2.53f, 0)), A(TakingDump_Floor, at(-0.45f, 0.11f, 0))}},
     {Room::FirstAid,
-     {T(CleanRoom, at(-0.75f, 1.5f, 0)), T(RepairRoom, at(-1.75f, 1, 0))},
+     {T(CleanRoomTask, at(-0.75f, 1.5f, 0)), T(RepairRoomTask, at(-1.75f, 1, 0))},
      {A(Sleep_Floor, at(-1.21f, 2.53f, 0)), A(GetHealing_FirstAid, at(-1.25f, 0, 0)), A(TakingDump_Floor, at(-0.57f, 0.16f, 0))}},
     {Room::PassengerBay,
-     {T(CleanRoom, at(-0.75f, 1.5f, 0)), T(RepairRoom, at(-1.75f, 1, 0))},
+     {T(CleanRoomTask, at(-0.75f, 1.5f, 0)), T(RepairRoomTask, at(-1.75f, 1, 0))},
      {A(Sitting, at(-1.22f, -0.4f, 0.05f, 0)), A(Sitting, at(-1.22f, -1.25f, 0.05f, 0)), A(Sleep_Floor, at(-1.21f, 2.53f, 0)),
       A(TakingDump_Floor, at(-0.44f, -0.4f, 0))}},
 };

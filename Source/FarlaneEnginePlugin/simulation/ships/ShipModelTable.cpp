@@ -1,5 +1,5 @@
-// The fifteen ship models. Each table below has one row per model, in the order of the design
-// documents, so that a row can be compared with its source by eye.
+// The fifteen ship models. Each table below has one row per model (or per group of models that
+// share it), in model order, so that a model's data reads at a glance.
 
 #include "simulation/ships/SpaceShipCatalogue.h"
 

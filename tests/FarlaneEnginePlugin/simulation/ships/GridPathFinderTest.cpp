@@ -115,3 +115,16 @@ TEST(GridPathFinder, ANewSearchReplacesThePreviousWalk) {
   ASSERT_TRUE(finder.findPath({3, 0}, {1, 0}));
   EXPECT_EQ(walk(finder), (Cells{{2, 0}, {1, 0}}));
 }
+
+TEST(GridPathFinder, ResizingDropsTheLastSearchAndKeepsWorking) {
+  // A search on a large grid leaves open and closed cells far beyond a smaller grid's cells.
+  GridPathFinder finder = makeGrid(16, 6, {{12, 1}});
+  ASSERT_TRUE(finder.findPath({8, 5}, {9, 5}));
+  ASSERT_GT(finder.openCount() + finder.closedCount(), 0u);
+  finder.setGridSize(3, 1);
+  EXPECT_FALSE(finder.found());
+  EXPECT_TRUE(finder.result().empty());
+  EXPECT_EQ(finder.openCount() + finder.closedCount(), 0u);
+  ASSERT_TRUE(finder.findPath({0, 0}, {2, 0}));
+  EXPECT_EQ(walk(finder), (Cells{{1, 0}, {2, 0}}));
+}

@@ -1,0 +1,29 @@
+#pragma once
+// A growable block of bytes; capacity grows to powers of two from 64 bytes, `size` is kept by its
+// users (the high-water mark of what they wrote).
+
+#include <cstdint>
+
+namespace Quill::QuillBase {
+
+struct ByteBuffer {
+  std::uint8_t* data = nullptr;
+  std::uint32_t capacity = 0;
+  std::uint32_t size = 0;
+
+  ByteBuffer() = default;
+  ~ByteBuffer() { reset(); }
+  ByteBuffer(const ByteBuffer&) = delete;
+  ByteBuffer& operator=(const ByteBuffer&) = delete;
+  ByteBuffer(ByteBuffer&& other) noexcept;
+  ByteBuffer& operator=(ByteBuffer&& other) noexcept;
+
+  // Always reallocates (to the smallest power of two >= max(n, 64)) and keeps the old bytes;
+  // callers check `capacity` first.
+  void reserve(std::uint32_t n);
+  void reset();
+
+  static std::uint32_t CapacityFor(std::uint32_t n);
+};
+
+}  // namespace Quill::QuillBase

@@ -1,0 +1,105 @@
+#pragma once
+// The finance log: every change of the player's money as a row (game time, amount, reason) in an
+// in-memory SQL database, with the sums the finance screen and the achievements ask for. Saved as
+// the bytes of its database image.
+
+#include <cstdint>
+#include <string>
+
+#include "framework/QuillSQLiteDatabase.h"
+#include "framework/Signal.h"
+#include "framework/TransactionType.h"
+
+namespace Quill::QuillBase {
+class LocaDatabase;
+}
+
+namespace Quill::FarlaneBase {
+
+// What the log needs of its world: the clock, the player's money and the player's money signal.
+struct StatisticsContext {
+  Quill::QuillBase::Delegate<double (*)()> gameTime;  // current game time in days
+  Quill::QuillBase::Delegate<float (*)()> money;      // the player's current money
+  Quill::QuillBase::Signal<void (*)(float, int)>* moneyChangedSignal = nullptr;
+};
+
+class Statistics {
+public:
+  using MoneySignal = Quill::QuillBase::Signal<void (*)(float, int)>;
+
+  // Text ids of the reasons' names; OtherTypeNameId for any other value.
+  static constexpr int TypeNameIds[7] = {3571, 3572, 3574, 3573, 3575, 3576, 3577};
+  static constexpr int OtherTypeNameId = 3578;
+  // The whole game, for the running maximum and minimum.
+  static constexpr double WholeGameFrom = 0.0;
+  static constexpr double WholeGameTo = 99999.0;
+
+  Statistics();
+  ~Statistics();
+  Statistics(const Statistics&) = delete;
+  Statistics& operator=(const Statistics&) = delete;
+
+  // New game (or a save without a log): a fresh database with the opening row of the current money.
+  void open(const StatisticsContext& context);
+  // Loaded game: connects to the player without a database; loadImage follows.
+  void attach(const StatisticsContext& context);
+  // Opens the saved image (copied) and prepares the statements; false when it is no usable log.
+  bool loadImage(const void* image, std::uint32_t size);
+  void prepareStatements();
+
+  void onMoneyChanged(float amount, int reason);
+  // The step result; SQLITE_MISUSE when there is no insert statement.
+  int addTransaction(float amount, int reason);
+
+  float getIncome(double from, double to, int type);
+  float getExpenses(double from, double to, int type);
+  float querySumForType(int type, double from, double to, sqlite3_stmt* statement);
+  float querySum(double from, double to, sqlite3_stmt* statement);
+  float getBalanceUntil(double time);
+  float getMaximumBalance();
+  float getMinimumBalance();
+
+  static int TypeNameId(int type);
+  // Empty without a localisation database.
+  static const char* getTypeName(int type, Quill::QuillBase::LocaDatabase* loca);
+
+  bool isOpen() const { return database.isOpen(); }
+  const std::uint8_t* imageData() const { return database.imageData(); }
+  std::uint32_t imageSize() const { return database.imageSize(); }
+
+  // Into the save record Statistics (bytes field database_image) when a database is open.
+  template <class Record> void save(Record& record) const {
+    if (database.isOpen() && database.imageData())
+      record.set_database_image(reinterpret_cast<const char*>(database.imageData()), database.imageSize());
+  }
+  // From the save record: the saved log when it has one, else a new log as for a new game.
+  template <class Record> bool load(const StatisticsContext& context, const Record& record) {
+    if (!record.has_database_image()) {
+      open(context);
+      return true;
+    }
+    attach(context);
+    const auto& image = record.database_image();
+    return loadImage(image.data(), static_cast<std::uint32_t>(image.size()));
+  }
+
+  StatisticsContext context;
+  Quill::QuillBase::QuillSQLiteDatabase database;
+  sqlite3_stmt* insertStatement = nullptr;
+  sqlite3_stmt* rowsStatement = nullptr;
+  sqlite3_stmt* incomeOfTypeStatement = nullptr;
+  sqlite3_stmt* expensesOfTypeStatement = nullptr;
+  sqlite3_stmt* incomeStatement = nullptr;
+  sqlite3_stmt* expensesStatement = nullptr;
+  sqlite3_stmt* balanceUntilStatement = nullptr;
+  sqlite3_stmt* maximumStatement = nullptr;
+  sqlite3_stmt* minimumStatement = nullptr;
+  Quill::QuillBase::Callback<void (*)(float, int)> mMoneyChangedCallback;
+
+private:
+  void connectTo(const StatisticsContext& newContext);
+  void finalizeStatements();
+  float stepSum(sqlite3_stmt* statement);
+};
+
+}  // namespace Quill::FarlaneBase

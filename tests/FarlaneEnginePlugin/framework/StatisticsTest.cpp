@@ -1,0 +1,258 @@
+#include "framework/LocaDatabase.h"
+#include "framework/Statistics.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+using namespace Quill::FarlaneBase;
+using Quill::QuillBase::Delegate;
+using Quill::QuillBase::Signal;
+
+// The slice of world and player the log listens to.
+struct FakeWorld {
+  double time = 0.0;
+  float money = 20000.0f;
+  Signal<void (*)(float, int)> moneyChanged;
+
+  double gameTime() { return time; }
+  float currentMoney() { return money; }
+  void addMoney(float amount, int reason) {
+    money += amount;
+    moneyChanged.emit(amount, reason);
+  }
+  StatisticsContext context() {
+    StatisticsContext c;
+    c.gameTime = Delegate<double (*)()>::bind<&FakeWorld::gameTime>(this);
+    c.money = Delegate<float (*)()>::bind<&FakeWorld::currentMoney>(this);
+    c.moneyChangedSignal = &moneyChanged;
+    return c;
+  }
+};
+
+// Stands in for the save record Statistics (optional bytes field database_image).
+struct StatisticsRecord {
+  std::string image;
+  bool present = false;
+  void set_database_image(const char* data, std::size_t size) {
+    image.assign(data, size);
+    present = true;
+  }
+  bool has_database_image() const { return present; }
+  const std::string& database_image() const { return image; }
+};
+
+using Row = std::tuple<double, double, int>;
+
+std::vector<Row> Rows(Statistics& log, double from, double to) {
+  std::vector<Row> rows;
+  sqlite3_stmt* s = log.rowsStatement;
+  sqlite3_reset(s);
+  sqlite3_bind_double(s, 1, from);
+  sqlite3_bind_double(s, 2, to);
+  while (sqlite3_step(s) == SQLITE_ROW)
+    rows.emplace_back(sqlite3_column_double(s, 0), sqlite3_column_double(s, 1), sqlite3_column_int(s, 2));
+  sqlite3_reset(s);
+  return rows;
+}
+
+class FinanceLog : public ::testing::Test {
+protected:
+  FinanceLog() { log.open(world.context()); }
+  void at(double day, float amount, int reason) {
+    world.time = day;
+    world.addMoney(amount, reason);
+  }
+  FakeWorld world;
+  Statistics log;
+};
+
+TEST_F(FinanceLog, NewGameStartsWithTheStartCapitalRow) {
+  EXPECT_EQ(Rows(log, 0, 99999), std::vector<Row>{Row(0.0, 20000.0, TransactionType::StartCapital)});
+  at(1.5, -250.0f, TransactionType::Crew);
+  EXPECT_EQ(Rows(log, 0, 99999).back(), Row(1.5, -250.0, TransactionType::Crew));
+}
+
+TEST_F(FinanceLog, SumsByTypeAndPeriod) {
+  at(5.0, 500.0f, TransactionType::Trade);
+  at(5.0, -200.0f, TransactionType::Ship);
+  at(12.0, 300.0f, TransactionType::Trade);
+  at(12.0, -50.0f, TransactionType::Trade);
+  const struct {
+    const char* what;
+    float actual, expected;
+  } cases[] = {
+      {"income all 0..10", log.getIncome(1, 10, TransactionType::AllTypes), 500.0f},
+      {"expenses all 0..10", log.getExpenses(1, 10, TransactionType::AllTypes), -200.0f},
+      {"expenses trade 0..10", log.getExpenses(1, 10, TransactionType::Trade), 0.0f},
+      {"income trade 0..20", log.getIncome(1, 20, TransactionType::Trade), 800.0f},
+      {"expenses trade 0..20", log.getExpenses(1, 20, TransactionType::Trade), -50.0f},
+      {"income ship 0..20", log.getIncome(1, 20, TransactionType::Ship), 0.0f},
+      {"ends included", log.getIncome(5, 12, TransactionType::Trade), 800.0f},
+      {"empty period", log.getIncome(6, 11, TransactionType::AllTypes), 0.0f},
+      {"start capital counts as income", log.getIncome(0, 0, TransactionType::AllTypes), 20000.0f},
+      {"balance until day 5", log.getBalanceUntil(5), 20300.0f},
+      {"balance until day 4", log.getBalanceUntil(4), 20000.0f},
+      {"highest running balance", log.getMaximumBalance(), 20550.0f},
+      {"lowest running balance", log.getMinimumBalance(), 20000.0f},
+  };
+  for (const auto& c : cases) EXPECT_FLOAT_EQ(c.actual, c.expected) << c.what;
+  // The achievement tracker's direct form.
+  EXPECT_FLOAT_EQ(log.querySumForType(TransactionType::Trade, 0, 20, log.incomeOfTypeStatement), 800.0f);
+}
+
+TEST_F(FinanceLog, ImageRoundTripIntoAFreshLogKeepsEveryRowAndAddsNoOpeningRow) {
+  at(3.0, 1200.0f, TransactionType::Missions);
+  at(4.0, -75.5f, TransactionType::Loans);
+  StatisticsRecord record;
+  log.save(record);
+  ASSERT_TRUE(record.has_database_image());
+  EXPECT_EQ(record.image.size(), log.imageSize());
+  const auto before = Rows(log, 0, 99999);
+
+  FakeWorld loadedWorld;
+  loadedWorld.money = 12345.0f;
+  Statistics loaded;
+  ASSERT_TRUE(loaded.load(loadedWorld.context(), record));
+  EXPECT_EQ(Rows(loaded, 0, 99999), before);
+  EXPECT_FLOAT_EQ(loaded.getIncome(0, 10, TransactionType::Missions), 1200.0f);
+
+  loadedWorld.time = 6.0;
+  loadedWorld.addMoney(10.0f, TransactionType::Loot);
+  EXPECT_EQ(Rows(loaded, 0, 99999).size(), before.size() + 1);
+  EXPECT_EQ(Rows(log, 0, 99999).size(), before.size());  // the two logs do not share data
+}
+
+// The running extremes in the plain correlated form: every row against every other one.
+float CorrelatedExtreme(Statistics& log, const char* function, double from, double to) {
+  const std::string sql = std::string("SELECT ") + function +
+                          "(accumulated) FROM (SELECT (SELECT SUM(t2.Amount) FROM Transactions t2 WHERE t2.GameTime <= "
+                          "t1.GameTime AND (GameTime BETWEEN ? AND ?)) accumulated FROM Transactions t1)";
+  sqlite3_stmt* s = log.database.prepareStatement(sql.c_str());
+  const float result = log.querySum(from, to, s);
+  sqlite3_finalize(s);
+  return result;
+}
+
+TEST_F(FinanceLog, RunningExtremesAgreeWithTheRowByRowDefinition) {
+  const float amounts[] = {-25000.0f, 300.0f, 300.0f, -10.0f, 4000.0f, -4500.0f, 12.5f, -1.0f, 800.0f, -799.0f};
+  for (int i = 0; i < 60; ++i) at((i * 37 % 23) * 0.5, amounts[i % 10], i % 7);  // shuffled times, many ties
+  const struct {
+    double from, to;
+  } periods[] = {{0.0, 99999.0}, {2.0, 6.5}, {3.0, 3.0}, {50.0, 60.0}};
+  for (const auto& p : periods) {
+    EXPECT_FLOAT_EQ(log.querySum(p.from, p.to, log.maximumStatement), CorrelatedExtreme(log, "MAX", p.from, p.to))
+        << p.from << ".." << p.to;
+    EXPECT_FLOAT_EQ(log.querySum(p.from, p.to, log.minimumStatement), CorrelatedExtreme(log, "MIN", p.from, p.to))
+        << p.from << ".." << p.to;
+  }
+  EXPECT_FLOAT_EQ(log.getMaximumBalance(), CorrelatedExtreme(log, "MAX", 0.0, 99999.0));
+  EXPECT_LT(log.getMinimumBalance(), 0.0f);
+}
+
+TEST(Statistics, LoadWithoutImageStartsANewLog) {
+  FakeWorld world;
+  world.money = 500.0f;
+  Statistics log;
+  StatisticsRecord empty;
+  ASSERT_TRUE(log.load(world.context(), empty));
+  EXPECT_EQ(Rows(log, 0, 99999), std::vector<Row>{Row(0.0, 500.0, TransactionType::StartCapital)});
+}
+
+TEST(Statistics, WithoutADatabaseEverythingIsZeroAndNothingIsSaved) {
+  FakeWorld world;
+  Statistics log;
+  log.attach(world.context());
+  world.addMoney(100.0f, TransactionType::Trade);  // heard, but nowhere to write
+  EXPECT_EQ(log.addTransaction(5.0f, TransactionType::Trade), SQLITE_MISUSE);
+  EXPECT_EQ(log.getIncome(0, 10, TransactionType::AllTypes), 0.0f);
+  EXPECT_EQ(log.getExpenses(0, 10, TransactionType::Trade), 0.0f);
+  EXPECT_EQ(log.getBalanceUntil(10), 0.0f);
+  EXPECT_EQ(log.getMaximumBalance(), 0.0f);
+  StatisticsRecord record;
+  log.save(record);
+  EXPECT_FALSE(record.has_database_image());
+}
+
+TEST(Statistics, CorruptSavedImageLeavesAnEmptyLog) {
+  FakeWorld world;
+  Statistics log;
+  StatisticsRecord record;
+  record.set_database_image(std::string(4096, 'q').data(), 4096);
+  EXPECT_FALSE(log.load(world.context(), record));
+  EXPECT_EQ(log.getIncome(0, 10, TransactionType::AllTypes), 0.0f);
+}
+
+TEST(Statistics, DestroyedLogStopsListening) {
+  FakeWorld world;
+  {
+    Statistics log;
+    log.open(world.context());
+    EXPECT_EQ(world.moneyChanged.size(), 1u);
+  }
+  EXPECT_EQ(world.moneyChanged.size(), 0u);
+  world.addMoney(1.0f, TransactionType::Trade);
+}
+
+TEST(Statistics, TypeNamesComeFromTheirTextIds) {
+  const struct {
+    int type, id;
+  } cases[] = {{0, 3571}, {1, 3572}, {2, 3574}, {3, 3573}, {4, 3575}, {5, 3576}, {6, 3577}, {7, 3578}, {126, 3578}, {-1, 3578}};
+  for (const auto& c : cases) EXPECT_EQ(Statistics::TypeNameId(c.type), c.id) << c.type;
+
+  std::ifstream in(ORVANTA_DATA_DIR "/locadb", std::ios::binary);
+  const std::vector<char> image{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  ASSERT_FALSE(image.empty());
+  Quill::QuillBase::LocaDatabase loca(image.data(), static_cast<std::uint32_t>(image.size()));
+  loca.setLanguage(Quill::QuillBase::Language::English);
+  EXPECT_STREQ(Statistics::getTypeName(2, &loca), "Missions");
+  EXPECT_STREQ(Statistics::getTypeName(7, &loca), "Other");
+  EXPECT_STREQ(Statistics::getTypeName(0, nullptr), "");
+}
+
+}  // namespace
+
+#include "framework/QuillRandom.h"
+#include "orvanta.pb.h"
+
+namespace {
+
+TEST(SaveRecords, FinanceLogThroughTheSaveMessageBytes) {
+  FakeWorld world;
+  Statistics log;
+  log.open(world.context());
+  world.time = 2.0;
+  world.addMoney(-42.0f, TransactionType::Crew);
+
+  OrvantaPB::Statistics saved;
+  log.save(saved);
+  ASSERT_TRUE(saved.has_database_image());
+  const std::string bytes = saved.SerializeAsString();
+
+  OrvantaPB::Statistics parsed;
+  ASSERT_TRUE(parsed.ParseFromString(bytes));
+  Statistics loaded;
+  ASSERT_TRUE(loaded.load(world.context(), parsed));
+  EXPECT_EQ(Rows(loaded, 0, 99999), Rows(log, 0, 99999));
+}
+
+TEST(SaveRecords, RandomGeneratorThroughTheSaveMessageBytes) {
+  Quill::QuillBase::QuillRandom original(42);
+  for (int i = 0; i < 5; ++i) original.nextUInt();
+  OrvantaPB::QuillRandom saved;
+  original.save(saved);
+  OrvantaPB::QuillRandom parsed;
+  ASSERT_TRUE(parsed.ParseFromString(saved.SerializeAsString()));
+  Quill::QuillBase::QuillRandom restored;
+  restored.load(parsed);
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(restored.nextUInt(), original.nextUInt());
+}
+
+}  // namespace
