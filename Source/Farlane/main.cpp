@@ -1,1 +1,79 @@
-int main() { return 0; }
+// orvanta: starts the storefront and the engine, which runs the game plug-in headless.
+#include "Launcher.h"
+
+#include "Platform/engine/Log.h"
+#include "Platform/engine/Vision.h"
+#include "Platform/movie/Scaleform.h"
+#include "Platform/os/StorageFolder.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <iterator>
+#include <fstream>
+#include <sstream>
+
+using namespace Quill::Farlane;
+
+namespace {
+
+int commandLineError(const std::string& message) {
+  std::fprintf(stderr, "orvanta: %s\nTry 'orvanta --help'.\n", message.c_str());
+  return 2;
+}
+
+bool readScript(const std::string& file, std::string& text) {
+  if (file == "-") {
+    text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    return true;
+  }
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream content;
+  content << in.rdbuf();
+  text = content.str();
+  return !in.bad();
+}
+
+std::string defaultDataDirectory() {
+  char appDir[4096];
+  if (!VBaseAppHelpers::GetApplicationDir(appDir, sizeof appDir)) return "Data";
+  return std::string(appDir) + "../Data";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  LaunchOptions options;
+  std::string error;
+  if (!parseCommandLine(argc, argv, options, error)) return commandLineError(error);
+  if (options.help) {
+    std::fputs(usageText(), stdout);
+    return 0;
+  }
+  if (options.dataDirectory.empty()) options.dataDirectory = defaultDataDirectory();
+  std::error_code ec;
+  if (!std::filesystem::is_directory(options.dataDirectory, ec))
+    return commandLineError("data folder \"" + options.dataDirectory + "\" does not exist");
+
+  std::vector<ScriptEntry> script;
+  if (!options.scriptFile.empty()) {
+    std::string text;
+    if (!readScript(options.scriptFile, text)) return commandLineError("cannot read script \"" + options.scriptFile + "\"");
+    std::string source = options.scriptFile == "-" ? "<stdin>" : options.scriptFile;
+    if (!parseScript(text, source, script, error)) return commandLineError(error);
+  }
+  if (!options.movieLog.empty() && !VScaleformManager::GlobalManager().SetRecordFile(options.movieLog))
+    return commandLineError("cannot write movie log \"" + options.movieLog + "\"");
+
+  std::string storage = Platform::OS::userStorageFolder();
+  if (!storage.empty()) hkvLog::OpenLogFile(storage + "orvanta.log");
+
+  Launcher::installQuitHandlers();
+  // Under a debugger the crash stays the debugger's to see.
+  if (!Launcher::isDebuggerPresent()) Launcher::installCrashHandlers();
+  int result = Launcher::run(options, std::move(script));
+  VScaleformManager::GlobalManager().SetRecordFile("");
+  hkvLog::CloseLogFile();
+  return result;
+}

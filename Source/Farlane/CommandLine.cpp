@@ -1,0 +1,99 @@
+#include "CommandLine.h"
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+
+namespace Quill::Farlane {
+
+namespace {
+bool readInt(const std::string& text, int& out) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  long v = std::strtol(text.c_str(), &end, 10);
+  if (*end != '\0' || errno == ERANGE || v < 1 || v > INT_MAX) return false;
+  out = static_cast<int>(v);
+  return true;
+}
+
+bool readSeconds(const std::string& text, double& out) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  double v = std::strtod(text.c_str(), &end);
+  if (*end != '\0' || !std::isfinite(v) || v <= 0.0 || v > 10.0) return false;
+  out = v;
+  return true;
+}
+
+bool isLanguageCode(const std::string& text) {
+  return text.size() == 2 && text[0] >= 'a' && text[0] <= 'z' && text[1] >= 'a' && text[1] <= 'z';
+}
+}  // namespace
+
+const char* usageText() {
+  return "Usage: orvanta [options]\n"
+         "  --frames N             stop after N frames\n"
+         "  --fixed-step SECONDS   count every frame as SECONDS instead of real time\n"
+         "  --script FILE          run the external-interface calls and console commands of FILE\n"
+         "                         (\"-\" reads standard input); one per line:\n"
+         "                           <frame> call <method> [values]   e.g. 3 call guiLoaded_base\n"
+         "                           <frame> console <command line>   e.g. 5 console givemoney 500\n"
+         "                         values: true false 12 1.5 \"text\" [1, [2]] undefined\n"
+         "  --movie-log FILE       write every movie call as a JSON line to FILE\n"
+         "  --data DIR             data folder (default: <program folder>/../Data)\n"
+         "  --language CODE        two-letter language code (default: en)\n"
+         "  --help                 show this text\n"
+         "Without --frames or a script the game runs until SIGINT or SIGTERM.\n";
+}
+
+bool parseCommandLine(int argc, char** argv, LaunchOptions& options, std::string& error) {
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      options.help = true;
+      continue;
+    }
+    bool takesValue = arg == "--frames" || arg == "--fixed-step" || arg == "--script" || arg == "--movie-log" ||
+                      arg == "--data" || arg == "--language";
+    if (!takesValue) {
+      error = "unknown option \"" + arg + "\"";
+      return false;
+    }
+    if (i + 1 >= argc) {
+      error = "option " + arg + " needs a value";
+      return false;
+    }
+    std::string value = argv[++i];
+    if (arg == "--frames") {
+      if (!readInt(value, options.frames)) {
+        error = "--frames needs a whole number of at least 1, not \"" + value + "\"";
+        return false;
+      }
+    } else if (arg == "--fixed-step") {
+      if (!readSeconds(value, options.fixedStep)) {
+        error = "--fixed-step needs seconds above 0 and at most 10, not \"" + value + "\"";
+        return false;
+      }
+    } else if (arg == "--language") {
+      if (!isLanguageCode(value)) {
+        error = "--language needs a two-letter lower-case code such as en, not \"" + value + "\"";
+        return false;
+      }
+      options.language = value;
+    } else if (value.empty()) {
+      error = "option " + arg + " needs a non-empty value";
+      return false;
+    } else if (arg == "--script") {
+      options.scriptFile = value;
+    } else if (arg == "--movie-log") {
+      options.movieLog = value;
+    } else {
+      options.dataDirectory = value;
+    }
+  }
+  return true;
+}
+
+}  // namespace Quill::Farlane

@@ -1,0 +1,22 @@
+#pragma once
+// The launcher's headless command line.
+
+#include <string>
+
+namespace Quill::Farlane {
+
+struct LaunchOptions {
+  int frames = 0;            // 0: until the script ends, or until SIGINT / SIGTERM
+  double fixedStep = 0.0;    // seconds per frame; 0: real time
+  std::string scriptFile;    // "-" reads standard input
+  std::string movieLog;
+  std::string dataDirectory;
+  std::string language = "en";
+  bool help = false;
+};
+
+// False with a message naming the bad argument.
+bool parseCommandLine(int argc, char** argv, LaunchOptions& options, std::string& error);
+const char* usageText();
+
+}  // namespace Quill::Farlane

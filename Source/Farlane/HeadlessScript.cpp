@@ -1,0 +1,94 @@
+#include "HeadlessScript.h"
+
+#include "Platform/engine/Vision.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+namespace Quill::Farlane {
+
+bool parseScript(const std::string& text, const std::string& sourceName, std::vector<ScriptEntry>& entries,
+                 std::string& error) {
+  entries.clear();
+  size_t start = 0;
+  int lineNo = 0;
+  while (start < text.size()) {
+    ++lineNo;
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    start = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    auto fail = [&](const std::string& why) {
+      error = sourceName + ":" + std::to_string(lineNo) + ": " + why;
+      return false;
+    };
+    size_t pos = line.find_first_not_of(" \t");
+    if (pos == std::string::npos || line[pos] == '#') continue;
+    auto nextWord = [&]() {
+      size_t b = line.find_first_not_of(" \t", pos);
+      if (b == std::string::npos) {
+        pos = line.size();
+        return std::string();
+      }
+      size_t e = line.find_first_of(" \t", b);
+      if (e == std::string::npos) e = line.size();
+      pos = e;
+      return line.substr(b, e - b);
+    };
+    ScriptEntry entry;
+    entry.line = lineNo;
+    std::string frameText = nextWord();
+    char* stop = nullptr;
+    errno = 0;
+    long frame = std::strtol(frameText.c_str(), &stop, 10);
+    if (frameText.empty() || *stop != '\0' || errno == ERANGE || frame < 1 || frame > INT_MAX)
+      return fail("expected a frame number of at least 1, found \"" + frameText + "\"");
+    entry.frame = static_cast<unsigned>(frame);
+    std::string kind = nextWord();
+    size_t restStart = line.find_first_not_of(" \t", pos);
+    std::string rest = restStart == std::string::npos ? std::string() : line.substr(restStart);
+    if (kind == "call") {
+      pos = restStart == std::string::npos ? line.size() : restStart;
+      entry.kind = ScriptEntry::Kind::Call;
+      entry.name = nextWord();
+      if (entry.name.empty()) return fail("call without a method name");
+      size_t argsStart = line.find_first_not_of(" \t", pos);
+      std::string argsText = argsStart == std::string::npos ? std::string() : line.substr(argsStart);
+      std::string why;
+      if (!VScaleformValue::ParseList(argsText, entry.args, why)) return fail("bad call arguments: " + why);
+    } else if (kind == "console") {
+      entry.kind = ScriptEntry::Kind::Console;
+      if (rest.empty()) return fail("console without a command");
+      entry.name = rest;
+    } else {
+      return fail("expected \"call\" or \"console\" after the frame, found \"" + kind + "\"");
+    }
+    entries.push_back(std::move(entry));
+  }
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const ScriptEntry& a, const ScriptEntry& b) { return a.frame < b.frame; });
+  return true;
+}
+
+HeadlessScriptRunner::HeadlessScriptRunner(std::vector<ScriptEntry> entries) : mEntries(std::move(entries)) {
+  Vision::Callbacks.OnUpdateSceneBegin.RegisterCallback(this);
+}
+
+HeadlessScriptRunner::~HeadlessScriptRunner() { Vision::Callbacks.OnUpdateSceneBegin.DeregisterCallback(this); }
+
+void HeadlessScriptRunner::OnHandleCallback(IVisCallbackDataObject_cl*) {
+  const unsigned int frame = Vision::GetFrameCount();
+  while (mNext < mEntries.size() && mEntries[mNext].frame <= frame) {
+    const ScriptEntry& e = mEntries[mNext++];
+    if (e.kind == ScriptEntry::Kind::Call) {
+      VScaleformManager::GlobalManager().ExternalCall(e.name.c_str(), e.args);
+    } else {
+      Vision::GetActionManager()->Execute(e.name);
+    }
+  }
+}
+
+}  // namespace Quill::Farlane

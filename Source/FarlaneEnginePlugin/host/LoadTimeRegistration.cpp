@@ -1,0 +1,75 @@
+// Everything the plug-in sets up when its file is loaded, in this order; the process unwinds it
+// in reverse when the file is unloaded. C++ builds the objects of one file in the order they
+// are written, which is why the table is one file: a new row goes in at its place below.
+// Rows whose subsystem is not built yet are kept as comments so the order stays visible.
+
+#include "host/ConsoleActions.h"
+#include "host/FarlaneEnginePlugin.h"
+#include "host/Game.h"
+
+namespace Quill::Farlane {
+
+namespace {
+// A console action: its engine type record, then its registration as a script action of the module.
+template <class Action> struct ActionRow {
+  VActionType type{&gFarlaneModule, Action::ClassName, Action::Command, Action::Help, &VActionType::Create<Action>};
+  ActionRow() { gFarlaneModule.RegisterScriptAction(&type); }
+};
+}  // namespace
+
+// 1-3: component types AnimationComponentHelper, AnimationManagementComponent, BubbleComponent (scene presentation)
+// 4-14: console actions 1-11
+static ActionRow<MoneyCheat> sRow04;
+static ActionRow<TimeCheat> sRow05;
+static ActionRow<SetStateCheat> sRow06;
+static ActionRow<UnSetStateCheat> sRow07;
+static ActionRow<MusicCheat> sRow08;
+static ActionRow<QuestCheat> sRow09;
+static ActionRow<CrewStateCheat> sRow10;
+static ActionRow<TestSolarSystemGeneration> sRow11;
+static ActionRow<ShipStateCheat> sRow12;
+static ActionRow<TestStartConfigGeneratorCheat> sRow13;
+static ActionRow<LanguageCheat> sRow14;
+// 15: component type CharacterComponent (scene presentation)
+// 16-17: types LuaQuest, LuaRandomEvent (scripting)
+// 18: options record default instances (options)
+// 19-20: console actions 12-13
+static ActionRow<RegisterGameSparksCheat> sRow19;
+static ActionRow<StartupGameSparksCheat> sRow20;
+// 21: profile records (save schema)
+// 22: component type RandomAnimationComponent and its variable list (scene presentation)
+// 23-24: component types RobotAnimationComponent, ModelPreviewComponent (scene presentation)
+// 25: GameStateCamera constants (scene presentation)
+// 26: the exported signals
+Game::Signal<void (*)(void)> Game::AfterSceneLoadedSignal;
+Game::Signal<void (*)(void)> Game::AfterSceneUnloadedSignal;
+Game::Signal<void (*)(void)> Game::VideoChangedSignal;
+Game::Signal<void (*)(void)> Game::BeforDeInitEngineSignal;
+Game::Signal<void (*)(void)> Game::VideoInitializedSignal;
+Game::Signal<void (*)(void)> Game::FetchPhysicsResultsSignal;
+Game::Signal<void (*)(float)> Game::UpdateSceneBeginSignal;
+Game::Signal<void (*)(float)> Game::UpdateSceneEndSignal;
+Game::Signal<void (*)(void)> Game::UpdateSceneEndOneTimeSignal;
+Game::Signal<void (*)(VOnExternalInterfaceCall&)> Game::ScaleformSignal;
+// 27
+float Game::PassphotoFOV = Game::PortraitFOV;
+// 28: the engine cleans the module up when the file goes
+static VModuleCleanup sRow28(&gFarlaneModule);
+// 29: presentation random generator, seed 24 (scene presentation)
+// 30-31: component types Planet, SpaceShipRoomComponent (scene presentation)
+// 32: bulletin-board random generator, seed 42 (scripting)
+// 33: Quest::StateChangedSignal (scripting)
+// 34: empty research project "invalid" (research)
+// 35: empty ship-model record (ships)
+// 36: GameWorld::createRandomPirateContact statics (world)
+// 37-42: crew signals (crew)
+// 43-44: SolarTraveller active/inactive signals (planets)
+// 45: save-game records (save schema)
+// 46: RandomEvent state signal (scripting)
+// 47: galaxy-sector angle table (world generation)
+// 48-50: combat-station task signals (crew)
+// 51-57: word tables with their random generators (crew, world generation)
+// 58-59: in-memory database file table and its random generator (framework)
+// 60: crew pooled allocator block list (crew)
+
+}  // namespace Quill::Farlane

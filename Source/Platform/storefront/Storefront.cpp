@@ -1,0 +1,152 @@
+#include "Platform/storefront/Storefront.h"
+
+#include "Platform/engine/Log.h"
+#include "Platform/os/StorageFolder.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <execinfo.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace {
+bool gRunning = false;
+ISteamRemoteStorage gRemoteStorage;
+std::string gRemoteFolder;
+// Fixed buffers: the crash path may not allocate.
+char gDumpFolder[4096];
+char gComment[1024];
+char gLastDump[4096 + 64];
+
+void writeText(int fd, const char* text) {
+  size_t len = std::strlen(text);
+  while (len > 0) {
+    ssize_t n = ::write(fd, text, len);
+    if (n <= 0) return;
+    text += n;
+    len -= static_cast<size_t>(n);
+  }
+}
+
+void formatUnsigned(char* out, unsigned long value) {
+  char digits[24];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value && n < 23);
+  for (int i = 0; i < n; ++i) out[i] = digits[n - 1 - i];
+  out[n] = '\0';
+}
+
+bool validName(const char* name) {
+  return name && *name && !std::strchr(name, '/') && !std::strchr(name, '\\') && std::strcmp(name, ".") != 0 &&
+         std::strcmp(name, "..") != 0;
+}
+}  // namespace
+
+bool SteamAPI_Init() {
+  const char* fail = std::getenv("ORVANTA_STOREFRONT_FAIL");
+  if (fail && std::strcmp(fail, "1") == 0) return false;
+  std::string storage = Platform::OS::userStorageFolder();
+  if (storage.empty()) {
+    hkvLog::Error("Storefront: no storage folder for remote storage and crash reports");
+    return false;
+  }
+  gRemoteFolder = storage + "remote/";
+  std::error_code ec;
+  std::filesystem::create_directories(gRemoteFolder, ec);
+  std::strncpy(gDumpFolder, storage.c_str(), sizeof gDumpFolder - 1);
+  gRunning = true;
+  hkvLog::Info("Storefront started");
+  return true;
+}
+
+void SteamAPI_Shutdown() {
+  if (!gRunning) return;
+  gRunning = false;
+  hkvLog::Info("Storefront shut down");
+}
+
+bool SteamAPI_IsRunning() { return gRunning; }
+
+void SteamAPI_SetMiniDumpComment(const char* comment) {
+  std::strncpy(gComment, comment ? comment : "", sizeof gComment - 1);
+  gComment[sizeof gComment - 1] = '\0';
+}
+
+void SteamAPI_WriteMiniDump(uint32_t exceptionCode, void*, uint32_t buildId) {
+  if (!gDumpFolder[0]) return;
+  char path[4096 + 64];
+  char number[24];
+  std::strcpy(path, gDumpFolder);
+  std::strcat(path, "crash-");
+  formatUnsigned(number, static_cast<unsigned long>(std::time(nullptr)));
+  std::strcat(path, number);
+  std::strcat(path, "-");
+  formatUnsigned(number, static_cast<unsigned long>(::getpid()));
+  std::strcat(path, number);
+  std::strcat(path, ".txt");
+  int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  writeText(fd, "Orvanta crash report\ncode: ");
+  formatUnsigned(number, exceptionCode);
+  writeText(fd, number);
+  writeText(fd, "\nbuild: ");
+  formatUnsigned(number, buildId);
+  writeText(fd, number);
+  writeText(fd, "\ncomment: ");
+  writeText(fd, gComment);
+  if (!gComment[0] || gComment[std::strlen(gComment) - 1] != '\n') writeText(fd, "\n");
+  writeText(fd, "backtrace:\n");
+  void* frames[64];
+  int count = backtrace(frames, 64);
+  backtrace_symbols_fd(frames, count, fd);
+  ::close(fd);
+  std::memcpy(gLastDump, path, std::strlen(path) + 1);
+}
+
+std::string SteamAPI_LastMiniDumpPath() { return gLastDump; }
+
+ISteamRemoteStorage* SteamRemoteStorage() { return gRunning ? &gRemoteStorage : nullptr; }
+
+std::string ISteamRemoteStorage::GetFolder() const { return gRemoteFolder; }
+
+bool ISteamRemoteStorage::FileWrite(const char* name, const void* data, int32_t size) {
+  if (!validName(name) || size < 0 || (size > 0 && !data)) return false;
+  // Written beside and renamed over, so a failed write never leaves half a file.
+  std::string path = gRemoteFolder + name;
+  std::string temp = path + ".partial";
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out.write(static_cast<const char*>(data), size);
+    if (!out.flush()) return false;
+  }
+  std::error_code ec;
+  std::filesystem::rename(temp, path, ec);
+  return !ec;
+}
+
+int32_t ISteamRemoteStorage::FileRead(const char* name, void* data, int32_t size) {
+  if (!validName(name) || size <= 0 || !data) return 0;
+  std::ifstream in(gRemoteFolder + name, std::ios::binary);
+  if (!in) return 0;
+  in.read(static_cast<char*>(data), size);
+  return static_cast<int32_t>(in.gcount());
+}
+
+bool ISteamRemoteStorage::FileExists(const char* name) {
+  std::error_code ec;
+  return validName(name) && std::filesystem::is_regular_file(gRemoteFolder + name, ec);
+}
+
+int32_t ISteamRemoteStorage::GetFileSize(const char* name) {
+  if (!FileExists(name)) return 0;
+  std::error_code ec;
+  auto size = std::filesystem::file_size(gRemoteFolder + name, ec);
+  return ec ? 0 : static_cast<int32_t>(size);
+}

@@ -1,0 +1,217 @@
+// The launcher program, run as a subprocess with its own storage folder.
+#include "support/TestHome.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <fcntl.h>
+#include <unistd.h>
+#include <vector>
+
+using OrvantaTest::readFile;
+using OrvantaTest::readLines;
+using OrvantaTest::runCommand;
+using OrvantaTest::shellQuote;
+using OrvantaTest::TestHome;
+using OrvantaTest::writeFile;
+
+namespace {
+
+const std::string kProgram = std::string(ORVANTA_BIN_DIR) + "/orvanta";
+
+struct LauncherFixture : ::testing::Test {
+  TestHome home;
+  OrvantaTest::ProgramResult run(const std::string& args, const std::string& env = "") {
+    return runCommand(env + " " + shellQuote(kProgram) + " " + args);
+  }
+  std::vector<std::string> log() { return readLines(home.path() + "orvanta.log"); }
+  // Index of the first log line equal to text, or -1.
+  int logIndex(const std::string& text) {
+    auto lines = log();
+    auto it = std::find(lines.begin(), lines.end(), text);
+    return it == lines.end() ? -1 : static_cast<int>(it - lines.begin());
+  }
+};
+
+int countOf(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (size_t pos = text.find(part); pos != std::string::npos; pos = text.find(part, pos + 1)) ++n;
+  return n;
+}
+
+}  // namespace
+
+TEST_F(LauncherFixture, HeadlessRunStartsInOrderAndShutsDownInReverse) {
+  auto result = run("--frames 120 --fixed-step 0.016");
+  EXPECT_EQ(result.exitCode, 0) << result.output;
+  std::vector<std::string> order = {
+      "Info: Storefront started",
+      "Info: Plugin loaded: vFmodEnginePlugin",
+      "Info: Plugin loaded: vScaleformPlugin",
+      "Info: Plugin loaded: OrvantaEnginePlugin",
+      "Info: ------------- QuillAnarchyApp Init -----------",
+      "Info: Scene loaded: scenes/emptyScene.vscene",
+      "Info: SystemManager created (language en)",
+      "Info: SystemManager destroyed",
+      "Info: Plugin unloaded: OrvantaEnginePlugin",
+      "Info: Plugin unloaded: vScaleformPlugin",
+      "Info: Plugin unloaded: vFmodEnginePlugin",
+      "Info: Storefront shut down",
+  };
+  EXPECT_EQ(log(), order);
+}
+
+TEST_F(LauncherFixture, StorefrontFailureShowsTheWarningBoxAndNeverStartsTheEngine) {
+  auto result = run("--frames 5", "ORVANTA_STOREFRONT_FAIL=1");
+  EXPECT_EQ(result.exitCode, 0);
+  const std::string box = "MessageBox [Couldn't init Steam API] Couldn't connect to the Steam API. Please launch" +
+                          std::string(7, '\t') + " " + std::string(8, '\t') + "  Orvanta via Steam.";
+  EXPECT_EQ(result.output, box + "\n");
+  EXPECT_EQ(log(), std::vector<std::string>{box});
+}
+
+TEST_F(LauncherFixture, PluginThatDoesNotResolveIsFatalAndShutsDownInOrder) {
+  // A copy of the program in a folder without the game plug-in file: the engine's load by name
+  // fails, while the launcher's own link to the plug-in still resolves through the build folder.
+  std::string folder = home.path() + "bin/";
+  std::filesystem::create_directories(folder);
+  for (const char* file : {"orvanta", "libOrvantaPlatform.so"})
+    std::filesystem::copy_file(std::string(ORVANTA_BIN_DIR) + "/" + file, folder + file);
+  auto result = runCommand("LD_LIBRARY_PATH=" + shellQuote(ORVANTA_BIN_DIR) + " " + shellQuote(folder + "orvanta") +
+                           " --frames 5 --data " + shellQuote(ORVANTA_DATA_DIR));
+  EXPECT_NE(result.exitCode, 0);
+  int fatal = logIndex("Fatal: Could not load OrvantaEnginePlugin.vPlugin(D)");
+  ASSERT_GE(fatal, 0) << result.output;
+  EXPECT_EQ(logIndex("Info: !!!!!!!!!!!!!!! Init failed!!!!!!!!!!!!!"), fatal + 1);
+  EXPECT_EQ(logIndex("Info: ------------- QuillAnarchyApp Init -----------"), -1);
+  EXPECT_LT(logIndex("Info: Plugin unloaded: vScaleformPlugin"), logIndex("Info: Plugin unloaded: vFmodEnginePlugin"));
+  EXPECT_EQ(log().back(), "Info: Storefront shut down");
+  EXPECT_EQ(countOf(readFile(home.path() + "orvanta.log"), "Fatal:"), 1);
+}
+
+TEST_F(LauncherFixture, BadCommandLinesAreRefusedBeforeTheEngineStarts) {
+  writeFile(home.path() + "bad.script", "# calls\n3 call guiLoaded_base\n\n4 call x [1, 2\n");
+  writeFile(home.path() + "kind.script", "1 jump now\n");
+  writeFile(home.path() + "frame.script", "0 console givemoney\n");
+  struct Case {
+    std::string args;
+    std::string message;
+  } cases[] = {
+      {"--bogus", "orvanta: unknown option \"--bogus\""},
+      {"--frames", "orvanta: option --frames needs a value"},
+      {"--frames 0", "orvanta: --frames needs a whole number of at least 1, not \"0\""},
+      {"--frames 12x", "orvanta: --frames needs a whole number of at least 1, not \"12x\""},
+      {"--fixed-step -1", "orvanta: --fixed-step needs seconds above 0 and at most 10, not \"-1\""},
+      {"--language english", "orvanta: --language needs a two-letter lower-case code such as en, not \"english\""},
+      {"--data /nonexistent/orvanta", "orvanta: data folder \"/nonexistent/orvanta\" does not exist"},
+      {"--script " + home.path() + "missing.script", "orvanta: cannot read script \"" + home.path() + "missing.script\""},
+      {"--script " + home.path() + "bad.script",
+       "orvanta: " + home.path() + "bad.script:4: bad call arguments: missing ] at column 6"},
+      {"--script " + home.path() + "kind.script",
+       "orvanta: " + home.path() + "kind.script:1: expected \"call\" or \"console\" after the frame, found \"jump\""},
+      {"--script " + home.path() + "frame.script",
+       "orvanta: " + home.path() + "frame.script:1: expected a frame number of at least 1, found \"0\""},
+      {"--movie-log /nonexistent/dir/movie.jsonl", "orvanta: cannot write movie log \"/nonexistent/dir/movie.jsonl\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    auto result = run(c.args);
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.output, c.message + "\nTry 'orvanta --help'.\n");
+  }
+  EXPECT_FALSE(std::filesystem::exists(home.path() + "orvanta.log"));  // nothing started
+  auto help = run("--help");
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_NE(help.output.find("--fixed-step SECONDS"), std::string::npos);
+}
+
+TEST_F(LauncherFixture, CrashWritesTheReportShowsTheApologyAndExitsWith255) {
+  const std::string box =
+      "MessageBox [Woah! Orvanta vanished in space! :(] Unfortunately Orvanta seems to have crashed, we're very sorry "
+      "for that. A minidump has been written and should reach us via Steam. It would be very helpful if you could "
+      "leave a message in our Community Hub on Steam, especially if the crash is reproducible. Thanks!";
+  for (const char* signal : {"SIGSEGV", "SIGABRT", "SIGFPE", "SIGILL", "SIGBUS"}) {
+    SCOPED_TRACE(signal);
+    TestHome crashHome;
+    auto result = run("--frames 10 --fixed-step 0.016", std::string("ORVANTA_TEST_CRASH=") + signal);
+    EXPECT_EQ(result.exitCode, 255);
+    EXPECT_NE(result.output.find(box + "\n"), std::string::npos) << result.output;
+    auto lines = readLines(crashHome.path() + "orvanta.log");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), box);
+    std::vector<std::string> reports;
+    for (const auto& entry : std::filesystem::directory_iterator(crashHome.path()))
+      if (entry.path().filename().string().rfind("crash-", 0) == 0) reports.push_back(entry.path());
+    ASSERT_EQ(reports.size(), 1u);
+    std::string report = readFile(reports[0]);
+    EXPECT_NE(report.find("comment: Orvanta version1.1.9.355\nbacktrace:\n"), std::string::npos) << report;
+  }
+}
+
+TEST_F(LauncherFixture, ScriptDrivesConsoleAndMovieCallsAtTheirFrames) {
+  writeFile(home.path() + "run.script",
+            "# frame kind what\n"
+            "2 console givemoney 500\n"
+            "1 call guiLoaded_base\n"
+            "2 call PauseMainButtonPressed 2 [true, \"a b\", 1.5]\n");
+  auto result = run("--script " + shellQuote(home.path() + "run.script") + " --movie-log " +
+                    shellQuote(home.path() + "movie.jsonl") + " --fixed-step 0.016");
+  EXPECT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_NE(result.output.find("givemoney is not available yet\n"), std::string::npos);
+  auto lines = readLines(home.path() + "movie.jsonl");
+  ASSERT_EQ(lines.size(), 2u);
+  auto first = nlohmann::json::parse(lines[0]);
+  auto second = nlohmann::json::parse(lines[1]);
+  EXPECT_EQ(first["frame"], 1);
+  EXPECT_EQ(first["method"], "guiLoaded_base");
+  EXPECT_EQ(second["frame"], 2);
+  EXPECT_EQ(second["args"], nlohmann::json::parse(R"([{"int":2},{"array":[{"bool":true},{"text":"a b"},{"float":1.5}]}])"));
+  // Without --frames the run ends with the script's last frame.
+  EXPECT_GE(logIndex("Info: SystemManager destroyed"), 0);
+}
+
+TEST_F(LauncherFixture, ScriptFromStandardInput) {
+  writeFile(home.path() + "stdin.script", "1 console setlanguage 4\n");
+  auto result = run("--script - < " + shellQuote(home.path() + "stdin.script"));
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_NE(result.output.find("setlanguage is not available yet"), std::string::npos);
+}
+
+TEST_F(LauncherFixture, TerminationSignalsShutDownInOrder) {
+  for (int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal);
+    TestHome runHome;
+    pid_t child = fork();
+    if (child == 0) {
+      int null = ::open("/dev/null", O_WRONLY);
+      dup2(null, 1);
+      dup2(null, 2);
+      execl(kProgram.c_str(), kProgram.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    ASSERT_GT(child, 0);
+    // Waits for the game to be running, then closes it like a window.
+    std::string logPath = runHome.path() + "orvanta.log";
+    for (int i = 0; i < 500 && readFile(logPath).find("SystemManager created") == std::string::npos; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    kill(child, signal);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    auto lines = readLines(logPath);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[lines.size() - 1], "Info: Storefront shut down");
+    auto destroyed = std::find(lines.begin(), lines.end(), "Info: SystemManager destroyed");
+    auto quit = std::find(lines.begin(), lines.end(), "Info: Quit requested, shutting down");
+    EXPECT_LT(quit, destroyed);
+    EXPECT_NE(destroyed, lines.end());
+  }
+}

@@ -1,0 +1,155 @@
+// The interface movie stand-in: loading, recorded invokes, external calls and the text form.
+#include "Platform/engine/Vision.h"
+#include "Platform/movie/Scaleform.h"
+
+#include "support/TestHome.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+using OrvantaTest::TestHome;
+
+namespace {
+VScaleformValue arrayOf(std::initializer_list<VScaleformValue> items) {
+  VScaleformValue v;
+  v.SetEmptyArray();
+  v.SetArraySize(static_cast<unsigned>(items.size()));
+  unsigned i = 0;
+  for (const VScaleformValue& item : items) v.SetArrayElement(i++, item);
+  return v;
+}
+
+struct MovieFixture : ::testing::Test {
+  TestHome home;
+  void SetUp() override {
+    OrvantaTest::writeFile(home.path() + "data/scaleform/GUIManager.gfx", "movie");
+    Vision::File.AddSearchPath((home.path() + "data").c_str());
+  }
+  void TearDown() override {
+    VScaleformManager::GlobalManager().UnloadAllMovies();
+    VScaleformManager::GlobalManager().SetRecordFile("");
+    Vision::File.RemoveAllSearchPaths();
+  }
+};
+
+struct CallProbe : IVisCallbackHandler_cl {
+  std::string method;
+  std::vector<VScaleformValue> args;
+  VScaleformMovieInstance* movie = nullptr;
+  int calls = 0;
+  CallProbe() { VOnExternalInterfaceCall::OnExternalInterfaceCallback.RegisterCallback(this); }
+  ~CallProbe() override { VOnExternalInterfaceCall::OnExternalInterfaceCallback.DeregisterCallback(this); }
+  void OnHandleCallback(IVisCallbackDataObject_cl* data) override {
+    auto* call = static_cast<VOnExternalInterfaceCall*>(data);
+    ++calls;
+    method = call->m_sMethodName.AsChar();
+    args.assign(call->m_pArgs, call->m_pArgs + call->m_iArgCount);
+    movie = call->m_pInstance;
+  }
+};
+}  // namespace
+
+TEST_F(MovieFixture, LoadsOnlyMoviesAmongTheDataFiles) {
+  auto& manager = VScaleformManager::GlobalManager();
+  EXPECT_EQ(manager.LoadMovie("scaleform/Missing.gfx"), nullptr);
+  VScaleformMovieInstancePtr movie = manager.LoadMovie("scaleform/GUIManager.gfx", 0, 0, 1280, 720);
+  ASSERT_TRUE(movie);
+  EXPECT_EQ(movie->GetWidth(), 1280);
+  EXPECT_EQ(movie->GetRefCount(), 2);  // the manager's and ours
+  manager.UnloadMovie(movie.get());
+  EXPECT_EQ(movie->GetRefCount(), 1);
+  EXPECT_TRUE(manager.GetMovies().empty());
+}
+
+TEST_F(MovieFixture, RecordsInvokesWithTypedValuesAndWritesJsonLines) {
+  auto& manager = VScaleformManager::GlobalManager();
+  ASSERT_TRUE(manager.SetRecordFile(home.path() + "movie.jsonl"));
+  VScaleformMovieInstance* movie = manager.LoadMovie("scaleform/GUIManager.gfx");
+  ASSERT_NE(movie, nullptr);
+  VScaleformValue args[] = {VScaleformValue(true), VScaleformValue(7), VScaleformValue(1.5f),
+                            VScaleformValue("tab\there"), arrayOf({VScaleformValue(1), arrayOf({VScaleformValue()})})};
+  movie->Invoke("_root.guiManager.resolutionChanged", args, 5);
+  movie->Invoke("_root.guiManager.guiLoad_main");
+  ASSERT_EQ(movie->GetInvokes().size(), 2u);
+  EXPECT_EQ(movie->GetInvokes()[0].path, "_root.guiManager.resolutionChanged");
+  EXPECT_EQ(movie->GetInvokes()[0].args, std::vector<VScaleformValue>(args, args + 5));
+  EXPECT_EQ(movie->GetInvokes()[0].frame, Vision::GetFrameCount());
+  EXPECT_TRUE(movie->GetInvokes()[1].args.empty());
+
+  movie->ExternalCall("guiLoaded_base");
+  manager.SetRecordFile("");
+  auto lines = OrvantaTest::readLines(home.path() + "movie.jsonl");
+  ASSERT_EQ(lines.size(), 3u);
+  auto first = nlohmann::json::parse(lines[0]);
+  EXPECT_EQ(first["kind"], "invoke");
+  EXPECT_EQ(first["path"], "_root.guiManager.resolutionChanged");
+  EXPECT_EQ(first["movie"], "scaleform/GUIManager.gfx");
+  EXPECT_EQ(first["args"], nlohmann::json::parse(R"([{"bool":true},{"int":7},{"float":1.5},{"text":"tab\there"},
+      {"array":[{"int":1},{"array":[{"undefined":null}]}]}])"));
+  auto third = nlohmann::json::parse(lines[2]);
+  EXPECT_EQ(third["kind"], "call");
+  EXPECT_EQ(third["method"], "guiLoaded_base");
+}
+
+TEST_F(MovieFixture, ExternalCallsReachTheEngineCallbackWithTheirArguments) {
+  CallProbe probe;
+  auto& manager = VScaleformManager::GlobalManager();
+  manager.ExternalCall("noMovieYet", {VScaleformValue(2)});
+  EXPECT_EQ(probe.movie, nullptr);
+  VScaleformMovieInstance* movie = manager.LoadMovie("scaleform/GUIManager.gfx");
+  manager.ExternalCall("PauseMainButtonPressed", {VScaleformValue(2), VScaleformValue("x")});
+  EXPECT_EQ(probe.calls, 2);
+  EXPECT_EQ(probe.movie, movie);
+  EXPECT_EQ(probe.method, "PauseMainButtonPressed");
+  EXPECT_EQ(probe.args, (std::vector<VScaleformValue>{VScaleformValue(2), VScaleformValue("x")}));
+}
+
+TEST(MovieValues, ReadOtherKindsAsEmptyAndGrowArrays) {
+  VScaleformValue v(5);
+  EXPECT_EQ(v.GetNumber(), 0.0f);
+  EXPECT_STREQ(v.GetString(), "");
+  EXPECT_FALSE(v.GetBool());
+  v.SetArrayElement(0, VScaleformValue(1));  // not an array: ignored
+  EXPECT_EQ(v.GetArraySize(), 0u);
+  VScaleformValue a;
+  a.SetEmptyArray();
+  a.SetArraySize(2);
+  a.SetArrayElement(3, VScaleformValue(true));
+  EXPECT_EQ(a.GetArraySize(), 4u);
+  EXPECT_TRUE(a.GetArrayElement(1).IsUndefined());
+  EXPECT_TRUE(a.GetArrayElement(9).IsUndefined());
+}
+
+TEST(MovieValues, TextFormParsesAndRoundTrips) {
+  struct Case {
+    const char* text;
+    const char* canonical;
+  } good[] = {
+      {"true false", "true false"},
+      {"12 -3", "12 -3"},
+      {"1.5 2e3 -0.25", "1.5 2000.0 -0.25"},
+      {"\"a \\\"q\\\" \\\\ \\n \\t\"", "\"a \\\"q\\\" \\\\ \\n \\t\""},
+      {"[1, \"a\", [true, []]] undefined", "[1, \"a\", [true, []]] undefined"},
+      {"[1 2,3]", "[1, 2, 3]"},
+      {"", ""},
+  };
+  for (const Case& c : good) {
+    SCOPED_TRACE(c.text);
+    std::vector<VScaleformValue> values;
+    std::string error;
+    ASSERT_TRUE(VScaleformValue::ParseList(c.text, values, error)) << error;
+    std::string joined;
+    for (const auto& v : values) joined += (joined.empty() ? "" : " ") + v.ToText();
+    EXPECT_EQ(joined, c.canonical);
+    std::vector<VScaleformValue> again;
+    ASSERT_TRUE(VScaleformValue::ParseList(joined, again, error));
+    EXPECT_EQ(again, values);
+  }
+  const char* bad[] = {"yes", "\"open", "[1, 2", "1.5x", "99999999999", "\"\\q\"", "]"};
+  for (const char* text : bad) {
+    std::vector<VScaleformValue> values;
+    std::string error;
+    EXPECT_FALSE(VScaleformValue::ParseList(text, values, error)) << text;
+    EXPECT_FALSE(error.empty()) << text;
+  }
+}

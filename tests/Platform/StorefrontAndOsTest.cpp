@@ -1,0 +1,84 @@
+// Storefront stand-in, crash reports, message boxes and the storage folder.
+#include "Platform/engine/Log.h"
+#include "Platform/os/MessageBox.h"
+#include "Platform/os/StorageFolder.h"
+#include "Platform/storefront/Storefront.h"
+
+#include "support/TestHome.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using OrvantaTest::TestHome;
+
+TEST(Storefront, FailsToStartWhenAskedTo) {
+  TestHome home;
+  setenv("ORVANTA_STOREFRONT_FAIL", "1", 1);
+  EXPECT_FALSE(SteamAPI_Init());
+  EXPECT_EQ(SteamRemoteStorage(), nullptr);
+  unsetenv("ORVANTA_STOREFRONT_FAIL");
+  EXPECT_TRUE(SteamAPI_Init());
+  EXPECT_NE(SteamRemoteStorage(), nullptr);
+  SteamAPI_Shutdown();
+  EXPECT_FALSE(SteamAPI_IsRunning());
+}
+
+TEST(Storefront, RemoteStorageKeepsFlatFilesUnderTheStorageFolder) {
+  TestHome home;
+  ASSERT_TRUE(SteamAPI_Init());
+  ISteamRemoteStorage* storage = SteamRemoteStorage();
+  EXPECT_EQ(storage->GetFolder(), home.path() + "remote/");
+  EXPECT_FALSE(storage->FileExists("saveslot0.sav"));
+  ASSERT_TRUE(storage->FileWrite("saveslot0.sav", "\x01\x00\x02", 3));
+  EXPECT_TRUE(storage->FileExists("saveslot0.sav"));
+  EXPECT_EQ(storage->GetFileSize("saveslot0.sav"), 3);
+  char buffer[8] = {};
+  EXPECT_EQ(storage->FileRead("saveslot0.sav", buffer, sizeof buffer), 3);
+  EXPECT_EQ(std::string(buffer, 3), std::string("\x01\x00\x02", 3));
+  EXPECT_TRUE(storage->FileWrite("playerprofile", "", 0));
+  EXPECT_EQ(storage->GetFileSize("playerprofile"), 0);
+  for (const char* name : {"../escape", "a/b", "", ".."}) {
+    EXPECT_FALSE(storage->FileWrite(name, "x", 1)) << name;
+    EXPECT_FALSE(storage->FileExists(name)) << name;
+  }
+  SteamAPI_Shutdown();
+}
+
+TEST(Storefront, CrashReportHoldsTheCommentAndABacktrace) {
+  TestHome home;
+  ASSERT_TRUE(SteamAPI_Init());
+  SteamAPI_SetMiniDumpComment("Orvanta version1.1.9.355\n");
+  SteamAPI_WriteMiniDump(11, nullptr, 0);
+  std::string path = SteamAPI_LastMiniDumpPath();
+  ASSERT_EQ(path.rfind(home.path() + "crash-", 0), 0u) << path;
+  std::string report = OrvantaTest::readFile(path);
+  EXPECT_NE(report.find("code: 11\n"), std::string::npos);
+  EXPECT_NE(report.find("comment: Orvanta version1.1.9.355\nbacktrace:\n"), std::string::npos);
+  EXPECT_GT(report.size(), report.find("backtrace:\n") + 12);  // at least one frame
+  SteamAPI_Shutdown();
+}
+
+TEST(MessageBox, IsOneLineWithCaptionAndTextKeptExactly) {
+  TestHome home;
+  ASSERT_TRUE(hkvLog::OpenLogFile(home.path() + "orvanta.log"));
+  EXPECT_EQ(MessageBoxA(nullptr, "a\t\t b  c", "Caption  x", MB_ICONWARNING), IDOK);
+  hkvLog::CloseLogFile();
+  EXPECT_EQ(OrvantaTest::readFile(home.path() + "orvanta.log"), "MessageBox [Caption  x] a\t\t b  c\n");
+}
+
+TEST(StorageFolder, FollowsTheEnvironmentAndIsCreated) {
+  TestHome home;
+  std::string saved = home.path();
+  setenv("ORVANTA_HOME", (saved + "nested/home").c_str(), 1);
+  EXPECT_EQ(Platform::OS::userStorageFolder(), saved + "nested/home/");
+  unsetenv("ORVANTA_HOME");
+  setenv("XDG_DATA_HOME", (saved + "xdg").c_str(), 1);
+  EXPECT_EQ(Platform::OS::userStorageFolder(), saved + "xdg/Orvanta/");
+  unsetenv("XDG_DATA_HOME");
+  std::string user = std::getenv("HOME") ? std::getenv("HOME") : "";
+  setenv("HOME", (saved + "user").c_str(), 1);
+  EXPECT_EQ(Platform::OS::userStorageFolder(), saved + "user/.local/share/Orvanta/");
+  setenv("HOME", user.c_str(), 1);
+  setenv("ORVANTA_HOME", saved.c_str(), 1);
+}
