@@ -1,5 +1,6 @@
 #include "simulation/planets/Planet.h"
 
+#include "framework/LocaDatabase.h"
 #include "framework/QuillLog.h"
 #include "orvanta.pb.h"
 #include "simulation/planets/EconomyTables.h"
@@ -182,9 +183,30 @@ bool PlanetaryObject::isCataport() const {
   return mIndex == 0;
 }
 
-void PlanetaryObject::info(std::ostream& out) const {
+void PlanetaryObject::info(std::ostream& out, const EconomyTables& tables,
+                           QuillBase::LocaDatabase* loca, double gameTime) const {
+  auto name = [loca](std::int32_t textId) -> std::string {
+    return loca ? loca->getLocalizedString(textId) : "";
+  };
   out << "---------- Planet " << mName << " ------------\n";
-  // Stock and trait lines come here once the body has a trading station and traits.
+  if (mTradingStation) {
+    static constexpr const char* KindLetters[] = {"P", "C", "N", "I"};
+    for (std::int32_t good = 0; good < mTradingStation->entryCount(); ++good) {
+      const MarketEntry& entry = mTradingStation->entry(good);
+      const bool tradedHere =
+          entry.stockType == StockType::Producer || entry.stockType == StockType::Consumer;
+      if (entry.stock <= 0.0f && !tradedHere) continue;
+      const bool knownKind = entry.stockType >= 0 && entry.stockType < 4;
+      const std::string goodName = good < kGoodCount ? name(tables.good(good).nameTextId) : "";
+      out << "Stock of Good " << goodName << "("
+          << (knownKind ? KindLetters[entry.stockType] : "?") << "): " << entry.stock << "\n";
+    }
+    for (const auto& trait : mTraits) {
+      out << "Trait " << name(trait->nameTextId)
+          << ": Broken production events: " << trait->brokenProductionCount
+          << "  Time since last successful: " << gameTime - trait->lastProductionTime << "\n";
+    }
+  }
   out << "-------------------------------------------\n\n";
 }
 

@@ -21,6 +21,10 @@ namespace OrvantaPB {
 class Planet;
 }
 
+namespace Quill::QuillBase {
+class LocaDatabase;
+}
+
 namespace Quill::FarlaneBase {
 
 class EconomyTables;
@@ -98,8 +102,10 @@ public:
   Shipyard* getShipyard() const { return mShipyard.get(); }
   float getSkillWeight(std::size_t skill) const { return mSkillWeights[skill]; }
   bool isCataport() const;
-  // The developers' overview block of this body.
-  void info(std::ostream& out) const;
+  // The developers' overview block of this body: its market and its traits' production record at
+  // the world's game time. Names come out empty without a localisation database.
+  void info(std::ostream& out, const EconomyTables& tables, QuillBase::LocaDatabase* loca,
+            double gameTime) const;
   void save(OrvantaPB::Planet& out) const;
   void load(const OrvantaPB::Planet& in);
 

@@ -7,9 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
 using Quill::FarlaneBase::MusicType;
 using Quill::FarlaneBase::PlanetaryObject;
@@ -137,4 +140,37 @@ TEST(PlanetEconomy, FewerStoredSchedulesLeaveTheRestAsGenerated) {
   rebuilt.planet->load(record);
   EXPECT_EQ(rebuilt.planet->getTrait(0)->nextProductionTime, 3.5);
   EXPECT_FALSE(rebuilt.planet->getTrait(1)->productionStarted());
+}
+
+TEST(PlanetEconomy, InfoListsTheMarketAndTheTraitsProductionRecord) {
+  MarketPlanet m;
+  m.planet->update(0.25);
+  m.station.dailyUpdate();
+  m.planet->update(0.75);
+  m.station.setStock(TempTradingGood::Medicine, 0.0f);  // consumed here: listed even when empty
+  m.station.setStock(TempTradingGood::Wood, 3.0f);      // neutral with stock: listed
+
+  std::ostringstream out;
+  m.planet->info(out, OrvantaTest::filledEconomyTables(), nullptr, 10.0);
+  std::vector<std::string> lines;
+  std::istringstream in(out.str());
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+
+  int expectedStockLines = 0;
+  for (std::int32_t good = 0; good < m.station.entryCount(); ++good) {
+    const auto& e = m.station.entry(good);
+    if (e.stock > 0.0f || e.stockType == Quill::FarlaneBase::StockType::Producer ||
+        e.stockType == Quill::FarlaneBase::StockType::Consumer)
+      ++expectedStockLines;
+  }
+  ASSERT_EQ(lines.size(), static_cast<std::size_t>(expectedStockLines) + 2 + 2 + 1);
+  EXPECT_EQ(lines.front(), "---------- Planet Vell ------------");
+  auto has = [&lines](const std::string& wanted) {
+    return std::find(lines.begin(), lines.end(), wanted) != lines.end();
+  };
+  EXPECT_TRUE(has("Stock of Good (C): 0"));
+  EXPECT_TRUE(has("Stock of Good (N): 3"));
+  EXPECT_TRUE(has("Trait : Broken production events: 0  Time since last successful: 9.25"));
+  EXPECT_EQ(lines[lines.size() - 2], "-------------------------------------------");
+  EXPECT_EQ(lines.back(), "");
 }
