@@ -10,8 +10,8 @@
 #include "simulation/ships/MovingSolarObject.h"
 #include "simulation/ships/Trajectory.h"
 
-#include <cstdint>
 #include <array>
+#include <cstdint>
 #include <iosfwd>
 #include <memory>
 #include <string>
