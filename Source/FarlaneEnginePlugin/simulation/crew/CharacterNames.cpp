@@ -144,14 +144,14 @@ const char* const SystemNames[99] = {
     /*  60 */ "Dorado", "Eridan", "Fenris", "Gemma", "Hadrian", "Indra", "Juniper", "Kairos", "Lazarus", "Mimas",
     /*  70 */ "Nimbus", "Oberon", "Pallas", "Ragnar", "Sagitta", "Tyche", "Urania", "Vulcan", "Wynter", "Xerxes",
     /*  80 */ "Ymir", "Zagreus", "Aurora", "Bastion", "Cygnet", "Dione", "Equinox", "Freyr", "Gorgon", "Hesper",
-    /*  90 */ "Iolite", "Juno", "Kestrel", "Lethe", "Morrigan", "Nadir", "Orpheon", "Pharos", "Quintara",
+    /*  90 */ "Iolite", "Juno", "Kestrel", "Capella", "Triton", "Axiom", "Lapis", "Jade", "Orbital",
 };
 
 const char* const SystemSuffixes[37] = {
-    /*   0 */ "Major", "Minor", "Alpha", "Beta", "Gamma", "Delta", "Epsilon", "Zeta", "Eta", "Theta",
-    /*  10 */ "Iota", "Kappa", "Lambda", "Mu", "Nu", "Xi", "Omicron", "Pi", "Rho", "Sigma",
-    /*  20 */ "Tau", "Upsilon", "Phi", "Chi", "Psi", "Omega", "Prime", "Secundus", "Tertius", "Nova",
-    /*  30 */ "Borealis", "Australis", "Minoris", "Majoris", "Centralis", "Ultima", "Proxima",
+    /*   0 */ "Major", "Minor", "Alpha", "Beta", "Gamma", "Delta", "Epsilon", "Zeta", "I", "II",
+    /*  10 */ "III", "IV", "V", "VI", "VII", "VIII", "IX", "X", "Quadrant", "Sector",
+    /*  20 */ "Quasar", "System", "Cluster", "A", "B", "C", "D", "E", "F", "G",
+    /*  30 */ "H", "I", "J", "K", "Triple", "Nebula", "Prime",
 };
 // clang-format on
 
