@@ -1,5 +1,7 @@
 #include "simulation/crew/CharacterNames.h"
 
+#include "simulation/planets/ApplicantBackground.h"
+
 namespace Quill::FarlaneBase {
 
 namespace CharacterNameTables {
@@ -160,6 +162,7 @@ const char* const SystemSuffixes[37] = {
 namespace {
 
 NameGenerator Generators[CharacterNameGenerator::KindCount];
+constexpr std::uint32_t LoadSeed = 42;
 
 template <std::size_t N> void addPart(NameGenerator& g, std::int32_t spacing, float probability, const char* const (&words)[N]) {
   g.addFragments(g.addNamePart(spacing, probability, false), words, N);
@@ -168,7 +171,10 @@ template <std::size_t N> void addPart(NameGenerator& g, std::int32_t spacing, fl
 void build() {
   using namespace CharacterNameTables;
   using Sp = NameGenerator::Spacing;
-  for (NameGenerator& g : Generators) g.clear();
+  for (NameGenerator& g : Generators) {
+    g.clear();
+    g.random().seed(LoadSeed);
+  }
   // clang-format off
   NameGenerator& humanMale = Generators[CharacterNameGenerator::HumanMale];
   addPart(humanMale, Sp::After, 1.0f, MaleFirstNames);
@@ -199,9 +205,10 @@ NameGenerator& CharacterNameGenerator::Get(Kind kind) {
   return Generators[kind];
 }
 
-void CharacterNameGenerator::BuildAll() {
+void CharacterNameGenerator::fillTables() {
   Get(HumanMale);
   build();
+  ApplicantBackground::BuildTables();
 }
 
 }  // namespace Quill::FarlaneBase

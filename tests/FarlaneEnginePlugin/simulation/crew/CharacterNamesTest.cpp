@@ -1,4 +1,5 @@
 #include "simulation/crew/CharacterNames.h"
+#include "simulation/planets/ApplicantBackground.h"
 
 #include <gtest/gtest.h>
 
@@ -61,8 +62,27 @@ TEST(CharacterNamesTest, GeneratorsAreBuiltFromTheirTables) {
   EXPECT_EQ(system.part(1).spacing, NameGenerator::Spacing::Before);
   EXPECT_EQ(system.part(1).probability, 0.75f);
   // Rebuilding keeps the content: no part gets its words twice.
-  CharacterNameGenerator::BuildAll();
+  CharacterNameGenerator::fillTables();
   EXPECT_EQ(CharacterNameGenerator::Get(CharacterNameGenerator::HumanMale).part(0).fragments.size(), 150u);
+}
+
+TEST(CharacterNamesTest, FilledTablesDrawAsIfSeeded42) {
+  NameGenerator& alien = CharacterNameGenerator::Get(CharacterNameGenerator::Alien);
+  alien.generateFromSeed(7);
+  CharacterNameGenerator::fillTables();
+  const std::string unseeded = alien.generate();
+  EXPECT_EQ(unseeded, alien.generateFromSeed(42));
+
+  // The applicant backgrounds are among the tables the fill builds and seeds.
+  struct Texts {
+    std::string text;
+    const char* lookup(std::int32_t id) { return (text = std::to_string(id)).c_str(); }
+  } texts;
+  const auto lookup = TextLookup::bind<&Texts::lookup>(&texts);
+  ApplicantBackground::drawTextIds(7);
+  CharacterNameGenerator::fillTables();
+  const std::string background = ApplicantBackground::generate(lookup);
+  EXPECT_EQ(background, ApplicantBackground::generateFromSeed(42, lookup));
 }
 
 TEST(CharacterNamesTest, TheSameSeedGivesTheSameName) {
