@@ -7,8 +7,7 @@
 
 namespace Quill::Farlane {
 
-namespace {
-bool readInt(const std::string& text, int& out) {
+bool parsePositiveInt(const std::string& text, int& out) {
   if (text.empty()) return false;
   char* end = nullptr;
   errno = 0;
@@ -18,6 +17,7 @@ bool readInt(const std::string& text, int& out) {
   return true;
 }
 
+namespace {
 bool readSeconds(const std::string& text, double& out) {
   if (text.empty()) return false;
   char* end = nullptr;
@@ -67,7 +67,7 @@ bool parseCommandLine(int argc, char** argv, LaunchOptions& options, std::string
     }
     std::string value = argv[++i];
     if (arg == "--frames") {
-      if (!readInt(value, options.frames)) {
+      if (!parsePositiveInt(value, options.frames)) {
         error = "--frames needs a whole number of at least 1, not \"" + value + "\"";
         return false;
       }

@@ -1,11 +1,10 @@
 #include "HeadlessScript.h"
 
+#include "CommandLine.h"
+
 #include "Platform/engine/Vision.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
 
 namespace Quill::Farlane {
 
@@ -41,10 +40,8 @@ bool parseScript(const std::string& text, const std::string& sourceName, std::ve
     ScriptEntry entry;
     entry.line = lineNo;
     std::string frameText = nextWord();
-    char* stop = nullptr;
-    errno = 0;
-    long frame = std::strtol(frameText.c_str(), &stop, 10);
-    if (frameText.empty() || *stop != '\0' || errno == ERANGE || frame < 1 || frame > INT_MAX)
+    int frame = 0;
+    if (!parsePositiveInt(frameText, frame))
       return fail("expected a frame number of at least 1, found \"" + frameText + "\"");
     entry.frame = static_cast<unsigned>(frame);
     std::string kind = nextWord();

@@ -100,6 +100,7 @@ TEST_F(LauncherFixture, BadCommandLinesAreRefusedBeforeTheEngineStarts) {
   writeFile(home.path() + "bad.script", "# calls\n3 call guiLoaded_base\n\n4 call x [1, 2\n");
   writeFile(home.path() + "kind.script", "1 jump now\n");
   writeFile(home.path() + "frame.script", "0 console givemoney\n");
+  writeFile(home.path() + "empty.script", "# nothing to run\n\n");
   struct Case {
     std::string args;
     std::string message;
@@ -118,6 +119,9 @@ TEST_F(LauncherFixture, BadCommandLinesAreRefusedBeforeTheEngineStarts) {
        "orvanta: " + home.path() + "kind.script:1: expected \"call\" or \"console\" after the frame, found \"jump\""},
       {"--script " + home.path() + "frame.script",
        "orvanta: " + home.path() + "frame.script:1: expected a frame number of at least 1, found \"0\""},
+      {"--script " + home.path(), "orvanta: cannot read script \"" + home.path() + "\""},
+      {"--script " + home.path() + "empty.script",
+       "orvanta: script \"" + home.path() + "empty.script\" has no calls or console commands; give --frames to run it"},
       {"--movie-log /nonexistent/dir/movie.jsonl", "orvanta: cannot write movie log \"/nonexistent/dir/movie.jsonl\""},
   };
   for (const Case& c : cases) {
