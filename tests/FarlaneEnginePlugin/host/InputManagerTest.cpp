@@ -436,3 +436,17 @@ TEST_F(InputFixture, PickAwayFromTheCameraOffsetsTheHitPoint) {
   EXPECT_EQ(frame(), (Log{"click 640,0", "release 640,0"}));
   camera->Set({0, 0, 1000}, {0, 0, -1}, {0, 1, 0}, 60.0f);
 }
+
+TEST_F(InputFixture, PinchWithoutAScreenSizeAtStartUpDoesNotZoom) {
+  Vision::Video.DeInit();
+  touch.SetDeviceAvailable(true);
+  create();
+  Vision::Video.Init();
+  ASSERT_EQ(input->getTouch().screenDiagonal, 0.0f);
+  touch.SetTouch(0, 600, 300);
+  touch.SetTouch(1, 700, 300);
+  frame();
+  touch.SetTouch(1, 720, 300);
+  EXPECT_EQ(frame(), Log{});  // not an infinite step
+  EXPECT_EQ(input->getTouch().state, QuillMultiTouchInput::TwoFingers);
+}
