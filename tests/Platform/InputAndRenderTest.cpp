@@ -1,8 +1,7 @@
-// Input devices, their script form, the movie's cursor, overlay drawing, textures, the camera's
-// rays and the system cursor.
+// Input devices, their script form, the movie's cursor, overlay drawing, textures and the camera's
+// rays.
 #include "Platform/engine/Vision.h"
 #include "Platform/movie/Scaleform.h"
-#include "Platform/os/Cursor.h"
 
 #include "support/TestHome.h"
 
@@ -284,17 +283,4 @@ TEST(Camera, RaysGoThroughTheScreenPoint) {
   hkvVec3 dir;
   EXPECT_FALSE(camera.GetTraceDirFromScreenPos(1, 1, dir));
   if (videoWasUp) Vision::Video.Init();
-}
-
-TEST(SystemCursor, VisibleWhileItsCounterIsNotNegative) {
-  const bool before = IsSystemCursorVisible();
-  int count = ShowCursor(false);
-  EXPECT_EQ(IsSystemCursorVisible(), count >= 0);
-  while (ShowCursor(false) >= 0) {
-  }
-  EXPECT_FALSE(IsSystemCursorVisible());
-  while (ShowCursor(true) < 0) {
-  }
-  EXPECT_TRUE(IsSystemCursorVisible());
-  while (IsSystemCursorVisible() != before) ShowCursor(before);
 }

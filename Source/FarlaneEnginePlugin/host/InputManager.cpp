@@ -2,6 +2,8 @@
 
 #include "host/Game.h"
 
+#include "Platform/engine/Renderer.h"
+
 #include <cmath>
 
 namespace Quill::Farlane {
@@ -206,7 +208,7 @@ void InputManager::update(float frameTime) {
 }
 
 void InputManager::pickInSolarView(float x, float y) {
-  VisContextCamera_cl* camera = VisRenderContext_cl::GetMainRenderContext()->GetCamera();
+  VisContextCamera_cl* camera = VisRenderer_cl::GetMainRenderContext()->GetCamera();
   hkvVec3 dir;
   if (!camera->GetTraceDirFromScreenPos(x, y, dir) || dir.z == 0.0f) return;
   const hkvVec3& origin = camera->GetPosition();

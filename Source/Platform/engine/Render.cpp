@@ -87,8 +87,3 @@ bool VisContextCamera_cl::GetTraceDirFromScreenPos(float x, float y, hkvVec3& di
                           mForward.z + right.z * sx + mUp.z * sy});
   return true;
 }
-
-VisRenderContext_cl* VisRenderContext_cl::GetMainRenderContext() {
-  static VisRenderContext_cl context;
-  return &context;
-}

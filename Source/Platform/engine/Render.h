@@ -1,7 +1,7 @@
 #pragma once
 // Rendering, headless: nothing reaches a screen, but a frame still runs its render hooks, the
 // overlay pass records the textured quads drawn into it, textures load from the data files with
-// their real size, and the main render context has a camera that turns screen points into rays.
+// their real size, and the main render context's camera turns screen points into rays.
 
 #include "Platform/engine/Callbacks.h"
 #include "Platform/engine/Math.h"
@@ -90,14 +90,6 @@ private:
   float mFovY = 60.0f;
 };
 
-class VisRenderContext_cl {
-public:
-  static VisRenderContext_cl* GetMainRenderContext();
-  VisContextCamera_cl* GetCamera() { return &mCamera; }
-
-private:
-  VisContextCamera_cl mCamera;
-};
 
 namespace Vision {
 extern VisTextureManager_cl TextureManager;

@@ -4,6 +4,8 @@
 #include "host/InputManager.h"
 #include "host/VisionSignals.h"
 
+#include "Platform/engine/Renderer.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -355,7 +357,7 @@ TEST_F(InputFixture, CameraTriggersReadKeyboardAndPad) {
 }
 
 TEST_F(InputFixture, SolarViewClickPicksPlanetsBeforeMarkersNearBeforeFar) {
-  VisContextCamera_cl* camera = VisRenderContext_cl::GetMainRenderContext()->GetCamera();
+  VisContextCamera_cl* camera = VisRenderer_cl::GetMainRenderContext()->GetCamera();
   camera->Set({0, 0, 10000}, {0, 0, -1}, {0, 1, 0}, 60.0f);
   GameStateMachine states;
   FakeSolarScene scene;
@@ -413,7 +415,7 @@ TEST_F(InputFixture, SolarViewClickPicksPlanetsBeforeMarkersNearBeforeFar) {
 
 TEST_F(InputFixture, PickAwayFromTheCameraOffsetsTheHitPoint) {
   // Camera 1000 above the plane with a 90 degree view: the top edge's centre hits y = +1000.
-  VisContextCamera_cl* camera = VisRenderContext_cl::GetMainRenderContext()->GetCamera();
+  VisContextCamera_cl* camera = VisRenderer_cl::GetMainRenderContext()->GetCamera();
   camera->Set({100, 0, 1000}, {0, 0, -1}, {0, 1, 0}, 90.0f);
   GameStateMachine states;
   states.current.set(GameState::SolarView);
