@@ -60,8 +60,13 @@ bool parseScript(const std::string& text, const std::string& sourceName, std::ve
       entry.kind = ScriptEntry::Kind::Console;
       if (rest.empty()) return fail("console without a command");
       entry.name = rest;
+    } else if (kind == "input") {
+      entry.kind = ScriptEntry::Kind::Input;
+      std::string why;
+      if (!VInputEvent::Parse(rest, entry.input, why)) return fail("bad input: " + why);
+      entry.name = rest;
     } else {
-      return fail("expected \"call\" or \"console\" after the frame, found \"" + kind + "\"");
+      return fail("expected \"call\", \"console\" or \"input\" after the frame, found \"" + kind + "\"");
     }
     entries.push_back(std::move(entry));
   }
@@ -82,6 +87,8 @@ void HeadlessScriptRunner::OnHandleCallback(IVisCallbackDataObject_cl*) {
     const ScriptEntry& e = mEntries[mNext++];
     if (e.kind == ScriptEntry::Kind::Call) {
       VScaleformManager::GlobalManager().ExternalCall(e.name.c_str(), e.args);
+    } else if (e.kind == ScriptEntry::Kind::Input) {
+      VInputManager::Apply(e.input);
     } else {
       Vision::GetActionManager()->Execute(e.name);
     }
