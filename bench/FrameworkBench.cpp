@@ -122,7 +122,7 @@ void BM_FinanceSumsOver10000Rows(benchmark::State& state) {
 }
 BENCHMARK(BM_FinanceSumsOver10000Rows)->Unit(benchmark::kMicrosecond);
 
-// The running maximum and minimum compare every row with every other one.
+// The running maximum and minimum: one ordered pass over the rows each (grows with the row count, not its square).
 void BM_FinanceRunningExtremes(benchmark::State& state) {
   BenchWorld world;
   Statistics log;

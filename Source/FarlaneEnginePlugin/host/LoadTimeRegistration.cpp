@@ -3,6 +3,7 @@
 // are written, which is why the table is one file: a new row goes in at its place below.
 // Rows whose subsystem is not built yet are kept as comments so the order stays visible.
 
+#include "OptionsSave.pb.h"
 #include "host/ConsoleActions.h"
 #include "host/FarlaneEnginePlugin.h"
 #include "host/Game.h"
@@ -32,7 +33,8 @@ static ActionRow<TestStartConfigGeneratorCheat> sRow13;
 static ActionRow<LanguageCheat> sRow14;
 // 15: component type CharacterComponent (scene presentation)
 // 16-17: types LuaQuest, LuaRandomEvent (scripting)
-// 18: options record default instances (options)
+// 18: options record default instances
+static const bool sRow18 = (OrvantaOptions::Options::default_instance(), true);
 // 19-20: console actions 12-13
 static ActionRow<RegisterGameSparksCheat> sRow19;
 static ActionRow<StartupGameSparksCheat> sRow20;

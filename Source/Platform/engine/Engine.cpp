@@ -67,6 +67,8 @@ bool VVideo::SetMode(int index) {
   if (!mInitialized || index < 0 || index >= static_cast<int>(GetModes().size())) return false;
   mWidth = GetModes()[static_cast<size_t>(index)].width;
   mHeight = GetModes()[static_cast<size_t>(index)].height;
+  mConfig.width = mWidth;
+  mConfig.height = mHeight;
   Vision::Callbacks.OnVideoChanged.TriggerCallbacks();
   return true;
 }

@@ -65,7 +65,9 @@ void AchievementChecks::uniqueValueTowards(std::int32_t id, std::int32_t value, 
 
 void AchievementChecks::addUniqueValue(std::int32_t id, std::int32_t value) { uniqueValueTowards(id, value, goal(id)); }
 
-void AchievementChecks::resetProgress(std::int32_t id) { mHooks.resetProgress(id); }
+void AchievementChecks::resetProgress(std::int32_t id) {
+  if (!unlocked(id)) mHooks.resetProgress(id);
+}
 
 void AchievementChecks::checkAtLeast(std::int32_t id, std::int32_t count) {
   if (unlocked(id)) return;
@@ -258,7 +260,7 @@ void AchievementChecks::checkWasteTheWaste(std::int32_t good, bool producer, flo
 }
 
 void AchievementChecks::onGoodsTraded(std::int32_t good, bool producer, const StockRatioQuery& stockRatio) {
-  if (!producer || stockRatio(good) > 0.0f) return;
+  if (unlocked(AchievementId::ShoppingFrenzy) || !producer || stockRatio(good) > 0.0f) return;
   // Goods restocked since they were emptied take their step back first.
   for (auto it = mEmptiedGoods.begin(); it != mEmptiedGoods.end();) {
     if (stockRatio(*it) > 0.0f) {

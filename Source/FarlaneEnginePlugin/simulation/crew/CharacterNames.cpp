@@ -1,5 +1,7 @@
 #include "simulation/crew/CharacterNames.h"
 
+#include "simulation/planets/ApplicantBackground.h"
+
 namespace Quill::FarlaneBase {
 
 namespace CharacterNameTables {
@@ -144,14 +146,14 @@ const char* const SystemNames[99] = {
     /*  60 */ "Dorado", "Eridan", "Fenris", "Gemma", "Hadrian", "Indra", "Juniper", "Kairos", "Lazarus", "Mimas",
     /*  70 */ "Nimbus", "Oberon", "Pallas", "Ragnar", "Sagitta", "Tyche", "Urania", "Vulcan", "Wynter", "Xerxes",
     /*  80 */ "Ymir", "Zagreus", "Aurora", "Bastion", "Cygnet", "Dione", "Equinox", "Freyr", "Gorgon", "Hesper",
-    /*  90 */ "Iolite", "Juno", "Kestrel", "Lethe", "Morrigan", "Nadir", "Orpheon", "Pharos", "Quintara",
+    /*  90 */ "Iolite", "Juno", "Kestrel", "Capella", "Triton", "Axiom", "Lapis", "Jade", "Orbital",
 };
 
 const char* const SystemSuffixes[37] = {
-    /*   0 */ "Major", "Minor", "Alpha", "Beta", "Gamma", "Delta", "Epsilon", "Zeta", "Eta", "Theta",
-    /*  10 */ "Iota", "Kappa", "Lambda", "Mu", "Nu", "Xi", "Omicron", "Pi", "Rho", "Sigma",
-    /*  20 */ "Tau", "Upsilon", "Phi", "Chi", "Psi", "Omega", "Prime", "Secundus", "Tertius", "Nova",
-    /*  30 */ "Borealis", "Australis", "Minoris", "Majoris", "Centralis", "Ultima", "Proxima",
+    /*   0 */ "Major", "Minor", "Alpha", "Beta", "Gamma", "Delta", "Epsilon", "Zeta", "I", "II",
+    /*  10 */ "III", "IV", "V", "VI", "VII", "VIII", "IX", "X", "Quadrant", "Sector",
+    /*  20 */ "Quasar", "System", "Cluster", "A", "B", "C", "D", "E", "F", "G",
+    /*  30 */ "H", "I", "J", "K", "Triple", "Nebula", "Prime",
 };
 // clang-format on
 
@@ -160,6 +162,7 @@ const char* const SystemSuffixes[37] = {
 namespace {
 
 NameGenerator Generators[CharacterNameGenerator::KindCount];
+constexpr std::uint32_t LoadSeed = 42;
 
 template <std::size_t N> void addPart(NameGenerator& g, std::int32_t spacing, float probability, const char* const (&words)[N]) {
   g.addFragments(g.addNamePart(spacing, probability, false), words, N);
@@ -168,7 +171,10 @@ template <std::size_t N> void addPart(NameGenerator& g, std::int32_t spacing, fl
 void build() {
   using namespace CharacterNameTables;
   using Sp = NameGenerator::Spacing;
-  for (NameGenerator& g : Generators) g.clear();
+  for (NameGenerator& g : Generators) {
+    g.clear();
+    g.random().seed(LoadSeed);
+  }
   // clang-format off
   NameGenerator& humanMale = Generators[CharacterNameGenerator::HumanMale];
   addPart(humanMale, Sp::After, 1.0f, MaleFirstNames);
@@ -199,9 +205,10 @@ NameGenerator& CharacterNameGenerator::Get(Kind kind) {
   return Generators[kind];
 }
 
-void CharacterNameGenerator::BuildAll() {
+void CharacterNameGenerator::fillTables() {
   Get(HumanMale);
   build();
+  ApplicantBackground::BuildTables();
 }
 
 }  // namespace Quill::FarlaneBase

@@ -31,8 +31,9 @@ public:
   // main thread draws no names).
   static NameGenerator& Get(Kind kind);
   static std::string FromSeed(Kind kind, std::uint32_t seed) { return Get(kind).generateFromSeed(seed); }
-  // Empties and rebuilds all six; a second run gives the same content.
-  static void BuildAll();
+  // Empties and rebuilds all six and the applicant background tables, each random seeded 42
+  // again; called once when the game manager is constructed. A second run gives the same content.
+  static void fillTables();
 };
 
 }  // namespace Quill::FarlaneBase

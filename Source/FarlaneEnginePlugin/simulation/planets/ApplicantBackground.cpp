@@ -51,6 +51,7 @@ std::vector<std::int32_t> draw(Quill::QuillBase::QuillRandom& random) {
 void ApplicantBackground::BuildTables() {
   std::vector<Category>& t = tables();
   t.clear();
+  backgroundRandom().seed(42);
   for (const ListRange& range : BackgroundLists) {
     if (static_cast<int>(t.size()) <= range.category) t.resize(range.category + 1);
     SentenceList list;

@@ -16,7 +16,8 @@ public:
   using SentenceList = std::vector<std::int32_t>;
   using Category = std::vector<SentenceList>;
 
-  // Empties and rebuilds the built-in tables (three categories of 29-sentence lists).
+  // Empties and rebuilds the built-in tables (three categories of 29-sentence lists) and seeds
+  // the shared random with 42, as at load.
   static void BuildTables();
   static const std::vector<Category>& Tables();
 

@@ -1,7 +1,13 @@
 #include "simulation/planets/Planet.h"
 
+#include "framework/LocaDatabase.h"
+#include "framework/QuillLog.h"
 #include "orvanta.pb.h"
+#include "simulation/planets/EconomyTables.h"
+#include "simulation/planets/PlanetTrait.h"
+#include "simulation/planets/TradingStation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ostream>
 
@@ -11,6 +17,13 @@ namespace {
 
 constexpr double TwoPi = 6.283185307179586;
 constexpr float TwoPiF = 6.2831855f;
+
+// Traits hand over the theme as the economy's number; it must name the same theme here.
+static_assert(PlanetEconomyHost::Music::NeutralMusic == MusicType::NeutralMusic &&
+              PlanetEconomyHost::Music::AgricultureMusic == MusicType::AgricultureMusic &&
+              PlanetEconomyHost::Music::HighTechMusic == MusicType::HighTechMusic &&
+              PlanetEconomyHost::Music::PiratesMusic == MusicType::PiratesMusic &&
+              PlanetEconomyHost::Music::WellnessMusic == MusicType::WellnessMusic);
 
 }  // namespace
 
@@ -40,7 +53,11 @@ PlanetaryObject::PlanetaryObject(PlanetaryObject* parent, float orbitRadius, flo
   update(0.0);
 }
 
-PlanetaryObject::~PlanetaryObject() { destroyChildren(); }
+PlanetaryObject::~PlanetaryObject() {
+  destroyChildren();
+  mShipyard.reset();
+  mTraits.clear();
+}
 
 PlanetaryObject* PlanetaryObject::createChild(float orbitRadius, float orbitalPeriod,
                                               float startAngle, const std::string& name,
@@ -86,7 +103,9 @@ void PlanetaryObject::update(double gameTime) {
   mOrbitalVelocity = length > 0.0f
                          ? hkvVec2{radial.y / length, -radial.x / length} * mOrbitalSpeed
                          : hkvVec2{};
-  // Due trait productions run here once traits exist.
+
+  for (const auto& trait : mTraits)
+    if (trait->isProductionDue(gameTime)) trait->onProductionDue(gameTime, *this);
 }
 
 hkvVec2 PlanetaryObject::calculatePosition(double gameTime) const {
@@ -120,14 +139,74 @@ void PlanetaryObject::addMusicType(MusicType::Enum theme) {
   }
 }
 
+void PlanetaryObject::setSkillWeight(std::int32_t skill, float weight) {
+  if (skill < 0 || static_cast<std::size_t>(skill) >= SkillCount) {
+    QuillBase::quillLog(QuillBase::LogLevel::Error, "Planet %s: no skill %d to weight",
+                        mName.c_str(), skill);
+    return;
+  }
+  mSkillWeights[static_cast<std::size_t>(skill)] = weight;
+}
+
+void PlanetaryObject::createShipyard() { mShipyard = std::make_unique<Shipyard>(); }
+
+void PlanetaryObject::startTraitProduction() {
+  for (const auto& trait : mTraits) trait->startProduction(mCurrentTime, *this);
+}
+
+void PlanetaryObject::setTradingStation(TradingStation* station) {
+  mTradingStation = station;
+  if (station) station->setPlanet(this);
+}
+
+PlanetTrait* PlanetaryObject::addTrait(const EconomyTables& tables, std::int32_t trait) {
+  if (trait < 0 || trait >= static_cast<std::int32_t>(kPlanetTraitCount)) {
+    QuillBase::quillLog(QuillBase::LogLevel::Error, "Planet %s: unknown trait %d", mName.c_str(),
+                        trait);
+    return nullptr;
+  }
+  const auto& creator = tables.traitDefinition(trait).creator;
+  PlanetTrait* created = creator.function ? creator() : nullptr;
+  if (!created) {
+    QuillBase::quillLog(QuillBase::LogLevel::Error, "Planet %s: trait %d has no creator",
+                        mName.c_str(), trait);
+    return nullptr;
+  }
+  std::unique_ptr<PlanetTrait> owned(created);
+  owned->applyToPlanet(*this);
+  mTraits.push_back(std::move(owned));
+  return created;
+}
+
 bool PlanetaryObject::isCataport() const {
   // The cataport environment's built flag joins this test once station environments exist.
   return mIndex == 0;
 }
 
-void PlanetaryObject::info(std::ostream& out) const {
+void PlanetaryObject::info(std::ostream& out, const EconomyTables& tables,
+                           QuillBase::LocaDatabase* loca, double gameTime) const {
+  auto name = [loca](std::int32_t textId) -> std::string {
+    return loca ? loca->getLocalizedString(textId) : "";
+  };
   out << "---------- Planet " << mName << " ------------\n";
-  // Stock and trait lines come here once the body has a trading station and traits.
+  if (mTradingStation) {
+    static constexpr const char* KindLetters[] = {"P", "C", "N", "I"};
+    for (std::int32_t good = 0; good < mTradingStation->entryCount(); ++good) {
+      const MarketEntry& entry = mTradingStation->entry(good);
+      const bool tradedHere =
+          entry.stockType == StockType::Producer || entry.stockType == StockType::Consumer;
+      if (entry.stock <= 0.0f && !tradedHere) continue;
+      const bool knownKind = entry.stockType >= 0 && entry.stockType < 4;
+      const std::string goodName = good < kGoodCount ? name(tables.good(good).nameTextId) : "";
+      out << "Stock of Good " << goodName << "("
+          << (knownKind ? KindLetters[entry.stockType] : "?") << "): " << entry.stock << "\n";
+    }
+    for (const auto& trait : mTraits) {
+      out << "Trait " << name(trait->nameTextId)
+          << ": Broken production events: " << trait->brokenProductionCount
+          << "  Time since last successful: " << gameTime - trait->lastProductionTime << "\n";
+    }
+  }
   out << "-------------------------------------------\n\n";
 }
 
@@ -164,15 +243,20 @@ Trajectory& PlanetaryObject::getTrajectory() {
 // over a game is stored.
 void PlanetaryObject::save(OrvantaPB::Planet& out) const {
   mRandom.save(*out.mutable_random());
-  // The trading station (3), bulletin board (4), job board (5) and traits (6) write themselves
-  // here, in this order, once those exist.
+  if (mTradingStation) mTradingStation->saveStocks(*out.mutable_trading_station());
+  // The bulletin board (4) and the job board (5) write themselves here once those exist.
+  for (const auto& trait : mTraits) trait->save(*out.add_traits());
   out.set_last_update_time(mBanClockTime);
   out.set_player_ban_time(mRemainingBan);
 }
 
 void PlanetaryObject::load(const OrvantaPB::Planet& in) {
   mRandom.load(in.random());
-  // Station, boards and traits load here, in the save order, once those exist.
+  if (in.has_trading_station() && mTradingStation) mTradingStation->loadStocks(in.trading_station());
+  // The bulletin board and the job board load here once those exist.
+  // A trait beyond the stored entries keeps the schedule it was generated with.
+  const std::size_t stored = std::min<std::size_t>(mTraits.size(), in.traits_size());
+  for (std::size_t i = 0; i < stored; ++i) mTraits[i]->load(in.traits(static_cast<int>(i)));
   mBanClockTime = in.last_update_time();
   mRemainingBan = in.player_ban_time();
   update(in.last_update_time());

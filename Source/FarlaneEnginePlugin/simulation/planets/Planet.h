@@ -6,11 +6,14 @@
 
 #include "framework/QuillRandom.h"
 #include "framework/Signal.h"
+#include "simulation/planets/PlanetEconomyHost.h"
 #include "simulation/ships/MovingSolarObject.h"
 #include "simulation/ships/Trajectory.h"
 
+#include <array>
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,7 +21,15 @@ namespace OrvantaPB {
 class Planet;
 }
 
+namespace Quill::QuillBase {
+class LocaDatabase;
+}
+
 namespace Quill::FarlaneBase {
+
+class EconomyTables;
+class PlanetTrait;
+class TradingStation;
 
 struct MusicType {
   enum Enum : std::int32_t {
@@ -30,7 +41,14 @@ struct MusicType {
   };
 };
 
-class PlanetaryObject : public MovingSolarObject {
+// What the shipyard trait gives a planet. Its room and ship offers join when the shipyard's
+// trading lands; until then a planet knows whether it has one and at what price factor.
+class Shipyard {
+public:
+  float mPriceFactor = 1.0f;
+};
+
+class PlanetaryObject : public MovingSolarObject, public PlanetEconomyHost {
 public:
   using UpdateCallback = QuillBase::Callback<void (*)(double)>;
   using UpdateSignal = QuillBase::Signal<void (*)(double)>;
@@ -38,11 +56,12 @@ public:
   static constexpr std::size_t MusicSlots = 6;
   static constexpr double NoBan = 9999.0;
   static constexpr std::uint8_t RootDepth = 50;
+  static constexpr std::size_t SkillCount = 8;
 
   PlanetaryObject(PlanetaryObject* parent, float orbitRadius, float orbitalPeriod,
                   float startAngle, const std::string& name, const std::string& description,
                   float displaySize, float spinPeriod, std::uint32_t seed);
-  virtual ~PlanetaryObject();
+  ~PlanetaryObject() override;
   PlanetaryObject(const PlanetaryObject&) = delete;
   PlanetaryObject& operator=(const PlanetaryObject&) = delete;
 
@@ -59,9 +78,34 @@ public:
   const hkvVec2& getPosition() const { return mPosition; }
   void updateBan(double gameTime);
   void addMusicType(MusicType::Enum theme);
+
+  // The economy's view of this body.
+  TradingStation* tradingStation() override { return mTradingStation; }
+  void addMusicType(std::int32_t theme) override {
+    addMusicType(static_cast<MusicType::Enum>(theme));
+  }
+  std::int32_t applicantCount() const override { return mApplicantCount; }
+  void setApplicantCount(std::int32_t count) override { mApplicantCount = count; }
+  void setSkillWeight(std::int32_t skill, float weight) override;
+  void createShipyard() override;
+  void startTraitProduction() override;
+
+  // The economy owns the station; the body only points to it and makes itself its planet.
+  void setTradingStation(TradingStation* station);
+  // Creates the trait from its definition, applies it to this body and keeps it. Null (and a log
+  // line) for a trait the tables do not know.
+  PlanetTrait* addTrait(const EconomyTables& tables, std::int32_t trait);
+  std::size_t getTraitCount() const { return mTraits.size(); }
+  PlanetTrait* getTrait(std::size_t n) const {
+    return n < mTraits.size() ? mTraits[n].get() : nullptr;
+  }
+  Shipyard* getShipyard() const { return mShipyard.get(); }
+  float getSkillWeight(std::size_t skill) const { return mSkillWeights[skill]; }
   bool isCataport() const;
-  // The developers' overview block of this body.
-  void info(std::ostream& out) const;
+  // The developers' overview block of this body: its market and its traits' production record at
+  // the world's game time. Names come out empty without a localisation database.
+  void info(std::ostream& out, const EconomyTables& tables, QuillBase::LocaDatabase* loca,
+            double gameTime) const;
   void save(OrvantaPB::Planet& out) const;
   void load(const OrvantaPB::Planet& in);
 
@@ -115,10 +159,16 @@ private:
 
 public:
   QuillBase::QuillRandom mRandom;
-  // The job board, the shipyard, the trading station, the traits, the bulletin board and the two
-  // station environments follow here once those exist.
 
 private:
+  // The job board's values the traits set; the board itself takes them over when it exists.
+  std::int32_t mApplicantCount = 0;
+  std::array<float, SkillCount> mSkillWeights{1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+  std::unique_ptr<Shipyard> mShipyard;
+  TradingStation* mTradingStation = nullptr;  // owned by the economy
+  std::vector<std::unique_ptr<PlanetTrait>> mTraits;  // in the order they were applied
+  // The bulletin board and the two station environments follow here once those exist.
+
   std::uint32_t mSeed = 0;
 
   hkvVec2 mPosition;

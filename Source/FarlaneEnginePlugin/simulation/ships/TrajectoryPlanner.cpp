@@ -135,8 +135,15 @@ void AxisProfile::viaRest(float s, float vs, float ve, float aMax) {
   const float c = std::fabs(aMax);
   const float m = signOf(ve) * ve * ve / (2.0f * c);  // accelerating from rest to ve
   const float sToRest = s - m;
-  if (vs != 0.0f) twoStage(sToRest, vs, 0.0f, c * signOf(sToRest));
-  else symmetric(sToRest, 0.0f, c);
+  if (vs != 0.0f) {
+    // Start towards where the body still has to go once it has stopped: a body rushing at the
+    // target too fast to stop there brakes first and comes back. Pushing towards the target
+    // instead has no solution and would give the stages negative durations.
+    const float beyondStop = sToRest - vs * std::fabs(vs) / (2.0f * c);
+    twoStage(sToRest, vs, 0.0f, c * signOf(beyondStop));
+  } else {
+    symmetric(sToRest, 0.0f, c);
+  }
   if (m != 0.0f) addSegment(std::sqrt(std::fabs(2.0f * m / c)), c * signOf(m));
 }
 

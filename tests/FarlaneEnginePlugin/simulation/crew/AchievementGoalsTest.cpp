@@ -113,6 +113,21 @@ TEST_F(AchievementChecksTest, AnUnlockedAchievementGainsNoProgressAndNoValues) {
   EXPECT_TRUE(profile.unlockOrder.empty());
 }
 
+TEST_F(AchievementChecksTest, AnUnlockedAchievementKeepsItsProgressThroughResets) {
+  profile.unlocked = {Id::TheHomerun, Id::ShoppingFrenzy};
+  profile.progress[Id::TheHomerun] = 50;
+  profile.progress[Id::ShoppingFrenzy] = 5;
+  checks.onQuestFailed();
+  struct Emptied {
+    float get(std::int32_t) { return 0.0f; }
+  } market;
+  checks.onGoodsTraded(7, true, StockRatioQuery::bind<&Emptied::get>(&market));
+  checks.clearEmptiedGoods();
+  EXPECT_EQ(profile.progress[Id::TheHomerun], 50);
+  EXPECT_EQ(profile.progress[Id::ShoppingFrenzy], 5);
+  EXPECT_TRUE(profile.unlockOrder.empty());
+}
+
 TEST_F(AchievementChecksTest, ProgressCountersUnlockAtTheirGoal) {
   for (int i = 0; i < 14; ++i) checks.onEnemyShipDestroyed(i % 2 == 0, 100.0f);
   EXPECT_FALSE(isUnlocked(Id::TheBrawler));

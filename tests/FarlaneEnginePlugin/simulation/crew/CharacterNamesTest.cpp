@@ -1,4 +1,5 @@
 #include "simulation/crew/CharacterNames.h"
+#include "simulation/planets/ApplicantBackground.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +14,12 @@ namespace {
 
 template <std::size_t N> std::set<std::string> asSet(const char* const (&words)[N]) { return {words, words + N}; }
 
-template <std::size_t N> void expectTable(const char* const (&words)[N], std::vector<std::string> firstEntries) {
+// `repeats`: entries the table holds twice on purpose.
+template <std::size_t N>
+void expectTable(const char* const (&words)[N], std::vector<std::string> firstEntries, std::size_t repeats = 0) {
   for (std::size_t i = 0; i < firstEntries.size(); ++i) EXPECT_EQ(words[i], firstEntries[i]) << i;
   const std::set<std::string> distinct = asSet(words);
-  EXPECT_EQ(distinct.size(), N) << "entries must be distinct";
+  EXPECT_EQ(distinct.size() + repeats, N) << "entries must be distinct";
   for (const char* w : words) {
     ASSERT_NE(w, nullptr);
     EXPECT_NE(w[0], '\0');
@@ -36,7 +39,7 @@ TEST(CharacterNameTablesTest, SizesAndFixedFirstEntries) {
   expectTable(T::PirateFemaleNames, {"Marley", "Malice", "Corra", "Zolis", "Quicia"});
   expectTable(T::PirateEpithets, {"Quassar", "Voidcruiser", "the Butt", "Stardrift", "daBlacc"});
   expectTable(T::SystemNames, {"Dante", "Loki", "Anselm", "Gordon", "Seraph"});
-  expectTable(T::SystemSuffixes, {"Major", "Minor", "Alpha", "Beta", "Gamma"});
+  expectTable(T::SystemSuffixes, {"Major", "Minor", "Alpha", "Beta", "Gamma"}, 1);  // "I" as numeral and letter
   static_assert(std::size(T::MaleFirstNames) == 150 && std::size(T::FemaleFirstNames) == 111);
   static_assert(std::size(T::FamilyNames) == 241 && std::size(T::AlienNames) == 252);
   static_assert(std::size(T::PirateMaleNames) == 54 && std::size(T::PirateFemaleNames) == 52);
@@ -59,8 +62,27 @@ TEST(CharacterNamesTest, GeneratorsAreBuiltFromTheirTables) {
   EXPECT_EQ(system.part(1).spacing, NameGenerator::Spacing::Before);
   EXPECT_EQ(system.part(1).probability, 0.75f);
   // Rebuilding keeps the content: no part gets its words twice.
-  CharacterNameGenerator::BuildAll();
+  CharacterNameGenerator::fillTables();
   EXPECT_EQ(CharacterNameGenerator::Get(CharacterNameGenerator::HumanMale).part(0).fragments.size(), 150u);
+}
+
+TEST(CharacterNamesTest, FilledTablesDrawAsIfSeeded42) {
+  NameGenerator& alien = CharacterNameGenerator::Get(CharacterNameGenerator::Alien);
+  alien.generateFromSeed(7);
+  CharacterNameGenerator::fillTables();
+  const std::string unseeded = alien.generate();
+  EXPECT_EQ(unseeded, alien.generateFromSeed(42));
+
+  // The applicant backgrounds are among the tables the fill builds and seeds.
+  struct Texts {
+    std::string text;
+    const char* lookup(std::int32_t id) { return (text = std::to_string(id)).c_str(); }
+  } texts;
+  const auto lookup = TextLookup::bind<&Texts::lookup>(&texts);
+  ApplicantBackground::drawTextIds(7);
+  CharacterNameGenerator::fillTables();
+  const std::string background = ApplicantBackground::generate(lookup);
+  EXPECT_EQ(background, ApplicantBackground::generateFromSeed(42, lookup));
 }
 
 TEST(CharacterNamesTest, TheSameSeedGivesTheSameName) {

@@ -1,6 +1,7 @@
 #include "simulation/planets/Planet.h"
 
 #include "orvanta.pb.h"
+#include "simulation/planets/EconomyTables.h"
 
 #include <gtest/gtest.h>
 
@@ -207,7 +208,8 @@ TEST(PlanetaryObject, FirstChildIsTheCataport) {
 TEST(PlanetaryObject, InfoWithoutStationWritesTheFrameOnly) {
   auto sun = makeSun();
   std::ostringstream out;
-  sun->info(out);
+  const Quill::FarlaneBase::EconomyTables tables;
+  sun->info(out, tables, nullptr, 0.0);
   EXPECT_EQ(out.str(),
             "---------- Planet Sun ------------\n-------------------------------------------\n\n");
 }

@@ -131,6 +131,31 @@ TEST(TradingStationPrices, PriceLevelOfCurrentPriceFollowsTheStock) {
   EXPECT_NEAR(station.getPriceLevel(0, 1.2f * 1.125f * 100.0f, false), 1.0f, 1e-5f);
 }
 
+// A good registered without capacity has no fill ratio: every price stays the empty-stock price
+// instead of becoming NaN or infinite.
+TEST(TradingStationPrices, EntryWithoutCapacityKeepsItsEmptyStockPrice) {
+  TradingStation station;
+  station.addMarketEntry(100.0f, 0, 1.0f);
+  EXPECT_EQ(station.entry(0).price, 100.0f);
+  station.setStockType(0, StockType::Consumer);
+  EXPECT_FLOAT_EQ(station.entry(0).price, 120.0f);
+
+  station.addStock(0, 5.0f);
+  EXPECT_EQ(station.getStock(0), 0.0f);
+  EXPECT_FALSE(station.changed());
+  EXPECT_FLOAT_EQ(station.entry(0).price, 120.0f);
+  EXPECT_FLOAT_EQ(station.getAveragePrice(0, 3), 120.0f);   // levels 1 to 3
+  EXPECT_FLOAT_EQ(station.getAveragePrice(0, -2), 120.0f);  // levels 0 and -1
+  EXPECT_FLOAT_EQ(station.getPriceLevel(0, station.entry(0).price, false), 1.0f);
+
+  // A loaded stock is not clamped, so a stock above the (zero) capacity is priced too.
+  const std::vector<std::uint32_t> stored{4};
+  station.loadWholeStocks(stored);
+  EXPECT_EQ(station.getStock(0), 4.0f);
+  EXPECT_FLOAT_EQ(station.entry(0).price, 120.0f);
+  EXPECT_FLOAT_EQ(station.getAveragePrice(0, -4), 120.0f);
+}
+
 TEST(TradingStationStocks, OperationsClampIntoCapacity) {
   TradingStation station = stationWithOneGood();
   station.addStock(0, 4.0f);

@@ -138,6 +138,10 @@ TEST(AxisProfile, SolvedProfilesReachDistanceAndEndVelocity) {
       {10.0f, 9.0f, 1.0f, 1.0f},    // too fast to stop in time: brake and come back
       {20.0f, -5.0f, 4.0f, 3.0f},   // start moving away
       {5.0f, 0.0f, 6.0f, 2.0f},     // must overshoot to build up speed
+      // Rushing towards the target too fast to stop there, ending at rest or turned round:
+      // the stop lies beyond it, so the way back starts with braking.
+      {-77.34f, -94.45f, 0.0f, 6.43f},
+      {20.9f, 77.0f, -35.8f, 29.07f},
   };
   for (const Case& c : cases) {
     AxisProfile p;
