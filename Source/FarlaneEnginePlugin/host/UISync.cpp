@@ -1,7 +1,11 @@
 #include "host/UISync.h"
 
+#include "host/OptionsUISync.h"
+
 #include "framework/LocaDatabase.h"
 #include "framework/QuillLog.h"
+
+#include <new>
 
 
 namespace Quill::Farlane {
@@ -14,7 +18,15 @@ UISyncRegistry UISync::mRegistry;
 namespace {
 
 // How each synchroniser type is made; null where this build has no such screen.
-std::array<UISync::Creator, UISyncType::LocaDatabase> gCreators{};
+template <class T> UISync* Make(VScaleformMovieInstance* movie) {
+  return new (std::nothrow) T(movie);
+}
+
+std::array<UISync::Creator, UISyncType::LocaDatabase> gCreators = [] {
+  std::array<UISync::Creator, UISyncType::LocaDatabase> creators{};
+  creators[UISyncType::Options] = &Make<OptionsUISync>;
+  return creators;
+}();
 
 bool IsSynchroniserType(int type) {
   return type >= 0 && type < UISyncType::LocaDatabase;
