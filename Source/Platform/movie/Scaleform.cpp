@@ -244,6 +244,15 @@ void VScaleformMovieInstance::SetFunctionAnswer(const std::string& path, Functio
   else mAnswers.erase(path);
 }
 
+VScaleformValue VScaleformMovieInstance::GetVariable(const char* path) const {
+  const auto it = mVariables.find(path ? path : "");
+  return it == mVariables.end() ? VScaleformValue() : it->second;
+}
+
+void VScaleformMovieInstance::SetVariable(const char* path, const VScaleformValue& value) {
+  mVariables[path ? path : ""] = value;
+}
+
 void VScaleformMovieInstance::SetSize(int width, int height) {
   mWidth = width;
   mHeight = height;

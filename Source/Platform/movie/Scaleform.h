@@ -110,6 +110,10 @@ public:
   int GetWidth() const { return mWidth; }
   int GetHeight() const { return mHeight; }
   void createScaleformArray(VScaleformValue& value) const { value.SetEmptyArray(); }
+  // Movie variables by path ("_root.guiManager.texts"): an unset one reads undefined. Values are
+  // copies; write a changed value back with SetVariable.
+  VScaleformValue GetVariable(const char* path) const;
+  void SetVariable(const char* path, const VScaleformValue& value);
 
   // The movie calls the game: raises the external-interface callback (and records the call).
   void ExternalCall(const char* method, const VScaleformValue* args = nullptr, unsigned int count = 0);
@@ -130,6 +134,7 @@ private:
   int mHeight;
   int mRefs = 0;
   std::vector<InvokeRecord> mInvokes;
+  std::map<std::string, VScaleformValue> mVariables;
 };
 
 using VScaleformMovieInstancePtr = VSmartPtr<VScaleformMovieInstance>;
