@@ -343,7 +343,15 @@ void PlayerProfileImpl::moveSaveSlot(int target, int source) {
   // Moving a slot onto itself would read it, rewrite it and then delete it.
   if (target == source) return;
   ByteBuffer bytes;
-  readSaveSlot(source, bytes);
+  if (!readSaveSlot(source, bytes)) {
+    // Only a missing source may be "moved" (that deletes nothing); half a save is never copied.
+    ISteamRemoteStorage* storage = SteamRemoteStorage();
+    if (!storage || storage->FileExists(SlotFileName(source).c_str())) {
+      quillLog(LogLevel::Error, "moveSaveSlot: slot %d could not be read and is kept", source);
+      return;
+    }
+    bytes.size = 0;
+  }
   if (target != -1 && bytes.size > 0 && !writeSaveSlot(target, bytes.data, static_cast<int>(bytes.size))) {
     quillLog(LogLevel::Error, "moveSaveSlot: slot %d kept, slot %d could not be written", source, target);
     return;

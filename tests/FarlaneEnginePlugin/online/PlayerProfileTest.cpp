@@ -224,6 +224,13 @@ TEST_F(PlayerProfileTest, MovingASlotNeverLosesTheSave) {
   EXPECT_EQ(remoteBytes("saveslot3.sav"), "keep me");
   EXPECT_FALSE(remoteExists("saveslot0.sav"));
   EXPECT_EQ(mProfile->saveSyncCounter(), 0u);
+
+  // Without storage nothing can be read, so nothing is moved or counted.
+  SteamAPI_Shutdown();
+  mProfile->moveSaveSlot(1, 3);
+  ASSERT_TRUE(SteamAPI_Init());
+  EXPECT_EQ(remoteBytes("saveslot3.sav"), "keep me");
+  EXPECT_EQ(mProfile->saveSyncCounter(), 0u);
 }
 
 TEST_F(PlayerProfileTest, FreeSlotSkipsFilesAndQueuedDownloads) {
