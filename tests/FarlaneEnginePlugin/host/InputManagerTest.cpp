@@ -235,7 +235,9 @@ TEST_F(InputFixture, InterfaceHitTestFallsBackToTheMoviesLastMouseOverCall) {
     VScaleformValue no(false);
     VScaleformManager::GlobalManager().ExternalCall("isMouseOver", {no});
     VScaleformManager::GlobalManager().ExternalCall("isMouseOver", {});  // no bool: ignored
-    if (!c.withMovie) EXPECT_FALSE(input->isOverGui(5, 5));
+    if (!c.withMovie) {
+      EXPECT_FALSE(input->isOverGui(5, 5));
+    }
   }
   input->setMovie(nullptr);
 }
