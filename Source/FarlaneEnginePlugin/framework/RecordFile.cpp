@@ -1,5 +1,7 @@
 #include "framework/RecordFile.h"
 
+#include "framework/QuillLog.h"
+
 #include <google/protobuf/message_lite.h>
 #include <google/protobuf/stubs/common.h>
 
@@ -13,11 +15,11 @@ namespace {
 RecordLogSink gLogSink = nullptr;
 
 // The single place record problems are reported.
-void logRecordProblem(const std::string& text) {
+void logRecordProblem(const std::string& text, LogLevel::Enum level = LogLevel::Error) {
   if (gLogSink)
     gLogSink(text);
   else
-    std::fprintf(stderr, "[records] %s\n", text.c_str());
+    quillLog(level, "%s", text.c_str());
 }
 
 RecordResult fail(const std::string& what) {
@@ -39,7 +41,7 @@ RecordResult parseFrom(google::protobuf::MessageLite& record, const void* data, 
     return fail(type + ": " + std::to_string(size) + " bytes exceed the record limit");
   }
   if (size > RecordFile::WarnRecordBytes)
-    logRecordProblem(type + ": unusually large record of " + std::to_string(size) + " bytes");
+    logRecordProblem(type + ": unusually large record of " + std::to_string(size) + " bytes", LogLevel::Warning);
   if (size > 0 && data == nullptr) {
     record.Clear();
     return fail(type + ": no data");
