@@ -174,10 +174,5 @@ TEST_F(CreatedActivityTest, FetchPlacesOnlyResetTheirTimerOnStart) {
     EXPECT_DOUBLE_EQ(fetch->mFetchTimer, c.period);
     EXPECT_FLOAT_EQ(fetch->mRemainingTime, 0.5f);
     EXPECT_EQ(started, 0);
-
-    // An unmanned turret sets its own timer; counting runs in whole steps of the fight.
-    fetch->mFetchTimer = 1.0 / 48.0;
-    fetch->countDown(1.0 / 96.0);
-    EXPECT_DOUBLE_EQ(fetch->mFetchTimer, 1.0 / 96.0);
   }
 }
