@@ -15,6 +15,8 @@ struct NeedEffect {
   float mMultiplier = 1.0f;
 
   float ratePerDay() const { return mRateChange * mMultiplier; }
+  // The change of the need over the given game days.
+  float change(float days) const { return ratePerDay() * days; }
 };
 
 struct MoodModifier {
