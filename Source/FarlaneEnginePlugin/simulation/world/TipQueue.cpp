@@ -1,11 +1,13 @@
 #include "simulation/world/TipQueue.h"
 
 #include "framework/QuillLog.h"
+#include "online/PlayerProfileImpl.h"
 
 namespace Quill::FarlaneBase {
 
-TipQueue::TipQueue(TextLookup localizedText, TutorialFlagHooks profile)
-    : mLocalizedText(localizedText), mProfile(profile) {}
+using Quill::Farlane::PlayerProfileImpl;
+
+TipQueue::TipQueue(TextLookup localizedText) : mLocalizedText(localizedText) {}
 
 std::string TipQueue::localized(std::int32_t textId) const {
   const char* text = mLocalizedText(textId);
@@ -20,7 +22,7 @@ void TipQueue::showTip(std::int32_t topicId, bool append) {
     return;
   }
   // Asking for a topic already read also drops whatever was waiting.
-  if (mProfile.isTutorialShown(topicId)) {
+  if (PlayerProfileImpl::IsTutorialShownCallback(topicId)) {
     clear();
     return;
   }
@@ -40,7 +42,7 @@ void TipQueue::onTipboxOk() {
       ++mNextPage;
       return;
     }
-    mProfile.setTutorialShown(tip.id);
+    PlayerProfileImpl::SetTutorialShownCallback(tip.id);
     mTips.pop_front();
     mNextPage = 0;
   }

@@ -1,6 +1,7 @@
 #pragma once
 // Shows guide topics as tutorial tips, one page at a time, in the order the game asks for them.
-// A topic read to its end is marked in the player profile and is not queued again.
+// A topic read to its end is marked in the player profile (through its tutorial hooks) and is not
+// queued again; without a profile every topic counts as unread and nothing is recorded.
 
 #include "framework/Signal.h"
 #include "simulation/world/GuideTable.h"
@@ -11,12 +12,6 @@
 #include <string>
 
 namespace Quill::FarlaneBase {
-
-// The profile's tutorial flags. Empty delegates mean "never shown" and "do not record".
-struct TutorialFlagHooks {
-  QuillBase::Delegate<bool (*)(std::int32_t)> isTutorialShown;
-  QuillBase::Delegate<void (*)(std::int32_t)> setTutorialShown;
-};
 
 class TipQueue {
 public:
@@ -33,12 +28,11 @@ public:
   // Switched by the options screen and the tip box.
   bool mEnabled = true;
 
-  explicit TipQueue(TextLookup localizedText = {}, TutorialFlagHooks profile = {});
+  explicit TipQueue(TextLookup localizedText = {});
   TipQueue(const TipQueue&) = delete;
   TipQueue& operator=(const TipQueue&) = delete;
 
   void setLocalizedText(TextLookup localizedText) { mLocalizedText = localizedText; }
-  void setTutorialFlagHooks(TutorialFlagHooks profile) { mProfile = profile; }
 
   // Queues a topic behind the tips already waiting (append) or in their place.
   void showTip(std::int32_t topic, bool append);
@@ -58,7 +52,6 @@ private:
   std::deque<const GuideTopic*> mTips;  // the first is on screen
   std::int32_t mNextPage = 0;
   TextLookup mLocalizedText;
-  TutorialFlagHooks mProfile;
 };
 
 }  // namespace Quill::FarlaneBase

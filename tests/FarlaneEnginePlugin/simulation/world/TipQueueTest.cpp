@@ -1,6 +1,9 @@
 #include "simulation/world/TipQueue.h"
 
+#include "online/PlayerProfileImpl.h"
+#include "Platform/storefront/Storefront.h"
 #include "support/LocaTexts.h"
+#include "support/TestHome.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +13,7 @@
 
 using namespace Quill::FarlaneBase;
 namespace QuillBase = Quill::QuillBase;
+using Profile = Quill::Farlane::PlayerProfileImpl;
 
 namespace {
 
@@ -32,12 +36,18 @@ std::ostream& operator<<(std::ostream& out, const ShownPage& page) {
 struct TipFixture : ::testing::Test {
   TipFixture() {
     tips.setLocalizedText(TextLookup(&textById, nullptr));
-    tips.setTutorialFlagHooks({QuillBase::Delegate<bool (*)(std::int32_t)>::bind<&TipFixture::isShown>(this),
-                               QuillBase::Delegate<void (*)(std::int32_t)>::bind<&TipFixture::setShown>(this)});
+    // The profile's hooks, as a profile binds them while it exists.
+    Profile::IsTutorialShownCallback = decltype(Profile::IsTutorialShownCallback)::bind<&TipFixture::isShown>(this);
+    Profile::SetTutorialShownCallback = decltype(Profile::SetTutorialShownCallback)::bind<&TipFixture::setShown>(this);
     showCallback.bind<&TipFixture::onShow>(this);
     clearedCallback.bind<&TipFixture::onCleared>(this);
     tips.mShowTipPageSignal.connect(showCallback);
     tips.mTipsClearedSignal.connect(clearedCallback);
+  }
+
+  ~TipFixture() override {
+    Profile::IsTutorialShownCallback = {};
+    Profile::SetTutorialShownCallback = {};
   }
 
   bool isShown(std::int32_t topic) { return shown.count(topic) != 0; }
@@ -177,6 +187,35 @@ TEST(TipQueueWithoutProfile, TipsAreShownAndNotRemembered) {
   tips.onTipboxOk();
   tips.showTip(3, false);
   EXPECT_EQ(buttons, (std::vector<std::string>{"Ok", "Ok"}));
+}
+
+TEST(TipQueueWithProfile, ReadTopicsStayReadInTheNextGameUntilTheTutorialsAreReset) {
+  OrvantaTest::TestHome home;
+  ASSERT_TRUE(SteamAPI_Init());
+  Profile::CreatePlayerProfile();
+  int pagesShown = 0;
+  struct Counter {
+    int* count;
+    void onShow(const std::string&, const std::string&, const std::string&, float, float) { ++*count; }
+  } counter{&pagesShown};
+  Quill::QuillBase::Callback<void (*)(const std::string&, const std::string&, const std::string&, float, float)> show;
+  show.bind<&Counter::onShow>(&counter);
+  {
+    TipQueue firstGame;
+    firstGame.mShowTipPageSignal.connect(show);
+    firstGame.showTip(3, false);
+    firstGame.onTipboxOk();
+  }
+  EXPECT_TRUE(Profile::IsTutorialShownCallback(3));
+  TipQueue nextGame;
+  nextGame.mShowTipPageSignal.connect(show);
+  nextGame.showTip(3, false);
+  EXPECT_EQ(pagesShown, 1);
+  Profile::ResetTutorialsCallback();
+  nextGame.showTip(3, false);
+  EXPECT_EQ(pagesShown, 2);
+  Profile::DestroyPlayerProfile();
+  SteamAPI_Shutdown();
 }
 
 }  // namespace
