@@ -16,8 +16,8 @@ using namespace Quill::FarlaneBase;
 
 namespace {
 
-struct TablesFixture : ::testing::Test {
-  TablesFixture() { tables.fill(counter, &requests, OrvantaTest::numberedTexts()); }
+struct ResearchTablesTest : ::testing::Test {
+  ResearchTablesTest() { tables.fill(counter, &requests, OrvantaTest::numberedTexts()); }
 
   std::vector<int> unlockBy(int materialKey) {
     std::vector<const ResearchTechnology*> unlocked;
@@ -47,7 +47,7 @@ TEST(ResearchTablesUnfilled, RecordsHoldTheirDefaults) {
   }
 }
 
-TEST_F(TablesFixture, MaterialsAreOrderedByTierAndTime) {
+TEST_F(ResearchTablesTest, MaterialsAreOrderedByTierAndTime) {
   std::set<std::string> names, symbols;
   std::set<int> textIds;
   for (int key = 0; key < ResearchTables::MaterialCount; ++key) {
@@ -71,7 +71,7 @@ TEST_F(TablesFixture, MaterialsAreOrderedByTierAndTime) {
   EXPECT_EQ(textIds.size(), 25u);
 }
 
-TEST_F(TablesFixture, TechnologiesNeedDistinctKnownMaterialsAndEveryMaterialIsUsed) {
+TEST_F(ResearchTablesTest, TechnologiesNeedDistinctKnownMaterialsAndEveryMaterialIsUsed) {
   std::set<int> usedMaterials, textIds;
   int previousTextId = 0;
   for (int key = 0; key < ResearchTables::TechnologyCount; ++key) {
@@ -101,14 +101,14 @@ TEST_F(TablesFixture, TechnologiesNeedDistinctKnownMaterialsAndEveryMaterialIsUs
   EXPECT_EQ(tables.technology(ResearchTables::TechnologyKey::SolarUnlock)->name, "Solar Unlock");
 }
 
-TEST_F(TablesFixture, EveryDescriptionAndRingNameHasAnEnglishText) {
+TEST_F(ResearchTablesTest, EveryDescriptionAndRingNameHasAnEnglishText) {
   std::vector<int> ids = {3682, 3683, 3684};
   for (const ResearchMaterial& material : tables.materials()) ids.push_back(material.descriptionTextId);
   for (const ResearchTechnology& technology : tables.technologies()) ids.push_back(technology.descriptionTextId);
   EXPECT_EQ(OrvantaTest::idsWithoutEnglishText(ids), std::vector<int>{});
 }
 
-TEST_F(TablesFixture, UniqueIdsComeFromTheCounterMaterialsFirst) {
+TEST_F(ResearchTablesTest, UniqueIdsComeFromTheCounterMaterialsFirst) {
   EXPECT_EQ(tables.material(0)->uniqueId, 41);
   EXPECT_EQ(tables.material(24)->uniqueId, 65);
   EXPECT_EQ(tables.technology(0)->uniqueId, 66);
@@ -116,7 +116,7 @@ TEST_F(TablesFixture, UniqueIdsComeFromTheCounterMaterialsFirst) {
   EXPECT_EQ(counter, 122);
 }
 
-TEST_F(TablesFixture, DescriptionRequestsAreAnsweredOnlyForOwnIdsAndEmptyOutputs) {
+TEST_F(ResearchTablesTest, DescriptionRequestsAreAnsweredOnlyForOwnIdsAndEmptyOutputs) {
   struct Case {
     TooltipKey id;
     std::string nameIn;
@@ -138,7 +138,7 @@ TEST_F(TablesFixture, DescriptionRequestsAreAnsweredOnlyForOwnIdsAndEmptyOutputs
   }
 }
 
-TEST_F(TablesFixture, TechnologyUnlocksWhenItsLastMaterialIsResearchedAndOnlyThen) {
+TEST_F(ResearchTablesTest, TechnologyUnlocksWhenItsLastMaterialIsResearchedAndOnlyThen) {
   // Sickbay (10) needs 0, 5, 8 and 18.
   EXPECT_EQ(unlockBy(0), std::vector<int>{});
   EXPECT_EQ(unlockBy(5), std::vector<int>{});
@@ -149,7 +149,7 @@ TEST_F(TablesFixture, TechnologyUnlocksWhenItsLastMaterialIsResearchedAndOnlyThe
   EXPECT_TRUE(tables.material(18)->researched);
 }
 
-TEST_F(TablesFixture, OnlyTechnologiesNeedingTheNewMaterialAreReported) {
+TEST_F(ResearchTablesTest, OnlyTechnologiesNeedingTheNewMaterialAreReported) {
   EXPECT_EQ(unlockBy(3), (std::vector<int>{23, 26}));
   // Researching another material reports only what depends on it, not the ones already open.
   EXPECT_EQ(unlockBy(8), std::vector<int>{});
@@ -159,7 +159,7 @@ TEST_F(TablesFixture, OnlyTechnologiesNeedingTheNewMaterialAreReported) {
   EXPECT_EQ(unlockBy(-1), std::vector<int>{});
 }
 
-TEST_F(TablesFixture, AllMaterialsResearchedOnlyAfterTheLastOne) {
+TEST_F(ResearchTablesTest, AllMaterialsResearchedOnlyAfterTheLastOne) {
   for (int key = 0; key < ResearchTables::MaterialCount; ++key) {
     EXPECT_FALSE(tables.allMaterialsResearched());
     unlockBy(key);
@@ -168,7 +168,7 @@ TEST_F(TablesFixture, AllMaterialsResearchedOnlyAfterTheLastOne) {
   for (const ResearchTechnology& technology : tables.technologies()) EXPECT_TRUE(technology.unlocked) << technology.name;
 }
 
-TEST_F(TablesFixture, ShipCatalogueReadsUnlockedTechnologies) {
+TEST_F(ResearchTablesTest, ShipCatalogueReadsUnlockedTechnologies) {
   SpaceShipCatalogue catalogue;
   catalogue.fill(counter, &requests, &tables, OrvantaTest::numberedTexts());
   const int toilet = TempRooms::ToiletRoom;  // A needs "Flushmatic" (3), B "Free Wi-Fi" (4)
