@@ -3,11 +3,13 @@
 #include "host/UISync.h"
 #include "host/VisionSignals.h"
 #include "interface/GameStateUISync.h"
+#include "interface/ScreenUISync.h"
 
 #include "framework/GameState.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -100,6 +102,46 @@ TEST(HandlerOrder, ACallRunsInEveryHandlerByPriorityAndTheTipBoxLast) {
 
   movie->ExternalCall("OpenClipboard");
   EXPECT_EQ(log, (std::vector<std::string>{"first at 0 -", "second at 0 +", "economy +", "tip box +"}));
+}
+
+}  // namespace
+
+// ---- screens following the state bits ----
+
+namespace {
+
+struct MerchantLike : ScreenUISync {
+  std::vector<int> changes;
+  MerchantLike(VScaleformMovieInstance* movie, GameStateMachine* states)
+      : ScreenUISync(movie, states, {GameState::Trade, GameState::Smuggle}) {}
+  void onScreenStateChanged(int value) override { changes.push_back(value); }
+};
+
+TEST(ScreenStates, AScreenActsOnlyWhenItOpensOrCloses) {
+  GameStateMachine states;
+  Quill::QuillBase::defineGameStates(states);
+  MerchantLike screen(nullptr, &states);
+  const auto step = [&](std::initializer_list<int> set, std::initializer_list<int> clear) {
+    for (int s : set) states.setState(s);
+    for (int s : clear) states.clearState(s);
+    states.commit();
+  };
+  step({GameState::ShipView}, {});  // another state: still closed, nothing to do
+  step({GameState::Trade}, {});
+  step({GameState::Clipboard}, {});  // still open
+  step({GameState::Smuggle}, {GameState::Trade});  // another open state: no change
+  EXPECT_TRUE(screen.isScreenOpen());
+  step({}, {GameState::Smuggle});
+  step({}, {GameState::Clipboard});
+  EXPECT_EQ(screen.changes, (std::vector<int>{1, 0}));
+  EXPECT_FALSE(screen.isScreenOpen());
+}
+
+TEST(ScreenStates, AScreenOutlivingItsMachineLetsGo) {
+  auto states = std::make_unique<GameStateMachine>();
+  MerchantLike screen(nullptr, states.get());
+  states.reset();
+  EXPECT_EQ(screen.machine, nullptr);
 }
 
 }  // namespace
