@@ -12,7 +12,8 @@ namespace Quill::Farlane {
 // object without key has the empty key. Null for a null object or when nothing matches.
 template <class T> T* findChildByKey(VisObject3D_cl* object, const char* key) {
   if (!object) return nullptr;
-  if (object->IsOfType(V_RUNTIME_CLASS(T)) && std::strcmp(object->GetObjectKey(), key ? key : "") == 0)
+  // The key first: it is the cheaper test and rules out nearly every object.
+  if (std::strcmp(object->GetObjectKey(), key ? key : "") == 0 && object->IsOfType(V_RUNTIME_CLASS(T)))
     return static_cast<T*>(object);
   for (int i = 0; i < object->GetNumChildren(); ++i)
     if (T* found = findChildByKey<T>(object->GetChild(i), key)) return found;

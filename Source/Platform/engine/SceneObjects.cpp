@@ -265,19 +265,11 @@ VisBaseEntity_cl* VisGame_cl::CreateEntity(const char* className, const hkvVec3&
 }
 
 void VisGame_cl::AddObject(VisObject3D_cl* object) {
-  if (object && !Contains(object)) mObjects.push_back(object);
-}
-
-bool VisGame_cl::Contains(const VisObject3D_cl* object) const {
-  return std::find(mObjects.begin(), mObjects.end(), object) != mObjects.end();
-}
-
-void VisGame_cl::forget(VisObject3D_cl* object) {
-  mObjects.erase(std::remove(mObjects.begin(), mObjects.end(), object), mObjects.end());
+  if (object) mObjects.insert(object);
 }
 
 void VisGame_cl::RemoveAllObjects() {
-  std::vector<VisObject3D_cl*> objects;
+  std::unordered_set<VisObject3D_cl*> objects;
   objects.swap(mObjects);
   // Each destructor unlinks its object from the rest, so the order does not matter.
   for (VisObject3D_cl* object : objects) delete object;

@@ -11,6 +11,7 @@
 #include "Platform/engine/Module.h"
 #include "Platform/engine/VString.h"
 
+#include <unordered_set>
 #include <vector>
 
 // 3x3 matrix, rows first; rotations and the scaling of prefab instances.
@@ -165,14 +166,16 @@ public:
   // Puts an object made with new into the scene (the engine's creators do this).
   void AddObject(VisObject3D_cl* object);
   int GetObjectCount() const { return static_cast<int>(mObjects.size()); }
-  bool Contains(const VisObject3D_cl* object) const;
+  bool Contains(const VisObject3D_cl* object) const {
+    return mObjects.count(const_cast<VisObject3D_cl*>(object)) != 0;
+  }
   // Deletes every object of the scene.
   void RemoveAllObjects();
 
 private:
   friend class VisObject3D_cl;
-  void forget(VisObject3D_cl* object);
-  std::vector<VisObject3D_cl*> mObjects;
+  void forget(VisObject3D_cl* object) { mObjects.erase(object); }
+  std::unordered_set<VisObject3D_cl*> mObjects;
 };
 
 namespace Vision {
