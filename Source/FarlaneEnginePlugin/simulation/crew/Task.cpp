@@ -83,6 +83,8 @@ void CleaningTask::follow(Room* room) {
 }
 
 void CleaningTask::onRoomChanged(Room* room) {
+  // A destroyed room's work stays closed until the room itself reopens it.
+  if (mState == TaskState::Blocked) return;
   if (mState == TaskState::Done && room && room->dirt() > OpenAbove) mState = TaskState::ToDo;
   else if (mOwnerContext.mRoom && mOwnerContext.mRoom->dirt() <= 0.0f) mState = TaskState::Done;
 }
@@ -107,6 +109,8 @@ void ScienceTask::follow(TaskResearch* research) {
 }
 
 void ScienceTask::onProjectChanged(const ResearchProjectRecord& project) {
+  // A destroyed room's work stays closed until the room itself reopens it.
+  if (mState == TaskState::Blocked) return;
   mState = mResearch && project == mResearch->noProjectRecord() ? TaskState::Done : TaskState::ToDo;
 }
 
@@ -134,6 +138,8 @@ void SupplyTask::follow(ActivitySupplyShip* ship) {
 }
 
 void SupplyTask::onSuppliesChanged(float value, float maximum) {
+  // A destroyed room's work stays closed until the room itself reopens it.
+  if (mState == TaskState::Blocked) return;
   if (maximum <= value) mState = TaskState::Done;
   else if (mState == TaskState::Done && value < ReopenBelow * maximum) mState = TaskState::ToDo;
 }

@@ -201,6 +201,24 @@ TEST_F(TaskTest, RepairWorkBringsADestroyedRoomBack) {
   EXPECT_EQ(repair->state(), S::Done);
 }
 
+TEST_F(TaskTest, WorkOfADestroyedRoomStaysBlockedWhateverItsSignalsSay) {
+  auto kitchen = world.make(TempRooms::Kitchen);
+  auto lab = world.make(TempRooms::ScienceLab);
+  kitchen->repair(-1.0f, true);  // the change signal of a clean room would close the cleaning
+  lab->repair(-1.0f, true);
+  world.ship.set(ShipSupply::Food, 100.0f);
+  world.ship.set(ShipSupply::Food, 10.0f);
+  world.research.start(1, 1.0f);
+  EXPECT_EQ(taskOf(*kitchen, TempTask::CleanRoomTask)->state(), S::Blocked);
+  EXPECT_EQ(taskOf(*kitchen, TempTask::CookingTask)->state(), S::Blocked);
+  EXPECT_EQ(taskOf(*lab, TempTask::DoingScienceTask)->state(), S::Blocked);
+  EXPECT_EQ(taskOf(*lab, TempTask::RepairRoomTask)->state(), S::ToDo);
+
+  kitchen->repair(1.0f, true);
+  EXPECT_EQ(taskOf(*kitchen, TempTask::CookingTask)->state(), S::ToDo);
+  EXPECT_EQ(taskOf(*kitchen, TempTask::CleanRoomTask)->state(), S::Done) << "clean again after the repair";
+}
+
 // Supplies -------------------------------------------------------------------------------------
 
 TEST_F(TaskTest, KitchenReopensBelowEightyPercentOnlyAfterBeingFull) {
