@@ -54,7 +54,7 @@ void Room::initFromRoomType(const RoomType& type, const RoomServices& services, 
   mRepairRate = type.mRepairPrice;
   mCleaningRate = type.mCleaningPrice;
   if (type.mWeapon.present()) {
-    mWeapon = services.mWeapons(type.mWeapon);
+    if (services.mWeapons) mWeapon = services.mWeapons->resolveRoomWeapon(type.mWeapon);
     if (!mWeapon.present()) quillLog(LogLevel::Error, "room kind %d: its weapon is not in the weapon table", mKind);
   }
   mWearRate = type.mWearRate;
@@ -165,22 +165,22 @@ float Room::getCleaningCost(float dirt) const { return mCleaningRate * (dirt < 0
 
 float Room::getValue() const {
   float ammunition = 0.0f;
-  // Stored ammunition is worth what its shots cost.
-  if (mWeapon.present() && mWeapon.mAmmunitionPerShot > 0)
-    ammunition = static_cast<float>(mWeapon.mStoredAmount) / static_cast<float>(mWeapon.mAmmunitionPerShot) *
-                 mWeapon.mPricePerShot;
+  // Stored ammunition is worth what its shots cost (the projectile's listed value).
+  const ProjectileDefinition& projectile = mWeapon.mProjectile;
+  if (mWeapon.present() && projectile.mAmmunitionPerShot > 0)
+    ammunition = static_cast<float>(mWeapon.mStoredAmmunition) / static_cast<float>(projectile.mAmmunitionPerShot) *
+                 static_cast<float>(projectile.mListedValue);
   return mPrice - getRepairCost(-1.0f) - getCleaningCost(-1.0f) + ammunition;
 }
 
 int Room::getStorageCapacity() const {
-  if (mWeapon.present()) return mWeapon.mShotsPerLoad * mWeapon.mAmmunitionPerShot;
+  if (mWeapon.present()) return mWeapon.capacity();
   return mShare ? mShare->storage() : 0;
 }
 
 void Room::addStoredAmount(int amount) {
-  const int capacity = mWeapon.mShotsPerLoad * mWeapon.mAmmunitionPerShot;
-  const long long wanted = static_cast<long long>(mWeapon.mStoredAmount) + amount;
-  mWeapon.mStoredAmount = static_cast<int>(std::clamp<long long>(wanted, 0, std::max(capacity, 0)));
+  const long long wanted = static_cast<long long>(mWeapon.mStoredAmmunition) + amount;
+  mWeapon.mStoredAmmunition = static_cast<int>(std::clamp<long long>(wanted, 0, std::max(mWeapon.capacity(), 0)));
   if (mStorageSignal) mStorageSignal->emit(this);
 }
 
@@ -276,7 +276,7 @@ void Room::save(OrvantaPB::Room& record) const {
   record.set_room_option_1((mOptionFlags & OptionBitA) != 0);
   record.set_room_option_2((mOptionFlags & OptionBitB) != 0);
   record.set_room_id(mUniqueId);
-  if (mWeapon.present()) record.set_stored_amount(mWeapon.mStoredAmount);
+  if (mWeapon.present()) record.set_stored_amount(mWeapon.mStoredAmmunition);
   record.set_upgrade_variant(mLevel == NoId ? 0 : mLevel);
 }
 

@@ -8,6 +8,7 @@
 #include "simulation/crew/Task.h"
 #include "simulation/crew/TaskOwnerContext.h"
 #include "simulation/ships/ShipCatalogueTypes.h"
+#include "simulation/spacefight/WeaponTable.h"
 
 #include <array>
 #include <cstdint>
@@ -23,18 +24,6 @@ namespace Quill::FarlaneBase {
 class ActivityCatalogue;
 class SpaceShipCatalogue;
 class TaskCatalogue;
-
-// The part of a weapon definition that the room itself uses.
-struct RoomWeaponData {
-  std::int32_t mWeaponId = NoId;  // NoId: no weapon data, no ammunition
-  std::int32_t mAmmunitionType = NoId;
-  std::int32_t mAmmunitionPerShot = 1;
-  float mPricePerShot = 0.0f;
-  std::int32_t mShotsPerLoad = 0;
-  std::int32_t mStoredAmount = 0;
-  CatalogueVec3 mLaunchPoints[3];
-  bool present() const { return mWeaponId != NoId; }
-};
 
 // The room's share in its ship's values; the ship sums the contributions times the factor.
 class RoomShare {
@@ -87,7 +76,6 @@ struct SocialPair {
   float mSocializingFactor = 0.0f;
 };
 
-using RoomWeaponLookup = Quill::QuillBase::Delegate<RoomWeaponData (*)(const RoomWeapon&)>;
 using RoomRobotFactory = Quill::QuillBase::Delegate<RoomRobotPart* (*)(const TaskOwnerContext&, std::int32_t kind)>;
 using HullResearchLookup = Quill::QuillBase::Delegate<bool (*)(const TaskOwnerContext&)>;
 
@@ -96,7 +84,7 @@ struct RoomServices {
   const TaskCatalogue* mTasks = nullptr;
   const ActivityCatalogue* mActivities = nullptr;
   const SpaceShipCatalogue* mShips = nullptr;  // for the hull research values
-  RoomWeaponLookup mWeapons;                    // the world's weapon table
+  const WeaponTable* mWeapons = nullptr;
   RoomRobotFactory mRobots;
   HullResearchLookup mHullResearched;
 };
@@ -110,7 +98,7 @@ public:
   static constexpr std::int32_t OptionBitB = 2;
 
   using RoomSignal = Quill::QuillBase::Signal<void (*)(Room*)>;
-  using WeaponFiredSignal = Quill::QuillBase::Signal<void (*)(const RoomWeaponData&, float speed)>;
+  using WeaponFiredSignal = Quill::QuillBase::Signal<void (*)(const WeaponDefinition&, float speed)>;
   using WearCallback = Quill::QuillBase::Callback<void (*)(float damage, float dirt)>;
 
   // The context's room is replaced by this room.
@@ -192,7 +180,7 @@ public:
   float mHitDamageFactor = 1.0f;
   std::int32_t mOptionFlags = 0;
   std::uint32_t mUniqueId = 0;
-  RoomWeaponData mWeapon;
+  WeaponDefinition mWeapon;  // kind 9999: no weapon data, no ammunition
   CatalogueVec2 mAimPoint;
   float mAimValue = 0.0f;
   float mOperatingSpeed = 1.0f;

@@ -1,5 +1,5 @@
 #pragma once
-// Rooms built from the real catalogues, with a ship, research, weapon table and robots that
+// Rooms built from the real catalogues and weapon table, with a ship, research and robots that
 // record what the rooms and their tasks ask of them.
 
 #include "../crew/CrewDataFixture.h"
@@ -97,6 +97,7 @@ struct RoomWorld {
   RoomWorld() {
     crew.activities.fill(crew.services(), {}, activityCreators.creators());
     crew.tasks.fill(crew.services(), crew.activities, taskCreators.creators());
+    weapons.fill();
     int keys = 500;
     ships.fill(keys, &shipRequests, &researched, {});
     context.mShip = reinterpret_cast<SpaceShip*>(&ship);
@@ -108,15 +109,6 @@ struct RoomWorld {
   HackingShip* hackingShip(const TaskOwnerContext& c) { return c.mShip ? &ship : nullptr; }
   TaskResearch* playerResearch(const TaskOwnerContext& c) { return c.mPlayer ? &research : nullptr; }
   bool hullResearched(const TaskOwnerContext&) { return hull; }
-  RoomWeaponData weapon(const RoomWeapon& w) {
-    RoomWeaponData data;
-    data.mWeaponId = w.weaponId();
-    data.mAmmunitionType = data.mWeaponId;
-    data.mAmmunitionPerShot = 2;
-    data.mPricePerShot = 5.0f;
-    data.mShotsPerLoad = 10;
-    return data;
-  }
   RoomRobotPart* makeRobot(const TaskOwnerContext&, std::int32_t kind) {
     auto* r = new FakeRobot();
     r->kind = kind;
@@ -128,7 +120,7 @@ struct RoomWorld {
     s.mTasks = &crew.tasks;
     s.mActivities = &crew.activities;
     s.mShips = &ships;
-    s.mWeapons = RoomWeaponLookup::bind<&RoomWorld::weapon>(this);
+    s.mWeapons = &weapons;
     s.mRobots = RoomRobotFactory::bind<&RoomWorld::makeRobot>(this);
     s.mHullResearched = HullResearchLookup::bind<&RoomWorld::hullResearched>(this);
     return s;
@@ -150,6 +142,7 @@ struct RoomWorld {
   Researched researched;
   TooltipRequestSignal shipRequests;
   SpaceShipCatalogue ships;
+  WeaponTable weapons;
   TaskOwnerContext context;
 };
 

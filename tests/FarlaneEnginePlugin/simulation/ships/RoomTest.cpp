@@ -185,20 +185,26 @@ TEST_F(RoomTest, CostsAndValue) {
 TEST_F(RoomTest, WeaponRoomsStoreAmmunitionWithinTheirCapacity) {
   auto room = world.make(TempRooms::Turret);
   ASSERT_TRUE(room->mWeapon.present());
+  const WeaponDefinition expected = world.weapons.resolveRoomWeapon(world.type(TempRooms::Turret).mWeapon);
+  EXPECT_EQ(room->mWeapon.mKind, expected.mKind);
+  const int perShot = expected.mProjectile.mAmmunitionPerShot;
+  const int capacity = expected.capacity();
+  ASSERT_GT(capacity, perShot);
   Room::RoomSignal storage;
   RoomSignalCount stored(storage);
   room->mStorageSignal = &storage;
-  EXPECT_EQ(room->getStorageCapacity(), 20);  // 10 shots of 2
+  EXPECT_EQ(room->getStorageCapacity(), capacity);
   room->addStoredAmount(3);
   room->addStoredAmount(-5);
-  EXPECT_EQ(room->mWeapon.mStoredAmount, 0);
-  room->addStoredAmount(50);
-  EXPECT_EQ(room->mWeapon.mStoredAmount, 20);
-  room->removeStoredAmount(4);
-  EXPECT_EQ(room->mWeapon.mStoredAmount, 16);
+  EXPECT_EQ(room->mWeapon.mStoredAmmunition, 0);
+  room->addStoredAmount(capacity + 50);
+  EXPECT_EQ(room->mWeapon.mStoredAmmunition, capacity);
+  room->removeStoredAmount(perShot);
+  EXPECT_EQ(room->mWeapon.mStoredAmmunition, capacity - perShot);
   EXPECT_EQ(stored.count, 4);
-  // Stored ammunition is worth its shots: 8 shots at 5.
-  EXPECT_FLOAT_EQ(room->getValue(), room->mPrice + 40.0f);
+  // Stored ammunition is worth its shots at their price.
+  const float shots = static_cast<float>(capacity - perShot) / static_cast<float>(perShot);
+  EXPECT_FLOAT_EQ(room->getValue(), room->mPrice + shots * static_cast<float>(expected.mProjectile.mListedValue));
 }
 
 TEST_F(RoomTest, StorageOfOtherRoomsFollowsTheirShare) {
@@ -210,7 +216,7 @@ TEST_F(RoomTest, StorageOfOtherRoomsFollowsTheirShare) {
   cargo->repair(-1.0f, false);
   EXPECT_EQ(cargo->getStorageCapacity(), 0);
   cargo->addStoredAmount(5);
-  EXPECT_EQ(cargo->mWeapon.mStoredAmount, 0) << "no weapon data, nothing stored";
+  EXPECT_EQ(cargo->mWeapon.mStoredAmmunition, 0) << "no weapon data, nothing stored";
 }
 
 TEST_F(RoomTest, PrioritizedTasksByType) {
@@ -277,7 +283,7 @@ TEST_F(RoomTest, SocializingPairTakesTheSocialSlotsUntilAborted) {
 }
 
 TEST_F(RoomTest, SaveAndLoadRestoreConditionFlagsAndStore) {
-  auto room = world.make(TempRooms::Turret);
+  auto room = world.make(TempRooms::TorpedoBay);
   room->mColumn = 3;
   room->mRow = 1;
   room->repair(-1.0f, false);
@@ -288,7 +294,7 @@ TEST_F(RoomTest, SaveAndLoadRestoreConditionFlagsAndStore) {
   room->addStoredAmount(9);
   OrvantaPB::Room record;
   room->save(record);
-  EXPECT_EQ(record.room_kind(), TempRooms::Turret);
+  EXPECT_EQ(record.room_kind(), TempRooms::TorpedoBay);
   EXPECT_EQ(record.upgrade_variant(), 0);
   EXPECT_FALSE(record.has_robot());
   OrvantaPB::Room reread;
@@ -304,7 +310,7 @@ TEST_F(RoomTest, SaveAndLoadRestoreConditionFlagsAndStore) {
   EXPECT_FALSE(copy->isTaskPrioritized(TempTask::RepairRoomTask));
   EXPECT_EQ(copy->mOptionFlags, Room::OptionBitB);
   EXPECT_EQ(copy->mUniqueId, 17u);
-  EXPECT_EQ(copy->mWeapon.mStoredAmount, 9);
+  EXPECT_EQ(copy->mWeapon.mStoredAmmunition, 9);
 }
 
 TEST_F(RoomTest, LoadTakesFlagsOnlyFromACompleteSetAndRestoresTheRobot) {
