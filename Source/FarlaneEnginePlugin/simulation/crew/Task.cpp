@@ -7,13 +7,16 @@
 
 namespace Quill::FarlaneBase {
 
+using Quill::QuillBase::LogLevel;
+using Quill::QuillBase::quillLog;
+
 Task::~Task() = default;
 
 void Task::initFromDefinition(const TaskOwnerContext& context, const TaskDefinition& definition) {
   mOwnerContext = context;
   mTaskType = definition.mTaskId;
   mActivity.reset(definition.mActivity.mFactory(definition.mActivity, context));
-  if (!mActivity) Quill::QuillBase::quillLog(Quill::QuillBase::LogLevel::Error, "task %d: its activity definition makes no activity", definition.mTaskId);
+  if (!mActivity) quillLog(LogLevel::Error, "task %d: its activity definition makes no activity", definition.mTaskId);
   mRequiredSkill = definition.mRequiredSkill;
   mMinimumSkillLevel = definition.mMinimumSkillLevel;
   mAnimationFactor = definition.mAnimationFactor;
@@ -172,7 +175,7 @@ void HackingTask::doWork(float efficiency, float dt) {
 
 void HackingTask::executeCommand(int index) {
   if (index < 0 || index >= CommandCount) {
-    Quill::QuillBase::quillLog(Quill::QuillBase::LogLevel::Error, "hacking station: no command %d", index);
+    quillLog(LogLevel::Error, "hacking station: no command %d", index);
     return;
   }
   if (index >= HackingMode::Attack) mHackingMode = static_cast<HackingMode::Enum>(index);

@@ -98,7 +98,8 @@ void Room::initFromRoomType(const RoomType& type, const RoomServices& services, 
       }
       mActivities[static_cast<std::size_t>(slot)].reset(activity);
       placeActivity(*activity, entry.mPlace);
-      if (entry.mAnimationSet != NoId) activity->mAnimationSet = services.mActivities->animationSet(entry.mAnimationSet);
+      if (entry.mAnimationSet != NoId)
+        activity->mAnimationSet = services.mActivities->animationSet(entry.mAnimationSet);
       if (slot == type.mSocialSlotA) mSocialSlotA = activity;
       if (slot == type.mSocialSlotB) mSocialSlotB = activity;
     }

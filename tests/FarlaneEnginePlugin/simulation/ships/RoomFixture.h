@@ -40,7 +40,8 @@ struct FakeShip : ActivitySupplyShip, HackingShip {
   void set(ShipSupply::Enum supply, float value) { changeSupplies(supply, value - values[supply]); }
   void addHacker(std::uint32_t worker, float skill) override { added.emplace_back(worker, skill); }
   void removeHacker(std::uint32_t worker) override { removed.push_back(worker); }
-  void updateHacker(HackingMode::Enum mode, std::uint32_t worker, float e, float dt, TargetSystem::Enum target) override {
+  void updateHacker(HackingMode::Enum mode, std::uint32_t worker, float e, float dt,
+                    TargetSystem::Enum target) override {
     updates.push_back({mode, worker, e, dt, target});
   }
 };
