@@ -106,6 +106,7 @@ TEST_F(ShipInteriorTest, GridTakesTheModelsLayoutLiftsAndCoordinates) {
 TEST_F(ShipInteriorTest, ALiftOnTheTopRowOrOutsideSetsNoPassage) {
   ShipModel bad = smallModel(false);
   bad.mLifts = {ShipLift{"top", 1, 0}, ShipLift{"below", 1, 2}};
+  ShipInterior other{world.services(), &world.ships};
   other.buildFromShipModel(bad, world.context, nullptr);
   EXPECT_EQ(other.lifts().size(), 2u);
   for (int i = 0; i < 28; ++i) EXPECT_FALSE(other.pathFinder().cell(i).verticalPassage) << i;
