@@ -493,3 +493,43 @@ TEST_F(ShipInteriorTest, SavedRoomsComeBackInOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ShipInteriorTest, ResearchUpgradesReachTheMatchingWeaponRooms) {
+  ShipModel armed = smallModel(false);
+  for (auto& cell : armed.mLayout[0]) cell = static_cast<std::uint8_t>(cell | (1u << CellFlag::Turret));
+  ShipInterior ship{world.services(), &world.ships};
+  ship.buildFromShipModel(armed, world.context, nullptr);
+  Room* turret = ship.addRoom(0, 0, world.type(TempRooms::Turret), false);
+  Room* cargo = ship.addRoom(1, 0, world.type(TempRooms::Cargo), false);
+  ASSERT_TRUE(turret->mWeapon.present());
+  turret->mWeapon.mStoredAmmunition = 7;
+  const WeaponDefinition upgradedTurret = *world.weapons.getWeapon(4);
+  const ProjectileDefinition ownProjectile = turret->mWeapon.mProjectile;
+
+  const std::int32_t baseSalvo = turret->mWeapon.mShotsPerSalvo;
+  ASSERT_NE(baseSalvo, upgradedTurret.mShotsPerSalvo);
+  ship.applyWeaponDefinitionUpgrade(1, turret->mWeapon.mKind + 1);  // another weapon: untouched
+  EXPECT_EQ(turret->mWeapon.mShotsPerSalvo, baseSalvo);
+  ship.applyWeaponDefinitionUpgrade(1, turret->mWeapon.mKind);
+  EXPECT_EQ(turret->mWeapon.mShotsPerSalvo, upgradedTurret.mShotsPerSalvo);
+  EXPECT_FLOAT_EQ(turret->mWeapon.mFireRate, upgradedTurret.mFireRate);
+  EXPECT_EQ(turret->mWeapon.mStoredAmmunition, 7);
+  EXPECT_EQ(turret->mWeapon.mProjectile.mVariant, ownProjectile.mVariant);
+
+  bool upgraded = false;
+  for (int entry = 0; entry < 5 && !upgraded; ++entry) {
+    const ProjectileDefinition& upgrade = *world.weapons.getProjectile(WeaponTable::FirstUpgrade + entry);
+    if (upgrade.mKind != ownProjectile.mKind) continue;
+    ship.applyAmmunitionUpgrade(entry, ownProjectile.mKind);
+    EXPECT_EQ(turret->mWeapon.mProjectile.mVariant, upgrade.mVariant);
+    EXPECT_FLOAT_EQ(turret->mWeapon.mProjectile.mHullDamage, upgrade.mHullDamage);
+    EXPECT_EQ(turret->mWeapon.mStoredAmmunition, 7);
+    upgraded = true;
+  }
+  EXPECT_TRUE(upgraded);
+  EXPECT_FALSE(cargo->mWeapon.present());
+}
+
+}  // namespace
