@@ -533,3 +533,51 @@ TEST_F(ShipInteriorTest, ResearchUpgradesReachTheMatchingWeaponRooms) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Member : SocialMember {
+  void setSocialActivity(CharacterActivity* a) override { activity = a; }
+  void setWorkState(std::int32_t s) override { state = s; }
+  void setWorkStateValue(std::int32_t s) override { state = s; }
+  void resumeShift() override {}
+  CharacterActivity* activity = nullptr;
+  std::int32_t state = 0;
+};
+
+struct CrewOwner : Owner {
+  std::int32_t crewSlotOf(const SocialMember* m) const override { return m == &first ? 2 : m == &second ? 5 : -1; }
+  SocialPair* socialPairOf(std::int32_t a, std::int32_t b) override {
+    return (a == 2 && b == 5) || (a == 5 && b == 2) ? &pair : nullptr;
+  }
+  Member first, second, stranger;
+  SocialPair pair{&first, &second};
+};
+
+TEST_F(ShipInteriorTest, SocialPairsAreSavedByCrewSlotAndRestored) {
+  CrewOwner crew;
+  ShipInterior ship{world.services(), &world.ships};
+  ship.buildFromShipModel(model, world.context, &crew);
+  Room* tv = ship.addRoom(0, 0, world.type(TempRooms::TV), false);
+  Room* other = ship.addRoom(4, 0, world.type(TempRooms::TV), false);
+  ASSERT_TRUE(tv->isSocialRoom());
+  tv->startSocializing(&crew.pair);
+  SocialPair outsiders{&crew.first, &crew.stranger};
+  other->startSocializing(&outsiders);
+  OrvantaPB::SpaceShip record;
+  ship.save(record);
+  EXPECT_EQ(record.rooms(0).social_member_1(), 2u);
+  EXPECT_EQ(record.rooms(0).social_member_2(), 5u);
+  EXPECT_EQ(static_cast<std::int32_t>(record.rooms(1).social_member_2()), -1);
+
+  CrewOwner later;
+  ShipInterior loaded{world.services(), &world.ships};
+  loaded.buildFromShipModel(model, world.context, &later);
+  loaded.load(record, false);
+  loaded.restoreSocialPairs(record);
+  EXPECT_EQ(loaded.rooms()[0]->socialPair(), &later.pair);
+  EXPECT_EQ(loaded.rooms()[1]->socialPair(), nullptr);
+  EXPECT_NE(later.first.activity, nullptr);
+}
+
+}  // namespace
