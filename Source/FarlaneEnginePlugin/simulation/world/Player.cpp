@@ -1,0 +1,255 @@
+#include "simulation/world/Player.h"
+
+#include "framework/QuillLog.h"
+#include "orvanta.pb.h"
+#include "simulation/ships/SpaceShipCatalogue.h"
+#include "simulation/world/PopupQueue.h"
+
+#include <algorithm>
+
+namespace Quill::FarlaneBase {
+
+Player::Player(PlayerShip& ship, const PlayerWorld& world, float initialMoney)
+    : mShip(ship), mWorld(world), mMoney(initialMoney) {
+  mRandom.seed(RandomSeed);
+  mCargo.reserve(ReservedCargoPackets);
+  mContext.mPlayer = this;
+  mRoomDestroyedCallback.bind<&Player::onShipCapacityChanged>(this);
+  mRoomDestroyedCallback.connect(mShip.roomDestroyedRelay());
+}
+
+Player::~Player() = default;
+
+void Player::addMoney(float amount, TransactionType::Enum reason) {
+  mMoney += amount;
+  mChangedSignal.emit();
+  mMoneyChangedSignal.emit(amount, static_cast<int>(reason));
+  mWorld.achievementEvent(MoneyChangedEvent);
+}
+
+std::int32_t Player::packetUnits() const {
+  std::int32_t units = 0;
+  for (const CargoPacket& packet : mCargo) units += packet.amount;
+  return units;
+}
+
+std::int32_t Player::getFreeCargoSpace() const {
+  return static_cast<std::int32_t>(mShip.getCargoCapacity()) - mBlockedCargoSpace - packetUnits();
+}
+
+std::int32_t Player::getUsedCargoSpace() const { return packetUnits() + mBlockedCargoSpace; }
+
+Player::CargoList::iterator Player::findPacket(std::int32_t good) {
+  return std::find_if(mCargo.begin(), mCargo.end(), [good](const CargoPacket& p) { return p.good == good; });
+}
+
+const CargoPacket* Player::findCargo(std::int32_t good) const {
+  auto it = std::find_if(mCargo.begin(), mCargo.end(), [good](const CargoPacket& p) { return p.good == good; });
+  return it == mCargo.end() ? nullptr : &*it;
+}
+
+float Player::getCargoValue(std::int32_t good) const {
+  const CargoPacket* packet = findCargo(good);
+  return packet ? packet->totalPrice : 0.0f;
+}
+
+std::vector<CargoLotView> Player::getCargoLots() const {
+  std::vector<CargoLotView> lots;
+  lots.reserve(mCargo.size());
+  for (const CargoPacket& packet : mCargo) lots.push_back({packet.good, packet.amount});
+  return lots;
+}
+
+bool Player::addCargo(std::int32_t good, std::int32_t amount, float unitPrice, bool free) {
+  if (getFreeCargoSpace() < amount) return false;
+  const float cost = static_cast<float>(amount) * unitPrice;
+  auto packet = findPacket(good);
+  if (packet != mCargo.end()) {
+    packet->amount += amount;
+    packet->totalPrice += cost;
+    if (!free) addMoney(-cost, TransactionType::Trade);
+    mChangedSignal.emit();
+  } else {
+    mCargo.push_back({good, amount, cost});
+    if (!free) addMoney(-cost, TransactionType::Trade);
+  }
+  mCargoChangedSignal.emit(&mCargo);
+  return true;
+}
+
+bool Player::takeCargo(std::int32_t good, std::int32_t amount) {
+  auto packet = findPacket(good);
+  if (packet == mCargo.end() || packet->amount < amount) return false;
+  packet->totalPrice -= static_cast<float>(amount) * (packet->totalPrice / static_cast<float>(packet->amount));
+  packet->amount -= amount;
+  if (packet->amount == 0) mCargo.erase(packet);
+  return true;
+}
+
+bool Player::removeCargo(std::int32_t good, std::int32_t amount, float unitPrice) {
+  if (!takeCargo(good, amount)) return false;
+  addMoney(static_cast<float>(amount) * unitPrice, TransactionType::Trade);
+  mCargoChangedSignal.emit(&mCargo);
+  return true;
+}
+
+bool Player::dumpCargo(std::int32_t good, std::int32_t amount) {
+  if (!takeCargo(good, amount)) return false;
+  mCargoChangedSignal.emit(&mCargo);
+  return true;
+}
+
+float Player::getShipModelValue(const ShipModel& model) const {
+  float value = model.mPrice;
+  if (!mWorld.catalogue) return value;
+  for (int slot = 0; slot < SpaceShipCatalogue::StartRoomSlots; ++slot) {
+    const StartRoomPlacement& room = mWorld.catalogue->startRoom(model.mId, slot);
+    if (room.mKind == CatalogueNone) continue;
+    if (const RoomType* type = mWorld.catalogue->getCurrentRoomType(room.mKind)) value += type->mPrice;
+  }
+  return value;
+}
+
+void Player::buyShip(const ShipModel& model, bool pay) {
+  if (pay) addMoney(-getShipModelValue(model), TransactionType::Ship);
+  mWorld.achievementEventWithValue(ShipBoughtEvent, model.mId);
+  mShip.initFromShipModel(model, mContext);
+}
+
+void Player::sellShip() {
+  addMoney(mShip.getShipValue(), TransactionType::Ship);
+  mShip.clearAmmunition();
+  mShip.removeAllRooms();
+}
+
+void Player::buyAmmo(std::int32_t packs, std::int32_t type, std::int32_t unitsPerPack, std::int32_t pricePerPack) {
+  mShip.addAmmunition(type, packs * unitsPerPack);
+  addMoney(-static_cast<float>(packs * pricePerPack), TransactionType::Ship);
+}
+
+void Player::onShipCapacityChanged(std::int32_t) {
+  shedCargo();
+  shedPassengers();
+  shedAmmunition();
+}
+
+void Player::shedCargo() {
+  std::int32_t free = getFreeCargoSpace();
+  if (free >= 0) return;
+  while (free < 0) {
+    if (!mCargo.empty()) {
+      const std::uint32_t u = mRandom.nextUInt();
+      auto packet = mCargo.begin() + static_cast<std::ptrdiff_t>(u % mCargo.size());
+      if (--packet->amount == 0) mCargo.erase(packet);
+      ++free;
+      continue;
+    }
+    auto quest = mBlockedCargoSpace > 0
+                     ? std::find_if(mQuests.begin(), mQuests.end(), [](const auto& q) { return q->getBlockedCargo() > 0; })
+                     : mQuests.end();
+    // What is left belongs to random events, which nothing here can take back: it stays.
+    if (quest == mQuests.end()) break;
+    const std::int32_t blocked = (*quest)->getBlockedCargo();
+    if ((*quest)->getQuestId() != PlayerQuest::CampaignQuestId) (*quest)->questFailed();
+    free += blocked;
+  }
+  mCargoChangedSignal.emit(&mCargo);
+  postCapacityPopup(CargoLostTitleText, CargoLostText, CargoLostButtonText);
+}
+
+void Player::shedPassengers() {
+  std::int32_t seats = mShip.getPassengerSeats() - getNumberOfPassengers();
+  while (seats < 0) {
+    auto quest = std::find_if(mQuests.begin(), mQuests.end(), [](const auto& q) { return q->getPassengerCount() > 0; });
+    if (quest == mQuests.end()) break;  // the rest travel for random events
+    const std::int32_t passengers = (*quest)->getPassengerCount();
+    if ((*quest)->getQuestId() != PlayerQuest::CampaignQuestId) (*quest)->questFailed();
+    seats += passengers;
+  }
+}
+
+std::int32_t Player::ammunitionOnBoard() const {
+  std::int32_t sum = 0;
+  for (std::int32_t type = 0; type < PlayerShip::AmmunitionTypeCount; ++type) sum += mShip.getAmmunition(type);
+  return sum;
+}
+
+void Player::shedAmmunition() {
+  if (mShip.getAmmunitionCapacity() - ammunitionOnBoard() >= 0) return;
+  while (ammunitionOnBoard() > 0) {
+    const WeaponAmmunition& weapon = mWorld.weaponAmmunition[mRandom.nextUInt() % 3];
+    const std::int32_t counter = mShip.getAmmunition(weapon.type);
+    if (counter > 0) {
+      // A batch of at least one unit, so the loop always gets nearer its end.
+      const std::int32_t n = std::min(counter, std::max(weapon.batch, 1));
+      mShip.setAmmunition(weapon.type, std::max(0, counter - n));
+      mShip.emitAmmunitionChanged();
+    }
+    if (mShip.getAmmunitionCapacity() - ammunitionOnBoard() >= 0) break;
+  }
+  postCapacityPopup(AmmunitionLostTitleText, AmmunitionLostText, AmmunitionLostButtonText);
+}
+
+void Player::postCapacityPopup(std::int32_t titleText, std::int32_t messageText, std::int32_t buttonText) {
+  if (!mWorld.popups) return;
+  auto text = [this](std::int32_t id) -> std::string {
+    const char* found = mWorld.localizedText(id);
+    return found ? found : "";
+  };
+  const std::string title = text(titleText);
+  const std::string message = text(messageText);
+  mWorld.popups->postPopupWithNotification(title, message, {text(buttonText)}, {});
+}
+
+void Player::addQuest(std::unique_ptr<PlayerQuest> quest) {
+  if (!quest) return;
+  quest->setQuestState(1);
+  mQuests.push_back(std::move(quest));
+  emitQuestsChanged();
+}
+
+void Player::emitQuestsChanged() { mQuestsChangedSignal.emit(&mQuests); }
+
+void Player::save(OrvantaPB::Player& message) const {
+  message.set_money(mMoney);
+  message.set_next_payday(mNextPayday);
+  message.clear_cargo();
+  for (const CargoPacket& packet : mCargo) {
+    OrvantaPB::CargoPacket* saved = message.add_cargo();
+    saved->set_good(static_cast<std::uint32_t>(packet.good));
+    saved->set_amount(static_cast<std::uint32_t>(packet.amount));
+    saved->set_total_price(packet.totalPrice);
+  }
+  message.set_last_unique_script_id(mLastUniqueScriptId);
+  // Quests, random events, crew and ship follow here, written by their owners.
+  mRandom.save(*message.mutable_random());
+  message.set_reserved_8(0.0f);
+  message.set_reserved_9(0.0);
+  message.set_task_environment(static_cast<std::uint32_t>(mTaskEnvironment));
+  message.set_passenger_state(static_cast<std::uint32_t>(mPassengerState));
+  message.set_blocked_cargo_space(static_cast<std::uint32_t>(mBlockedCargoSpace));
+  message.set_uniform_colour(mUniformColour);
+}
+
+void Player::load(const OrvantaPB::Player& message) {
+  mMoney = message.money();
+  mNextPayday = message.next_payday();
+  if (message.has_random()) mRandom.load(message.random());
+  mTaskEnvironment = static_cast<std::int32_t>(message.task_environment());
+  mCargo.clear();
+  for (const OrvantaPB::CargoPacket& saved : message.cargo()) {
+    const auto amount = static_cast<std::int32_t>(saved.amount());
+    // An empty packet cannot arise in play; keeping one would break the hold's bookkeeping.
+    if (amount == 0) {
+      QuillBase::quillLog(QuillBase::LogLevel::Warning, "Player: empty cargo packet of good %u skipped", saved.good());
+      continue;
+    }
+    mCargo.push_back({static_cast<std::int32_t>(saved.good()), amount, saved.total_price()});
+  }
+  mBlockedCargoSpace = static_cast<std::int32_t>(message.blocked_cargo_space());
+  if (message.has_uniform_colour()) mUniformColour = message.uniform_colour();
+  mLastUniqueScriptId = message.last_unique_script_id();
+  mPassengerState = static_cast<std::int32_t>(message.passenger_state());
+}
+
+}  // namespace Quill::FarlaneBase
