@@ -2,6 +2,7 @@
 
 #include "framework/QuillLog.h"
 #include "orvanta.pb.h"
+#include "simulation/planets/EconomyTables.h"
 #include "simulation/ships/SpaceShipCatalogue.h"
 #include "simulation/world/PopupQueue.h"
 
@@ -201,6 +202,42 @@ void Player::postCapacityPopup(std::int32_t titleText, std::int32_t messageText,
   mWorld.popups->postPopupWithNotification(title, message, {text(buttonText)}, {});
 }
 
+std::vector<PlayerLoan>::const_iterator Player::findLoan(std::int32_t loanType) const {
+  return std::find_if(mLoans.begin(), mLoans.end(), [loanType](const PlayerLoan& l) { return l.loanType == loanType; });
+}
+
+bool Player::hasLoan(std::int32_t loanType) const { return findLoan(loanType) != mLoans.end(); }
+
+bool Player::canTakeLoan(const LoanOffer& offer) const {
+  if (hasLoan(offer.loanType)) return false;
+  return offer.requiredNetWorth <= mShip.getShipValue() + mMoney;
+}
+
+void Player::takeLoan(const LoanOffer& offer) {
+  mLoans.push_back({offer.loanType, static_cast<float>(mWorld.gameTime() + offer.duration)});
+  addMoney(offer.amount, TransactionType::Loans);
+}
+
+void Player::repayLoan(const LoanOffer& offer) {
+  auto loan = findLoan(offer.loanType);
+  if (loan == mLoans.end()) return;
+  mLoans.erase(loan);
+  addMoney(-(offer.interest + 1.0f) * offer.amount, TransactionType::Loans);
+}
+
+float Player::getLoanRemainingTime(std::int32_t loanType) const {
+  auto loan = findLoan(loanType);
+  if (loan == mLoans.end()) return 0.0f;
+  return static_cast<float>(loan->dueTime - mWorld.gameTime());
+}
+
+void Player::onHourTick(double now) {
+  // The daily wages are paid here first once the crew slots exist.
+  for (const PlayerLoan& loan : mLoans) {
+    if (loan.dueTime < now) mLoanDueSignal.emit(loan.loanType);
+  }
+}
+
 void Player::addQuest(std::unique_ptr<PlayerQuest> quest) {
   if (!quest) return;
   quest->setQuestState(1);
@@ -229,6 +266,12 @@ void Player::save(OrvantaPB::Player& message) const {
   message.set_passenger_state(static_cast<std::uint32_t>(mPassengerState));
   message.set_blocked_cargo_space(static_cast<std::uint32_t>(mBlockedCargoSpace));
   message.set_uniform_colour(mUniformColour);
+  message.clear_loans();
+  for (const PlayerLoan& loan : mLoans) {
+    OrvantaPB::PlayerLoan* saved = message.add_loans();
+    saved->set_loan_type(static_cast<std::uint32_t>(loan.loanType));
+    saved->set_due_time(loan.dueTime);
+  }
 }
 
 void Player::load(const OrvantaPB::Player& message) {
@@ -250,6 +293,9 @@ void Player::load(const OrvantaPB::Player& message) {
   if (message.has_uniform_colour()) mUniformColour = message.uniform_colour();
   mLastUniqueScriptId = message.last_unique_script_id();
   mPassengerState = static_cast<std::int32_t>(message.passenger_state());
+  mLoans.clear();
+  for (const OrvantaPB::PlayerLoan& saved : message.loans())
+    mLoans.push_back({static_cast<std::int32_t>(saved.loan_type()), saved.due_time()});
 }
 
 }  // namespace Quill::FarlaneBase

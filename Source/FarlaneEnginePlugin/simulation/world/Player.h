@@ -28,7 +28,13 @@ class RandomEvent;
 class SolarTraveller;
 class SpaceShipCatalogue;
 class Trajectory;
+struct LoanOffer;
 struct ShipModel;
+
+struct PlayerLoan {
+  std::int32_t loanType = 0;  // LoanType
+  float dueTime = 0.0f;       // game days
+};
 
 struct CargoPacket {
   std::int32_t good = TempTradingGood::None;
@@ -53,6 +59,7 @@ struct PlayerWorld {
   QuillBase::Delegate<void (*)(std::int32_t)> achievementEvent;
   QuillBase::Delegate<void (*)(std::int32_t, std::int32_t)> achievementEventWithValue;
   std::array<WeaponAmmunition, 3> weaponAmmunition{{{0, 1}, {1, 1}, {2, 1}}};
+  QuillBase::Delegate<double (*)()> gameTime;  // the clock's game time in days
 };
 
 class Player {
@@ -107,6 +114,16 @@ public:
   // After a room was destroyed: brings cargo, passengers and ammunition back within the capacities.
   void onShipCapacityChanged(std::int32_t ignored);
 
+  // At most one running loan per lender; the finance screen asks canTakeLoan before takeLoan.
+  bool canTakeLoan(const LoanOffer& offer) const;
+  void takeLoan(const LoanOffer& offer);
+  void repayLoan(const LoanOffer& offer);
+  bool hasLoan(std::int32_t loanType) const;
+  float getLoanRemainingTime(std::int32_t loanType) const;
+  const std::vector<PlayerLoan>& getLoans() const { return mLoans; }
+  // Every hour: each overdue loan raises mLoanDueSignal again until it is repaid.
+  void onHourTick(double now);
+
   // Accepts a quest; the player owns it from now on.
   void addQuest(std::unique_ptr<PlayerQuest> quest);
   void emitQuestsChanged();
@@ -133,6 +150,7 @@ private:
   void postCapacityPopup(std::int32_t titleText, std::int32_t messageText, std::int32_t buttonText);
   std::int32_t packetUnits() const;
   CargoList::iterator findPacket(std::int32_t good);
+  std::vector<PlayerLoan>::const_iterator findLoan(std::int32_t loanType) const;
   bool takeCargo(std::int32_t good, std::int32_t amount);
   void shedCargo();
   void shedPassengers();
@@ -183,6 +201,7 @@ private:
   QuillBase::Callback<void (*)(std::int32_t)> mRoomDestroyedCallback;
   std::int32_t mTaskEnvironment = 2;  // TaskEnvironments::SpaceStation
   std::int32_t mPassengerState = 2;
+  std::vector<PlayerLoan> mLoans;  // in taking order
 };
 
 }  // namespace Quill::FarlaneBase
