@@ -11,12 +11,19 @@
 namespace Quill::FarlaneBase {
 
 Player::Player(PlayerShip& ship, const PlayerWorld& world, float initialMoney)
-    : mShip(ship), mWorld(world), mMoney(initialMoney) {
+    : mShip(ship), mWorld(world), mMoney(initialMoney), mCrew(world.crew) {
   mRandom.seed(RandomSeed);
   mCargo.reserve(ReservedCargoPackets);
   mContext.mPlayer = this;
+  mCrewDiedCallback.bind<&Player::onCrewMemberDied>(this);
+  mCrewPromotedCallback.bind<&Player::onCrewMemberPromoted>(this);
+  mCrewQuitCallback.bind<&Player::onCrewMemberQuit>(this);
   mRoomDestroyedCallback.bind<&Player::onShipCapacityChanged>(this);
   mRoomDestroyedCallback.connect(mShip.roomDestroyedRelay());
+  mStationMoodModifier.mFactor = 1.0f;
+  mStationMoodModifier.mValue = StationMoralePerDay;
+  mStationMoodModifier.mDescription = localizedText(StationModifierText);
+  mMoodModifiers.push_back(&mStationMoodModifier);
 }
 
 Player::~Player() = default;
@@ -193,13 +200,14 @@ void Player::shedAmmunition() {
 
 void Player::postCapacityPopup(std::int32_t titleText, std::int32_t messageText, std::int32_t buttonText) {
   if (!mWorld.popups) return;
-  auto text = [this](std::int32_t id) -> std::string {
-    const char* found = mWorld.localizedText(id);
-    return found ? found : "";
-  };
-  const std::string title = text(titleText);
-  const std::string message = text(messageText);
-  mWorld.popups->postPopupWithNotification(title, message, {text(buttonText)}, {});
+  const std::string title = localizedText(titleText);
+  const std::string message = localizedText(messageText);
+  mWorld.popups->postPopupWithNotification(title, message, {localizedText(buttonText)}, {});
+}
+
+std::string Player::localizedText(std::int32_t id) const {
+  const char* text = mWorld.localizedText(id);
+  return text ? text : "";
 }
 
 std::vector<PlayerLoan>::const_iterator Player::findLoan(std::int32_t loanType) const {
@@ -232,9 +240,194 @@ float Player::getLoanRemainingTime(std::int32_t loanType) const {
 }
 
 void Player::onHourTick(double now) {
-  // The daily wages are paid here first once the crew slots exist.
+  if (now > mNextPayday) {
+    float wages = 0.0f;
+    for (PlayerCrewMember* member : mCrew) {
+      if (member && member->isEmployed()) wages += member->getWage();
+    }
+    if (wages > 0.0f) addMoney(-wages, TransactionType::Crew);
+    mNextPayday += 1.0;
+  }
   for (const PlayerLoan& loan : mLoans) {
     if (loan.dueTime < now) mLoanDueSignal.emit(loan.loanType);
+  }
+}
+
+std::int32_t Player::slotOf(const PlayerCrewMember* crewMember) const {
+  if (!crewMember) return -1;
+  for (std::int32_t slot = 0; slot < CrewSlotCount; ++slot) {
+    if (mCrew[static_cast<std::size_t>(slot)] == crewMember) return slot;
+  }
+  return -1;
+}
+
+PlayerCrewMember* Player::getCrewMember(std::int32_t slot) const {
+  if (slot < 0 || slot >= CrewSlotCount) return nullptr;
+  return mCrew[static_cast<std::size_t>(slot)];
+}
+
+void Player::wireCrewMember(PlayerCrewMember& crewMember) {
+  crewMember.connectClock(mCrewTickSignal, mShiftChangedSignal);
+  mCrewDiedCallback.connect(crewMember.diedSignal());
+  mCrewQuitCallback.connect(crewMember.quitSignal());
+  mCrewPromotedCallback.connect(crewMember.promotedSignal());
+}
+
+PlayerCrewMember* Player::employCrewMember(const CharacterProfile& profile) {
+  std::int32_t slot = 0;
+  while (slot < CrewSlotCount && (!mCrew[static_cast<std::size_t>(slot)] || mCrew[static_cast<std::size_t>(slot)]->isEmployed()))
+    ++slot;
+  if (slot == CrewSlotCount) return nullptr;
+  PlayerCrewMember& member = *mCrew[static_cast<std::size_t>(slot)];
+  wireCrewMember(member);
+  member.initFromProfile(profile, mContext);
+  member.initMoodModifiers();
+  member.bindTaskEnvironment(getCurrentTaskEnvironment());
+  mShip.attachToTaskRegistries(member);
+  member.setTaskEnvironment(mTaskEnvironment);
+  member.setUniqueId(++mLastCrewUniqueId);
+  for (MoodModifier* modifier : mMoodModifiers) {
+    if (!member.hasMoodModifier(modifier)) member.addMoraleEffect(modifier);
+  }
+  updateCrewMemberIndices();
+  // The crew relationships of the newcomer are created here.
+  mCrewMemberHiredSignal.emit(slot, &member);
+  mWorld.achievementEvent(CrewMemberHiredEvent);
+  return &member;
+}
+
+void Player::leave(std::int32_t slot) {
+  PlayerCrewMember* member = getCrewMember(slot);
+  if (!member) return;
+  if (member->getCrewState() != 4) member->removeSpecials();  // CrewState::Dead
+  if (member->isEmployed()) {
+    member->removeFromShip();
+    // Its relationships end here.
+    mCrewMemberFiredSignal.emit(slot, member);
+  }
+  updateCrewMemberIndices();
+}
+
+void Player::fireCrewMemberInSlot(std::int32_t slot) { leave(slot); }
+
+void Player::onCrewMemberQuit(PlayerCrewMember* crewMember) {
+  const std::int32_t slot = slotOf(crewMember);
+  if (slot < 0) return;
+  if (mWorld.popups) {
+    const std::int32_t gender = crewMember->getGender();
+    // The name goes into the text's one string place; the text itself is never a format.
+    std::string message = localizedText(CrewQuitTexts[gender == 0 ? 0 : gender == 1 ? 1 : 2]);
+    if (const auto at = message.find("%s"); at != std::string::npos) message.replace(at, 2, crewMember->getName());
+    if (message.size() > 254) message.resize(254);
+    const std::string title = localizedText(CrewQuitTitleText);
+    mWorld.popups->postPopupWithNotification(title, message, {localizedText(CrewQuitButtonText)}, {});
+  }
+  leave(slot);
+}
+
+void Player::onCrewMemberDied(PlayerCrewMember* crewMember) {
+  const std::int32_t slot = slotOf(crewMember);
+  if (slot < 0) return;
+  mCrewMemberDiedSignal.emit(slot, crewMember);
+  updateCrewMemberIndices();
+  // Its relationships end here.
+}
+
+void Player::onCrewMemberPromoted(PlayerCrewMember* crewMember) {
+  const std::int32_t slot = slotOf(crewMember);
+  if (slot < 0) return;
+  mCrewMemberPromotedSignal.emit(slot, crewMember);
+  // Its relationships' compatibility is recomputed here.
+  mWorld.achievementEvent(CrewMemberPromotedEvent);
+}
+
+void Player::updateCrewMemberIndices() {
+  mEmployedSlots.clear();
+  for (std::int32_t slot = 0; slot < CrewSlotCount; ++slot) {
+    const PlayerCrewMember* member = mCrew[static_cast<std::size_t>(slot)];
+    if (member && member->isEmployed()) mEmployedSlots.push_back(slot);
+  }
+}
+
+PlayerCrewMember* Player::findCrewMember(std::uint32_t uniqueId) const {
+  for (PlayerCrewMember* member : mCrew) {
+    if (member && member->isEmployed() && member->getUniqueId() == uniqueId) return member;
+  }
+  return nullptr;
+}
+
+std::int32_t Player::getNumberOfCrewMembers() const {
+  std::int32_t count = 0;
+  for (const PlayerCrewMember* member : mCrew) count += member && member->isEmployed() ? 1 : 0;
+  return count;
+}
+
+std::int32_t Player::getNumberOfLivingCrewMembers() const {
+  std::int32_t count = 0;
+  for (const PlayerCrewMember* member : mCrew) count += member && member->isEmployed() && member->getCrewState() != 4 ? 1 : 0;
+  return count;
+}
+
+void Player::setCrewAttachedToShip(bool attach) {
+  for (PlayerCrewMember* member : mCrew) {
+    if (!member) continue;
+    if (!attach) {
+      if (!member->isEmployed()) continue;
+      member->setDetached(true);
+      member->removeFromShip();
+    } else if (member->isDetached()) {
+      wireCrewMember(*member);
+      member->bindTaskEnvironment(getCurrentTaskEnvironment());
+      mShip.attachToTaskRegistries(*member);
+      member->setTaskEnvironment(mTaskEnvironment);
+      member->setDetached(false);
+      member->setEmployed(true);
+    }
+  }
+}
+
+TaskEnvironment* Player::getCurrentTaskEnvironment() {
+  switch (mTaskEnvironment) {
+    case 0: return mShip.flightEnvironment();
+    case 1: return mShip.fightEnvironment();
+    case 2: return mShip.stationEnvironment();
+    default: return nullptr;
+  }
+}
+
+void Player::setTaskEnvironment(std::uint32_t environment) {
+  constexpr std::uint32_t Fight = 1, Station = 2;
+  const std::uint32_t old = mTaskEnvironment;
+  if (environment == old) return;
+  mTaskEnvironment = environment;
+  if (TaskEnvironment* current = getCurrentTaskEnvironment()) {
+    for (PlayerCrewMember* member : mCrew) {
+      if (!member || !member->isEmployed()) continue;
+      member->bindTaskEnvironment(current);
+      member->setTaskEnvironment(environment);
+    }
+    mTaskEnvironmentChangedSignal.emit(static_cast<std::int32_t>(environment));
+  }
+  if (old == Fight || environment == Fight) {
+    for (PlayerCrewMember* member : mCrew) {
+      if (member && member->isEmployed()) member->setInFight(old != Fight);
+    }
+  }
+  mStationMoodModifier.mFactor = environment == Station ? 1.0f : 0.0f;
+  mShip.setInteriorSpeedFactor(environment == Fight ? 2.0f : 1.0f);
+}
+
+void Player::addModificator(MoodModifier* modifier) {
+  mMoodModifiers.push_back(modifier);
+  for (PlayerCrewMember* member : mCrew) {
+    if (member && member->isEmployed() && !member->hasMoodModifier(modifier)) member->addMoraleEffect(modifier);
+  }
+}
+
+void Player::removeModificator(MoodModifier* modifier) {
+  std::erase(mMoodModifiers, modifier);
+  for (PlayerCrewMember* member : mCrew) {
+    if (member) member->removeMoodModifier(modifier);
   }
 }
 
@@ -266,6 +459,7 @@ void Player::save(OrvantaPB::Player& message) const {
   message.set_passenger_state(static_cast<std::uint32_t>(mPassengerState));
   message.set_blocked_cargo_space(static_cast<std::uint32_t>(mBlockedCargoSpace));
   message.set_uniform_colour(mUniformColour);
+  message.set_last_crew_unique_id(mLastCrewUniqueId);
   message.clear_loans();
   for (const PlayerLoan& loan : mLoans) {
     OrvantaPB::PlayerLoan* saved = message.add_loans();
@@ -278,7 +472,8 @@ void Player::load(const OrvantaPB::Player& message) {
   mMoney = message.money();
   mNextPayday = message.next_payday();
   if (message.has_random()) mRandom.load(message.random());
-  mTaskEnvironment = static_cast<std::int32_t>(message.task_environment());
+  mTaskEnvironment = message.task_environment();
+  mStationMoodModifier.mFactor = mTaskEnvironment == 2 ? 1.0f : 0.0f;
   mCargo.clear();
   for (const OrvantaPB::CargoPacket& saved : message.cargo()) {
     const auto amount = static_cast<std::int32_t>(saved.amount());
@@ -290,6 +485,7 @@ void Player::load(const OrvantaPB::Player& message) {
     mCargo.push_back({static_cast<std::int32_t>(saved.good()), amount, saved.total_price()});
   }
   mBlockedCargoSpace = static_cast<std::int32_t>(message.blocked_cargo_space());
+  if (message.has_last_crew_unique_id()) mLastCrewUniqueId = message.last_crew_unique_id();
   if (message.has_uniform_colour()) mUniformColour = message.uniform_colour();
   mLastUniqueScriptId = message.last_unique_script_id();
   mPassengerState = static_cast<std::int32_t>(message.passenger_state());

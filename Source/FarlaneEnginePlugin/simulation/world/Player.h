@@ -7,12 +7,15 @@
 #include "framework/TransactionType.h"
 #include "simulation/crew/TaskOwnerContext.h"
 #include "simulation/planets/TradingStation.h"
+#include "simulation/crew/NeedEffect.h"
+#include "simulation/world/PlayerCrewMember.h"
 #include "simulation/world/PlayerShip.h"
 #include "simulation/world/TooltipRegistry.h"
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace OrvantaPB {
@@ -21,7 +24,6 @@ class Player;
 
 namespace Quill::FarlaneBase {
 
-class CrewMember;
 class Passenger;
 class PopupQueue;
 class RandomEvent;
@@ -60,6 +62,8 @@ struct PlayerWorld {
   QuillBase::Delegate<void (*)(std::int32_t, std::int32_t)> achievementEventWithValue;
   std::array<WeaponAmmunition, 3> weaponAmmunition{{{0, 1}, {1, 1}, {2, 1}}};
   QuillBase::Delegate<double (*)()> gameTime;  // the clock's game time in days
+  // The crew-member objects of the eight slots; they outlive the player.
+  std::array<PlayerCrewMember*, 8> crew{};
 };
 
 class Player {
@@ -67,13 +71,15 @@ public:
   using CargoList = std::vector<CargoPacket>;
   using QuestList = std::vector<std::unique_ptr<PlayerQuest>>;
   using RandomEventList = std::vector<RandomEvent*>;
-  using CrewSignal = QuillBase::Signal<void (*)(std::int32_t, CrewMember*)>;
+  using CrewSignal = QuillBase::Signal<void (*)(std::int32_t, PlayerCrewMember*)>;
   using PlainSignal = QuillBase::Signal<void (*)()>;
   using PassengerSignal = QuillBase::Signal<void (*)(Passenger*)>;
 
   static constexpr std::size_t ReservedCargoPackets = 16;
   static constexpr std::uint32_t RandomSeed = 1234;
   // Achievement events.
+  static constexpr std::int32_t CrewMemberHiredEvent = 0;
+  static constexpr std::int32_t CrewMemberPromotedEvent = 1;
   static constexpr std::int32_t ShipBoughtEvent = 7;
   static constexpr std::int32_t MoneyChangedEvent = 16;
   // Texts of the capacity-loss popups.
@@ -83,6 +89,13 @@ public:
   static constexpr std::int32_t AmmunitionLostTitleText = 3676;
   static constexpr std::int32_t AmmunitionLostText = 3675;
   static constexpr std::int32_t AmmunitionLostButtonText = 3677;
+  static constexpr std::int32_t StationModifierText = 3666;
+  // The quit popup's message by gender (0, 1, other), its button and title.
+  static constexpr std::int32_t CrewQuitTexts[3] = {3667, 3668, 3669};
+  static constexpr std::int32_t CrewQuitButtonText = 3670;
+  static constexpr std::int32_t CrewQuitTitleText = 3671;
+  static constexpr std::int32_t CrewSlotCount = 8;
+  static constexpr float StationMoralePerDay = 0.5f;
 
   Player(PlayerShip& ship, const PlayerWorld& world, float initialMoney = 0.0f);
   ~Player();
@@ -114,6 +127,30 @@ public:
   // After a room was destroyed: brings cargo, passengers and ammunition back within the capacities.
   void onShipCapacityChanged(std::int32_t ignored);
 
+  // Hires into the first free slot; null when all eight are taken.
+  PlayerCrewMember* employCrewMember(const CharacterProfile& profile);
+  void fireCrewMemberInSlot(std::int32_t slot);
+  // A crew member that left after its strike; the player is told with a popup.
+  void onCrewMemberQuit(PlayerCrewMember* crewMember);
+  // A dead crew member keeps its slot (and its wage) until it is fired.
+  void onCrewMemberDied(PlayerCrewMember* crewMember);
+  void onCrewMemberPromoted(PlayerCrewMember* crewMember);
+  void updateCrewMemberIndices();
+  PlayerCrewMember* findCrewMember(std::uint32_t uniqueId) const;
+  PlayerCrewMember* getCrewMember(std::int32_t slot) const;
+  std::int32_t getNumberOfCrewMembers() const;
+  std::int32_t getNumberOfLivingCrewMembers() const;
+  const std::vector<std::int32_t>& getEmployedSlots() const { return mEmployedSlots; }
+  std::uint32_t getLastCrewUniqueId() const { return mLastCrewUniqueId; }
+  // Takes the crew off the ship for a ship change, and puts it back aboard the new one.
+  void setCrewAttachedToShip(bool attach);
+  void setTaskEnvironment(std::uint32_t environment);
+  TaskEnvironment* getCurrentTaskEnvironment();
+  void addModificator(MoodModifier* modifier);
+  void removeModificator(MoodModifier* modifier);
+  const std::vector<MoodModifier*>& getMoodModifiers() const { return mMoodModifiers; }
+  const MoodModifier& getStationMoodModifier() const { return mStationMoodModifier; }
+
   // At most one running loan per lender; the finance screen asks canTakeLoan before takeLoan.
   bool canTakeLoan(const LoanOffer& offer) const;
   void takeLoan(const LoanOffer& offer);
@@ -121,7 +158,8 @@ public:
   bool hasLoan(std::int32_t loanType) const;
   float getLoanRemainingTime(std::int32_t loanType) const;
   const std::vector<PlayerLoan>& getLoans() const { return mLoans; }
-  // Every hour: each overdue loan raises mLoanDueSignal again until it is repaid.
+  // Every hour: the daily wages once the payday has passed, and each overdue loan raises
+  // mLoanDueSignal again until it is repaid.
   void onHourTick(double now);
 
   // Accepts a quest; the player owns it from now on.
@@ -135,7 +173,7 @@ public:
   std::uint32_t getLastUniqueScriptId() const { return mLastUniqueScriptId; }
   void setLastUniqueScriptId(std::uint32_t id) { mLastUniqueScriptId = id; }
   double getNextPayday() const { return mNextPayday; }
-  std::int32_t getTaskEnvironmentKind() const { return mTaskEnvironment; }
+  std::uint32_t getTaskEnvironmentKind() const { return mTaskEnvironment; }
   std::int32_t getPassengerState() const { return mPassengerState; }
   PlayerShip& ship() { return mShip; }
   const TaskOwnerContext& context() const { return mContext; }
@@ -147,6 +185,7 @@ public:
   void load(const OrvantaPB::Player& message);
 
 private:
+  std::string localizedText(std::int32_t id) const;  // copied: look-ups reuse their buffers
   void postCapacityPopup(std::int32_t titleText, std::int32_t messageText, std::int32_t buttonText);
   std::int32_t packetUnits() const;
   CargoList::iterator findPacket(std::int32_t good);
@@ -156,6 +195,9 @@ private:
   void shedPassengers();
   void shedAmmunition();
   std::int32_t ammunitionOnBoard() const;
+  std::int32_t slotOf(const PlayerCrewMember* crewMember) const;
+  void wireCrewMember(PlayerCrewMember& crewMember);
+  void leave(std::int32_t slot);
 
   PlayerShip& mShip;  // the ship part of the player's state
   PlayerWorld mWorld;
@@ -172,7 +214,7 @@ public:
   QuillBase::Signal<void (*)(float, int)> mMoneyChangedSignal;  // amount, TransactionType
   QuillBase::Signal<void (*)(const QuestList*)> mQuestsChangedSignal;
   QuillBase::Signal<void (*)(const RandomEventList*)> mRandomEventsChangedSignal;
-  QuillBase::Signal<void (*)(CrewMember*)> mCrewMemberPromotableSignal;
+  QuillBase::Signal<void (*)(PlayerCrewMember*)> mCrewMemberPromotableSignal;
   QuillBase::Signal<void (*)(std::int32_t, std::uint32_t, std::uint32_t)> mCrewNeedLevelSignal;  // slot, need, level
   QuillBase::Signal<void (*)(std::int32_t)> mTaskEnvironmentChangedSignal;
   QuillBase::Signal<void (*)(bool)> mPassengerStateChangedSignal;  // true: travelling
@@ -197,9 +239,23 @@ private:
   QuestList mQuests;
   RandomEventList mRandomEvents;
   std::uint32_t mLastUniqueScriptId = 0;
-  // The crew slots and their bookkeeping, the flight bookkeeping and the clock relays follow here.
+  std::array<PlayerCrewMember*, CrewSlotCount> mCrew{};
+  std::vector<std::int32_t> mEmployedSlots;  // ascending
+  std::uint32_t mLastCrewUniqueId = 0;
+  std::vector<MoodModifier*> mMoodModifiers;  // not owned; every crew member holds them all
+  MoodModifier mStationMoodModifier;
+  // The crew relationships and the flight bookkeeping follow here.
+
+public:
+  PlayerCrewMember::TickSignal mCrewTickSignal;
+  PlayerCrewMember::ShiftSignal mShiftChangedSignal;
+
+private:
+  QuillBase::Callback<void (*)(PlayerCrewMember*)> mCrewDiedCallback;
+  QuillBase::Callback<void (*)(PlayerCrewMember*)> mCrewPromotedCallback;
+  QuillBase::Callback<void (*)(PlayerCrewMember*)> mCrewQuitCallback;
   QuillBase::Callback<void (*)(std::int32_t)> mRoomDestroyedCallback;
-  std::int32_t mTaskEnvironment = 2;  // TaskEnvironments::SpaceStation
+  std::uint32_t mTaskEnvironment = 2;  // TaskEnvironments::SpaceStation
   std::int32_t mPassengerState = 2;
   std::vector<PlayerLoan> mLoans;  // in taking order
 };

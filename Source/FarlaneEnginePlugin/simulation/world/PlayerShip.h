@@ -8,6 +8,8 @@
 
 namespace Quill::FarlaneBase {
 
+class PlayerCrewMember;
+class TaskEnvironment;
 struct ShipModel;
 struct TaskOwnerContext;
 
@@ -35,6 +37,14 @@ public:
   // Every room, then the interior's owned objects.
   virtual void removeAllRooms() = 0;
   virtual RoomDestroyedSignal& roomDestroyedRelay() = 0;
+
+  virtual TaskEnvironment* flightEnvironment() = 0;
+  virtual TaskEnvironment* fightEnvironment() = 0;
+  // What the orbited planet offers while docked; null in flight or at a planet without one.
+  virtual TaskEnvironment* stationEnvironment() = 0;
+  // Into the interior's flight and fight task registries.
+  virtual void attachToTaskRegistries(PlayerCrewMember& crewMember) = 0;
+  virtual void setInteriorSpeedFactor(float factor) = 0;
 };
 
 class PlayerQuest {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <utility>
@@ -40,6 +41,11 @@ public:
   }
   void removeAllRooms() override { calls.push_back("removeAllRooms"); }
   RoomDestroyedSignal& roomDestroyedRelay() override { return relay; }
+  TaskEnvironment* flightEnvironment() override { return flight; }
+  TaskEnvironment* fightEnvironment() override { return fight; }
+  TaskEnvironment* stationEnvironment() override { return station; }
+  void attachToTaskRegistries(PlayerCrewMember& member) override { attached.push_back(&member); }
+  void setInteriorSpeedFactor(float factor) override { speedFactor = factor; }
 
   float cargoCapacity = 100.0f;
   std::int32_t seats = 0;
@@ -52,6 +58,77 @@ public:
   Player* owningPlayer = nullptr;
   std::vector<std::string> calls;
   RoomDestroyedSignal relay;
+  TaskEnvironment* flight = nullptr;
+  TaskEnvironment* fight = nullptr;
+  TaskEnvironment* station = nullptr;
+  std::vector<PlayerCrewMember*> attached;
+  float speedFactor = 1.0f;
+};
+
+class RecordingCrewMember : public PlayerCrewMember {
+public:
+  bool isEmployed() const override { return employed; }
+  void setEmployed(bool e) override { employed = e; }
+  bool isDetached() const override { return detached; }
+  void setDetached(bool d) override { detached = d; }
+  void setInFight(bool f) override { inFight = f; }
+  std::uint32_t getUniqueId() const override { return uniqueId; }
+  void setUniqueId(std::uint32_t id) override { uniqueId = id; }
+  const std::string& getName() const override { return name; }
+  std::int32_t getGender() const override { return gender; }
+  float getWage() const override { return wage; }
+  std::uint32_t getCrewState() const override { return crewState; }
+  void connectClock(TickSignal& tick, ShiftSignal& shift) override {
+    tickSignal = &tick;
+    shiftSignal = &shift;
+  }
+  EventSignal& diedSignal() override { return died; }
+  EventSignal& quitSignal() override { return quit; }
+  EventSignal& promotedSignal() override { return promoted; }
+  void initFromProfile(const CharacterProfile&, const TaskOwnerContext& context) override {
+    employed = true;
+    owner = context.mPlayer;
+  }
+  void initMoodModifiers() override {}
+  void bindTaskEnvironment(TaskEnvironment* e) override {
+    environment = e;
+    ++bindings;
+  }
+  void setTaskEnvironment(std::uint32_t e) override { environmentKind = e; }
+  void removeFromShip() override {
+    employed = false;
+    ++removals;
+  }
+  void removeSpecials() override { ++specialsRemoved; }
+  bool hasMoodModifier(const MoodModifier* m) const override {
+    return std::find(modifiers.begin(), modifiers.end(), m) != modifiers.end();
+  }
+  void addMoraleEffect(MoodModifier* m) override {
+    if (!hasMoodModifier(m)) modifiers.push_back(m);
+  }
+  void removeMoodModifier(const MoodModifier* m) override {
+    auto it = std::find(modifiers.begin(), modifiers.end(), m);
+    if (it != modifiers.end()) modifiers.erase(it);
+  }
+
+  bool employed = false;
+  bool detached = false;
+  bool inFight = false;
+  std::uint32_t uniqueId = 0;
+  std::string name = "Vela";
+  std::int32_t gender = 1;
+  float wage = 0.0f;
+  std::uint32_t crewState = 0;
+  TickSignal* tickSignal = nullptr;
+  ShiftSignal* shiftSignal = nullptr;
+  EventSignal died, quit, promoted;
+  Player* owner = nullptr;
+  TaskEnvironment* environment = nullptr;
+  int bindings = 0;
+  std::uint32_t environmentKind = 9999;
+  int removals = 0;
+  int specialsRemoved = 0;
+  std::vector<MoodModifier*> modifiers;
 };
 
 class RecordingQuest : public PlayerQuest {
@@ -79,6 +156,12 @@ public:
 struct PlayerFixture : ::testing::Test {
   PlayerFixture() : player(ship, world()) {}
 
+  std::array<PlayerCrewMember*, 8> crewSlots() {
+    std::array<PlayerCrewMember*, 8> slots{};
+    for (std::size_t i = 0; i < slots.size(); ++i) slots[i] = &crew[i];
+    return slots;
+  }
+
   PlayerWorld world() {
     PlayerWorld w;
     w.popups = &popups;
@@ -98,6 +181,7 @@ struct PlayerFixture : ::testing::Test {
     return w;
   }
 
+  std::array<RecordingCrewMember, 8> crew;
   RecordingShip ship;
   PopupQueue popups;
   std::vector<std::pair<std::int32_t, std::int32_t>> events;
