@@ -46,11 +46,6 @@ struct Text {
 // The popup's text field holds 63 bytes.
 constexpr std::size_t PopupTextBytes = 63;
 
-const char* LocalText(int id) {
-  QuillBase::LocaDatabase* loca = UISync::mRegistry.locaDatabase;
-  return loca ? loca->getLocalizedString(id) : "";
-}
-
 // Cut after at most `bytes` bytes without splitting a UTF-8 character.
 std::string CutText(const char* text, std::size_t bytes) {
   std::string cut(text);
@@ -144,10 +139,10 @@ void OptionsUISync::onPopupButton(int button) {
 void OptionsUISync::showResetPopup() {
   VScaleformValue buttons = createArray();
   buttons.SetArraySize(2);
-  buttons.SetArrayElement(0, VScaleformValue(LocalText(Text::Yes)));
-  buttons.SetArrayElement(1, VScaleformValue(LocalText(Text::No)));
-  const std::string title = LocalText(Text::ResetTitle);
-  const std::string question = CutText(LocalText(Text::ResetQuestion), PopupTextBytes);
+  buttons.SetArrayElement(0, VScaleformValue(LocalizedText(Text::Yes)));
+  buttons.SetArrayElement(1, VScaleformValue(LocalizedText(Text::No)));
+  const std::string title = LocalizedText(Text::ResetTitle);
+  const std::string question = CutText(LocalizedText(Text::ResetQuestion), PopupTextBytes);
   invokeMovie("_root.guiManager.showPopup", 0, title.c_str(), question.c_str(), buttons);
   mPopupKind = PopupKind::ResetTutorials;
 }
@@ -321,9 +316,9 @@ bool OptionsUISync::isShown(int index) const {
 void OptionsUISync::sendLabels() {
   VScaleformValue labels = createArray();
   labels.SetArraySize(3);
-  labels.SetArrayElement(0, VScaleformValue(LocalText(Text::OptionsTitle)));
-  labels.SetArrayElement(1, VScaleformValue(LocalText(Text::Accept)));
-  labels.SetArrayElement(2, VScaleformValue(LocalText(Text::Discard)));
+  labels.SetArrayElement(0, VScaleformValue(LocalizedText(Text::OptionsTitle)));
+  labels.SetArrayElement(1, VScaleformValue(LocalizedText(Text::Accept)));
+  labels.SetArrayElement(2, VScaleformValue(LocalizedText(Text::Discard)));
   invokeMovieMethod("_root.guiManager.setOptions_labelTexts", &labels);
   mLabelsSent = true;
 }
@@ -333,16 +328,16 @@ VScaleformValue OptionsUISync::possibleSetting(int index) {
   std::vector<std::string> values;
   std::string label;
   const auto offOn = [&] {
-    values = {LocalText(Text::Off), LocalText(Text::On)};
+    values = {LocalizedText(Text::Off), LocalizedText(Text::On)};
   };
   const auto tenths = [&] {
-    values = {LocalText(Text::Off)};
+    values = {LocalizedText(Text::Off)};
     values.insert(values.end(), std::begin(Tenth), std::end(Tenth));
   };
   bool resetButton = false;
   switch (index) {
     case Setting::Resolution: {
-      label = LocalText(Text::Resolution);
+      label = LocalizedText(Text::Resolution);
       char text[32];
       for (const auto& mode : mOptions->mVideoModes) {
         std::snprintf(text, sizeof text, "%d X %d", mode.width, mode.height);
@@ -350,33 +345,33 @@ VScaleformValue OptionsUISync::possibleSetting(int index) {
       }
       break;
     }
-    case Setting::Fullscreen: label = LocalText(Text::Fullscreen); offOn(); break;
+    case Setting::Fullscreen: label = LocalizedText(Text::Fullscreen); offOn(); break;
     case Setting::Gamma: label = "Gamma"; tenths(); break;
     case Setting::Fxaa: label = "FXAA"; offOn(); break;
     case Setting::TextureFilter:
-      label = LocalText(Text::TextureFilter);
-      values = {LocalText(Text::TextureFilterStandard), LocalText(Text::TextureFilterHigh)};
+      label = LocalizedText(Text::TextureFilter);
+      values = {LocalizedText(Text::TextureFilterStandard), LocalizedText(Text::TextureFilterHigh)};
       break;
     case Setting::Multisampling:
       label = "Multisampling";
-      values = {LocalText(Text::Off), "2x", "4x", "8x"};
+      values = {LocalizedText(Text::Off), "2x", "4x", "8x"};
       break;
     case Setting::Glow: label = "Glow"; offOn(); break;
     case Setting::Vsync: label = "Vsync"; offOn(); break;
-    case Setting::MusicVolume: label = LocalText(Text::MusicVolume); tenths(); break;
-    case Setting::EffectsVolume: label = LocalText(Text::EffectsVolume); tenths(); break;
+    case Setting::MusicVolume: label = LocalizedText(Text::MusicVolume); tenths(); break;
+    case Setting::EffectsVolume: label = LocalizedText(Text::EffectsVolume); tenths(); break;
     case Setting::Scanlines: label = "Scanlines"; offOn(); break;
     case Setting::Cursor:
-      label = LocalText(Text::Cursor);
+      label = LocalizedText(Text::Cursor);
       values = {"Software", "Hardware"};
       break;
     case Setting::Tutorials:
-      label = LocalText(Text::Tutorials);
+      label = LocalizedText(Text::Tutorials);
       offOn();
       resetButton = mAnyTutorialShownHook();
       break;
     case Setting::Language: {
-      label = LocalText(Text::Language);
+      label = LocalizedText(Text::Language);
       QuillBase::LocaDatabase* loca = mRegistry.locaDatabase;
       for (int id = QuillBase::Language::German; id <= QuillBase::Language::Spanish; ++id) {
         values.push_back(loca ? loca->getLanguageName(id) : std::string());
@@ -401,7 +396,7 @@ VScaleformValue OptionsUISync::possibleSetting(int index) {
   entry.SetArrayElement(3, VScaleformValue(slider ? 1 : 0));
   if (resetButton) {
     entry.SetArrayElement(4, VScaleformValue(1));
-    entry.SetArrayElement(5, VScaleformValue(LocalText(Text::ResetTutorials)));
+    entry.SetArrayElement(5, VScaleformValue(LocalizedText(Text::ResetTutorials)));
   }
   return entry;
 }
@@ -436,7 +431,7 @@ int OptionsUISync::PauseTipId(std::uint64_t calendarTime) {
 
 void OptionsUISync::sendPauseTip() {
   const int id = PauseTipId(static_cast<std::uint64_t>(std::time(nullptr)));
-  invokeMovie("_root.guiManager.pausemenuSetTip", LocalText(id));
+  invokePauseMenuSetTip(mMovie, VScaleformValue(LocalizedText(id)));
 }
 
 // ---- sound ----

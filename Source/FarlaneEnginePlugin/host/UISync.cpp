@@ -1,6 +1,7 @@
 #include "host/UISync.h"
 
 #include "host/OptionsUISync.h"
+#include "interface/GameStateUISync.h"
 
 #include "framework/LocaDatabase.h"
 #include "framework/QuillLog.h"
@@ -24,6 +25,7 @@ template <class T> UISync* Make(VScaleformMovieInstance* movie) {
 
 std::array<UISync::Creator, UISyncType::LocaDatabase> gCreators = [] {
   std::array<UISync::Creator, UISyncType::LocaDatabase> creators{};
+  creators[UISyncType::GameState] = &GameStateUISync::Create;
   creators[UISyncType::Options] = &Make<OptionsUISync>;
   return creators;
 }();
@@ -82,6 +84,25 @@ void UISync::invokeMovieMethod(const char* path, const VScaleformValue* argument
 void UISync::invokeMovieMethod(const char* path, const VScaleformValue* arguments, unsigned count) {
   if (!mMovie) return;
   mMovie->Invoke(path, arguments, arguments ? count : 0u);
+}
+
+const char* UISync::LocalizedText(int id) {
+  QuillBase::LocaDatabase* loca = mRegistry.locaDatabase;
+  return loca ? loca->getLocalizedString(id) : "";
+}
+
+VScaleformValue invokeMovie(VScaleformMovieInstance* movie, const char* path) {
+  if (!movie) return VScaleformValue();
+  return movie->Invoke(path, nullptr, 0u);
+}
+
+VScaleformValue invokePauseMenuSetTip(VScaleformMovieInstance* movie, const VScaleformValue& tip) {
+  const VScaleformValue args[] = {tip};
+  return invokeMovie(movie, "_root.guiManager.pausemenuSetTip", args);
+}
+
+VScaleformValue invokeInitClipboardCrew(VScaleformMovieInstance* movie, const VScaleformValue (&args)[4]) {
+  return invokeMovie(movie, "_root.guiManager.initClipboardCrew", args);
 }
 
 VScaleformValue UISync::createArray() const {

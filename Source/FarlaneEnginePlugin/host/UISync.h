@@ -9,6 +9,9 @@
 #include "Platform/engine/RefCounter.h"
 #include "Platform/movie/Scaleform.h"
 
+#include "framework/GameState.h"
+#include "framework/Signal.h"
+
 #include <array>
 #include <cstdint>
 
@@ -39,11 +42,33 @@ struct UISyncType {
 
 class UISync;
 
+// Calls the movie function at `path` (full path from "_root.") with the N values; answers the
+// movie's result, undefined without a movie.
+VScaleformValue invokeMovie(VScaleformMovieInstance* movie, const char* path);
+template <unsigned N>
+VScaleformValue invokeMovie(VScaleformMovieInstance* movie, const char* path, const VScaleformValue (&args)[N]) {
+  if (!movie) return VScaleformValue();
+  return movie->Invoke(path, args, N);
+}
+// The two calls whose name is fixed as well.
+VScaleformValue invokePauseMenuSetTip(VScaleformMovieInstance* movie, const VScaleformValue& tip);
+VScaleformValue invokeInitClipboardCrew(VScaleformMovieInstance* movie, const VScaleformValue (&args)[4]);
+
+// What of a running game the game-time synchronisers are made with. The owner of the game fills
+// it before it creates them and empties it when the game ends; a synchroniser that needs a link
+// that is missing is not created.
+struct UISyncGameLinks {
+  QuillBase::GameStateMachine* states = nullptr;
+  // Raised after a state commit that changed the bits.
+  QuillBase::Signal<void (*)(void)>* statesChangedSignal = nullptr;
+};
+
 // Slots 0..11 hold the synchronisers by type, slot 12 the localisation database. The registry
 // owns what it points to; every reader copes with an empty slot.
 struct UISyncRegistry {
   std::array<UISync*, UISyncType::LocaDatabase> synchronisers{};
   QuillBase::LocaDatabase* locaDatabase = nullptr;
+  UISyncGameLinks game;
 
   // Null for an empty slot and for any type that is not a synchroniser.
   UISync* operator[](int type) const;
@@ -90,6 +115,9 @@ public:
       invokeMovieMethod(path, arguments, static_cast<unsigned>(sizeof...(Values)));
     }
   }
+  // The localised text of an id, "" without texts; copy it before the next ten look-ups.
+  static const char* LocalizedText(int id);
+
   // An empty movie array (an empty array value also without a movie, so callers need not care).
   VScaleformValue createArray() const;
 
