@@ -69,6 +69,11 @@ std::vector<CargoLotView> Player::getCargoLots() const {
 }
 
 bool Player::addCargo(std::int32_t good, std::int32_t amount, float unitPrice, bool free) {
+  if (amount <= 0) {
+    // Scripts pass their own numbers; a packet of no or negative units would corrupt the hold.
+    QuillBase::quillLog(QuillBase::LogLevel::Warning, "Player: cannot add %d units of good %d", amount, good);
+    return false;
+  }
   if (getFreeCargoSpace() < amount) return false;
   const float cost = static_cast<float>(amount) * unitPrice;
   auto packet = findPacket(good);
@@ -86,6 +91,10 @@ bool Player::addCargo(std::int32_t good, std::int32_t amount, float unitPrice, b
 }
 
 bool Player::takeCargo(std::int32_t good, std::int32_t amount) {
+  if (amount <= 0) {
+    QuillBase::quillLog(QuillBase::LogLevel::Warning, "Player: cannot take %d units of good %d", amount, good);
+    return false;
+  }
   auto packet = findPacket(good);
   if (packet == mCargo.end() || packet->amount < amount) return false;
   packet->totalPrice -= static_cast<float>(amount) * (packet->totalPrice / static_cast<float>(packet->amount));

@@ -141,6 +141,10 @@ TEST_F(PlayerFixture, RefusedCargoOperationsChangeNothing) {
       {"sell a good not carried", player.removeCargo(Wine, 1, 1.0f)},
       {"dump more than the packet", player.dumpCargo(Beer, 7)},
       {"dump a good not carried", player.dumpCargo(Wine, 1)},
+      {"add no units", player.addCargo(Wine, 0, 1.0f, false)},
+      {"add negative units", player.addCargo(Beer, -3, 10.0f, false)},
+      {"sell negative units", player.removeCargo(Beer, -3, 10.0f)},
+      {"dump no units", player.dumpCargo(Beer, 0)},
   };
   for (const auto& [what, result] : cases) EXPECT_FALSE(result) << what;
   EXPECT_TRUE(log.lines.empty());
