@@ -100,7 +100,9 @@ TEST_F(RoomTest, DamageToOneDestroysTheRoomOnce) {
   EXPECT_EQ(taskOf(*room, TempTask::CleanRoomTask)->state(), S::Blocked);
   EXPECT_EQ(taskOf(*room, TempTask::CookingTask)->state(), S::Blocked);
   for (int slot = 0; slot < Room::ActivitySlots; ++slot)
-    if (room->activity(slot)) EXPECT_EQ(room->activity(slot)->mEffectFactor, 0.0f);
+    if (room->activity(slot)) {
+      EXPECT_EQ(room->activity(slot)->mEffectFactor, 0.0f);
+    }
 
   room->repair(-0.2f, true);
   EXPECT_EQ(destroyed.count, 1);
@@ -121,7 +123,9 @@ TEST_F(RoomTest, RepairingADestroyedRoomReopensItsWork) {
   EXPECT_EQ(taskOf(*room, TempTask::CookingTask)->state(), S::ToDo);
   EXPECT_EQ(taskOf(*room, TempTask::RepairRoomTask)->state(), S::Working);
   for (int slot = 0; slot < Room::ActivitySlots; ++slot)
-    if (room->activity(slot)) EXPECT_EQ(room->activity(slot)->mEffectFactor, 1.0f);
+    if (room->activity(slot)) {
+      EXPECT_EQ(room->activity(slot)->mEffectFactor, 1.0f);
+    }
 }
 
 TEST_F(RoomTest, WithoutNotificationOnlyTheConditionSignalsAreRaised) {
