@@ -47,7 +47,9 @@ TEST_F(ShipyardFixture, ModelValueAddsTheCurrentPriceOfEveryPreinstalledRoom) {
       ++rooms;
     }
     EXPECT_FLOAT_EQ(buyer.getShipModelValue(model), expected) << model.mId;
-    if (model.mId == TempShips::EntryShip) EXPECT_GT(rooms, 0);
+    if (model.mId == TempShips::EntryShip) {
+      EXPECT_GT(rooms, 0);
+    }
   }
 }
 
