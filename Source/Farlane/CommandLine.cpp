@@ -7,8 +7,7 @@
 
 namespace Quill::Farlane {
 
-namespace {
-bool readInt(const std::string& text, int& out) {
+bool parsePositiveInt(const std::string& text, int& out) {
   if (text.empty()) return false;
   char* end = nullptr;
   errno = 0;
@@ -18,6 +17,7 @@ bool readInt(const std::string& text, int& out) {
   return true;
 }
 
+namespace {
 bool readSeconds(const std::string& text, double& out) {
   if (text.empty()) return false;
   char* end = nullptr;
@@ -36,11 +36,15 @@ const char* usageText() {
   return "Usage: orvanta [options]\n"
          "  --frames N             stop after N frames\n"
          "  --fixed-step SECONDS   count every frame as SECONDS instead of real time\n"
-         "  --script FILE          run the external-interface calls and console commands of FILE\n"
+         "  --script FILE          run the external-interface calls, console commands and input of FILE\n"
          "                         (\"-\" reads standard input); one per line:\n"
          "                           <frame> call <method> [values]   e.g. 3 call guiLoaded_base\n"
          "                           <frame> console <command line>   e.g. 5 console givemoney 500\n"
+         "                           <frame> input <event>            e.g. 2 input mouse-move 640 360\n"
          "                         values: true false 12 1.5 \"text\" [1, [2]] undefined\n"
+         "                         input events: mouse-move X Y, mouse-down [0|1], mouse-up [0|1], wheel STEPS,\n"
+         "                           key-down CODE, key-up CODE, touch-down SLOT X Y, touch-move SLOT X Y,\n"
+         "                           touch-up SLOT, touch-screen on|off\n"
          "  --movie-log FILE       write every movie call as a JSON line to FILE\n"
          "  --data DIR             data folder (default: <program folder>/../Data)\n"
          "  --language CODE        two-letter language code (default: en)\n"
@@ -67,7 +71,7 @@ bool parseCommandLine(int argc, char** argv, LaunchOptions& options, std::string
     }
     std::string value = argv[++i];
     if (arg == "--frames") {
-      if (!readInt(value, options.frames)) {
+      if (!parsePositiveInt(value, options.frames)) {
         error = "--frames needs a whole number of at least 1, not \"" + value + "\"";
         return false;
       }

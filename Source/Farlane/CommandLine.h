@@ -19,4 +19,7 @@ struct LaunchOptions {
 bool parseCommandLine(int argc, char** argv, LaunchOptions& options, std::string& error);
 const char* usageText();
 
+// A whole decimal number from 1 to INT_MAX, nothing else on the text.
+bool parsePositiveInt(const std::string& text, int& out);
+
 }  // namespace Quill::Farlane

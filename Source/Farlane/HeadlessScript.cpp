@@ -1,11 +1,10 @@
 #include "HeadlessScript.h"
 
+#include "CommandLine.h"
+
 #include "Platform/engine/Vision.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
 
 namespace Quill::Farlane {
 
@@ -41,10 +40,8 @@ bool parseScript(const std::string& text, const std::string& sourceName, std::ve
     ScriptEntry entry;
     entry.line = lineNo;
     std::string frameText = nextWord();
-    char* stop = nullptr;
-    errno = 0;
-    long frame = std::strtol(frameText.c_str(), &stop, 10);
-    if (frameText.empty() || *stop != '\0' || errno == ERANGE || frame < 1 || frame > INT_MAX)
+    int frame = 0;
+    if (!parsePositiveInt(frameText, frame))
       return fail("expected a frame number of at least 1, found \"" + frameText + "\"");
     entry.frame = static_cast<unsigned>(frame);
     std::string kind = nextWord();
@@ -63,8 +60,13 @@ bool parseScript(const std::string& text, const std::string& sourceName, std::ve
       entry.kind = ScriptEntry::Kind::Console;
       if (rest.empty()) return fail("console without a command");
       entry.name = rest;
+    } else if (kind == "input") {
+      entry.kind = ScriptEntry::Kind::Input;
+      std::string why;
+      if (!VInputEvent::Parse(rest, entry.input, why)) return fail("bad input: " + why);
+      entry.name = rest;
     } else {
-      return fail("expected \"call\" or \"console\" after the frame, found \"" + kind + "\"");
+      return fail("expected \"call\", \"console\" or \"input\" after the frame, found \"" + kind + "\"");
     }
     entries.push_back(std::move(entry));
   }
@@ -85,6 +87,8 @@ void HeadlessScriptRunner::OnHandleCallback(IVisCallbackDataObject_cl*) {
     const ScriptEntry& e = mEntries[mNext++];
     if (e.kind == ScriptEntry::Kind::Call) {
       VScaleformManager::GlobalManager().ExternalCall(e.name.c_str(), e.args);
+    } else if (e.kind == ScriptEntry::Kind::Input) {
+      VInputManager::Apply(e.input);
     } else {
       Vision::GetActionManager()->Execute(e.name);
     }

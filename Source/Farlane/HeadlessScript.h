@@ -3,9 +3,11 @@
 //   # comment
 //   <frame> call <method> [values]
 //   <frame> console <command line>
+//   <frame> input <device event>      (see VInputEvent: mouse-move 640 360, mouse-down, touch-down 0 10 20 ...)
 // Frames count from 1; an entry runs at the start of its frame, before the game's update.
 
 #include "Platform/engine/Callbacks.h"
+#include "Platform/engine/Input.h"
 #include "Platform/movie/Scaleform.h"
 
 #include <string>
@@ -14,11 +16,12 @@
 namespace Quill::Farlane {
 
 struct ScriptEntry {
-  enum class Kind { Call, Console };
+  enum class Kind { Call, Console, Input };
   unsigned int frame = 0;
   Kind kind = Kind::Call;
   std::string name;                    // method name, or the console command line
   std::vector<VScaleformValue> args;   // call arguments
+  VInputEvent input;                   // input event
   int line = 0;
 };
 

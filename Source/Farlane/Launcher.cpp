@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <execinfo.h>
 #include <fstream>
 #include <memory>
 #include <unistd.h>
@@ -94,6 +95,9 @@ void Launcher::translateCrash(int signal, siginfo_t* info) {
 }
 
 void Launcher::installCrashHandlers() {
+  // The first backtrace loads its unwinder (and allocates); do it now, not inside a crashed heap.
+  void* frame = nullptr;
+  backtrace(&frame, 1);
   // Own stack, so a stack overflow still reaches the handler.
   static char alternateStack[64 * 1024];
   stack_t stack{};

@@ -27,6 +27,9 @@ bool readScript(const std::string& file, std::string& text) {
     text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
     return true;
   }
+  // A folder opens as a stream but reads as nothing, which would pass for an empty script.
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) return false;
   std::ifstream in(file, std::ios::binary);
   if (!in) return false;
   std::ostringstream content;
@@ -62,6 +65,9 @@ int main(int argc, char** argv) {
     if (!readScript(options.scriptFile, text)) return commandLineError("cannot read script \"" + options.scriptFile + "\"");
     std::string source = options.scriptFile == "-" ? "<stdin>" : options.scriptFile;
     if (!parseScript(text, source, script, error)) return commandLineError(error);
+    // The script's last frame ends the run; one without entries would never end.
+    if (script.empty() && options.frames == 0)
+      return commandLineError("script \"" + source + "\" has no calls or console commands; give --frames to run it");
   }
   if (!options.movieLog.empty() && !VScaleformManager::GlobalManager().SetRecordFile(options.movieLog))
     return commandLineError("cannot write movie log \"" + options.movieLog + "\"");

@@ -100,6 +100,8 @@ TEST_F(LauncherFixture, BadCommandLinesAreRefusedBeforeTheEngineStarts) {
   writeFile(home.path() + "bad.script", "# calls\n3 call guiLoaded_base\n\n4 call x [1, 2\n");
   writeFile(home.path() + "kind.script", "1 jump now\n");
   writeFile(home.path() + "frame.script", "0 console givemoney\n");
+  writeFile(home.path() + "empty.script", "# nothing to run\n\n");
+  writeFile(home.path() + "input.script", "1 input mouse-move 10 20\n2 input touch-down 12 5 5\n");
   struct Case {
     std::string args;
     std::string message;
@@ -115,9 +117,14 @@ TEST_F(LauncherFixture, BadCommandLinesAreRefusedBeforeTheEngineStarts) {
       {"--script " + home.path() + "bad.script",
        "orvanta: " + home.path() + "bad.script:4: bad call arguments: missing ] at column 6"},
       {"--script " + home.path() + "kind.script",
-       "orvanta: " + home.path() + "kind.script:1: expected \"call\" or \"console\" after the frame, found \"jump\""},
+       "orvanta: " + home.path() + "kind.script:1: expected \"call\", \"console\" or \"input\" after the frame, found \"jump\""},
+      {"--script " + home.path() + "input.script",
+       "orvanta: " + home.path() + "input.script:2: bad input: touch slots are 0-9"},
       {"--script " + home.path() + "frame.script",
        "orvanta: " + home.path() + "frame.script:1: expected a frame number of at least 1, found \"0\""},
+      {"--script " + home.path(), "orvanta: cannot read script \"" + home.path() + "\""},
+      {"--script " + home.path() + "empty.script",
+       "orvanta: script \"" + home.path() + "empty.script\" has no calls or console commands; give --frames to run it"},
       {"--movie-log /nonexistent/dir/movie.jsonl", "orvanta: cannot write movie log \"/nonexistent/dir/movie.jsonl\""},
   };
   for (const Case& c : cases) {
@@ -160,7 +167,8 @@ TEST_F(LauncherFixture, ScriptDrivesConsoleAndMovieCallsAtTheirFrames) {
             "# frame kind what\n"
             "2 console givemoney 500\n"
             "1 call guiLoaded_base\n"
-            "2 call PauseMainButtonPressed 2 [true, \"a b\", 1.5]\n");
+            "2 call PauseMainButtonPressed 2 [true, \"a b\", 1.5]\n"
+            "3 input mouse-move 640 360\n");
   auto result = run("--script " + shellQuote(home.path() + "run.script") + " --movie-log " +
                     shellQuote(home.path() + "movie.jsonl") + " --fixed-step 0.016");
   EXPECT_EQ(result.exitCode, 0) << result.output;

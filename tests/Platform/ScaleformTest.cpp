@@ -153,3 +153,14 @@ TEST(MovieValues, TextFormParsesAndRoundTrips) {
     EXPECT_FALSE(error.empty()) << text;
   }
 }
+
+TEST(MovieVariables, ReadUndefinedUntilSetAndHoldCopies) {
+  VScaleformMovieInstancePtr movie(new VScaleformMovieInstance("scaleform/GUIManager.gfx", 1, 1));
+  EXPECT_TRUE(movie->GetVariable("_root.texts").IsUndefined());
+  VScaleformValue texts = arrayOf({VScaleformValue("a")});
+  movie->SetVariable("_root.texts", texts);
+  texts.SetArrayElement(0, VScaleformValue("changed"));  // not written back
+  EXPECT_EQ(movie->GetVariable("_root.texts").ToText(), "[\"a\"]");
+  EXPECT_TRUE(movie->GetVariable("_root.other").IsUndefined());
+  EXPECT_TRUE(movie->GetInvokes().empty());
+}

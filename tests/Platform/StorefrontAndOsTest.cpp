@@ -41,7 +41,11 @@ TEST(Storefront, RemoteStorageKeepsFlatFilesUnderTheStorageFolder) {
   for (const char* name : {"../escape", "a/b", "", ".."}) {
     EXPECT_FALSE(storage->FileWrite(name, "x", 1)) << name;
     EXPECT_FALSE(storage->FileExists(name)) << name;
+    EXPECT_FALSE(storage->FileDelete(name)) << name;
   }
+  EXPECT_TRUE(storage->FileDelete("saveslot0.sav"));
+  EXPECT_FALSE(storage->FileExists("saveslot0.sav"));
+  EXPECT_FALSE(storage->FileDelete("saveslot0.sav"));
   SteamAPI_Shutdown();
 }
 

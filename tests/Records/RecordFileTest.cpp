@@ -8,6 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -76,6 +79,30 @@ TEST_F(RecordFileTest, IncompleteRecordIsNotWrittenAndLeavesTheOldFile) {
   std::vector<std::uint8_t> bytes{1, 2, 3};
   EXPECT_FALSE(RecordFile::serialize(incomplete, bytes).ok);
   EXPECT_TRUE(bytes.empty());
+}
+
+// A write cut short (here by a file-size limit, as a full disk would) must keep the old save whole.
+TEST_F(RecordFileTest, FailedWriteKeepsTheOldFileWhole) {
+  const std::string file = path("saveslot1.sav");
+  OrvantaOptions::Options small = OrvantaSamples::makeOptions();
+  ASSERT_TRUE(RecordFile::writeFile(file, small).ok);
+  const OrvantaPB::Game big = OrvantaSamples::makeGame();
+  ASSERT_GT(big.ByteSizeLong(), 4096u);
+
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{4096, 4096};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    ::_exit(RecordFile::writeFile(file, big).ok ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the cut-short write must report failure";
+  EXPECT_EQ(contents(file), small.SerializeAsString());
+  EXPECT_FALSE(std::filesystem::exists(file + ".tmp"));
 }
 
 TEST_F(RecordFileTest, UnreadableFilesFailWithTheReasonAndKeepNothing) {

@@ -1,6 +1,7 @@
 #include "framework/QuillLog.h"
 
-#include <atomic>
+#include "Platform/engine/Log.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
@@ -23,16 +24,29 @@ void quillLog(LogLevel::Enum level, const char* format, ...) {
   va_start(args, format);
   std::vsnprintf(text, sizeof text, format, args);
   va_end(args);
-  std::lock_guard lock(gSinkMutex);
-  if (gSink) {
-    gSink(level, text);
+  LogSink sink;
+  {
+    std::lock_guard lock(gSinkMutex);
+    sink = gSink;
+  }
+  if (sink) {
+    sink(level, text);
     return;
   }
+  switch (level) {
+    case LogLevel::Warning: hkvLog::Warning("%s", text); return;
+    case LogLevel::Error: hkvLog::Error("%s", text); return;
+    case LogLevel::Debug:
+      // The engine log has no debug level: debug lines go in as information, in debug builds only.
 #ifdef NDEBUG
-  if (level == LogLevel::Debug) return;
+      return;
+#else
+      hkvLog::Info("%s", text);
+      return;
 #endif
-  static const char* const Labels[] = {"debug", "info", "warning", "error"};
-  std::fprintf(stderr, "[%s] %s\n", Labels[level < 0 || level > 3 ? 0 : level], text);
+    case LogLevel::Info: break;
+  }
+  hkvLog::Info("%s", text);
 }
 
 }  // namespace Quill::QuillBase

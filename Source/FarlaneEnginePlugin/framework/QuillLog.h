@@ -1,6 +1,6 @@
 #pragma once
-// The framework's log line: printf-style, to a sink the host may replace (the engine log), else
-// to standard error.
+// The framework's log line: printf-style, into the engine log (hkvLog) unless a sink has been
+// set (tests use one to capture the lines). Debug lines are left out of release builds.
 
 #include "framework/Signal.h"
 
@@ -12,6 +12,7 @@ struct LogLevel {
 
 using LogSink = Delegate<void (*)(int level, const char* text)>;
 
+// An empty sink restores the engine log.
 void setLogSink(LogSink sink);
 void quillLog(LogLevel::Enum level, const char* format, ...) __attribute__((format(printf, 2, 3)));
 

@@ -1,10 +1,14 @@
 #include "framework/RecordFile.h"
 
+#include "framework/QuillLog.h"
+
 #include <google/protobuf/message_lite.h>
 #include <google/protobuf/stubs/common.h>
 
 #include <cstdio>
 #include <memory>
+
+#include <unistd.h>
 
 namespace Quill::QuillBase {
 
@@ -13,11 +17,11 @@ namespace {
 RecordLogSink gLogSink = nullptr;
 
 // The single place record problems are reported.
-void logRecordProblem(const std::string& text) {
+void logRecordProblem(const std::string& text, LogLevel::Enum level = LogLevel::Error) {
   if (gLogSink)
     gLogSink(text);
   else
-    std::fprintf(stderr, "[records] %s\n", text.c_str());
+    quillLog(level, "%s", text.c_str());
 }
 
 RecordResult fail(const std::string& what) {
@@ -39,7 +43,7 @@ RecordResult parseFrom(google::protobuf::MessageLite& record, const void* data, 
     return fail(type + ": " + std::to_string(size) + " bytes exceed the record limit");
   }
   if (size > RecordFile::WarnRecordBytes)
-    logRecordProblem(type + ": unusually large record of " + std::to_string(size) + " bytes");
+    logRecordProblem(type + ": unusually large record of " + std::to_string(size) + " bytes", LogLevel::Warning);
   if (size > 0 && data == nullptr) {
     record.Clear();
     return fail(type + ": no data");
@@ -87,13 +91,23 @@ RecordResult RecordFile::writeFile(const std::string& path, const google::protob
   std::vector<std::uint8_t> bytes;
   RecordResult result = serialize(record, bytes);
   if (!result) return result;
-  FileHandle file(std::fopen(path.c_str(), "wb"));
-  if (!file) return fail(record.GetTypeName() + ": cannot create \"" + path + "\"");
+  // The record goes to a temporary file first and replaces the old one only when complete, so a
+  // full disk or a crash never leaves a half-written save in place of a good one.
+  const std::string temporary = path + ".tmp";
+  FileHandle file(std::fopen(temporary.c_str(), "wb"));
+  if (!file) return fail(record.GetTypeName() + ": cannot create \"" + temporary + "\"");
   const std::size_t written = bytes.empty() ? 0 : std::fwrite(bytes.data(), 1, bytes.size(), file.get());
+  const bool flushed = std::fflush(file.get()) == 0 && ::fsync(::fileno(file.get())) == 0;
   const bool closed = std::fclose(file.release()) == 0;
-  if (written != bytes.size() || !closed)
+  if (written != bytes.size() || !flushed || !closed) {
+    std::remove(temporary.c_str());
     return fail(record.GetTypeName() + ": writing \"" + path + "\" failed after " + std::to_string(written) +
                 " of " + std::to_string(bytes.size()) + " bytes");
+  }
+  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+    std::remove(temporary.c_str());
+    return fail(record.GetTypeName() + ": cannot replace \"" + path + "\"");
+  }
   return RecordResult::Success();
 }
 

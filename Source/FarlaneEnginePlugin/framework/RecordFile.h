@@ -48,8 +48,8 @@ public:
   static RecordResult readBytes(const std::string& path, std::vector<std::uint8_t>& bytes);
 };
 
-// Receives every record problem as one line. Null (the default) writes to standard error; the host
-// points it at the engine log. Tests and fuzzers use it to capture or silence the lines.
+// Receives every record problem as one line. Null (the default) writes it through the framework
+// log into the engine log. Tests and fuzzers use it to capture or silence the lines.
 using RecordLogSink = void (*)(const std::string& text);
 void setRecordLogSink(RecordLogSink sink);
 

@@ -55,4 +55,6 @@ struct VisCallbackManager_cl {
   VCallback OnUpdateSceneBegin;
   VCallback OnUpdateSceneFinished;
   VCallback OnVideoInitialized;
+  // Once per render pass of a frame, with a VisRenderHookDataObject_cl naming the pass.
+  VCallback OnRenderHook;
 };

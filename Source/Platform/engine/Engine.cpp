@@ -181,6 +181,8 @@ void VisionRunFrame() {
   if (ui != &gMainTimer) ui->Update();
   Vision::Callbacks.OnUpdateSceneBegin.TriggerCallbacks();
   Vision::Callbacks.OnUpdateSceneFinished.TriggerCallbacks();
+  Vision::Renderer2D.RenderFrame();
+  VInputManager::EndFrame();
 }
 
 VAppWin::VAppWin(const VAppStartup& startup) : mStartup(startup) {}

@@ -1,6 +1,8 @@
 #pragma once
 // Renderer stand-in: the default texture filtering and the main render context with its
-// post-processing components (found by engine type name, switched on and off).
+// post-processing components (found by engine type name, switched on and off) and its camera.
+
+#include "Platform/engine/Render.h"
 
 #include <memory>
 #include <string>
@@ -26,9 +28,11 @@ public:
   VPostProcessingBaseComponent* GetComponentOfType(const char* typeName) const;
   void AddComponent(const char* typeName);
   void RemoveComponentsOfType(const char* typeName);
+  VisContextCamera_cl* GetCamera() { return &mCamera; }
 
 private:
   std::vector<std::unique_ptr<VPostProcessingBaseComponent>> mComponents;
+  VisContextCamera_cl mCamera;
 };
 
 class VisRenderer_cl {

@@ -234,7 +234,23 @@ VScaleformValue VScaleformMovieInstance::Invoke(const char* path, const VScalefo
   if (args) rec.args.assign(args, args + count);
   VScaleformManager::GlobalManager().RecordCall("invoke", mFileName, rec.path.c_str(), args, args ? count : 0);
   mInvokes.push_back(std::move(rec));
-  return {};
+  auto answer = mAnswers.find(path ? path : "");
+  if (answer == mAnswers.end() || !answer->second) return {};
+  return answer->second(args, args ? count : 0);
+}
+
+void VScaleformMovieInstance::SetFunctionAnswer(const std::string& path, FunctionAnswer answer) {
+  if (answer) mAnswers[path] = std::move(answer);
+  else mAnswers.erase(path);
+}
+
+VScaleformValue VScaleformMovieInstance::GetVariable(const char* path) const {
+  const auto it = mVariables.find(path ? path : "");
+  return it == mVariables.end() ? VScaleformValue() : it->second;
+}
+
+void VScaleformMovieInstance::SetVariable(const char* path, const VScaleformValue& value) {
+  mVariables[path ? path : ""] = value;
 }
 
 void VScaleformMovieInstance::SetSize(int width, int height) {
@@ -274,6 +290,37 @@ void VScaleformManager::UnloadMovie(VScaleformMovieInstance* movie) {
 }
 
 void VScaleformManager::UnloadAllMovies() { mMovies.clear(); }
+
+void VScaleformManager::SetCursorPos(float x, float y, float wheelDelta, bool primaryDown, bool secondaryDown) {
+  if (mHandleCursorInput) return;
+  if (mAbsoluteCursor) {
+    mCursorX = x;
+    mCursorY = y;
+  } else {
+    mCursorX += x;
+    mCursorY += y;
+  }
+  mCursorWheel = wheelDelta;
+  mCursorPrimary = primaryDown;
+  mCursorSecondary = secondaryDown;
+}
+
+void VScaleformManager::GetCursorPos(float& x, float& y) const {
+  if (mHandleCursorInput) {
+    x = VInputManager::GetMouse().GetX();
+    y = VInputManager::GetMouse().GetY();
+    return;
+  }
+  x = mCursorX;
+  y = mCursorY;
+}
+
+void VScaleformManager::ResetCursor() {
+  mAbsoluteCursor = false;
+  mHandleCursorInput = true;
+  mCursorX = mCursorY = mCursorWheel = 0.0f;
+  mCursorPrimary = mCursorSecondary = false;
+}
 
 std::vector<VScaleformMovieInstance*> VScaleformManager::GetMovies() const {
   std::vector<VScaleformMovieInstance*> result;

@@ -4,9 +4,12 @@
 // VOnExternalInterfaceCall::OnExternalInterfaceCallback.
 
 #include "Platform/engine/Callbacks.h"
+#include "Platform/engine/SmartPtr.h"
 #include "Platform/engine/VString.h"
 
 #include <cstdio>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -100,12 +103,17 @@ public:
   }
   int GetRefCount() const { return mRefs; }
 
-  // Calls a movie function: recorded with the current frame; answers undefined (no movie runs).
+  // Calls a movie function: recorded with the current frame; answers undefined (no movie runs)
+  // or what SetFunctionAnswer gave for the path.
   VScaleformValue Invoke(const char* path, const VScaleformValue* args = nullptr, unsigned int count = 0);
   void SetSize(int width, int height);
   int GetWidth() const { return mWidth; }
   int GetHeight() const { return mHeight; }
   void createScaleformArray(VScaleformValue& value) const { value.SetEmptyArray(); }
+  // Movie variables by path ("_root.guiManager.texts"): an unset one reads undefined. Values are
+  // copies; write a changed value back with SetVariable.
+  VScaleformValue GetVariable(const char* path) const;
+  void SetVariable(const char* path, const VScaleformValue& value);
 
   // The movie calls the game: raises the external-interface callback (and records the call).
   void ExternalCall(const char* method, const VScaleformValue* args = nullptr, unsigned int count = 0);
@@ -114,38 +122,22 @@ public:
   const std::vector<InvokeRecord>& GetInvokes() const { return mInvokes; }
   void ClearInvokes() { mInvokes.clear(); }
 
+  // No movie code runs here, so a function answers undefined unless a test gives it an answer.
+  using FunctionAnswer = std::function<VScaleformValue(const VScaleformValue* args, unsigned int count)>;
+  void SetFunctionAnswer(const std::string& path, FunctionAnswer answer);
+
 private:
   ~VScaleformMovieInstance() = default;
+  std::map<std::string, FunctionAnswer> mAnswers;
   std::string mFileName;
   int mWidth;
   int mHeight;
   int mRefs = 0;
   std::vector<InvokeRecord> mInvokes;
+  std::map<std::string, VScaleformValue> mVariables;
 };
 
-// Reference-counting pointer for movie instances.
-class VScaleformMovieInstancePtr {
-public:
-  VScaleformMovieInstancePtr() = default;
-  VScaleformMovieInstancePtr(VScaleformMovieInstance* p) : mPtr(p) {
-    if (mPtr) mPtr->AddRef();
-  }
-  VScaleformMovieInstancePtr(const VScaleformMovieInstancePtr& o) : VScaleformMovieInstancePtr(o.mPtr) {}
-  VScaleformMovieInstancePtr& operator=(const VScaleformMovieInstancePtr& o) {
-    VScaleformMovieInstancePtr copy(o);
-    std::swap(mPtr, copy.mPtr);
-    return *this;
-  }
-  ~VScaleformMovieInstancePtr() {
-    if (mPtr) mPtr->Release();
-  }
-  VScaleformMovieInstance* operator->() const { return mPtr; }
-  VScaleformMovieInstance* get() const { return mPtr; }
-  explicit operator bool() const { return mPtr != nullptr; }
-
-private:
-  VScaleformMovieInstance* mPtr = nullptr;
-};
+using VScaleformMovieInstancePtr = VSmartPtr<VScaleformMovieInstance>;
 
 class VScaleformManager {
 public:
@@ -156,6 +148,21 @@ public:
   void UnloadMovie(VScaleformMovieInstance* movie);
   void UnloadAllMovies();
   void EnableMultithreadedAdvance(bool enabled) { mMultithreadedAdvance = enabled; }
+
+  // The movies' cursor. With absolute positioning SetCursorPos places it, otherwise it moves it
+  // by the values given. While the manager handles cursor input itself it follows the engine's
+  // mouse and SetCursorPos is ignored.
+  void SetAbsoluteCursorPositioning(bool on) { mAbsoluteCursor = on; }
+  bool IsAbsoluteCursorPositioning() const { return mAbsoluteCursor; }
+  void SetHandleCursorInput(bool on) { mHandleCursorInput = on; }
+  bool GetHandleCursorInput() const { return mHandleCursorInput; }
+  void SetCursorPos(float x, float y, float wheelDelta, bool primaryDown, bool secondaryDown);
+  void GetCursorPos(float& x, float& y) const;
+  float GetCursorWheelDelta() const { return mCursorWheel; }
+  bool IsCursorPrimaryDown() const { return mCursorPrimary; }
+  bool IsCursorSecondaryDown() const { return mCursorSecondary; }
+  // Cursor settings and state back to a fresh manager's (tests).
+  void ResetCursor();
   bool IsMultithreadedAdvanceEnabled() const { return mMultithreadedAdvance; }
   std::vector<VScaleformMovieInstance*> GetMovies() const;
 
@@ -172,5 +179,9 @@ public:
 private:
   std::vector<VScaleformMovieInstancePtr> mMovies;
   bool mMultithreadedAdvance = true;
+  bool mAbsoluteCursor = false;
+  bool mHandleCursorInput = true;
+  float mCursorX = 0.0f, mCursorY = 0.0f, mCursorWheel = 0.0f;
+  bool mCursorPrimary = false, mCursorSecondary = false;
   std::FILE* mRecordFile = nullptr;
 };

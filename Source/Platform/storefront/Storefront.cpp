@@ -150,3 +150,9 @@ int32_t ISteamRemoteStorage::GetFileSize(const char* name) {
   auto size = std::filesystem::file_size(gRemoteFolder + name, ec);
   return ec ? 0 : static_cast<int32_t>(size);
 }
+
+bool ISteamRemoteStorage::FileDelete(const char* name) {
+  if (!FileExists(name)) return false;
+  std::error_code ec;
+  return std::filesystem::remove(gRemoteFolder + name, ec) && !ec;
+}

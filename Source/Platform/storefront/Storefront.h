@@ -23,6 +23,8 @@ public:
   int32_t FileRead(const char* name, void* data, int32_t size);
   bool FileExists(const char* name);
   int32_t GetFileSize(const char* name);
+  // False when the file does not exist or cannot be removed.
+  bool FileDelete(const char* name);
 
   std::string GetFolder() const;
 };

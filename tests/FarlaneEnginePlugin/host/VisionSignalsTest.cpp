@@ -115,7 +115,7 @@ TEST_F(BridgeFixture, OneShotConnectedDuringBeginRunsInTheSameFrameAfterEveryBeg
                                                     "begin 0.500000", "end 0.500000"}));
 }
 
-TEST_F(BridgeFixture, OneShotHandlerThatReschedulesItselfRunsAgainOnlyNextFrame) {
+TEST_F(BridgeFixture, OneShotHandlerThatReconnectsItselfIsEmptiedWithTheRest) {
   struct Again {
     Callback<void (*)(void)> cb;
     int runs = 0;

@@ -3,6 +3,7 @@
 // names are the ones the script module exposes, so they keep their historic spelling.
 
 #include "framework/Signal.h"
+#include "simulation/world/TooltipRegistry.h"
 
 #include <cstdint>
 #include <string>
@@ -141,15 +142,6 @@ struct UniqueCrewMember {
     InvalidUniqueCrewMember = 9999,
   };
 };
-
-// Localised text of an id (the world binds the localisation database). Returns null or "" for
-// an unknown id; callers copy the text at once.
-using TextLookup = Quill::QuillBase::Delegate<const char* (*)(std::int32_t)>;
-
-// The world's tooltip request: (key, title to fill, body to fill). Providers answer only while
-// both texts are still empty.
-using TooltipRequestSignal = Quill::QuillBase::Signal<void (*)(std::int32_t, std::string*, std::string*)>;
-using TooltipRequestCallback = Quill::QuillBase::Callback<void (*)(std::int32_t, std::string*, std::string*)>;
 
 // What the fixed-data catalogues take from the world when they are filled.
 struct CrewDataServices {

@@ -784,19 +784,19 @@ std::string EconomyTables::localized(std::int32_t textId) const {
   return text ? std::string(text) : std::string();
 }
 
-void EconomyTables::lookupTooltip(std::int32_t key, std::string& title, std::string& body) {
-  if (!title.empty() || !body.empty()) return;  // another provider answered
+void EconomyTables::lookupTooltip(std::int32_t key, std::string* title, std::string* body) {
+  if (!title || !body || !title->empty() || !body->empty()) return;  // another provider answered
   for (const GoodDefinition& good : mGoods) {
     if (good.tooltipKey == key) {
-      title.clear();
-      body = localized(good.nameTextId);
+      title->clear();
+      *body = localized(good.nameTextId);
       return;
     }
   }
   for (const SolarSystemType& type : mSolarSystemTypes) {
     if (type.tooltipKey == key) {
-      title = localized(type.nameTextId);
-      body = localized(type.descriptionTextId);
+      *title = localized(type.nameTextId);
+      *body = localized(type.descriptionTextId);
     }
   }
 }

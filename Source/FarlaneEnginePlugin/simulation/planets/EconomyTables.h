@@ -7,6 +7,7 @@
 #include "framework/WeightedRandomPicker.h"
 #include "simulation/planets/EconomyTypes.h"
 #include "simulation/planets/PlanetTrait.h"
+#include "simulation/world/TooltipRegistry.h"
 
 #include <array>
 #include <bitset>
@@ -83,10 +84,10 @@ struct SolarSystemType {
 class EconomyTables {
 public:
   // The tooltip registry's request: key, title, body.
-  using TooltipSignal = Quill::QuillBase::Signal<void (*)(std::int32_t, std::string&, std::string&)>;
-  using TooltipCallback = Quill::QuillBase::Callback<void (*)(std::int32_t, std::string&, std::string&)>;
+  using TooltipSignal = TooltipRequestSignal;
+  using TooltipCallback = TooltipRequestCallback;
   // The localised text of an id (null or empty when there is none).
-  using TextLookup = Quill::QuillBase::Delegate<const char* (*)(std::int32_t)>;
+  using TextLookup = FarlaneBase::TextLookup;
 
   EconomyTables();
   EconomyTables(const EconomyTables&) = delete;
@@ -100,7 +101,7 @@ public:
   void setLocaDatabase(Quill::QuillBase::LocaDatabase* database);
 
   // Answers a tooltip request for a good or a system type while both texts are still empty.
-  void lookupTooltip(std::int32_t key, std::string& title, std::string& body);
+  void lookupTooltip(std::int32_t key, std::string* title, std::string* body);
 
   const std::array<GoodDefinition, kGoodCount>& goods() const { return mGoods; }
   const GoodDefinition& good(std::int32_t good) const { return mGoods[static_cast<std::size_t>(good)]; }

@@ -19,11 +19,11 @@ constexpr double TwoPi = 6.283185307179586;
 constexpr float TwoPiF = 6.2831855f;
 
 // Traits hand over the theme as the economy's number; it must name the same theme here.
-static_assert(PlanetEconomyHost::Music::NeutralMusic == MusicType::NeutralMusic &&
-              PlanetEconomyHost::Music::AgricultureMusic == MusicType::AgricultureMusic &&
-              PlanetEconomyHost::Music::HighTechMusic == MusicType::HighTechMusic &&
-              PlanetEconomyHost::Music::PiratesMusic == MusicType::PiratesMusic &&
-              PlanetEconomyHost::Music::WellnessMusic == MusicType::WellnessMusic);
+static_assert(static_cast<int>(PlanetEconomyHost::Music::NeutralMusic) == static_cast<int>(MusicType::NeutralMusic) &&
+              static_cast<int>(PlanetEconomyHost::Music::AgricultureMusic) == static_cast<int>(MusicType::AgricultureMusic) &&
+              static_cast<int>(PlanetEconomyHost::Music::HighTechMusic) == static_cast<int>(MusicType::HighTechMusic) &&
+              static_cast<int>(PlanetEconomyHost::Music::PiratesMusic) == static_cast<int>(MusicType::PiratesMusic) &&
+              static_cast<int>(PlanetEconomyHost::Music::WellnessMusic) == static_cast<int>(MusicType::WellnessMusic));
 
 }  // namespace
 

@@ -2,34 +2,9 @@
 // Positions in a solar system. Orbits are defined and flights planned in the polar form (distance
 // from the centre, angle); distances, maps and the scene use the Cartesian form.
 
+#include "Platform/engine/Math.h"
+
 #include <cmath>
-
-// The engine's 2-D float vector; an unset vector is (0, 0).
-struct hkvVec2 {
-  float x = 0.0f;
-  float y = 0.0f;
-
-  constexpr hkvVec2() = default;
-  constexpr hkvVec2(float xIn, float yIn) : x(xIn), y(yIn) {}
-
-  hkvVec2 operator+(const hkvVec2& o) const { return {x + o.x, y + o.y}; }
-  hkvVec2 operator-(const hkvVec2& o) const { return {x - o.x, y - o.y}; }
-  hkvVec2 operator-() const { return {-x, -y}; }
-  hkvVec2 operator*(float f) const { return {x * f, y * f}; }
-  hkvVec2& operator+=(const hkvVec2& o) {
-    x += o.x;
-    y += o.y;
-    return *this;
-  }
-  hkvVec2& operator-=(const hkvVec2& o) {
-    x -= o.x;
-    y -= o.y;
-    return *this;
-  }
-  float dot(const hkvVec2& o) const { return x * o.x + y * o.y; }
-  float getLength() const { return std::sqrt(x * x + y * y); }
-  bool operator==(const hkvVec2& o) const { return x == o.x && y == o.y; }
-};
 
 namespace Quill::FarlaneBase {
 

@@ -193,7 +193,8 @@ struct RoomActivitySlot {
 
 // The weapon of a weapon room as an entry of the world's weapon table: weapon definition 0..4
 // (torpedo, turret, cannon, upgraded torpedo, upgraded turret), optionally with its ammunition
-// record replaced by upgrade ammunition record 0..4.
+// record replaced by upgrade ammunition record 0..4 (the table's projectile definitions 3..7).
+// `WeaponTable::resolveRoomWeapon` turns it into the weapon record.
 struct RoomWeapon {
   std::int32_t mDefinition = CatalogueNone;
   std::int32_t mUpgradeAmmunition = CatalogueNone;

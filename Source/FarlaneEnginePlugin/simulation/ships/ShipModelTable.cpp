@@ -3,8 +3,9 @@
 
 #include "simulation/ships/SpaceShipCatalogue.h"
 
+#include "framework/QuillLog.h"
+
 #include <algorithm>
-#include <cstdio>
 #include <initializer_list>
 
 namespace Quill::FarlaneBase {
@@ -230,7 +231,8 @@ std::vector<std::uint8_t> buildLayoutRow(const char* codes, ShipModel& model) {
       case '7': flags = bits({2, 4, 7}); break;
       case '8': flags = bits({2, 4, 5, 6}); break;
       default:
-        std::fprintf(stderr, "SpaceShipCatalogue: unknown cell code '%c' in model %d\n", *c, model.mId);
+        QuillBase::quillLog(QuillBase::LogLevel::Error, "SpaceShipCatalogue: unknown cell code '%c' in model %d", *c,
+                            model.mId);
         break;
     }
     if (flags & (1u << CellFlag::Interior)) ++model.mFreeCells;

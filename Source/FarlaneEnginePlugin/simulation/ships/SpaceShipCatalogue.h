@@ -5,6 +5,7 @@
 #include "framework/Signal.h"
 #include "simulation/ships/ShipCatalogueTypes.h"
 #include "simulation/ships/TechnologyResearchState.h"
+#include "simulation/world/TooltipRegistry.h"
 
 #include <array>
 #include <string>
@@ -12,11 +13,8 @@
 
 namespace Quill::FarlaneBase {
 
-// The tooltip registry's request: key, title (name) and body (description) to fill.
-using TooltipRequestSignal = Quill::QuillBase::Signal<void (*)(int, std::string*, std::string*)>;
-using TooltipRequestCallback = Quill::QuillBase::Callback<void (*)(int, std::string*, std::string*)>;
 // Localised text by text id (the localisation database's look-up).
-using LocalizedTextLookup = Quill::QuillBase::Delegate<const char* (*)(int)>;
+using LocalizedTextLookup = TextLookup;
 
 class SpaceShipCatalogue {
 public:

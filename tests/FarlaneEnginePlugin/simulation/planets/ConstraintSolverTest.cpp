@@ -34,6 +34,13 @@ Functional::Compatible allDifferent() {
   return [](std::uint64_t domain) { return Set::count(domain) == 1 ? Set::All & ~domain : Set::All; };
 }
 
+// A new variable of the solver, attached to the constraint.
+Variable& attached(Solver& solver, Constraint<36>& constraint) {
+  Variable& v = solver.addVariable();
+  constraint.attach(v);
+  return v;
+}
+
 std::vector<std::uint64_t> domains(Solver& solver) {
   std::vector<std::uint64_t> result;
   for (std::size_t i = 0; i < solver.variableCount(); ++i) result.push_back(solver.variable(i).domain());
@@ -101,10 +108,8 @@ TEST(CardinalityConstraint, FailsWithItsTexts) {
     Cardinality limit(7, c.minimum, c.maximum);
     limit.setName("TotalNumberOfTrait 7");
     limit.setDebugCallback(log.callback());
-    Variable& a = solver.addVariable();
-    Variable& b = solver.addVariable();
-    limit.attach(a);
-    limit.attach(b);
+    Variable& a = attached(solver, limit);
+    Variable& b = attached(solver, limit);
     const bool ok = a.restrict(c.first) && b.restrict(c.second);
     EXPECT_FALSE(ok);
     ASSERT_FALSE(log.texts.empty());
@@ -133,17 +138,14 @@ TEST(FunctionalConstraint, FixedSlotNarrowsTheOthersAndReportsItsName) {
   Functional planet(allDifferent());
   planet.setName("PlanetTraitCompatibilityConstraint 3");
   planet.setDebugCallback(log.callback());
-  Variable& a = solver.addVariable();
-  Variable& b = solver.addVariable();
-  planet.attach(a);
-  planet.attach(b);
+  Variable& a = attached(solver, planet);
+  Variable& b = attached(solver, planet);
   ASSERT_TRUE(b.restrict(bits({2, 5})));
   ASSERT_TRUE(a.restrict(bits({2})));
   EXPECT_EQ(b.domain(), bits({5}));
   EXPECT_TRUE(log.texts.empty());
 
-  Variable& c = solver.addVariable();
-  planet.attach(c);
+  Variable& c = attached(solver, planet);
   ASSERT_TRUE(c.restrict(bits({2, 5})));  // two values left: compatible with everything
   EXPECT_FALSE(c.restrict(bits({2})));
   EXPECT_EQ(log.texts, std::vector<std::string>{"PlanetTraitCompatibilityConstraint 3"});

@@ -64,19 +64,19 @@ TEST(EconomyTablesFill, TooltipKeysAreConsecutiveGoodsThenTypes) {
 TEST(EconomyTablesTooltips, GoodAndTypeKeysGiveTheirTexts) {
   FilledTables f;
   std::string title, body;
-  f.requests.emit(f.tables.good(TempTradingGood::Waste).tooltipKey, title, body);
+  f.requests.emit(f.tables.good(TempTradingGood::Waste).tooltipKey, &title, &body);
   EXPECT_EQ(title, "");
   EXPECT_EQ(body, "Waste");
 
   title.clear();
   body.clear();
-  f.requests.emit(f.tables.solarSystemType(SolarSystemTraits::MiningSystem).tooltipKey, title, body);
+  f.requests.emit(f.tables.solarSystemType(SolarSystemTraits::MiningSystem).tooltipKey, &title, &body);
   EXPECT_EQ(title, "Mining System");
   EXPECT_NE(body.find("Rock, ore and dust"), std::string::npos);
 
   title.clear();
   body.clear();
-  f.requests.emit(f.counter + 1, title, body);
+  f.requests.emit(f.counter + 1, &title, &body);
   EXPECT_EQ(title, "");
   EXPECT_EQ(body, "");
 }
@@ -93,11 +93,11 @@ TEST(EconomyTablesTooltips, TextsComeFromTheShippedDatabase) {
   tables.setLocaDatabase(&loca);
   tables.fill(requests, counter);
   std::string title, body;
-  requests.emit(tables.good(TempTradingGood::ArtificialDNA).tooltipKey, title, body);
+  requests.emit(tables.good(TempTradingGood::ArtificialDNA).tooltipKey, &title, &body);
   EXPECT_EQ(body, "Artificial DNA");
   title.clear();
   body.clear();
-  requests.emit(tables.solarSystemType(SolarSystemTraits::HightechSystem).tooltipKey, title, body);
+  requests.emit(tables.solarSystemType(SolarSystemTraits::HightechSystem).tooltipKey, &title, &body);
   EXPECT_EQ(title, "High-Tech System");
   EXPECT_FALSE(body.empty());
 }
@@ -105,11 +105,11 @@ TEST(EconomyTablesTooltips, TextsComeFromTheShippedDatabase) {
 TEST(EconomyTablesTooltips, AnsweredRequestIsLeftAlone) {
   FilledTables f;
   std::string title = "Taken", body;
-  f.tables.lookupTooltip(f.tables.good(0).tooltipKey, title, body);
+  f.tables.lookupTooltip(f.tables.good(0).tooltipKey, &title, &body);
   EXPECT_EQ(title, "Taken");
   EXPECT_EQ(body, "");
   std::string emptyTitle, filledBody = "Taken";
-  f.tables.lookupTooltip(f.tables.solarSystemType(0).tooltipKey, emptyTitle, filledBody);
+  f.tables.lookupTooltip(f.tables.solarSystemType(0).tooltipKey, &emptyTitle, &filledBody);
   EXPECT_EQ(emptyTitle, "");
   EXPECT_EQ(filledBody, "Taken");
 }

@@ -1,0 +1,451 @@
+#include "online/PlayerProfileImpl.h"
+
+#include "framework/QuillLog.h"
+#include "framework/RecordFile.h"
+
+#include "Platform/engine/Vision.h"
+#include "Platform/storefront/Storefront.h"
+
+#include "PlayerprofileSave.pb.h"
+#include "orvanta.pb.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+
+namespace Quill::Farlane {
+
+using QuillBase::ByteBuffer;
+using QuillBase::Delegate;
+using QuillBase::LogLevel;
+using QuillBase::quillLog;
+using QuillBase::RecordFile;
+
+Delegate<void (*)(int)> PlayerProfileImpl::SetTutorialShownCallback;
+Delegate<bool (*)(int)> PlayerProfileImpl::IsTutorialShownCallback;
+Delegate<void (*)()> PlayerProfileImpl::ResetTutorialsCallback;
+Delegate<bool (*)()> PlayerProfileImpl::AnyTutorialShownCallback;
+Delegate<int (*)(int, int)> PlayerProfileImpl::AddAchievementProgressCallback;
+Delegate<void (*)(int)> PlayerProfileImpl::UnlockAchievementCallback;
+Delegate<int (*)(int, std::uint32_t)> PlayerProfileImpl::AddUniqueAchievementValueCallback;
+Delegate<bool (*)(int)> PlayerProfileImpl::IsAchievementUnlockedCallback;
+Delegate<void (*)(int)> PlayerProfileImpl::ResetAchievementProgressCallback;
+
+namespace {
+
+PlayerProfileImpl* gProfile = nullptr;
+
+constexpr std::uint32_t SaveVersionCurrent = 20;
+constexpr std::uint32_t SaveVersionOldestLoadable = 9;
+
+bool isCampaignQuest(std::uint32_t scriptId) {
+  return scriptId == 77777u || (scriptId >= 110000u && scriptId <= 110006u);
+}
+
+bool validSlot(int slot) { return slot >= 0 && slot < PlayerProfileImpl::SlotCount; }
+
+ISteamRemoteStorage* remoteStorage(const char* operation) {
+  ISteamRemoteStorage* storage = SteamRemoteStorage();
+  if (!storage) quillLog(LogLevel::Error, "%s: remote storage is not available", operation);
+  return storage;
+}
+
+// Reads a whole remote file; false when it is missing or delivered short.
+bool readRemoteFile(ISteamRemoteStorage& storage, const char* name, ByteBuffer& out) {
+  if (!storage.FileExists(name)) return false;
+  const std::int32_t size = storage.GetFileSize(name);
+  if (size < 0) return false;
+  const auto wanted = static_cast<std::uint32_t>(size);
+  if (out.capacity < wanted || !out.data) out.reserve(wanted);
+  const std::int32_t read = size > 0 ? storage.FileRead(name, out.data, size) : 0;
+  // The buffer holds this file and nothing else: a longer earlier content would trail it.
+  out.size = wanted;
+  if (read != size) {
+    quillLog(LogLevel::Warning, "%s: read %d of %d bytes", name, read, size);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+PlayerProfileImpl* PlayerProfileImpl::CreatePlayerProfile() {
+  if (gProfile) {
+    quillLog(LogLevel::Warning, "CreatePlayerProfile: the profile exists already");
+    return gProfile;
+  }
+  gProfile = new PlayerProfileImpl();
+  SetTutorialShownCallback = decltype(SetTutorialShownCallback)::bind<&PlayerProfileImpl::setTutorialShown>(gProfile);
+  IsTutorialShownCallback = decltype(IsTutorialShownCallback)::bind<&PlayerProfileImpl::isTutorialShown>(gProfile);
+  ResetTutorialsCallback = decltype(ResetTutorialsCallback)::bind<&PlayerProfileImpl::resetTutorials>(gProfile);
+  AnyTutorialShownCallback = decltype(AnyTutorialShownCallback)::bind<&PlayerProfileImpl::anyTutorialShown>(gProfile);
+  AddAchievementProgressCallback =
+      decltype(AddAchievementProgressCallback)::bind<&PlayerProfileImpl::addAchievementProgress>(gProfile);
+  UnlockAchievementCallback = decltype(UnlockAchievementCallback)::bind<&PlayerProfileImpl::unlockAchievement>(gProfile);
+  AddUniqueAchievementValueCallback =
+      decltype(AddUniqueAchievementValueCallback)::bind<&PlayerProfileImpl::addUniqueAchievementValue>(gProfile);
+  IsAchievementUnlockedCallback =
+      decltype(IsAchievementUnlockedCallback)::bind<&PlayerProfileImpl::isAchievementUnlocked>(gProfile);
+  ResetAchievementProgressCallback =
+      decltype(ResetAchievementProgressCallback)::bind<&PlayerProfileImpl::resetAchievementProgress>(gProfile);
+  return gProfile;
+}
+
+void PlayerProfileImpl::DestroyPlayerProfile() {
+  SetTutorialShownCallback = {};
+  IsTutorialShownCallback = {};
+  ResetTutorialsCallback = {};
+  AnyTutorialShownCallback = {};
+  AddAchievementProgressCallback = {};
+  UnlockAchievementCallback = {};
+  AddUniqueAchievementValueCallback = {};
+  IsAchievementUnlockedCallback = {};
+  ResetAchievementProgressCallback = {};
+  delete gProfile;
+  gProfile = nullptr;
+}
+
+PlayerProfileImpl* PlayerProfileImpl::Get() { return gProfile; }
+
+PlayerProfileImpl::~PlayerProfileImpl() { saveProfile(); }
+
+std::string PlayerProfileImpl::SlotFileName(int slot) {
+  char name[32];
+  std::snprintf(name, sizeof name, "saveslot%i.sav", slot);
+  return name;
+}
+
+void PlayerProfileImpl::init(const std::string& localSaveFolder) {
+  if (loadProfile()) return;
+  keepUnreadableProfile();
+  copyLocalSaveSlots(localSaveFolder);
+}
+
+void PlayerProfileImpl::keepUnreadableProfile() {
+  ISteamRemoteStorage* storage = SteamRemoteStorage();
+  if (!storage || !storage->FileExists(ProfileFileName)) return;
+  // The next save replaces the file; what could not be read now may still be worth recovering.
+  ByteBuffer bytes;
+  readRemoteFile(*storage, ProfileFileName, bytes);
+  if (bytes.size > 0 && storage->FileWrite(UnreadableProfileFileName, bytes.data, static_cast<std::int32_t>(bytes.size)))
+    quillLog(LogLevel::Warning, "playerprofile is unreadable; kept as %s", UnreadableProfileFileName);
+}
+
+void PlayerProfileImpl::copyLocalSaveSlots(const std::string& localSaveFolder) {
+  ISteamRemoteStorage* storage = remoteStorage("copy local save slots");
+  if (!storage) return;
+  for (int slot = 0; slot < SlotCount; ++slot) {
+    const std::string name = SlotFileName(slot);
+    if (storage->FileExists(name.c_str())) continue;
+    const std::string path = localSaveFolder + name;
+    if (!Vision::File.Exists(path.c_str())) continue;
+    IVFileInStream* in = Vision::File.Open(path.c_str());
+    if (!in) continue;
+    const size_t size = in->GetSize();
+    if (size == 0 || size > static_cast<size_t>(std::numeric_limits<std::int32_t>::max())) {
+      in->Close();
+      continue;
+    }
+    ByteBuffer buffer;
+    buffer.reserve(static_cast<std::uint32_t>(size));
+    const size_t read = in->Read(buffer.data, size);
+    in->Close();
+    if (read != size) {
+      quillLog(LogLevel::Warning, "%s: read %zu of %zu bytes; not copied", path.c_str(), read, size);
+      continue;
+    }
+    if (!writeSaveSlot(slot, buffer.data, static_cast<int>(size)))
+      quillLog(LogLevel::Error, "%s could not be copied into remote storage", path.c_str());
+  }
+}
+
+void PlayerProfileImpl::buildRecord(OrvantaPB::PlayerProfile& record) const {
+  if (mRegistered && !mUserName.empty()) {
+    record.mutable_credentials()->set_user_name(mUserName);
+    record.mutable_credentials()->set_password(mPassword);
+  }
+  record.set_registered(mRegistered);
+  for (int t = 0; t < TutorialCount; ++t)
+    if (mTutorialShown[t]) record.add_shown_tutorials(static_cast<std::uint32_t>(t));
+  for (const SaveSlotInfo& slot : mKnownRemoteSlots) {
+    OrvantaPB::SavegameInfos* info = record.add_synced_slots();
+    info->set_slot(static_cast<std::uint32_t>(slot.slotNumber));
+    info->set_game_id(slot.gameId);
+    info->set_play_time(slot.playTime);
+  }
+  record.set_save_sync_counter(mSaveSyncCounter);
+  for (int a = 0; a < AchievementCount; ++a) {
+    if (mAchievementProgress[a] <= 0) continue;
+    OrvantaPB::AchievementValue* value = record.add_achievement_progress();
+    value->set_achievement(static_cast<std::uint32_t>(a));
+    value->set_value(static_cast<std::uint32_t>(mAchievementProgress[a]));
+  }
+  for (int a = 0; a < AchievementCount; ++a) {
+    if (mUniqueAchievementValues[a].empty()) continue;
+    OrvantaPB::UniqueAchievementValue* values = record.add_unique_achievement_values();
+    values->set_achievement(static_cast<std::uint32_t>(a));
+    for (std::uint32_t v : mUniqueAchievementValues[a]) values->add_values(static_cast<std::int32_t>(v));
+  }
+  for (int a = 0; a < AchievementCount; ++a)
+    if (mAchievementUnlocked[a]) record.add_unlocked_achievements(static_cast<std::uint32_t>(a));
+  for (int a = 0; a < AchievementCount; ++a) {
+    if (mAchievementProgress[a] <= 0) continue;
+    OrvantaPB::AchievementValue* value = record.add_achievement_sync_baseline();
+    value->set_achievement(static_cast<std::uint32_t>(a));
+    value->set_value(static_cast<std::uint32_t>(mAchievementBaseline[a]));
+  }
+}
+
+bool PlayerProfileImpl::saveProfile() {
+  OrvantaPB::PlayerProfile record;
+  buildRecord(record);
+  std::vector<std::uint8_t> bytes;
+  if (!RecordFile::serialize(record, bytes)) return false;
+  ISteamRemoteStorage* storage = remoteStorage("saveProfile");
+  if (!storage) return false;
+  if (!storage->FileWrite(ProfileFileName, bytes.data(), static_cast<std::int32_t>(bytes.size()))) {
+    quillLog(LogLevel::Error, "saveProfile: playerprofile could not be written");
+    return false;
+  }
+  return true;
+}
+
+bool PlayerProfileImpl::loadProfile() {
+  ISteamRemoteStorage* storage = remoteStorage("loadProfile");
+  if (!storage || !storage->FileExists(ProfileFileName)) return false;
+  ByteBuffer bytes;
+  if (!readRemoteFile(*storage, ProfileFileName, bytes)) return false;
+  OrvantaPB::PlayerProfile record;
+  if (!RecordFile::parse(record, bytes.data, bytes.size)) return false;
+  applyRecord(record);
+  return true;
+}
+
+void PlayerProfileImpl::applyRecord(const OrvantaPB::PlayerProfile& record) {
+  // Indices beyond the arrays come from a newer or damaged file; they have no place here.
+  auto skipped = [](const char* what, std::uint32_t index) {
+    quillLog(LogLevel::Warning, "playerprofile: %s %u is out of range and skipped", what, index);
+  };
+  if (record.has_credentials()) {
+    mUserName = record.credentials().user_name();
+    mPassword = record.credentials().password();
+  }
+  mRegistered = record.registered();
+  for (std::uint32_t t : record.shown_tutorials()) {
+    if (t < TutorialCount) mTutorialShown[t] = 1;
+    else skipped("tutorial", t);
+  }
+  mKnownRemoteSlots.clear();
+  for (const OrvantaPB::SavegameInfos& info : record.synced_slots()) {
+    SaveSlotInfo slot;
+    slot.slotNumber = static_cast<int>(info.slot());
+    slot.gameId = info.game_id();
+    slot.playTime = info.play_time();
+    mKnownRemoteSlots.push_back(slot);
+  }
+  mSaveSyncCounter = record.has_save_sync_counter() ? record.save_sync_counter() : 0;
+  for (const OrvantaPB::AchievementValue& value : record.achievement_progress()) {
+    if (value.achievement() < AchievementCount)
+      mAchievementProgress[value.achievement()] = static_cast<std::int32_t>(value.value());
+    else skipped("achievement", value.achievement());
+  }
+  for (const OrvantaPB::UniqueAchievementValue& values : record.unique_achievement_values()) {
+    if (values.achievement() >= AchievementCount) {
+      skipped("achievement", values.achievement());
+      continue;
+    }
+    for (std::int32_t v : values.values())
+      addUniqueAchievementValue(static_cast<int>(values.achievement()), static_cast<std::uint32_t>(v));
+  }
+  for (std::uint32_t a : record.unlocked_achievements()) {
+    if (a < AchievementCount) mAchievementUnlocked[a] = 1;
+    else skipped("achievement", a);
+  }
+  for (const OrvantaPB::AchievementValue& value : record.achievement_sync_baseline()) {
+    if (value.achievement() < AchievementCount)
+      mAchievementBaseline[value.achievement()] = static_cast<std::int32_t>(value.value());
+    else skipped("achievement", value.achievement());
+  }
+}
+
+SaveSlotInfo PlayerProfileImpl::getSaveSlotInfo(int slot) {
+  SaveSlotInfo info;
+  info.slotNumber = slot;
+  if (slot == -1) {
+    info.status = SaveSlotStatus::Empty;
+    return info;
+  }
+  ByteBuffer bytes;
+  if (!readSaveSlot(slot, bytes)) {
+    info.status = SaveSlotStatus::Empty;
+    return info;
+  }
+  OrvantaPB::Game game;
+  if (!RecordFile::parse(game, bytes.data, bytes.size)) return info;
+  if (game.save_version() > SaveVersionCurrent) info.status = SaveSlotStatus::Newer;
+  else if (game.save_version() < SaveVersionOldestLoadable) info.status = SaveSlotStatus::Outdated;
+  else info.status = SaveSlotStatus::Loadable;
+  const OrvantaPB::Player& player = game.player();
+  if (player.ship().has_name()) info.shipName = player.ship().name();
+  info.gameId = game.has_game_id() ? game.game_id() : 0;
+  info.playTime = static_cast<float>(game.game_time());
+  if (game.has_game_seed()) info.worldSeed = game.game_seed();
+  for (const OrvantaPB::Quest& quest : player.quests()) {
+    if (isCampaignQuest(quest.script_id())) {
+      info.campaign = 1;
+      break;
+    }
+  }
+  return info;
+}
+
+bool PlayerProfileImpl::readSaveSlot(int slot, ByteBuffer& out) {
+  if (!validSlot(slot)) {
+    quillLog(LogLevel::Warning, "readSaveSlot: no slot %d", slot);
+    return false;
+  }
+  ISteamRemoteStorage* storage = remoteStorage("readSaveSlot");
+  if (!storage) return false;
+  return readRemoteFile(*storage, SlotFileName(slot).c_str(), out);
+}
+
+bool PlayerProfileImpl::writeSaveSlot(int slot, const void* data, int size) {
+  if (size < 1 || !data) return false;
+  if (!validSlot(slot)) {
+    quillLog(LogLevel::Warning, "writeSaveSlot: no slot %d", slot);
+    return false;
+  }
+  ISteamRemoteStorage* storage = remoteStorage("writeSaveSlot");
+  if (!storage) return false;
+  const std::string name = SlotFileName(slot);
+  if (!storage->FileWrite(name.c_str(), data, size)) {
+    quillLog(LogLevel::Error, "writeSaveSlot: %s could not be written", name.c_str());
+    return false;
+  }
+  return true;
+}
+
+void PlayerProfileImpl::deleteSaveSlot(int slot) {
+  if (slot == -1) return;
+  if (!validSlot(slot)) {
+    quillLog(LogLevel::Warning, "deleteSaveSlot: no slot %d", slot);
+    return;
+  }
+  ISteamRemoteStorage* storage = remoteStorage("deleteSaveSlot");
+  const std::string name = SlotFileName(slot);
+  if (storage && storage->FileExists(name.c_str()) && !storage->FileDelete(name.c_str()))
+    quillLog(LogLevel::Error, "deleteSaveSlot: %s could not be deleted", name.c_str());
+  mSaveSyncCounter += DeleteCounterStep;
+}
+
+void PlayerProfileImpl::moveSaveSlot(int target, int source) {
+  if (source == -1) return;
+  // Moving a slot onto itself would read it, rewrite it and then delete it.
+  if (target == source) return;
+  ByteBuffer bytes;
+  if (!readSaveSlot(source, bytes)) {
+    // Only a missing source may be "moved" (that deletes nothing); half a save is never copied.
+    ISteamRemoteStorage* storage = SteamRemoteStorage();
+    if (!storage || storage->FileExists(SlotFileName(source).c_str())) {
+      quillLog(LogLevel::Error, "moveSaveSlot: slot %d could not be read and is kept", source);
+      return;
+    }
+    bytes.size = 0;
+  }
+  if (target != -1 && bytes.size > 0 && !writeSaveSlot(target, bytes.data, static_cast<int>(bytes.size))) {
+    quillLog(LogLevel::Error, "moveSaveSlot: slot %d kept, slot %d could not be written", source, target);
+    return;
+  }
+  deleteSaveSlot(source);
+}
+
+int PlayerProfileImpl::findFreeSaveSlot() {
+  ISteamRemoteStorage* storage = remoteStorage("findFreeSaveSlot");
+  if (!storage) return -1;
+  for (int slot = 0; slot < SlotCount; ++slot) {
+    if (storage->FileExists(SlotFileName(slot).c_str())) continue;
+    const bool queued = std::any_of(mDownloadQueue.begin(), mDownloadQueue.end(),
+                                    [slot](const SaveSlotInfo& info) { return info.slotNumber == slot; });
+    if (!queued) return slot;
+  }
+  return -1;
+}
+
+void PlayerProfileImpl::setCredentials(const std::string& userName, const std::string& password) {
+  mUserName = userName;
+  mPassword = password;
+  saveProfile();
+}
+
+namespace {
+template <int N> bool inRange(int index, const char* what) {
+  if (index >= 0 && index < N) return true;
+  quillLog(LogLevel::Warning, "%s %d is out of range", what, index);
+  return false;
+}
+}  // namespace
+
+void PlayerProfileImpl::setTutorialShown(int tutorial) {
+  if (inRange<TutorialCount>(tutorial, "tutorial")) mTutorialShown[tutorial] = 1;
+}
+
+bool PlayerProfileImpl::isTutorialShown(int tutorial) const {
+  return inRange<TutorialCount>(tutorial, "tutorial") && mTutorialShown[tutorial] != 0;
+}
+
+bool PlayerProfileImpl::anyTutorialShown() const {
+  return std::any_of(std::begin(mTutorialShown), std::end(mTutorialShown), [](std::uint8_t f) { return f != 0; });
+}
+
+void PlayerProfileImpl::resetTutorials() {
+  std::fill(std::begin(mTutorialShown), std::end(mTutorialShown), 0);
+  saveProfile();
+}
+
+int PlayerProfileImpl::addAchievementProgress(int achievement, int amount) {
+  if (!inRange<AchievementCount>(achievement, "achievement")) return 0;
+  mAchievementProgress[achievement] += amount;
+  return mAchievementProgress[achievement];
+}
+
+void PlayerProfileImpl::unlockAchievement(int achievement) {
+  if (!inRange<AchievementCount>(achievement, "achievement")) return;
+  mAchievementUnlocked[achievement] = 1;
+  saveProfile();
+}
+
+int PlayerProfileImpl::addUniqueAchievementValue(int achievement, std::uint32_t value) {
+  if (!inRange<AchievementCount>(achievement, "achievement")) return 0;
+  std::vector<std::uint32_t>& values = mUniqueAchievementValues[achievement];
+  if (std::find(values.begin(), values.end(), value) == values.end()) values.push_back(value);
+  return static_cast<int>(values.size());
+}
+
+bool PlayerProfileImpl::isAchievementUnlocked(int achievement) const {
+  return inRange<AchievementCount>(achievement, "achievement") && mAchievementUnlocked[achievement] == 1;
+}
+
+void PlayerProfileImpl::resetAchievementProgress(int achievement) {
+  if (!inRange<AchievementCount>(achievement, "achievement")) return;
+  mUniqueAchievementValues[achievement].clear();
+  mAchievementProgress[achievement] = 0;
+}
+
+int PlayerProfileImpl::achievementProgress(int achievement) const {
+  return inRange<AchievementCount>(achievement, "achievement") ? mAchievementProgress[achievement] : 0;
+}
+
+std::int32_t PlayerProfileImpl::achievementBaseline(int achievement) const {
+  return inRange<AchievementCount>(achievement, "achievement") ? mAchievementBaseline[achievement] : 0;
+}
+
+void PlayerProfileImpl::setAchievementBaseline(int achievement, std::int32_t baseline) {
+  if (inRange<AchievementCount>(achievement, "achievement")) mAchievementBaseline[achievement] = baseline;
+}
+
+const std::vector<std::uint32_t>& PlayerProfileImpl::uniqueAchievementValues(int achievement) const {
+  static const std::vector<std::uint32_t> none;
+  return inRange<AchievementCount>(achievement, "achievement") ? mUniqueAchievementValues[achievement] : none;
+}
+
+}  // namespace Quill::Farlane

@@ -1,0 +1,126 @@
+#pragma once
+// What outlives a single game: shown tutorials, achievement state, the backend account, the state
+// of the last cloud synchronisation, and the six save slots. The profile is the remote-storage file
+// "playerprofile", slot n is "saveslot<n>.sav"; both live in the storefront's remote storage.
+//
+// The simulation reaches the profile only through the nine hooks below, so it need not know this
+// class exists; they are bound while the one profile exists and empty otherwise.
+
+#include "framework/ByteBuffer.h"
+#include "framework/Signal.h"
+#include "online/SaveSlotInfo.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace OrvantaPB {
+class PlayerProfile;
+}
+
+namespace Quill::Farlane {
+
+class PlayerProfileImpl {
+public:
+  static constexpr int SlotCount = 6;
+  static constexpr int TutorialCount = 61;
+  static constexpr int AchievementCount = 31;
+  static constexpr const char* ProfileFileName = "playerprofile";
+  // An unreadable profile is kept here before the next save replaces it.
+  static constexpr const char* UnreadableProfileFileName = "playerprofile.unreadable";
+  // Every delete (and every move) of a slot changes the counter by this much, so the backend's
+  // copy no longer matches and the next synchronisation looks at the slots again.
+  static constexpr std::uint32_t DeleteCounterStep = 99;
+
+  // Profile hooks.
+  static QuillBase::Delegate<void (*)(int tutorial)> SetTutorialShownCallback;
+  static QuillBase::Delegate<bool (*)(int tutorial)> IsTutorialShownCallback;
+  static QuillBase::Delegate<void (*)()> ResetTutorialsCallback;
+  static QuillBase::Delegate<bool (*)()> AnyTutorialShownCallback;
+  static QuillBase::Delegate<int (*)(int achievement, int amount)> AddAchievementProgressCallback;
+  static QuillBase::Delegate<void (*)(int achievement)> UnlockAchievementCallback;
+  static QuillBase::Delegate<int (*)(int achievement, std::uint32_t value)> AddUniqueAchievementValueCallback;
+  static QuillBase::Delegate<bool (*)(int achievement)> IsAchievementUnlockedCallback;
+  static QuillBase::Delegate<void (*)(int achievement)> ResetAchievementProgressCallback;
+
+  // Creates the one profile and binds the hooks; returns the existing one when called twice.
+  static PlayerProfileImpl* CreatePlayerProfile();
+  // Clears the hooks, then destroys the profile (which saves itself). Nothing without a profile.
+  static void DestroyPlayerProfile();
+  // Null outside CreatePlayerProfile .. DestroyPlayerProfile.
+  static PlayerProfileImpl* Get();
+
+  // Loads the profile; when there is none (or it cannot be read), copies the local slot files
+  // "<localSaveFolder>saveslot<n>.sav" into remote storage for slots that have no remote file.
+  // localSaveFolder is the system manager's storage folder, empty when there is none.
+  void init(const std::string& localSaveFolder);
+
+  // Writes "playerprofile"; false when it could not be written (the old file then stays whole).
+  bool saveProfile();
+  // False when the file is missing, short or does not parse; the profile is then unchanged.
+  bool loadProfile();
+
+  SaveSlotInfo getSaveSlotInfo(int slot);
+  // True when the whole slot file is in `out` (its size set to the file's size).
+  bool readSaveSlot(int slot, QuillBase::ByteBuffer& out);
+  bool writeSaveSlot(int slot, const void* data, int size);
+  void deleteSaveSlot(int slot);
+  void moveSaveSlot(int target, int source);
+  // First slot without a file that no queued download will fill; -1 when all are taken.
+  int findFreeSaveSlot();
+
+  void setCredentials(const std::string& userName, const std::string& password);
+
+  // Tutorial and achievement state behind the hooks.
+  void setTutorialShown(int tutorial);
+  bool isTutorialShown(int tutorial) const;
+  bool anyTutorialShown() const;
+  void resetTutorials();
+  int addAchievementProgress(int achievement, int amount);
+  void unlockAchievement(int achievement);
+  int addUniqueAchievementValue(int achievement, std::uint32_t value);
+  bool isAchievementUnlocked(int achievement) const;
+  void resetAchievementProgress(int achievement);
+
+  // Read by the cloud synchronisation and the menus.
+  bool isRegistered() const { return mRegistered; }
+  void setRegistered(bool registered) { mRegistered = registered; }
+  const std::string& userName() const { return mUserName; }
+  const std::string& password() const { return mPassword; }
+  std::uint32_t saveSyncCounter() const { return mSaveSyncCounter; }
+  void setSaveSyncCounter(std::uint32_t counter) { mSaveSyncCounter = counter; }
+  std::vector<SaveSlotInfo>& knownRemoteSlots() { return mKnownRemoteSlots; }
+  std::vector<SaveSlotInfo>& downloadQueue() { return mDownloadQueue; }
+  int achievementProgress(int achievement) const;
+  std::int32_t achievementBaseline(int achievement) const;
+  void setAchievementBaseline(int achievement, std::int32_t baseline);
+  const std::vector<std::uint32_t>& uniqueAchievementValues(int achievement) const;
+
+  static std::string SlotFileName(int slot);
+
+private:
+  PlayerProfileImpl() = default;
+  ~PlayerProfileImpl();
+  PlayerProfileImpl(const PlayerProfileImpl&) = delete;
+  PlayerProfileImpl& operator=(const PlayerProfileImpl&) = delete;
+
+  void buildRecord(OrvantaPB::PlayerProfile& record) const;
+  void applyRecord(const OrvantaPB::PlayerProfile& record);
+  void keepUnreadableProfile();
+  void copyLocalSaveSlots(const std::string& localSaveFolder);
+
+  std::uint8_t mTutorialShown[TutorialCount] = {};
+  std::int32_t mAchievementProgress[AchievementCount] = {};
+  std::vector<std::uint32_t> mUniqueAchievementValues[AchievementCount];
+  std::uint8_t mAchievementUnlocked[AchievementCount] = {};
+  std::int32_t mAchievementBaseline[AchievementCount] = {};
+  bool mRegistered = false;
+  // The backend login sends the password itself, so it is kept as entered.
+  std::string mUserName;
+  std::string mPassword;
+  std::vector<SaveSlotInfo> mDownloadQueue;
+  std::vector<SaveSlotInfo> mKnownRemoteSlots;
+  std::uint32_t mSaveSyncCounter = 0;
+};
+
+}  // namespace Quill::Farlane

@@ -1,0 +1,124 @@
+#pragma once
+// A small behaviour-tree kit: nodes with a status, composites that tick their children in order,
+// and a leaf that calls a bound member function. Nodes are plain members of their owner; a tree
+// neither owns nor deletes its nodes, so children are held by pointer.
+
+#include "framework/Signal.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace Quill::QuillBase {
+
+struct BTStatus {
+  enum Enum : std::int32_t { Invalid = 0, Success = 1, Failure = 2, Running = 3, Aborted = 4 };
+};
+
+class BTNode {
+public:
+  BTNode() = default;
+  virtual ~BTNode() = default;
+  BTNode(const BTNode&) = delete;
+  BTNode& operator=(const BTNode&) = delete;
+
+  virtual void onInitialize() {}
+  virtual void onTerminate(BTStatus::Enum status) { (void)status; }
+  virtual void reset() { mStatus = BTStatus::Invalid; }
+  virtual BTStatus::Enum update() = 0;
+
+  // One tick: a node that is not running starts afresh, and one that stops is told how it ended.
+  // Composites apply this to each child they visit, the owner to the root.
+  BTStatus::Enum tick();
+
+  BTStatus::Enum status() const { return mStatus; }
+
+protected:
+  friend class BTCompositionNode;
+  BTStatus::Enum mStatus = BTStatus::Invalid;
+};
+
+class BTCompositionNode : public BTNode {
+public:
+  ~BTCompositionNode() override = default;
+
+  void onInitialize() override;
+  // Children still running are stopped; the own result does not matter to them.
+  void onTerminate(BTStatus::Enum status) override;
+  void reset() override;
+
+  // A node may sit under several parents; nothing checks that.
+  virtual void addChild(BTNode* node);
+  // Removes the first occurrence only.
+  virtual void removeChild(BTNode* node);
+  virtual void clearChildren();
+
+  const std::vector<BTNode*>& children() const { return mChildren; }
+  std::size_t cursor() const { return mCursor; }
+
+protected:
+  // Resets every child behind the cursor; the cursor child keeps its status.
+  void resetChildrenAfterCursor();
+  // Checks that there is a child at the cursor (a child may have been removed while running).
+  bool cursorValid(const char* kind);
+  // Sequence and selector differ only in the status that moves the cursor on.
+  BTStatus::Enum updateInOrder(const char* kind, bool restart, BTStatus::Enum goOn);
+
+  std::vector<BTNode*> mChildren;
+  std::size_t mCursor = 0;
+};
+
+// Ticks children in order while they succeed. Without the restart flag a running child is
+// resumed on the next tick; with it every tick starts again at the first child.
+class BTSequence : public BTCompositionNode {
+public:
+  explicit BTSequence(bool restart = false) : mRestart(restart) {}
+  BTStatus::Enum update() override;
+
+  bool mRestart = false;
+};
+
+// Ticks children in order while they fail; otherwise as the sequence.
+class BTSelector : public BTCompositionNode {
+public:
+  explicit BTSelector(bool restart = false) : mRestart(restart) {}
+  BTStatus::Enum update() override;
+
+  bool mRestart = false;
+};
+
+class BTParallel : public BTCompositionNode {
+public:
+  struct Policy {
+    enum Enum : std::int32_t { RequireOne = 0, RequireAll = 1 };
+  };
+
+  BTParallel(Policy::Enum success, Policy::Enum failure) : mSuccessPolicy(success), mFailurePolicy(failure) {}
+  BTStatus::Enum update() override;
+
+  Policy::Enum mSuccessPolicy;
+  Policy::Enum mFailurePolicy;
+};
+
+// A leaf that calls a member function of its owner returning a status.
+template <class Owner> class BTAction : public BTNode {
+public:
+  using Function = Delegate<BTStatus::Enum (*)()>;
+
+  BTAction() = default;
+  explicit BTAction(Function function) : mFunction(function) {}
+
+  template <BTStatus::Enum (Owner::*Member)()> void bind(Owner* owner) {
+    mFunction = Function::template bind<Member>(owner);
+  }
+  void unbind() { mFunction = Function(); }
+
+  BTStatus::Enum update() override {
+    if (!mFunction.function || !mFunction.context) return BTStatus::Invalid;
+    return mFunction();
+  }
+
+  Function mFunction;
+};
+
+}  // namespace Quill::QuillBase

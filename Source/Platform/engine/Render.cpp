@@ -1,0 +1,89 @@
+#include "Platform/engine/Render.h"
+
+#include "Platform/engine/Vision.h"
+
+#include <cmath>
+
+namespace Vision {
+VisTextureManager_cl TextureManager;
+VisRenderer2D_cl Renderer2D;
+}  // namespace Vision
+
+// ---- textures ----
+
+VTextureObject* VisTextureManager_cl::Load2DTexture(const char* fileName) {
+  IVFileInStream* in = fileName ? Vision::File.Open(fileName) : nullptr;
+  if (!in) {
+    hkvLog::Warning("Texture %s not found", fileName ? fileName : "(null)");
+    return nullptr;
+  }
+  unsigned char header[18] = {};
+  size_t got = in->Read(header, sizeof header);
+  in->Close();
+  // Colour-mapped, true-colour and grey images, plain or run-length encoded.
+  const unsigned char type = header[2];
+  const bool knownType = type == 1 || type == 2 || type == 3 || type == 9 || type == 10 || type == 11;
+  const int width = header[12] | (header[13] << 8);
+  const int height = header[14] | (header[15] << 8);
+  if (got != sizeof header || !knownType || width == 0 || height == 0) {
+    hkvLog::Warning("Texture %s is no TGA image", fileName);
+    return nullptr;
+  }
+  return new VTextureObject(fileName, width, height);
+}
+
+// ---- overlay drawing ----
+
+bool VisRenderer2D_cl::DrawTexturedQuad(float x0, float y0, float x1, float y1, VTextureObject* texture, float u0,
+                                        float v0, float u1, float v1) {
+  if (!mInOverlay) return false;
+  mCurrent.push_back({x0, y0, x1, y1, u0, v0, u1, v1, texture ? texture->GetFilename() : std::string()});
+  return true;
+}
+
+void VisRenderer2D_cl::RenderFrame() {
+  mCurrent.clear();
+  VisRenderHookDataObject_cl scene(&Vision::Callbacks.OnRenderHook, VRH_SCENE);
+  Vision::Callbacks.OnRenderHook.TriggerCallbacks(&scene);
+  mInOverlay = true;
+  VisRenderHookDataObject_cl overlay(&Vision::Callbacks.OnRenderHook, VRH_OVERLAY);
+  Vision::Callbacks.OnRenderHook.TriggerCallbacks(&overlay);
+  mInOverlay = false;
+  mLastFrame.swap(mCurrent);
+}
+
+// ---- camera ----
+
+namespace {
+hkvVec3 cross(const hkvVec3& a, const hkvVec3& b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+hkvVec3 normalised(const hkvVec3& v) {
+  float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+  return length > 0.0f ? hkvVec3(v.x / length, v.y / length, v.z / length) : v;
+}
+}  // namespace
+
+void VisContextCamera_cl::Set(const hkvVec3& position, const hkvVec3& lookDirection, const hkvVec3& up, float fovY) {
+  mPosition = position;
+  mForward = normalised(lookDirection);
+  // Keeps the up direction square to the view.
+  hkvVec3 right = normalised(cross(mForward, up));
+  mUp = cross(right, mForward);
+  mFovY = fovY;
+}
+
+bool VisContextCamera_cl::GetTraceDirFromScreenPos(float x, float y, hkvVec3& direction) const {
+  const float width = static_cast<float>(Vision::Video.GetXRes());
+  const float height = static_cast<float>(Vision::Video.GetYRes());
+  if (width <= 0.0f || height <= 0.0f) return false;
+  const float halfHeight = std::tan(mFovY * 0.5f * 3.14159265f / 180.0f);
+  const float halfWidth = halfHeight * width / height;
+  // Screen y grows downwards.
+  const float sx = (2.0f * x / width - 1.0f) * halfWidth;
+  const float sy = (1.0f - 2.0f * y / height) * halfHeight;
+  const hkvVec3 right = cross(mForward, mUp);
+  direction = normalised({mForward.x + right.x * sx + mUp.x * sy, mForward.y + right.y * sx + mUp.y * sy,
+                          mForward.z + right.z * sx + mUp.z * sy});
+  return true;
+}

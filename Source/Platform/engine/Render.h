@@ -1,0 +1,97 @@
+#pragma once
+// Rendering, headless: nothing reaches a screen, but a frame still runs its render hooks, the
+// overlay pass records the textured quads drawn into it, textures load from the data files with
+// their real size, and the main render context's camera turns screen points into rays.
+
+#include "Platform/engine/Callbacks.h"
+#include "Platform/engine/Math.h"
+#include "Platform/engine/SmartPtr.h"
+
+#include <string>
+#include <vector>
+
+// The passes a frame renders, in this order; each raises Vision::Callbacks.OnRenderHook.
+enum VisRenderHookPass : unsigned int { VRH_SCENE = 1, VRH_OVERLAY = 2 };
+
+class VisRenderHookDataObject_cl : public IVisCallbackDataObject_cl {
+public:
+  VisRenderHookDataObject_cl(VCallback* sender, unsigned int entryConst)
+      : IVisCallbackDataObject_cl(sender), m_iEntryConst(entryConst) {}
+  unsigned int m_iEntryConst;
+};
+
+// A loaded texture, reference counted; the last Release frees it.
+class VTextureObject {
+public:
+  VTextureObject(std::string fileName, int width, int height)
+      : mFileName(std::move(fileName)), mWidth(width), mHeight(height) {}
+  void AddRef() { ++mRefs; }
+  void Release() {
+    if (--mRefs <= 0) delete this;
+  }
+  int GetRefCount() const { return mRefs; }
+  int GetTextureWidth() const { return mWidth; }
+  int GetTextureHeight() const { return mHeight; }
+  const std::string& GetFilename() const { return mFileName; }
+
+private:
+  ~VTextureObject() = default;
+  std::string mFileName;
+  int mWidth;
+  int mHeight;
+  int mRefs = 0;
+};
+
+using VTextureObjectPtr = VSmartPtr<VTextureObject>;
+
+class VisTextureManager_cl {
+public:
+  // Reads the size of a TGA file among the data files; null (and a warning) when
+  // it is missing or no TGA. The caller holds the reference.
+  VTextureObject* Load2DTexture(const char* fileName);
+};
+
+// What the overlay pass drew this frame.
+struct VOverlayQuad {
+  float x0, y0, x1, y1;  // screen pixels, top left and bottom right
+  float u0, v0, u1, v1;  // texture coordinates
+  std::string texture;   // file name, empty without a texture
+};
+
+class VisRenderer2D_cl {
+public:
+  // Only inside the overlay pass; false (nothing drawn) elsewhere.
+  bool DrawTexturedQuad(float x0, float y0, float x1, float y1, VTextureObject* texture, float u0 = 0.0f,
+                        float v0 = 0.0f, float u1 = 1.0f, float v1 = 1.0f);
+  const std::vector<VOverlayQuad>& GetLastFrameQuads() const { return mLastFrame; }
+
+  // The engine's frame: the render passes with their hooks.
+  void RenderFrame();
+
+private:
+  bool mInOverlay = false;
+  std::vector<VOverlayQuad> mCurrent;
+  std::vector<VOverlayQuad> mLastFrame;
+};
+
+// A perspective camera: position, the direction it looks in, its up direction and the vertical
+// field of view in degrees; the screen is the current video size.
+class VisContextCamera_cl {
+public:
+  void Set(const hkvVec3& position, const hkvVec3& lookDirection, const hkvVec3& up, float fovY);
+  const hkvVec3& GetPosition() const { return mPosition; }
+  // The unit direction from the camera through the screen point; false when the video has no size.
+  bool GetTraceDirFromScreenPos(float x, float y, hkvVec3& direction) const;
+
+private:
+  hkvVec3 mPosition{0.0f, 0.0f, 1000.0f};
+  hkvVec3 mForward{0.0f, 0.0f, -1.0f};
+  hkvVec3 mUp{0.0f, 1.0f, 0.0f};
+  float mFovY = 60.0f;
+};
+
+
+namespace Vision {
+extern VisTextureManager_cl TextureManager;
+extern VisRenderer2D_cl Renderer2D;
+}

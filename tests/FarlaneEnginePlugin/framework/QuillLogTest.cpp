@@ -1,0 +1,67 @@
+// Game code logs through one path: the framework log, which lands in the engine log.
+#include "framework/QuillLog.h"
+#include "framework/RecordFile.h"
+
+#include "Platform/engine/Log.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace Quill::QuillBase;
+
+namespace {
+
+// Captures the engine log's lines while alive.
+struct EngineLogCapture {
+  std::vector<std::pair<hkvLog::Level, std::string>> lines;
+  EngineLogCapture() {
+    hkvLog::SetListener([this](hkvLog::Level level, const std::string& text) { lines.emplace_back(level, text); });
+  }
+  ~EngineLogCapture() { hkvLog::SetListener(nullptr); }
+};
+
+struct SinkCapture {
+  std::vector<std::pair<int, std::string>> lines;
+  void take(int level, const char* text) { lines.emplace_back(level, text); }
+};
+
+}  // namespace
+
+TEST(QuillLog, ReachesTheEngineLogAtTheMatchingLevel) {
+  EngineLogCapture engine;
+  quillLog(LogLevel::Info, "info %d", 1);
+  quillLog(LogLevel::Warning, "warning %s", "two");
+  quillLog(LogLevel::Error, "error");
+  quillLog(LogLevel::Debug, "debug");
+  std::vector<std::pair<hkvLog::Level, std::string>> expected = {
+      {hkvLog::Level::Info, "info 1"}, {hkvLog::Level::Warning, "warning two"}, {hkvLog::Level::Error, "error"}};
+#ifndef NDEBUG
+  expected.emplace_back(hkvLog::Level::Info, "debug");
+#endif
+  EXPECT_EQ(engine.lines, expected);
+}
+
+TEST(QuillLog, SinkTakesTheLinesInsteadUntilCleared) {
+  EngineLogCapture engine;
+  SinkCapture sink;
+  setLogSink(LogSink::bind<&SinkCapture::take>(&sink));
+  quillLog(LogLevel::Debug, "captured %d", 7);
+  setLogSink({});
+  quillLog(LogLevel::Error, "back in the engine log");
+  EXPECT_EQ(sink.lines, (std::vector<std::pair<int, std::string>>{{LogLevel::Debug, "captured 7"}}));
+  EXPECT_EQ(engine.lines,
+            (std::vector<std::pair<hkvLog::Level, std::string>>{{hkvLog::Level::Error, "back in the engine log"}}));
+}
+
+TEST(QuillLog, RecordProblemsReachTheEngineLogWithoutARecordSink) {
+  EngineLogCapture engine;
+  std::vector<std::uint8_t> bytes;
+  RecordResult result = RecordFile::readBytes("/nonexistent/orvanta/record.sav", bytes);
+  ASSERT_FALSE(result.ok);
+  ASSERT_EQ(engine.lines.size(), 1u);
+  EXPECT_EQ(engine.lines[0].first, hkvLog::Level::Error);
+  EXPECT_EQ(engine.lines[0].second, result.reason);
+}

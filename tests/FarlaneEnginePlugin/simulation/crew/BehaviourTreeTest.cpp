@@ -1,0 +1,284 @@
+#include "simulation/crew/BehaviourTree.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+using namespace Quill::QuillBase;
+
+namespace {
+
+// A leaf that answers a script of statuses (the last one repeats) and writes what happened to it
+// into a shared journal, so tests see the order across nodes.
+struct ScriptedLeaf : BTNode {
+  ScriptedLeaf(std::string name, std::vector<std::string>* journal, std::deque<BTStatus::Enum> script)
+      : name(std::move(name)), journal(journal), script(std::move(script)) {}
+
+  void onInitialize() override { journal->push_back(name + ".init"); }
+  void onTerminate(BTStatus::Enum s) override { journal->push_back(name + ".term" + std::to_string(s)); }
+  BTStatus::Enum update() override {
+    journal->push_back(name + ".update");
+    BTStatus::Enum s = script.front();
+    if (script.size() > 1) script.pop_front();
+    return s;
+  }
+
+  std::string name;
+  std::vector<std::string>* journal;
+  std::deque<BTStatus::Enum> script;
+};
+
+constexpr BTStatus::Enum S = BTStatus::Success;
+constexpr BTStatus::Enum F = BTStatus::Failure;
+constexpr BTStatus::Enum R = BTStatus::Running;
+
+using Journal = std::vector<std::string>;
+
+}  // namespace
+
+TEST(BehaviourTreeTest, TickInitialisesUnlessRunningAndTerminatesUnlessRunning) {
+  Journal j;
+  ScriptedLeaf leaf("a", &j, {R, R, S, F});
+  EXPECT_EQ(leaf.status(), BTStatus::Invalid);
+  leaf.tick();
+  leaf.tick();
+  leaf.tick();
+  leaf.tick();
+  EXPECT_EQ(j, (Journal{"a.init", "a.update", "a.update", "a.update", "a.term1", "a.init", "a.update", "a.term2"}));
+  EXPECT_EQ(leaf.status(), BTStatus::Failure);
+  leaf.reset();
+  EXPECT_EQ(leaf.status(), BTStatus::Invalid);
+}
+
+TEST(BehaviourTreeTest, SequenceResumesItsRunningChildUnlessRestartIsSet) {
+  for (bool restart : {false, true}) {
+    SCOPED_TRACE(restart);
+    Journal j;
+    ScriptedLeaf first("a", &j, {S}), second("b", &j, {R, S}), third("c", &j, {R});
+    BTSequence seq(restart);
+    seq.addChild(&first);
+    seq.addChild(&second);
+    seq.addChild(&third);
+
+    EXPECT_EQ(seq.tick(), BTStatus::Running);
+    EXPECT_EQ(seq.cursor(), 1u);
+    EXPECT_EQ(third.status(), BTStatus::Invalid);  // behind the cursor: reset, never ticked
+    j.clear();
+
+    EXPECT_EQ(seq.tick(), BTStatus::Running);
+    if (restart)
+      EXPECT_EQ(j, (Journal{"a.init", "a.update", "a.term1", "b.update", "b.term1", "c.init", "c.update"}));
+    else
+      EXPECT_EQ(j, (Journal{"b.update", "b.term1", "c.init", "c.update"}));
+    EXPECT_EQ(seq.cursor(), 2u);
+  }
+}
+
+TEST(BehaviourTreeTest, SequenceStopsAtTheFirstNonSuccessAndWrapsAfterTheLast) {
+  Journal j;
+  ScriptedLeaf a("a", &j, {S}), b("b", &j, {F}), c("c", &j, {S});
+  BTSequence seq;
+  for (BTNode* n : {static_cast<BTNode*>(&a), static_cast<BTNode*>(&b), static_cast<BTNode*>(&c)}) seq.addChild(n);
+  EXPECT_EQ(seq.tick(), BTStatus::Failure);
+  EXPECT_EQ(b.status(), BTStatus::Failure);  // the cursor child keeps its status
+  EXPECT_EQ(c.status(), BTStatus::Invalid);
+
+  b.script = {S};
+  EXPECT_EQ(seq.tick(), BTStatus::Success);
+  EXPECT_EQ(seq.cursor(), 0u);
+  EXPECT_EQ(c.status(), BTStatus::Success);
+}
+
+TEST(BehaviourTreeTest, SelectorSucceedsInTheSameTickAndStartsOverOnTheNext) {
+  Journal j;
+  ScriptedLeaf a("a", &j, {F}), b("b", &j, {S}), c("c", &j, {S});
+  BTSelector sel;
+  sel.addChild(&a);
+  sel.addChild(&b);
+  sel.addChild(&c);
+  EXPECT_EQ(sel.tick(), BTStatus::Success);
+  EXPECT_EQ(sel.cursor(), 1u);
+  EXPECT_EQ(c.status(), BTStatus::Invalid);
+  j.clear();
+
+  EXPECT_EQ(sel.tick(), BTStatus::Success);
+  EXPECT_EQ(j.front(), "a.init");  // re-initialised: the cursor went back to the first child
+  EXPECT_EQ(sel.cursor(), 1u);
+
+  a.script = {F};
+  b.script = {F};
+  c.script = {F};
+  EXPECT_EQ(sel.tick(), BTStatus::Failure);
+  EXPECT_EQ(sel.cursor(), 0u);
+}
+
+TEST(BehaviourTreeTest, SelectorResumesARunningChild) {
+  Journal j;
+  ScriptedLeaf a("a", &j, {F}), b("b", &j, {R, S});
+  BTSelector sel;
+  sel.addChild(&a);
+  sel.addChild(&b);
+  EXPECT_EQ(sel.tick(), BTStatus::Running);
+  j.clear();
+  EXPECT_EQ(sel.tick(), BTStatus::Success);
+  EXPECT_EQ(j, (Journal{"b.update", "b.term1"}));
+}
+
+TEST(BehaviourTreeTest, ParallelFailureAbortsTheRunningFirstChild) {
+  Journal j;
+  ScriptedLeaf a("a", &j, {R}), b("b", &j, {F}), c("c", &j, {S});
+  BTParallel par(BTParallel::Policy::RequireAll, BTParallel::Policy::RequireOne);
+  par.addChild(&a);
+  par.addChild(&b);
+  par.addChild(&c);
+  EXPECT_EQ(par.tick(), BTStatus::Failure);
+  EXPECT_EQ(j, (Journal{"a.init", "a.update", "b.init", "b.update", "b.term2", "a.term4"}));
+  EXPECT_EQ(a.status(), BTStatus::Aborted);
+  EXPECT_EQ(b.status(), BTStatus::Invalid);  // reset as a child behind the cursor
+  j.clear();
+
+  par.tick();
+  EXPECT_EQ(j[0], "a.init");  // the aborted child starts afresh
+}
+
+TEST(BehaviourTreeTest, ParallelWhoseChildrenAllRunResumesThemWithoutInitialising) {
+  Journal j;
+  ScriptedLeaf a("a", &j, {R}), b("b", &j, {R});
+  BTParallel par(BTParallel::Policy::RequireOne, BTParallel::Policy::RequireOne);
+  par.addChild(&a);
+  par.addChild(&b);
+  EXPECT_EQ(par.tick(), BTStatus::Running);
+  j.clear();
+  EXPECT_EQ(par.tick(), BTStatus::Running);
+  EXPECT_EQ(j, (Journal{"a.update", "b.update"}));
+  EXPECT_EQ(par.cursor(), 0u);
+}
+
+TEST(BehaviourTreeTest, ParallelPolicies) {
+  using P = BTParallel::Policy;
+  struct Case {
+    P::Enum success, failure;
+    std::vector<BTStatus::Enum> children;
+    BTStatus::Enum expected;
+    int ticked;  // children ticked before the parallel finished
+  };
+  const Case cases[] = {
+      {P::RequireOne, P::RequireOne, {R, S, F}, S, 2},
+      {P::RequireOne, P::RequireOne, {F, S}, F, 1},
+      {P::RequireAll, P::RequireOne, {S, S, S}, S, 3},
+      {P::RequireAll, P::RequireOne, {S, R, S}, R, 3},
+      {P::RequireAll, P::RequireAll, {F, S, F}, R, 3},
+      {P::RequireAll, P::RequireAll, {F, F}, F, 2},
+      {P::RequireOne, P::RequireAll, {F, F, S}, S, 3},
+  };
+  for (const Case& c : cases) {
+    Journal j;
+    std::deque<ScriptedLeaf> leaves;
+    BTParallel par(c.success, c.failure);
+    for (BTStatus::Enum s : c.children) {
+      leaves.emplace_back("n" + std::to_string(leaves.size()), &j, std::deque<BTStatus::Enum>{s});
+      par.addChild(&leaves.back());
+    }
+    SCOPED_TRACE(testing::Message() << c.success << c.failure << " children " << c.children.size());
+    EXPECT_EQ(par.tick(), c.expected);
+    int ticked = 0;
+    for (const std::string& e : j) ticked += e.ends_with(".update");
+    EXPECT_EQ(ticked, c.ticked);
+  }
+}
+
+TEST(BehaviourTreeTest, TerminatingACompositeAbortsOnlyRunningChildren) {
+  Journal j;
+  ScriptedLeaf a("a", &j, {R}), b("b", &j, {R});
+  BTParallel inner(BTParallel::Policy::RequireAll, BTParallel::Policy::RequireAll);
+  inner.addChild(&a);
+  inner.addChild(&b);
+  inner.tick();
+  j.clear();
+  inner.onTerminate(BTStatus::Success);
+  EXPECT_EQ(j, (Journal{"a.term4", "b.term4"}));
+  EXPECT_EQ(a.status(), BTStatus::Aborted);
+  inner.onTerminate(BTStatus::Success);
+  EXPECT_EQ(j.size(), 2u);
+
+  inner.reset();  // reaches every child
+  EXPECT_EQ(inner.status(), BTStatus::Invalid);
+  EXPECT_EQ(a.status(), BTStatus::Invalid);
+  EXPECT_EQ(b.status(), BTStatus::Invalid);
+}
+
+namespace {
+
+struct Owner {
+  int calls = 0;
+  BTStatus::Enum answer = BTStatus::Success;
+  BTStatus::Enum act() {
+    ++calls;
+    return answer;
+  }
+};
+
+}  // namespace
+
+TEST(BehaviourTreeTest, ActionCallsItsBoundMemberOrReturnsInvalid) {
+  Owner owner;
+  BTAction<Owner> action;
+  EXPECT_EQ(action.tick(), BTStatus::Invalid);
+  action.bind<&Owner::act>(&owner);
+  owner.answer = BTStatus::Running;
+  EXPECT_EQ(action.tick(), BTStatus::Running);
+  EXPECT_EQ(owner.calls, 1);
+  action.unbind();
+  EXPECT_EQ(action.tick(), BTStatus::Invalid);
+  EXPECT_EQ(owner.calls, 1);
+}
+
+TEST(BehaviourTreeTest, UnboundActionStopsSequenceAndSelectorAtOnce) {
+  Journal j;
+  BTAction<Owner> unbound;
+  ScriptedLeaf after("x", &j, {S});
+  BTSequence seq;
+  seq.addChild(&unbound);
+  seq.addChild(&after);
+  BTSelector sel;
+  sel.addChild(&unbound);
+  sel.addChild(&after);
+  EXPECT_EQ(seq.tick(), BTStatus::Invalid);
+  EXPECT_EQ(sel.tick(), BTStatus::Invalid);
+  EXPECT_TRUE(j.empty());
+}
+
+TEST(BehaviourTreeTest, ChildListEditing) {
+  Journal j;
+  ScriptedLeaf a("a", &j, {S}), b("b", &j, {S});
+  BTSequence seq;
+  seq.addChild(&a);
+  seq.addChild(&b);
+  seq.addChild(&a);
+  seq.removeChild(&a);
+  EXPECT_EQ(seq.children(), (std::vector<BTNode*>{&b, &a}));
+  seq.removeChild(&a);
+  seq.removeChild(&a);  // absent: nothing
+  EXPECT_EQ(seq.children(), (std::vector<BTNode*>{&b}));
+  seq.clearChildren();
+  EXPECT_TRUE(seq.children().empty());
+}
+
+TEST(BehaviourTreeTest, EmptyCompositesAndARemovedRunningChildDoNotReadPastTheChildren) {
+  BTSequence seq;
+  BTSelector sel;
+  BTParallel par(BTParallel::Policy::RequireOne, BTParallel::Policy::RequireOne);
+  EXPECT_EQ(seq.tick(), BTStatus::Invalid);
+  EXPECT_EQ(sel.tick(), BTStatus::Invalid);
+  EXPECT_EQ(par.tick(), BTStatus::Invalid);
+
+  Journal j;
+  ScriptedLeaf a("a", &j, {S}), b("b", &j, {R});
+  seq.addChild(&a);
+  seq.addChild(&b);
+  EXPECT_EQ(seq.tick(), BTStatus::Running);
+  seq.removeChild(&b);  // the cursor pointed at it
+  EXPECT_EQ(seq.tick(), BTStatus::Success);
+}

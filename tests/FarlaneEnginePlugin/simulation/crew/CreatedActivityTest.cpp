@@ -1,0 +1,178 @@
+#include "simulation/crew/CharacterActivity.h"
+
+#include "CrewDataFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <typeinfo>
+
+using namespace Quill::FarlaneBase;
+using A = TempActivities;
+
+namespace {
+
+constexpr float Tick = 1.0f / 144.0f;
+
+// The two supplies of a ship as healing and food places see them.
+struct SupplyShip : ActivitySupplyShip {
+  SupplySignal signals[2];
+  float values[2] = {0.0f, 0.0f};
+  float maximum = 100.0f;
+
+  SupplySignal& suppliesSignal(ShipSupply::Enum supply) override { return signals[supply]; }
+  void changeSupplies(ShipSupply::Enum supply, float delta) override {
+    values[supply] = std::clamp(values[supply] + delta, 0.0f, maximum);
+    signals[supply].emit(values[supply], maximum);
+  }
+  void set(ShipSupply::Enum supply, float value) { changeSupplies(supply, value - values[supply]); }
+};
+
+struct ShipInContext {
+  SupplyShip ship;
+  ActivitySupplyShip* lookup(const TaskOwnerContext& context) {
+    return context.mShip ? &ship : nullptr;
+  }
+};
+
+NeedSystem* user() {
+  static char slot;
+  return reinterpret_cast<NeedSystem*>(&slot);
+}
+
+class CreatedActivityTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    data.fill({}, creators.creators());
+    context.mShip = reinterpret_cast<SpaceShip*>(&ships);
+    context.mWorld = reinterpret_cast<GameWorld*>(&data);
+  }
+  std::unique_ptr<CharacterActivity> create(std::int32_t row, const TaskOwnerContext& ctx) {
+    const ActivityDefinition& d = data.activities.activity(row);
+    return std::unique_ptr<CharacterActivity>(d.mFactory(d, ctx));
+  }
+  std::unique_ptr<CharacterActivity> create(std::int32_t row) { return create(row, context); }
+
+  ShipInContext ships;
+  CharacterActivityCreators creators{SupplyShipLookup::bind<&ShipInContext::lookup>(&ships)};
+  CrewTest::CrewData data;
+  TaskOwnerContext context;
+};
+
+template <class T> bool isA(CharacterActivity* a) { return dynamic_cast<T*>(a) != nullptr; }
+
+}  // namespace
+
+TEST_F(CreatedActivityTest, EveryDefinitionMakesItsOwnClassWithTheOwnersContext) {
+  struct Case {
+    std::int32_t row;
+    bool (*check)(CharacterActivity*);
+  };
+  const Case cases[] = {
+      {A::Idle, [](CharacterActivity* a) { return typeid(*a) == typeid(CharacterActivity); }},
+      {A::Eat_SnackBay, [](CharacterActivity* a) { return typeid(*a) == typeid(CharacterActivity); }},
+      {A::GetHealing_FirstAid, [](CharacterActivity* a) { return typeid(*a) == typeid(CharacterActivity); }},
+      {A::GetHealing_Medic_Robodoc, isA<GetHealingActivity>},
+      {A::Eat_Kitchen_Banquet, isA<GetCookedFoodActivity>},
+      {A::FetchingAmmo, [](CharacterActivity* a) { return typeid(*a) == typeid(FetchAmmoActivity); }},
+      {A::FetchingAmmo_AmmoFetch, isA<FetchAmmoActivityAmmoFetch>},
+  };
+  for (const Case& c : cases) {
+    auto activity = create(c.row);
+    ASSERT_NE(activity, nullptr) << c.row;
+    EXPECT_TRUE(c.check(activity.get())) << c.row << " made " << typeid(*activity).name();
+    EXPECT_EQ(activity->mDefinition, &data.activities.activity(c.row)) << c.row;
+    EXPECT_EQ(activity->mOwnerContext.mShip, context.mShip) << c.row;
+    EXPECT_EQ(activity->mOwnerContext.mWorld, context.mWorld) << c.row;
+  }
+}
+
+TEST_F(CreatedActivityTest, SupplyPlacesFollowTheirOwnSupply) {
+  struct Case {
+    std::int32_t row;
+    ShipSupply::Enum used, other;
+  };
+  for (const Case& c : {Case{A::GetHealing_Medic, ShipSupply::Medical, ShipSupply::Food},
+                        Case{A::Eat_Kitchen, ShipSupply::Food, ShipSupply::Medical}}) {
+    SCOPED_TRACE(c.row);
+    SupplyShip& ship = ships.ship;
+    ship.set(c.used, 0.0f);
+    ship.set(c.other, 50.0f);
+    auto activity = create(c.row);
+    EXPECT_FALSE(activity->mAvailable) << "unavailable until the ship reports";
+
+    ship.set(c.used, 0.0f);
+    EXPECT_FALSE(activity->mAvailable);
+    ship.set(c.other, 60.0f);
+    EXPECT_FALSE(activity->mAvailable) << "the other supply does not count";
+    ship.set(c.used, 10.0f);
+    EXPECT_TRUE(activity->mAvailable);
+
+    // One user for a tick takes 20 units per day's worth.
+    activity->addParticipant(user());
+    const float remaining = activity->mRemainingTime;
+    activity->update(Tick, 1.0f, 2.0f);
+    EXPECT_NEAR(ship.values[c.used], 10.0f - 20.0f * Tick, 1e-5f);
+    EXPECT_FLOAT_EQ(ship.values[c.other], 60.0f);
+    EXPECT_FLOAT_EQ(activity->mRemainingTime, remaining - Tick);
+
+    // The supply runs out while it is used: the next update ends it and takes nothing.
+    ship.set(c.used, 0.0f);
+    EXPECT_FALSE(activity->mAvailable);
+    const std::size_t reports = ship.signals[c.used].size();
+    activity->update(Tick, 1.0f, 2.0f);
+    EXPECT_TRUE(activity->done());
+    EXPECT_FLOAT_EQ(activity->mRemainingTime, 0.0f);
+    EXPECT_FLOAT_EQ(ship.values[c.used], 0.0f);
+
+    // A destroyed place no longer hears the ship.
+    activity.reset();
+    EXPECT_EQ(ship.signals[c.used].size(), reports - 1);
+    ship.set(c.used, 5.0f);
+  }
+}
+
+TEST_F(CreatedActivityTest, SupplyPlaceWithoutShipStaysUnavailableAndEndsAtOnce) {
+  TaskOwnerContext stationContext;  // no ship to draw on
+  auto activity = create(A::GetHealing_Medic, stationContext);
+  ASSERT_NE(activity, nullptr);
+  EXPECT_FALSE(activity->mAvailable);
+  EXPECT_EQ(static_cast<SupplyActivity*>(activity.get())->supplyShip(), nullptr);
+
+  activity->addParticipant(user());
+  activity->update(Tick, 1.0f, 2.0f);
+  EXPECT_TRUE(activity->done());
+}
+
+TEST_F(CreatedActivityTest, FetchPlacesOnlyResetTheirTimerOnStart) {
+  struct Case {
+    std::int32_t row;
+    double period;
+  };
+  for (const Case& c : {Case{A::FetchingAmmo, 1.0 / 144.0}, Case{A::FetchingAmmo_AmmoFetch, 1.0 / 288.0}}) {
+    SCOPED_TRACE(c.row);
+    auto made = create(c.row);
+    auto* fetch = dynamic_cast<FetchAmmoActivity*>(made.get());
+    ASSERT_NE(fetch, nullptr);
+    EXPECT_DOUBLE_EQ(fetch->mFetchTimer, c.period);
+
+    int started = 0;
+    struct Counter {
+      int* n;
+      void on(const ActivityDefinition*) { ++*n; }
+    } counter{&started};
+    Quill::QuillBase::Callback<void (*)(const ActivityDefinition*)> cb;
+    cb.bind<&Counter::on>(&counter);
+    cb.connect(fetch->mStartedSignal);
+
+    fetch->mRemainingTime = 0.5f;
+    fetch->countDown(c.period * 3);
+    EXPECT_LE(fetch->mFetchTimer, 0.0);
+    fetch->addParticipant(user());  // the turret crew arrives
+    EXPECT_EQ(fetch->leader(), user());
+    EXPECT_DOUBLE_EQ(fetch->mFetchTimer, c.period);
+    EXPECT_FLOAT_EQ(fetch->mRemainingTime, 0.5f);
+    EXPECT_EQ(started, 0);
+  }
+}
