@@ -18,30 +18,37 @@ using namespace Quill::QuillBase;
 
 const EconomyTables& tables() { return OrvantaBench::economyTables(); }
 
-// A trait assignment of ten planets with four slots each over the real ring masks and
-// compatibility masks, every trait at most three times.
+// The trait assignment of a Universal system (the largest type: 101 slots on 21 planets here),
+// building the constraints included.
 void BM_SolveSystemTraits(benchmark::State& state) {
   const TraitCompatibilityMasks masks = buildTraitCompatibilityMasks(tables());
-  std::uint32_t seed = 1;
+  const SolarSystemType& type = tables().solarSystemType(SolarSystemTraits::UniversalSystem);
   for (auto _ : state) {
+    QuillRandom draws(1);
     ConstraintSolver<36> solver;
     std::vector<std::unique_ptr<CardinalityConstraint<36>>> limits;
     for (std::int32_t t = 0; t < kPlanetTraitCount; ++t) {
-      limits.push_back(std::make_unique<CardinalityConstraint<36>>(t, 0, 3));
+      const TraitRange& range = type.traitRanges[static_cast<std::size_t>(t)];
+      limits.push_back(std::make_unique<CardinalityConstraint<36>>(t, range.minimum, range.maximum));
       limits.back()->setName("TotalNumberOfTrait " + std::to_string(t));
     }
     std::vector<std::unique_ptr<FunctionalConstraint<36>>> planets;
-    for (int p = 0; p < 10; ++p) {
-      planets.push_back(std::make_unique<FunctionalConstraint<36>>(
-          [&masks](std::uint64_t domain) { return compatibleTraits(masks, domain); }));
-      for (int s = 0; s < 4; ++s) {
-        auto& v = solver.addVariable();
-        v.restrict(tables().ringMask(p < 3 ? 0 : p < 7 ? 1 : 2).to_ullong());
-        for (auto& limit : limits) limit->attach(v);
-        planets.back()->attach(v);
+    for (int ring = 0; ring < 3; ++ring) {
+      const RingRule& rule = type.ringRules[static_cast<std::size_t>(ring)];
+      const auto count = rule.planetMinimum + static_cast<int>(draws.nextUInt() % static_cast<std::uint32_t>(rule.planetMaximum - rule.planetMinimum + 1));
+      for (int p = 0; p < count; ++p) {
+        planets.push_back(std::make_unique<FunctionalConstraint<36>>(
+            [&masks](std::uint64_t domain) { return compatibleTraits(masks, domain); }));
+        const auto slots = rule.traitsMinimum + static_cast<int>(draws.nextUInt() % static_cast<std::uint32_t>(rule.traitsMaximum - rule.traitsMinimum + 1));
+        for (int s = 0; s < slots; ++s) {
+          auto& v = solver.addVariable();
+          v.restrict(tables().ringMask(ring).to_ullong());
+          for (auto& limit : limits) limit->attach(v);
+          planets.back()->attach(v);
+        }
       }
     }
-    solver.random().seed(seed++);
+    solver.random().seed(draws.nextUInt());
     solver.shuffleVariables();
     benchmark::DoNotOptimize(solver.solve());
   }

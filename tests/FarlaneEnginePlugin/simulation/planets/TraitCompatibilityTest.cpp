@@ -2,6 +2,7 @@
 
 #include "EconomyTestPlanet.h"
 #include "simulation/planets/ConstraintSolver.h"
+#include "framework/QuillRandom.h"
 #include "simulation/planets/EconomyTables.h"
 
 #include <gtest/gtest.h>
@@ -75,14 +76,61 @@ TEST(TraitCompatibility, CompatibleSetIsTheUnionOfTheDomainsMasks) {
   EXPECT_EQ(compatibleTraits(masks, 0), 0u);
 }
 
-// The solver as world generation uses it: every planet's slots restricted to its ring, limits on
-// how often each trait appears over all slots and the compatibility masks within each planet.
-TEST(TraitCompatibility, SolvedSystemKeepsLimitsRingsAndCompatibility) {
+// A system's planets: ring and number of trait slots of each.
+struct PlanetShape {
+  int ring;
+  int slots;
+};
+
+// Solves as world generation does (slots restricted to their ring, the limits over all slots, the
+// compatibility masks within each planet) and checks the assignment against every rule.
+void solveAndCheck(const std::vector<TraitRange>& ranges, const std::vector<PlanetShape>& shape, std::uint32_t seed) {
   using namespace Quill::QuillBase;
   const EconomyTables& tables = filledEconomyTables();
   const TraitCompatibilityMasks masks = buildTraitCompatibilityMasks(tables);
+  ConstraintSolver<36> solver;
+  std::vector<std::unique_ptr<CardinalityConstraint<36>>> limits;
+  for (std::int32_t t = 0; t < kPlanetTraitCount; ++t) {
+    const TraitRange& range = ranges[static_cast<std::size_t>(t)];
+    limits.push_back(std::make_unique<CardinalityConstraint<36>>(t, range.minimum, range.maximum));
+  }
+  std::vector<std::unique_ptr<FunctionalConstraint<36>>> planets;
+  for (const PlanetShape& planet : shape) {
+    planets.push_back(std::make_unique<FunctionalConstraint<36>>(
+        [&masks](std::uint64_t domain) { return compatibleTraits(masks, domain); }));
+    for (int s = 0; s < planet.slots; ++s) {
+      auto& v = solver.addVariable();
+      v.restrict(tables.ringMask(planet.ring).to_ullong());
+      for (auto& limit : limits) limit->attach(v);
+      planets.back()->attach(v);
+    }
+  }
+  solver.random().seed(seed);
+  solver.shuffleVariables();
+  ASSERT_TRUE(solver.solve());
+  std::vector<int> counts(kPlanetTraitCount, 0);
+  for (std::size_t p = 0; p < planets.size(); ++p) {
+    const auto& slots = planets[p]->variables();
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+      ASSERT_TRUE(slots[i]->isFixed());
+      const int t = slots[i]->lowestValue();
+      ++counts[static_cast<std::size_t>(t)];
+      EXPECT_TRUE(tables.ringMask(shape[p].ring).test(static_cast<std::size_t>(t)));
+      for (std::size_t j = i + 1; j < slots.size(); ++j) {
+        EXPECT_TRUE(masks[static_cast<std::size_t>(t)] >> slots[j]->lowestValue() & 1u)
+            << "planet " << p << " carries " << t << " and " << slots[j]->lowestValue();
+      }
+    }
+  }
+  for (std::size_t t = 0; t < kPlanetTraitCount; ++t) {
+    EXPECT_LE(counts[t], ranges[t].maximum) << t;
+    EXPECT_GE(counts[t], ranges[t].minimum) << t;
+  }
+}
+
+TEST(TraitCompatibility, SolvedSystemKeepsLimitsRingsAndCompatibility) {
   // Seven planets of three slots; every trait at most twice, the first one each ring allows at least once.
-  const int ringOfPlanet[] = {0, 0, 1, 1, 1, 2, 2};
+  const EconomyTables& tables = filledEconomyTables();
   std::vector<TraitRange> ranges(kPlanetTraitCount, TraitRange{0, 2});
   for (int ring = 0; ring < 3; ++ring) {
     for (std::size_t t = 0; t < kPlanetTraitCount; ++t) {
@@ -92,46 +140,33 @@ TEST(TraitCompatibility, SolvedSystemKeepsLimitsRingsAndCompatibility) {
       }
     }
   }
+  const std::vector<PlanetShape> shape = {{0, 3}, {0, 3}, {1, 3}, {1, 3}, {1, 3}, {2, 3}, {2, 3}};
   for (std::uint32_t seed : {3u, 1234u}) {
     SCOPED_TRACE(seed);
-    ConstraintSolver<36> solver;
-    std::vector<std::unique_ptr<CardinalityConstraint<36>>> limits;
-    for (std::int32_t t = 0; t < kPlanetTraitCount; ++t) {
-      const TraitRange& range = ranges[static_cast<std::size_t>(t)];
-      limits.push_back(std::make_unique<CardinalityConstraint<36>>(t, range.minimum, range.maximum));
-    }
-    std::vector<std::unique_ptr<FunctionalConstraint<36>>> planets;
-    for (int ring : ringOfPlanet) {
-      planets.push_back(std::make_unique<FunctionalConstraint<36>>(
-          [&masks](std::uint64_t domain) { return compatibleTraits(masks, domain); }));
-      for (int s = 0; s < 3; ++s) {
-        auto& v = solver.addVariable();
-        v.restrict(tables.ringMask(ring).to_ullong());
-        for (auto& limit : limits) limit->attach(v);
-        planets.back()->attach(v);
+    solveAndCheck(ranges, shape, seed);
+  }
+}
+
+// Every system type's limits can be met by a system drawn from its own ring rules.
+TEST(TraitCompatibility, EverySystemTypeIsSolvable) {
+  const EconomyTables& tables = filledEconomyTables();
+  for (std::int32_t typeIndex = 0; typeIndex < kSolarSystemTypeCount; ++typeIndex) {
+    SCOPED_TRACE(typeIndex);
+    const SolarSystemType& type = tables.solarSystemType(typeIndex);
+    Quill::QuillBase::QuillRandom random(static_cast<std::uint32_t>(typeIndex) * 7u + 1u);
+    std::vector<PlanetShape> shape;
+    for (int ring = 0; ring < 3; ++ring) {
+      const RingRule& rule = type.ringRules[static_cast<std::size_t>(ring)];
+      const int planets = rule.planetMaximum > 0
+                              ? rule.planetMinimum + static_cast<int>(random.nextUInt() % static_cast<std::uint32_t>(
+                                                                          rule.planetMaximum - rule.planetMinimum + 1))
+                              : 0;
+      for (int p = 0; p < planets; ++p) {
+        const auto span = static_cast<std::uint32_t>(rule.traitsMaximum - rule.traitsMinimum + 1);
+        shape.push_back({ring, rule.traitsMinimum + static_cast<int>(random.nextUInt() % span)});
       }
     }
-    solver.random().seed(seed);
-    solver.shuffleVariables();
-    ASSERT_TRUE(solver.solve());
-    std::vector<int> counts(kPlanetTraitCount, 0);
-    for (std::size_t p = 0; p < planets.size(); ++p) {
-      const auto& slots = planets[p]->variables();
-      for (std::size_t i = 0; i < slots.size(); ++i) {
-        ASSERT_TRUE(slots[i]->isFixed());
-        const int t = slots[i]->lowestValue();
-        ++counts[static_cast<std::size_t>(t)];
-        EXPECT_TRUE(tables.ringMask(ringOfPlanet[p]).test(static_cast<std::size_t>(t)));
-        for (std::size_t j = i + 1; j < slots.size(); ++j) {
-          EXPECT_TRUE(masks[static_cast<std::size_t>(t)] >> slots[j]->lowestValue() & 1u)
-              << "planet " << p << " carries " << t << " and " << slots[j]->lowestValue();
-        }
-      }
-    }
-    for (std::size_t t = 0; t < kPlanetTraitCount; ++t) {
-      EXPECT_LE(counts[t], ranges[t].maximum) << t;
-      EXPECT_GE(counts[t], ranges[t].minimum) << t;
-    }
+    solveAndCheck(std::vector<TraitRange>(type.traitRanges.begin(), type.traitRanges.end()), shape, random.nextUInt());
   }
 }
 
