@@ -37,8 +37,9 @@ extern const hkvVec3 PortraitCamPosition;
 extern const hkvVec3 PortraitCamOrientation;
 extern const char* const FMOD_PROJECT_PATH;
 
-// Place a prefab / particle effect in the scene. The scene layer cannot load prefabs or
-// particle effects yet, so both answer null for every request.
+// Place a prefab / particle effect in the scene; null on every failure, without a log line of
+// their own. The prefab's first created object must be an entity: it is returned with its whole
+// tree shown (0xffe88fff), placed under the parent when one is given.
 VisBaseEntity_cl* spawnPrefab(const char* prefabPath, const hkvVec3& position, const hkvVec3& orientation,
                               VisObject3D_cl* parent);
 VisParticleEffect_cl* createParticleEffect(const char* effectFile, hkvVec3 position);

@@ -28,6 +28,7 @@ volatile std::sig_atomic_t gQuitRequested = 0;
 void unloadScene() {
   if (!gScene) return;
   gScene.reset();
+  Vision::Game.RemoveAllObjects();
   Vision::Callbacks.OnAfterSceneUnloaded.TriggerCallbacks();
 }
 }  // namespace

@@ -16,10 +16,10 @@
 #include "Platform/engine/VString.h"
 #include "Platform/engine/Video.h"
 
-// Scene object types; the scene layer that creates them comes with prefabs.
-class VisObject3D_cl;
-class VisBaseEntity_cl;
-class VisParticleEffect_cl;
+// Scene objects, prefabs and particle effects.
+#include "Platform/engine/Particles.h"
+#include "Platform/engine/Prefabs.h"
+#include "Platform/engine/SceneObjects.h"
 
 namespace Vision {
 

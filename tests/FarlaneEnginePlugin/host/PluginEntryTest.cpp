@@ -102,12 +102,6 @@ TEST(GameGlobals, ConstantsAndTheUnraisedSignalsExist) {
   EXPECT_EQ(probe.calls, 0);
 }
 
-TEST(GameGlobals, PrefabsAndParticleEffectsAreNotAvailableYet) {
-  EXPECT_EQ(Game::spawnPrefab("", hkvVec3(), hkvVec3(), nullptr), nullptr);
-  EXPECT_EQ(Game::spawnPrefab("prefabs/ship.vprefab", hkvVec3(1, 2, 3), hkvVec3(), nullptr), nullptr);
-  EXPECT_EQ(Game::createParticleEffect("particles/x.xml", hkvVec3()), nullptr);
-}
-
 TEST(SystemManagerExports, CreateKeepsOneAndDestroyIsSafeWithoutOne) {
   std::vector<std::string> lines;
   hkvLog::SetListener([&](hkvLog::Level, const std::string& text) { lines.push_back(text); });

@@ -1,0 +1,157 @@
+#pragma once
+// Rooms built from the real catalogues and weapon table, with a ship, research and robots that
+// record what the rooms and their tasks ask of them.
+
+#include "../crew/CrewDataFixture.h"
+#include "orvanta.pb.h"
+#include "simulation/crew/CharacterActivity.h"
+#include "simulation/crew/Task.h"
+#include "simulation/ships/Room.h"
+#include "simulation/ships/SpaceShipCatalogue.h"
+
+#include <algorithm>
+#include <memory>
+#include <set>
+#include <vector>
+
+namespace RoomTest {
+
+using namespace Quill::FarlaneBase;
+
+struct FakeShip : ActivitySupplyShip, HackingShip {
+  SupplySignal signals[2];
+  float values[2] = {0.0f, 0.0f};
+  float maximum = 100.0f;
+  std::vector<std::pair<std::uint32_t, float>> added;
+  std::vector<std::uint32_t> removed;
+  struct Update {
+    HackingMode::Enum mode;
+    std::uint32_t worker;
+    float efficiency, dt;
+    TargetSystem::Enum target;
+  };
+  std::vector<Update> updates;
+
+  SupplySignal& suppliesSignal(ShipSupply::Enum supply) override { return signals[supply]; }
+  void changeSupplies(ShipSupply::Enum supply, float delta) override {
+    values[supply] = std::clamp(values[supply] + delta, 0.0f, maximum);
+    signals[supply].emit(values[supply], maximum);
+  }
+  void set(ShipSupply::Enum supply, float value) { changeSupplies(supply, value - values[supply]); }
+  void addHacker(std::uint32_t worker, float skill) override { added.emplace_back(worker, skill); }
+  void removeHacker(std::uint32_t worker) override { removed.push_back(worker); }
+  void updateHacker(HackingMode::Enum mode, std::uint32_t worker, float e, float dt,
+                    TargetSystem::Enum target) override {
+    updates.push_back({mode, worker, e, dt, target});
+  }
+};
+
+struct FakeResearch : TaskResearch {
+  ProjectSignal signal;
+  ResearchProjectRecord none{{TaskResearch::InvalidResearch, 0, 0, 0, 0}};
+  ResearchProjectRecord current = none;
+  bool upgrade = false;
+  float remaining = 0.0f;
+  int completions = 0;
+
+  ProjectSignal& currentProjectSignal() override { return signal; }
+  std::int32_t currentProjectType() const override { return current.mWords[0]; }
+  const ResearchProjectRecord& noProjectRecord() const override { return none; }
+  bool hasScienceUpgrade() const override { return upgrade; }
+  float remainingWork() const override { return remaining; }
+  void setRemainingWork(float work) override { remaining = work; }
+  void completeCurrentProjectIfDone() override { ++completions; }
+  void start(std::int32_t type, float work) {
+    current = ResearchProjectRecord{{type, 1, 0, 0, 0}};
+    remaining = work;
+    signal.emit(current);
+  }
+  void stop() {
+    current = none;
+    signal.emit(current);
+  }
+};
+
+struct FakeRobot : RoomRobotPart {
+  std::int32_t kind = 0;
+  std::uint32_t state = 0;
+  int resumes = 0;
+  void resumeWorking() override {
+    state = 5;
+    ++resumes;
+  }
+  void save(OrvantaPB::RoomRobot& record) const override {
+    record.set_state(state);
+    record.mutable_path();
+  }
+  void load(const OrvantaPB::RoomRobot& record) override { state = record.state(); }
+};
+
+class Researched : public TechnologyResearchState {
+public:
+  bool isResearched(int id) const override { return ids.count(id) != 0; }
+  std::set<int> ids;
+};
+
+// The world's part of room building. Stays where it is: the look-ups point to it.
+struct RoomWorld {
+  RoomWorld() {
+    crew.activities.fill(crew.services(), {}, activityCreators.creators());
+    crew.tasks.fill(crew.services(), crew.activities, taskCreators.creators());
+    weapons.fill();
+    int keys = 500;
+    ships.fill(keys, &shipRequests, &researched, {});
+    context.mShip = reinterpret_cast<SpaceShip*>(&ship);
+    context.mPlayer = reinterpret_cast<Player*>(&research);
+  }
+  RoomWorld(const RoomWorld&) = delete;
+
+  ActivitySupplyShip* supplyShip(const TaskOwnerContext& c) { return c.mShip ? &ship : nullptr; }
+  HackingShip* hackingShip(const TaskOwnerContext& c) { return c.mShip ? &ship : nullptr; }
+  TaskResearch* playerResearch(const TaskOwnerContext& c) { return c.mPlayer ? &research : nullptr; }
+  bool hullResearched(const TaskOwnerContext&) { return hull; }
+  RoomRobotPart* makeRobot(const TaskOwnerContext&, std::int32_t kind) {
+    auto* r = new FakeRobot();
+    r->kind = kind;
+    return r;
+  }
+
+  RoomServices services() {
+    RoomServices s;
+    s.mTasks = &crew.tasks;
+    s.mActivities = &crew.activities;
+    s.mShips = &ships;
+    s.mWeapons = &weapons;
+    s.mRobots = RoomRobotFactory::bind<&RoomWorld::makeRobot>(this);
+    s.mHullResearched = HullResearchLookup::bind<&RoomWorld::hullResearched>(this);
+    return s;
+  }
+  const RoomType& type(int kind, int variant = 0) const { return *ships.getRoomType(kind, variant); }
+  std::unique_ptr<Room> make(int kind, int variant = 0) {
+    return std::make_unique<Room>(type(kind, variant), services(), context);
+  }
+
+  FakeShip ship;
+  FakeResearch research;
+  bool hull = false;
+  CharacterActivityCreators activityCreators{SupplyShipLookup::bind<&RoomWorld::supplyShip>(this)};
+  RoomTaskCreators taskCreators{SupplyShipLookup::bind<&RoomWorld::supplyShip>(this),
+                                HackingShipLookup::bind<&RoomWorld::hackingShip>(this),
+                                TaskResearchLookup::bind<&RoomWorld::playerResearch>(this),
+                                TextLookup::bind<&CrewTest::FakeTexts::lookup>(&crew.texts)};
+  CrewTest::CrewData crew;
+  Researched researched;
+  TooltipRequestSignal shipRequests;
+  SpaceShipCatalogue ships;
+  WeaponTable weapons;
+  TaskOwnerContext context;
+};
+
+// The first task slot of this type; null when the room has none.
+inline Task* taskOf(const Room& room, std::int32_t type) {
+  for (int slot = 0; slot < Room::TaskSlots; ++slot)
+    if (room.task(slot) && room.task(slot)->mTaskType == type) return room.task(slot);
+  return nullptr;
+}
+
+}  // namespace RoomTest
