@@ -108,3 +108,20 @@ TEST_F(AnimationFixture, FinalResultKeepsItsInputAndControlsLeaveTheSystemWithTh
   result->SetSkeletalAnimInput(nullptr);
   EXPECT_EQ(Vision::Animation.GetLiveControlCount(), before);
 }
+
+TEST_F(AnimationFixture, EngineFrameAdvancesControlsByGameTimeAndHoldsThemWhileFrozen) {
+  VEngineClock::SetFixedStep(0.25);
+  VEngineClock::Reset();
+  VSmartPtr<VisSkeletalAnimControl_cl> control(
+      VisSkeletalAnimControl_cl::Create("models/body.model", sequence("models/body.model", "idle", 10.0f), 0, 1.0f, false));
+  control->Play();
+  VisionRunFrame();
+  const float afterOne = control->GetCurrentSequencePosition();
+  VisionRunFrame();
+  EXPECT_FLOAT_EQ(control->GetCurrentSequencePosition() - afterOne, 0.25f);
+  Vision::GetTimer()->Freeze(true);
+  VisionRunFrame();
+  Vision::GetTimer()->Freeze(false);
+  EXPECT_FLOAT_EQ(control->GetCurrentSequencePosition() - afterOne, 0.25f);
+  VEngineClock::SetFixedStep(0.0);
+}
