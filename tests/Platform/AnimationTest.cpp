@@ -21,7 +21,7 @@ struct EventRecorder : IVObjectComponent {
   std::vector<Message> messages;
 };
 
-struct AnimationFixture : ::testing::Test {
+struct SkeletalAnimationFixture : ::testing::Test {
   void TearDown() override { Vision::Animation.Reset(); }
   VisAnimSequence_cl* sequence(const char* model, const char* name, float length) {
     return Vision::Animation.GetSequenceCollection(model)->AddSequence(name, length);
@@ -30,7 +30,7 @@ struct AnimationFixture : ::testing::Test {
 
 }  // namespace
 
-TEST_F(AnimationFixture, SequencesBelongToTheirModelAndAreFoundByExactNameAndType) {
+TEST_F(SkeletalAnimationFixture, SequencesBelongToTheirModelAndAreFoundByExactNameAndType) {
   VisAnimSequence_cl* walk = sequence("models/body.model", "walk", 2.0f);
   ASSERT_NE(walk, nullptr);
   VisAnimSequenceSetCollection_cl* body = Vision::Animation.GetSequenceCollection("models/body.model");
@@ -48,7 +48,7 @@ TEST_F(AnimationFixture, SequencesBelongToTheirModelAndAreFoundByExactNameAndTyp
   EXPECT_EQ(body->AddSequence("", 1.0f), nullptr);
 }
 
-TEST_F(AnimationFixture, ControlPlaysOnceSendsOneEndEventAndRestartsFromItsStart) {
+TEST_F(SkeletalAnimationFixture, ControlPlaysOnceSendsOneEndEventAndRestartsFromItsStart) {
   VisAnimSequence_cl* wave = sequence("models/body.model", "wave", 1.0f);
   EXPECT_EQ(VisSkeletalAnimControl_cl::Create("models/body.model", nullptr, 0, 1.0f, false), nullptr);
   VSmartPtr<VisSkeletalAnimControl_cl> control(VisSkeletalAnimControl_cl::Create("models/body.model", wave, 0, 2.0f, false));
@@ -87,7 +87,7 @@ TEST_F(AnimationFixture, ControlPlaysOnceSendsOneEndEventAndRestartsFromItsStart
   control->GetEventListener()->RemoveEventListener(&entity);
 }
 
-TEST_F(AnimationFixture, FinalResultKeepsItsInputAndControlsLeaveTheSystemWithTheirLastReference) {
+TEST_F(SkeletalAnimationFixture, FinalResultKeepsItsInputAndControlsLeaveTheSystemWithTheirLastReference) {
   EXPECT_EQ(VisAnimConfig_cl::CreateSkeletalConfig("", nullptr), nullptr);
   VisAnimFinalSkeletalResult_cl* result = nullptr;
   VSmartPtr<VisAnimConfig_cl> config(VisAnimConfig_cl::CreateSkeletalConfig("models/body.model", &result));
@@ -109,7 +109,7 @@ TEST_F(AnimationFixture, FinalResultKeepsItsInputAndControlsLeaveTheSystemWithTh
   EXPECT_EQ(Vision::Animation.GetLiveControlCount(), before);
 }
 
-TEST_F(AnimationFixture, EngineFrameAdvancesControlsByGameTimeAndHoldsThemWhileFrozen) {
+TEST_F(SkeletalAnimationFixture, EngineFrameAdvancesControlsByGameTimeAndHoldsThemWhileFrozen) {
   VEngineClock::SetFixedStep(0.25);
   VEngineClock::Reset();
   VSmartPtr<VisSkeletalAnimControl_cl> control(

@@ -22,7 +22,7 @@ struct SiblingComponent : IVObjectComponent {
   std::vector<int> events;
 };
 
-struct ComponentFixture : ::testing::Test {
+struct AnimationComponentFixture : ::testing::Test {
   void SetUp() override {
     auto* sequences = Vision::Animation.GetSequenceCollection("models/crew.model");
     sequences->AddSequence("idle", 2.0f);
@@ -44,7 +44,7 @@ TEST(AnimationComponentTypes, AreRegisteredWithThePluginUnderTheirClassNames) {
   EXPECT_TRUE(plain.AddComponent(new AnimationComponentHelper()));
 }
 
-TEST_F(ComponentFixture, AttachesOnlyToEntitiesWithAModel) {
+TEST_F(AnimationComponentFixture, AttachesOnlyToEntitiesWithAModel) {
   VisObject3D_cl plain;
   VisBaseEntity_cl bare;
   struct Case {
@@ -65,7 +65,7 @@ TEST_F(ComponentFixture, AttachesOnlyToEntitiesWithAModel) {
   EXPECT_EQ(AnimationManagementComponent::GetOrCreate(nullptr), nullptr);
 }
 
-TEST_F(ComponentFixture, GetOrCreateAddsOneComponentThatPosesItsEntity) {
+TEST_F(AnimationComponentFixture, GetOrCreateAddsOneComponentThatPosesItsEntity) {
   AnimationManagementComponent* c = AnimationManagementComponent::GetOrCreate(&entity);
   ASSERT_NE(c, nullptr);
   EXPECT_EQ(AnimationManagementComponent::GetOrCreate(&entity), c);
@@ -77,7 +77,7 @@ TEST_F(ComponentFixture, GetOrCreateAddsOneComponentThatPosesItsEntity) {
   EXPECT_FALSE(c->isPlaying());
 }
 
-TEST_F(ComponentFixture, PlaysNamedSequencesReusingOneControlPerName) {
+TEST_F(AnimationComponentFixture, PlaysNamedSequencesReusingOneControlPerName) {
   AnimationManagementComponent* c = AnimationManagementComponent::GetOrCreate(&entity);
   ASSERT_TRUE(c->playAnimation("idle"));
   VisSkeletalAnimControl_cl* idle = c->currentControl();
@@ -96,7 +96,7 @@ TEST_F(ComponentFixture, PlaysNamedSequencesReusingOneControlPerName) {
   EXPECT_EQ(c->currentControl(), idle);
 }
 
-TEST_F(ComponentFixture, MissingSequenceStopsTheCurrentAnimation) {
+TEST_F(AnimationComponentFixture, MissingSequenceStopsTheCurrentAnimation) {
   AnimationManagementComponent* c = AnimationManagementComponent::GetOrCreate(&entity);
   ASSERT_TRUE(c->playAnimation("wave"));
   VisSkeletalAnimControl_cl* wave = c->currentControl();
@@ -111,7 +111,7 @@ TEST_F(ComponentFixture, MissingSequenceStopsTheCurrentAnimation) {
   c->stopAnimation();  // nothing current: nothing happens
 }
 
-TEST_F(ComponentFixture, EndOfSequenceReachesTheEntitysComponents) {
+TEST_F(AnimationComponentFixture, EndOfSequenceReachesTheEntitysComponents) {
   auto* sibling = new SiblingComponent();
   ASSERT_TRUE(entity.AddComponent(sibling));
   AnimationManagementComponent* c = AnimationManagementComponent::GetOrCreate(&entity);
@@ -124,7 +124,7 @@ TEST_F(ComponentFixture, EndOfSequenceReachesTheEntitysComponents) {
   EXPECT_EQ(sibling->events.size(), 1u);  // stopped animations do not end again
 }
 
-TEST_F(ComponentFixture, RemovingTheComponentReleasesEveryControl) {
+TEST_F(AnimationComponentFixture, RemovingTheComponentReleasesEveryControl) {
   const int before = Vision::Animation.GetLiveControlCount();
   AnimationManagementComponent* c = AnimationManagementComponent::GetOrCreate(&entity);
   c->playAnimation("idle");
@@ -144,7 +144,7 @@ TEST_F(ComponentFixture, RemovingTheComponentReleasesEveryControl) {
   EXPECT_EQ(Vision::Animation.GetLiveControlCount(), before);
 }
 
-TEST_F(ComponentFixture, RemovingTheEntityTakesItsControlsAlong) {
+TEST_F(AnimationComponentFixture, RemovingTheEntityTakesItsControlsAlong) {
   const int before = Vision::Animation.GetLiveControlCount();
   auto* owned = new VisBaseEntity_cl();
   owned->SetModelFile("models/crew.model");

@@ -21,7 +21,7 @@ namespace Game = Quill::Farlane::Game;
 
 namespace {
 
-struct PlayerFixture : ::testing::Test {
+struct SetPlayerFixture : ::testing::Test {
   OrvantaTest::TestHome home;
   VFmodManager& fmod = VFmodManager::GlobalManager();
   VisBaseEntity_cl body;
@@ -96,7 +96,7 @@ TEST(AnimationSetTable, PicksByWeightSkippingEmptyEntriesAndKeepsNineAtMost) {
   EXPECT_FLOAT_EQ(set.weightTotal(), 9.0f);
 }
 
-TEST_F(PlayerFixture, TargetsAreListedOnceInOrder) {
+TEST_F(SetPlayerFixture, TargetsAreListedOnceInOrder) {
   AnimationSetPlayer player;
   player.addTarget(headAnim);
   player.addTarget(bodyAnim);
@@ -106,7 +106,7 @@ TEST_F(PlayerFixture, TargetsAreListedOnceInOrder) {
   EXPECT_FALSE(player.isActive());
 }
 
-TEST_F(PlayerFixture, StartAnimationPlaysItsRepetitionsWithASoundEachThenOnlyEntries) {
+TEST_F(SetPlayerFixture, StartAnimationPlaysItsRepetitionsWithASoundEachThenOnlyEntries) {
   AnimationSet set;
   set.mStart = {"start", 3, "crew/start"};
   set.addAnimation("idle", 1.0f, 2);
@@ -133,7 +133,7 @@ TEST_F(PlayerFixture, StartAnimationPlaysItsRepetitionsWithASoundEachThenOnlyEnt
   EXPECT_EQ(soundsOf("crew/start"), 3);
 }
 
-TEST_F(PlayerFixture, SingleEntryRepeatsPracticallyForeverWithOneSoundPerRepetition) {
+TEST_F(SetPlayerFixture, SingleEntryRepeatsPracticallyForeverWithOneSoundPerRepetition) {
   AnimationSet set;
   set.addAnimation("wave", 0.0f, 1, "crew/wave");  // its weight does not matter
   AnimationSetPlayer player;
@@ -149,7 +149,7 @@ TEST_F(PlayerFixture, SingleEntryRepeatsPracticallyForeverWithOneSoundPerRepetit
   EXPECT_EQ(soundsOf("crew/wave"), 4);
 }
 
-TEST_F(PlayerFixture, WeightsTwoToOnePickTheFirstAboutTwiceAsOften) {
+TEST_F(SetPlayerFixture, WeightsTwoToOnePickTheFirstAboutTwiceAsOften) {
   AnimationSet set;
   set.addAnimation("idle", 2.0f);
   set.addAnimation("wave", 1.0f);
@@ -164,7 +164,7 @@ TEST_F(PlayerFixture, WeightsTwoToOnePickTheFirstAboutTwiceAsOften) {
   EXPECT_NEAR(static_cast<double>(idle) / plays, 2.0 / 3.0, 0.04);
 }
 
-TEST_F(PlayerFixture, ShortTargetLoopsUntilTheLongestEndsThenAllChangeTogether) {
+TEST_F(SetPlayerFixture, ShortTargetLoopsUntilTheLongestEndsThenAllChangeTogether) {
   AnimationSet set;
   set.addAnimation("idle", 1.0f, 1);
   set.addAnimation("wave", 1.0f, 1);
@@ -187,7 +187,7 @@ TEST_F(PlayerFixture, ShortTargetLoopsUntilTheLongestEndsThenAllChangeTogether) 
   EXPECT_FLOAT_EQ(headAnim->currentControl()->GetCurrentSequencePosition(), 0.0f);
 }
 
-TEST_F(PlayerFixture, StopHaltsEveryTargetAndLeavesTheFrameSignal) {
+TEST_F(SetPlayerFixture, StopHaltsEveryTargetAndLeavesTheFrameSignal) {
   AnimationSet set;
   set.addAnimation("idle", 1.0f, 1, "crew/idle");
   AnimationSetPlayer player;
@@ -206,7 +206,7 @@ TEST_F(PlayerFixture, StopHaltsEveryTargetAndLeavesTheFrameSignal) {
   EXPECT_FALSE(bodyAnim->isPlaying());
 }
 
-TEST_F(PlayerFixture, DestroyedPlayerLeavesTheFrameSignalAndItsTargets) {
+TEST_F(SetPlayerFixture, DestroyedPlayerLeavesTheFrameSignalAndItsTargets) {
   AnimationSet set;
   set.addAnimation("idle", 1.0f);
   {
@@ -219,7 +219,7 @@ TEST_F(PlayerFixture, DestroyedPlayerLeavesTheFrameSignalAndItsTargets) {
   EXPECT_FALSE(bodyAnim->isPlaying());  // ended and nobody restarts it
 }
 
-TEST_F(PlayerFixture, ZeroRepetitionsMoveOnInsteadOfStickingToOneAnimation) {
+TEST_F(SetPlayerFixture, ZeroRepetitionsMoveOnInsteadOfStickingToOneAnimation) {
   AnimationSet set;
   set.mStart = {"start", 0, nullptr};
   set.addAnimation("wave", 1.0f);
@@ -231,7 +231,7 @@ TEST_F(PlayerFixture, ZeroRepetitionsMoveOnInsteadOfStickingToOneAnimation) {
   EXPECT_EQ(player.remainingRepetitions(), AnimationSetPlayer::Forever);
 }
 
-TEST_F(PlayerFixture, EntriesWithoutWeightPlayTheFirst) {
+TEST_F(SetPlayerFixture, EntriesWithoutWeightPlayTheFirst) {
   AnimationSet set;
   set.addAnimation("wave", 0.0f);
   set.addAnimation("idle", 0.0f);
@@ -243,7 +243,7 @@ TEST_F(PlayerFixture, EntriesWithoutWeightPlayTheFirst) {
   }
 }
 
-TEST_F(PlayerFixture, SoundEventsBlankIsNoneAndMissingIsLogged) {
+TEST_F(SetPlayerFixture, SoundEventsBlankIsNoneAndMissingIsLogged) {
   struct Case {
     const char* path;
     size_t events;
@@ -262,7 +262,7 @@ TEST_F(PlayerFixture, SoundEventsBlankIsNoneAndMissingIsLogged) {
   }
 }
 
-TEST_F(PlayerFixture, MissingAnimationShowsNothingNewOnThatTarget) {
+TEST_F(SetPlayerFixture, MissingAnimationShowsNothingNewOnThatTarget) {
   AnimationSet set;
   set.addAnimation("jump", 1.0f);  // the models have no "jump"
   AnimationSetPlayer player;
