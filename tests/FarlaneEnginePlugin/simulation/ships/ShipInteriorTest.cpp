@@ -329,7 +329,7 @@ TEST(ShipTaskRegistryTest, ATaskMovesUpOnlyWhenItClearlyBeatsTheHead) {
   for (const Case& c : cases) {
     std::vector<std::unique_ptr<Task>> tasks;
     ShipTaskRegistry registry;
-    for (float u : c.urgencies) tasks.push_back(std::make_unique<Task>());
+    for (std::size_t i = 0; i < c.urgencies.size(); ++i) tasks.push_back(std::make_unique<Task>());
     for (auto& t : tasks) t->mTaskType = TempTask::CleanRoomTask, registry.addTask(t.get(), 0, 0);
     for (std::size_t i = 0; i < tasks.size(); ++i) tasks[i]->mUrgency = c.urgencies[i];
     registry.sortByUrgency();
@@ -478,7 +478,9 @@ TEST_F(ShipInteriorTest, SavedRoomsComeBackInOrder) {
   EXPECT_TRUE(engine2->destroyed());
   for (int slot = 0; slot < Room::TaskSlots; ++slot) {
     Task* task = engine2->task(slot);
-    if (task && task->mTaskType != TempTask::RepairRoomTask) EXPECT_EQ(task->state(), TaskState::Blocked);
+    if (task && task->mTaskType != TempTask::RepairRoomTask) {
+      EXPECT_EQ(task->state(), TaskState::Blocked);
+    }
   }
   EXPECT_EQ(loaded.getRoomAt(6, 0), loaded.rooms()[2].get());
   EXPECT_EQ(loaded.random().nextUInt(), interior.random().nextUInt());
