@@ -6,6 +6,7 @@
 
 #include "framework/FrameworkTextIds.h"
 #include "framework/LocaDatabase.h"
+#include "framework/RecordFile.h"
 #include "online/PlayerProfileImpl.h"
 
 #include "Platform/engine/Log.h"
@@ -15,7 +16,6 @@
 #include "Platform/storefront/Storefront.h"
 
 #include <curl/curl.h>
-#include <google/protobuf/stubs/common.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -30,19 +30,12 @@ namespace {
 
 SystemManager* gSystemManager = nullptr;
 
-void shutdownProtobufOnce() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  google::protobuf::ShutdownProtobufLibrary();
-}
-
 OptionsUISync* optionsScreen() { return UISync::mRegistry.get<OptionsUISync>(UISyncType::Options); }
 
 }  // namespace
 
 QuillBase::Callback<bool (*)(void)> SystemManager::LoadEmptySceneCallback;
-void (*SystemManager::ShutdownProtobufLibrary)() = &shutdownProtobufOnce;
+void (*SystemManager::ShutdownProtobufLibrary)() = &QuillBase::shutdownRecordLibrary;
 
 // ---- exports ----
 
@@ -226,7 +219,9 @@ void SystemManager::setLoadingScreenVisibility(bool visible) {
 // ---- games ----
 
 void SystemManager::startGame(GameMode::Enum mode, int slot) {
-  // Refused before anything changes, so the menu stays usable.
+  // Refused before anything changes, so the menu stays usable; the menu showed the loading
+  // screen for the start.
+  setLoadingScreenVisibility(false);
   hkvLog::Error("Cannot start a game (mode %d, slot %d): this build has no game manager", static_cast<int>(mode),
                 slot);
 }

@@ -46,8 +46,8 @@ public:
   // The launcher writes its empty-scene loader into the delegate; the game calls it to go back
   // to the main menu. Never connected to a signal.
   static QuillBase::Callback<bool (*)(void)> LoadEmptySceneCallback;
-  // The protobuf library's shut-down; the library can only be shut down once per process, so
-  // this runs at most once whatever it is. Replaceable for processes that outlive one manager.
+  // The protobuf library's shut-down (at most once per process). Replaceable for processes that
+  // outlive one manager and still use records afterwards.
   static void (*ShutdownProtobufLibrary)();
 
   // What the main menu's start delegate calls.

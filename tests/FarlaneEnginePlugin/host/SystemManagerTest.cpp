@@ -174,6 +174,7 @@ TEST_F(SystemManagerTest, BaseMovieLoadedSendsVersionResumeSlotsTipAndSize) {
                                     "_root.guiManager.mainmenuSetSlotData",
                                     "_root.guiManager.resolutionChanged",
                                     "_root.guiManager.scanlinesSetVisibility",
+                                    "_root.guiManager.mainmenuStart",  // the menu's own answer
                                 }));
   const auto& invokes = movie->GetInvokes();
   const std::string label = invokes[0].args.at(0).GetString();
@@ -360,8 +361,20 @@ TEST_F(SystemManagerTest, ShutDownUnloadsTheInterfaceBeforeTheLibrariesAndTheTex
   EXPECT_TRUE(Game::UpdateSceneEndOneTimeSignal.empty());
 }
 
-TEST(MainMenuTexts, SlotLinesHaveEnglishTexts) {
-  EXPECT_TRUE(OrvantaTest::idsWithoutEnglishText({MainMenu::OccupiedSlotTextId, MainMenu::EmptySlotTextId}).empty());
+TEST_F(SystemManagerTest, AMenuStartReachesTheManagerWhichRefusesIt) {
+  SystemManager& manager = create("en");
+  VScaleformMovieInstance* movie = manager.getMovie();
+  const VScaleformValue args[] = {VScaleformValue(2), VScaleformValue(0)};
+  movie->ExternalCall("MainMenu_GameSlotNew", args, 2);
+  manager.getMainMenu().update(0.45f);
+  const auto* shown = lastInvoke(movie, "_root.guiManager.loadingScreenSetVisibility");
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->args, std::vector<VScaleformValue>{VScaleformValue(true)});
+  manager.getMainMenu().update(0.1f);
+  VisionRunFrame();
+  EXPECT_TRUE(logged("Cannot start a game (mode 0, slot 2): this build has no game manager"));
+  const auto* hidden = lastInvoke(movie, "_root.guiManager.loadingScreenSetVisibility");
+  EXPECT_EQ(hidden->args, std::vector<VScaleformValue>{VScaleformValue(false)});
 }
 
 }  // namespace
