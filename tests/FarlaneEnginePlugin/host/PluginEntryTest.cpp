@@ -57,11 +57,14 @@ TEST(LoadTimeRegistration, RegistersTheThirteenConsoleActionsInTableOrder) {
   std::vector<std::vector<std::string>> actual;
   for (VActionType* t : gFarlaneModule.GetScriptActions()) actual.push_back({t->GetClassName(), t->GetCommand(), t->GetHelp()});
   EXPECT_EQ(actual, expected);
+  // Engine types in table order: the animation components (rows 1-2), then the actions.
   std::vector<std::string> types;
   for (const VType* t : gFarlaneModule.GetTypes()) types.push_back(t->GetClassName());
-  ASSERT_EQ(types.size(), expected.size());
-  for (size_t i = 0; i < types.size(); ++i) EXPECT_EQ(types[i], expected[i][0]);
-  EXPECT_STREQ(gFarlaneModule.GetTypes()[0]->GetBaseClassName(), "VAction");
+  std::vector<std::string> expectedTypes{"AnimationComponentHelper", "AnimationManagementComponent"};
+  for (const auto& row : expected) expectedTypes.push_back(row[0]);
+  EXPECT_EQ(types, expectedTypes);
+  EXPECT_STREQ(gFarlaneModule.GetTypes()[0]->GetBaseClassName(), "IVObjectComponent");
+  EXPECT_STREQ(gFarlaneModule.FindType("MoneyCheat")->GetBaseClassName(), "VAction");
 }
 
 TEST(ConsoleActions, EachSaysItIsNotAvailableYetAndAnswersZero) {
