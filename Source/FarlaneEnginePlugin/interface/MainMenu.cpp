@@ -43,7 +43,9 @@ void MainMenu::loadScene(VScaleformMovieInstance* movie, bool playIntro) {
   mMovie = movie;
   mSceneLoaded = true;
   mIntroRequested = playIntro;
-  // The intro sequence is not part of this build: the menu shows once the movie reports itself.
+  // The intro sequence is not part of this build: the menu music starts at once and the menu
+  // shows once the movie reports itself.
+  if (SystemManager* manager = SystemManager::Find()) manager->getSoundManager().playMusic("menu");
   mStartOnMovieLoaded = true;
   mStartTimer = NoTimer;
   mMovieCallCallback.connect(Game::ScaleformSignal);

@@ -107,6 +107,14 @@ TEST_F(SystemManagerTest, StartUpBuildsTextsMovieOptionsScreenProfileAndMenu) {
   EXPECT_TRUE(manager.getMainMenu().isIntroRequested());
   EXPECT_EQ(manager.getMainMenu().mChosenSlot, -1);
   EXPECT_FALSE(logged("Could not load locadb!!"));
+  // The menu's music plays.
+  bool menuMusic = false;
+  for (const SoundManager::MusicCue& cue : manager.getSoundManager().mCues) {
+    bool active = false;
+    if (cue.prompt) cue.prompt->isActive(&active);
+    if (cue.name == "menu") menuMusic = active;
+  }
+  EXPECT_TRUE(menuMusic);
 }
 
 TEST_F(SystemManagerTest, WithoutTheTextFileItStartsWithoutTextsAndSaysSo) {
