@@ -1,0 +1,256 @@
+#pragma once
+// One simulated ship, the player's or an NPC traveller's: its interior, the values that follow from
+// its model and installed rooms, hull, supplies and ammunition, and the signals through which the
+// presentation, the interface and scripts hear of every change.
+
+#include "Platform/engine/Math.h"
+#include "framework/Signal.h"
+#include "simulation/crew/CharacterActivity.h"
+#include "simulation/crew/TaskOwnerContext.h"
+#include "simulation/ships/PolarCoordinate.h"
+#include "simulation/ships/Room.h"
+#include "simulation/ships/ShipCatalogueTypes.h"
+#include "simulation/ships/ShipInterior.h"
+#include "simulation/ships/Trajectory.h"
+
+#include <array>
+#include <bitset>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace OrvantaPB {
+class SpaceShip;
+}
+
+namespace Quill::FarlaneBase {
+
+class SpaceShipCatalogue;
+
+// What the ship asks of the world and of its owner. Any of it may be missing (a ship not yet
+// initialised, a test): the ship then starts at time 0, names without an achievement, counts no
+// cargo and has no medic aboard.
+class ShipHost {
+public:
+  static constexpr std::int32_t ShipNamedEvent = 10;
+
+  virtual double getGameTime() const = 0;
+  virtual void raiseAchievementEvent(std::int32_t event) = 0;
+  // Total price paid for the owner's cargo packets.
+  virtual float getCargoValue() const = 0;
+  // A living crew member of the owner with the medic skill.
+  virtual bool hasMedicOnBoard() const = 0;
+
+protected:
+  ~ShipHost() = default;
+};
+
+struct ShipCombatSystem {
+  float mValue = 1.0f;
+  float mTimer = 1.0f;
+  float mMaximum = 1.0f;
+  float mDefenceTotal = 0.0f;
+  float mAttackTotal = 0.0f;
+  std::uint8_t mTotalsChanged = 1;
+  float mRecoveryTime = 20.0f;
+  std::int32_t mState = 1;  // 0 disrupted, 1 working, 2 recovering
+  std::int32_t mSystemId = 0;  // 0 navigation, 1 weapons, 2 shields
+};
+
+struct ShipHacker {
+  std::int32_t mCrewMemberId = 0;
+  float mSkill = 0.0f;
+  std::int32_t mMode = 3;  // 3 attack, 4 defend
+  std::int32_t mTargetSystem = 0;
+};
+
+class SpaceShip : public InteriorOwner, public ActivitySupplyShip {
+public:
+  static constexpr std::int32_t AmmunitionTypes = 3;
+  static constexpr std::int32_t AllTypes = 9999;
+  static constexpr std::size_t MaxNameLength = 16;
+  // Research ids whose flags the ship's own values read.
+  struct ResearchFlag {
+    enum Enum : std::int32_t { AccelerationBonus = 1, HackingBonus = 8, Treatment = 11, UnlimitedMedical = 12,
+                               UnlimitedFood = 29 };
+  };
+
+  using RoomSignal = Quill::QuillBase::Signal<void (*)(Room*)>;
+  using VoidSignal = Quill::QuillBase::Signal<void (*)()>;
+  using FloatSignal = Quill::QuillBase::Signal<void (*)(float)>;
+  using IntSignal = Quill::QuillBase::Signal<void (*)(std::int32_t)>;
+
+  SpaceShip(const RoomServices& services, const SpaceShipCatalogue* catalogue);
+  ~SpaceShip();
+  SpaceShip(const SpaceShip&) = delete;
+  SpaceShip& operator=(const SpaceShip&) = delete;
+
+  // Builds the ship anew from the model (also a bought ship on the same object). The crew owner
+  // answers the interior's crew questions; without one the ship has no crew.
+  void initFromShipModel(const ShipModel& model, const TaskOwnerContext& owner, ShipHost* host,
+                         InteriorOwner* crewOwner = nullptr);
+  void recalculateShipValues();
+
+  float getAcceleration() const { return mAcceleration; }
+  float getHull() const { return mHull; }
+  float getMaxHull() const { return mMaxHull; }
+  float getCargoCapacity() const { return mCargoCapacity; }
+  std::int32_t getPassengerSeats() const { return mPassengerSeats; }
+  float getPrice() const { return mPrice; }
+  const std::string& getShipName() const { return mName; }
+  // Longer than 16 characters: ignored.
+  void setShipName(const std::string& name);
+  bool isInitialised() const { return mInitialised != 0; }
+  const ShipModel& getShipModel() const { return *mModel; }
+  const std::array<std::uint32_t, 3>& getColours() const { return mColours; }
+  void setInvincible(bool invincible) { mInvincible = invincible ? 1 : 0; }
+  bool isInvincible() const { return mInvincible != 0; }
+
+  void changeHull(float delta);
+  void changeHullByFactor(float factor);
+  void changeMedicalSupplies(float delta);
+  void changeFoodSupplies(float delta);
+  float getMedicalSupplies() const { return mMedicalSupplies; }
+  float getMaxMedicalSupplies() const { return mMaxMedicalSupplies; }
+  float getFoodSupplies() const { return mFoodSupplies; }
+  float getMaxFoodSupplies() const { return mMaxFoodSupplies; }
+
+  void addAmmunition(std::int32_t type, std::int32_t amount);
+  void removeAmmunition(std::int32_t amount, std::int32_t type);
+  void clearAmmunition();
+  // The ship's own stock of a type, outside the rooms' magazines; 0 for an unknown type.
+  std::int32_t getAmmunition(std::int32_t type) const;
+  // What the ship's counters may hold per type (the rooms' stat contributions).
+  std::int32_t getShipAmmunitionCapacity() const { return mAmmunitionCapacity; }
+  // The three below count the magazines of the rooms only, not the ship's counters.
+  std::int32_t getStoredAmmunition(std::int32_t type) const;
+  std::int32_t getAmmunitionCapacity(std::int32_t type) const;
+  std::int32_t getFreeAmmunitionCapacity(std::int32_t type) const;
+  float getAmmunitionValue() const;
+
+  float getAttackRating() const;
+  float getHackingRating() const;
+  float getDefenceRating() const;
+  float getWeaponRoomsValue() const;
+  // fraction <= 0: the current damage.
+  float getHullRepairCost(float fraction) const;
+  float getShipValue() const;
+  // 0 for a ship without rooms.
+  float getAverageRoomDirt() const;
+  float getAverageRoomDamage() const;
+  float getRepairAllRoomsCost() const;
+  float getCleanAllRoomsCost() const;
+  bool canTreatSickCrew() const;
+
+  bool hasResearchFlag(std::int32_t researchId) const;
+  // Research that changes the ship's values recalculates them once the ship is initialised.
+  void setResearchFlag(std::int32_t researchId, bool value);
+  float getFightValueFactor(std::int32_t index) const { return mFightValueFactors[static_cast<std::size_t>(index)]; }
+
+  void save(OrvantaPB::SpaceShip& message) const;
+  void load(const OrvantaPB::SpaceShip& message, bool roomFlag, bool reinitialise);
+
+  ShipInterior& interior() { return mInterior; }
+  const ShipInterior& interior() const { return mInterior; }
+  const std::vector<RoomShare*>& statBlocks() const { return mStatBlocks; }
+
+  // InteriorOwner
+  float supplyShare(ShipSupply::Enum supply) const override;
+  bool inSpaceFight() const override;
+  std::int32_t crewSlotOf(const SocialMember* member) const override;
+  SocialPair* socialPairOf(std::int32_t firstSlot, std::int32_t secondSlot) override;
+  void unseatPassengers() override;
+  void reseatPassengers() override;
+  void moveCrew(Room& oldRoom, Room& newRoom) override;
+
+  // ActivitySupplyShip
+  SupplySignal& suppliesSignal(ShipSupply::Enum supply) override {
+    return supply == ShipSupply::Medical ? mMedicalSuppliesSignal : mFoodSuppliesSignal;
+  }
+  void changeSupplies(ShipSupply::Enum supply, float delta) override {
+    if (supply == ShipSupply::Medical) changeMedicalSupplies(delta);
+    else changeFoodSupplies(delta);
+  }
+
+private:
+  ShipInterior mInterior;
+
+public:
+  // Raised by the movement and fight code; the ship declares them so listeners can connect early.
+  IntSignal mFightCommandSignal;
+  FloatSignal mHullSignal;
+  VoidSignal mShipValuesSignal;
+  SupplySignal mMedicalSuppliesSignal;
+  SupplySignal mFoodSuppliesSignal;
+  VoidSignal mAmmunitionSignal;
+  RoomSignal mRoomStorageSignal;
+  IntSignal mShieldStatusSignal;
+
+private:
+  void onRoomAdded(Room* room);
+  void onRoomRemoved(Room* room);
+  void onRoomReplaced(Room* oldRoom, Room* newRoom);
+  static bool storesType(const Room& room, std::int32_t type) {
+    return room.mWeapon.present() && (type == AllTypes || room.mWeapon.mProjectile.mKind == type);
+  }
+  std::int32_t countRooms(std::int32_t kind) const;
+
+  Quill::QuillBase::Callback<void (*)(Room*)> mRoomAddedCallback{0};
+  Quill::QuillBase::Callback<void (*)(Room*)> mRoomRemovedCallback{0};
+  Quill::QuillBase::Callback<void (*)(Room*, Room*)> mRoomReplacedCallback{0};
+
+  RoomServices mServices;
+  const SpaceShipCatalogue* mCatalogue = nullptr;
+  TaskOwnerContext mOwnerContext;
+  ShipHost* mHost = nullptr;
+  InteriorOwner* mCrewOwner = nullptr;
+  const ShipModel* mModel;
+  std::uint8_t mInitialised = 0;
+
+  // Movement block; moved by the flight code.
+  PolarCoordinate mPolarPosition{1.0f, 0.0f};
+  PolarCoordinate mPolarVelocity{1.0f, 0.0f};
+  hkvVec2 mPosition{0.0f, 0.0f};
+  hkvVec2 mHeading{0.0f, 1.0f};
+
+  float mPrice = 0.0f;
+  float mHull = 0.0f;
+  float mPilotingWork = 0.0f;
+  float mMedicalSupplies = 0.0f;
+  float mMaxMedicalSupplies = 0.0f;
+  float mFoodSupplies = 0.0f;
+  float mMaxFoodSupplies = 0.0f;
+  std::int32_t mShieldActivations = 0;
+  float mModelValue = 0.0f;
+  CatalogueVec2 mModelVector;
+
+  std::int32_t mMovementState = 0;
+  double mShipTime = 0.0;
+  Trajectory mTrajectory;
+
+  std::uint32_t mModelId = 0;
+  std::string mName;
+  std::array<std::uint32_t, 3> mColours{};
+  std::int32_t mModelInteger = 0;
+  float mAcceleration = 0.0f;
+  float mCargoCapacity = 0.0f;
+  float mMaxHull = 0.0f;
+  float mBaseAcceleration = 0.0f;
+  float mBaseHull = 0.0f;
+  std::uint8_t mInvincible = 0;
+  std::int32_t mPassengerSeats = 0;
+
+  std::array<ShipCombatSystem, 3> mSystems;  // navigation, shields, weapons
+  std::uint8_t mHackersChanged = 0;
+  std::vector<ShipHacker> mHackers;
+  std::array<float, 5> mFightValueFactors{1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+  std::bitset<64> mResearchFlags;
+
+  std::int32_t mShieldStatus = 3;  // 1 up, 3 down
+  std::int32_t mAmmunitionCapacity = 0;
+  std::array<std::int32_t, AmmunitionTypes> mAmmunition{};
+  std::vector<RoomShare*> mStatBlocks;
+  Quill::QuillBase::Callback<void (*)()> mStatBlockCallback{0};
+};
+
+}  // namespace Quill::FarlaneBase
