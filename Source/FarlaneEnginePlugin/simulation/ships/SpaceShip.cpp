@@ -12,11 +12,6 @@ namespace Quill::FarlaneBase {
 
 namespace {
 
-const ShipModel& defaultModel() {
-  static const ShipModel model;
-  return model;
-}
-
 void writeVector(OrvantaPB::Vector2& out, const hkvVec2& v) {
   out.set_x(v.x);
   out.set_y(v.y);
@@ -30,7 +25,7 @@ void writePolar(OrvantaPB::PolarCoordinate& out, const PolarCoordinate& p) {
 }  // namespace
 
 SpaceShip::SpaceShip(const RoomServices& services, const SpaceShipCatalogue* catalogue)
-    : mInterior(services, catalogue), mServices(services), mCatalogue(catalogue), mModel(&defaultModel()) {
+    : mInterior(services, catalogue), mServices(services), mCatalogue(catalogue), mModel(&SpaceShipCatalogue::DefaultShipModel()) {
   mSystems[0].mSystemId = 0;
   mSystems[0].mRecoveryTime = 40.0f;
   mSystems[1].mSystemId = 2;
