@@ -57,6 +57,14 @@ protected:
           return interior.addRoom(column, row, type, true);
     return nullptr;
   }
+  // A room kind that adds to the ship's own ammunition capacity.
+  int ammunitionStoreKind() const {
+    for (int kind = 0; kind < 64; ++kind) {
+      const RoomType* type = world.ships.getRoomType(kind, 0);
+      if (type && !type->mWeapon.present() && type->mStats.mAmmunitionCapacity > 0) return kind;
+    }
+    return CatalogueNone;
+  }
   RoomStats summedStats() const {
     RoomStats sum;
     for (const auto& room : ship.interior().rooms()) {
@@ -202,7 +210,9 @@ TEST_F(SpaceShipTest, AmmunitionFillsMagazinesThenTheCounterUpToItsCapacity) {
   const int type = turret->mWeapon.mProjectile.mKind;
   const int magazine = ship.getAmmunitionCapacity(type);
   ASSERT_GT(magazine, 0);
+  ASSERT_NE(place(ammunitionStoreKind()), nullptr);
   const int counterCapacity = ship.getShipAmmunitionCapacity();
+  ASSERT_GT(counterCapacity, 0);
   Recorder<> signal(ship.mAmmunitionSignal);
   Recorder<Room*> storage(ship.mRoomStorageSignal);
 
@@ -219,10 +229,11 @@ TEST_F(SpaceShipTest, AmmunitionIsTakenFromTheCounterFirstAndNeverGoesNegative) 
   Room* turret = place(TempRooms::Turret);
   ASSERT_NE(turret, nullptr);
   const int type = turret->mWeapon.mProjectile.mKind;
+  ASSERT_NE(place(ammunitionStoreKind()), nullptr);
   const int magazine = ship.getAmmunitionCapacity(type);
   ship.addAmmunition(type, magazine + 1);  // full magazine, one in the counter
   const int counter = ship.getAmmunition(type);
-  ASSERT_EQ(counter, std::min(1, ship.getShipAmmunitionCapacity()));
+  ASSERT_EQ(counter, 1);
 
   ship.removeAmmunition(counter, type);
   EXPECT_EQ(ship.getAmmunition(type), 0);
@@ -240,6 +251,12 @@ TEST_F(SpaceShipTest, AmmunitionIsTakenFromTheCounterFirstAndNeverGoesNegative) 
 }
 
 TEST_F(SpaceShipTest, RatingsCountTheWeaponAndShieldRooms) {
+  for (const ShipModel& model : world.ships.shipModels()) {
+    if (model.mTorpedoSlots > 0 && model.mCannonSlots > 0 && model.mTurretSlots > 0) {
+      init(ship, model.mId);
+      break;
+    }
+  }
   const float attack = ship.getAttackRating();
   const float hacking = ship.getHackingRating();
   const float defence = ship.getDefenceRating();
@@ -253,10 +270,12 @@ TEST_F(SpaceShipTest, RatingsCountTheWeaponAndShieldRooms) {
                         {TempRooms::TorpedoBay, 0.33f, 0.0f, 0.0f},
                         {TempRooms::HackingRoom, 0.0f, 0.25f, 0.0f},
                         {TempRooms::ShieldRoom, 0.0f, 0.0f, 0.1f}};
+  int placed = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
     Room* room = place(c.kind);
     if (!room) continue;  // no free place of its class on this model
+    ++placed;
     const float hull = ship.getHull();
     EXPECT_NEAR(ship.getAttackRating() - attack, c.attack, 1e-5f);
     EXPECT_NEAR(ship.getHackingRating() - hacking, c.hacking, 1e-5f);
@@ -265,6 +284,7 @@ TEST_F(SpaceShipTest, RatingsCountTheWeaponAndShieldRooms) {
     EXPECT_FLOAT_EQ(ship.getWeaponRoomsValue() - weaponValue, room->getPrice());
     ship.interior().removeRoom(room);
   }
+  EXPECT_EQ(placed, 5);
 }
 
 TEST_F(SpaceShipTest, ShipValueCountsModelRoomsCargoAndDamage) {
