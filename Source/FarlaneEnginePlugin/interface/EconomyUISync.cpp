@@ -5,10 +5,11 @@
 #include "framework/QuillLog.h"
 #include "simulation/planets/TradingStation.h"
 #include "simulation/world/Player.h"
+#include "simulation/world/StationTrade.h"
 
 #include <algorithm>
 #include <climits>
-#include <cmath>
+#include <cstdlib>
 #include <new>
 #include <string>
 #include <vector>
@@ -114,20 +115,18 @@ bool EconomyUISync::trade(std::int32_t good, std::int32_t amount) {
     return false;
   }
   if (amount != 0) {
-    FarlaneBase::Player& player = *mLinks.player;
+    const FarlaneBase::Player& player = *mLinks.player;
     const std::int32_t units = std::abs(amount);
-    const float price = mStation->getAveragePrice(good, amount);
     if (amount < 0) {
       if (player.getFreeCargoSpace() < units) return false;
       // The player's money may go negative elsewhere, but not by shopping.
+      const float price = mStation->getAveragePrice(good, amount);
       if (player.getMoney() < static_cast<float>(units) * price) return false;
-      if (!player.addCargo(good, units, price, false)) return false;
     } else {
       const FarlaneBase::CargoPacket* lot = player.findCargo(good);
       if (!lot || lot->amount < units) return false;
-      if (!player.removeCargo(good, units, price)) return false;
     }
-    mStation->setStock(good, std::trunc(mStation->getStock(good)) + static_cast<float>(amount));
+    if (!FarlaneBase::tradeAtStation(*mLinks.player, *mStation, good, amount)) return false;
     if (amount < 0) mLinks.achievementEventWithValue(GoodsTradedEvent, good);
   }
   sendMerchantData(true);
