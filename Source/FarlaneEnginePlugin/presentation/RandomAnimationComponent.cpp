@@ -64,8 +64,7 @@ void RandomAnimationComponent::update(float /*dt*/) {
   pickAnimation();
 }
 
-void RandomAnimationComponent::pickAnimation() {
-  const float draw = static_cast<float>(mRandom.nextFloat());
+int RandomAnimationComponent::chooseSlot(float draw) const {
   float total = 0.0f;
   int lastEligible = -1;
   for (int i = 0; i < Slots; ++i) {
@@ -73,17 +72,19 @@ void RandomAnimationComponent::pickAnimation() {
     total += Chance[i];
     lastEligible = i;
   }
-  if (lastEligible >= 0) {
-    float sum = 0.0f;
-    int chosen = lastEligible;  // the running sum can round to just below a draw near 1
-    for (int i = 0; i < Slots; ++i) {
-      if (!eligible(i)) continue;
-      sum += Chance[i] / total;
-      if (sum >= draw) {
-        chosen = i;
-        break;
-      }
-    }
+  float sum = 0.0f;
+  for (int i = 0; i < Slots; ++i) {
+    if (!eligible(i)) continue;
+    sum += Chance[i] / total;
+    if (sum >= draw) return i;
+  }
+  // The shares can add up to just below a draw near 1 (or one rounded up to 1).
+  return lastEligible;
+}
+
+void RandomAnimationComponent::pickAnimation() {
+  const int chosen = chooseSlot(static_cast<float>(mRandom.nextFloat()));
+  if (chosen >= 0) {
     mCurrentName = Animation[chosen];
     mCurrentChance = Chance[chosen];
     mCurrentRepetitions = Repetitions[chosen];

@@ -42,6 +42,9 @@ public:
 
   void update(float dt);
   void pickAnimation();
+  // The eligible slot whose running share of the total chance first reaches draw; -1 when no
+  // slot has a name, a chance and repetitions.
+  int chooseSlot(float draw) const;
   void playOverrideAnimation(const char* sound, const char* name, std::int32_t repetitions);
 
   const VString& currentAnimation() const { return mCurrentName; }
