@@ -4,6 +4,7 @@
 #include "host/Game.h"
 #include "host/SystemManager.h"
 #include "host/VisionSignals.h"
+#include "support/TestHome.h"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +71,7 @@ TEST(ConsoleActions, EachSaysItIsNotAvailableYetAndAnswersZero) {
   GetEnginePlugin()->OnInit();
   VActionManager* console = Vision::GetActionManager();
   for (VActionType* t : gFarlaneModule.GetScriptActions()) {
+    if (std::string(t->GetCommand()) == LanguageCheat::Command) continue;  // works: its own tests
     SCOPED_TRACE(t->GetCommand());
     EXPECT_EQ(console->Execute(std::string(t->GetCommand()) + " 500"), 0);
     EXPECT_EQ(console->GetConsoleLines().back(), std::string(t->GetCommand()) + " is not available yet");
@@ -106,8 +108,11 @@ TEST(GameGlobals, ConstantsAndTheUnraisedSignalsExist) {
 }
 
 TEST(SystemManagerExports, CreateKeepsOneAndDestroyIsSafeWithoutOne) {
+  OrvantaTest::TestHome home;
   std::vector<std::string> lines;
-  hkvLog::SetListener([&](hkvLog::Level, const std::string& text) { lines.push_back(text); });
+  hkvLog::SetListener([&](hkvLog::Level, const std::string& text) {
+    if (text.rfind("SystemManager", 0) == 0) lines.push_back(text);
+  });
   SystemManager::DestroySystemManager();  // none yet: nothing
   SystemManager::CreateSystemManager("fr");
   SystemManager* first = &SystemManager::Get();
