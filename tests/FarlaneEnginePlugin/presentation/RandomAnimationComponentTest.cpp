@@ -123,7 +123,7 @@ TEST_F(RandomAnimationFixture, DisabledOrOwnerlessComponentPlaysNothing) {
   RandomAnimationComponent loose;
   loose.Animation[0] = "spin";
   loose.Chance[0] = 1.0f;
-  Game::UpdateSceneBeginSignal.emit(0.1f);
+  frame(0.1f);
   loose.playOverrideAnimation("", "spin", 2);
   EXPECT_EQ(loose.currentAnimation(), "");
 }
