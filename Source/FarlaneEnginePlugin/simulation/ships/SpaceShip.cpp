@@ -402,6 +402,7 @@ void SpaceShip::load(const OrvantaPB::SpaceShip& message, bool roomFlag, bool re
                                 message.model_id());
     }
   }
+  mTrajectory.load(message.trajectory(), mHost ? mHost->getSystemCentre() : nullptr);
   mMovementState = message.movement_state();
   mPolarPosition = {message.polar_position().radius(), message.polar_position().angle()};
   mPolarVelocity = {message.polar_velocity().radius(), message.polar_velocity().angle()};

@@ -25,6 +25,7 @@ class SpaceShip;
 
 namespace Quill::FarlaneBase {
 
+class PlanetaryObject;
 class SpaceShipCatalogue;
 
 // What the ship asks of the world and of its owner. Any of it may be missing (a ship not yet
@@ -40,6 +41,8 @@ public:
   virtual float getCargoValue() const = 0;
   // A living crew member of the owner with the medic skill.
   virtual bool hasMedicOnBoard() const = 0;
+  // The centre of the active solar system, against which a loaded trajectory finds its target.
+  virtual const PlanetaryObject* getSystemCentre() const = 0;
 
 protected:
   ~ShipHost() = default;
@@ -150,6 +153,7 @@ public:
   void save(OrvantaPB::SpaceShip& message) const;
   void load(const OrvantaPB::SpaceShip& message, bool roomFlag, bool reinitialise);
 
+  Trajectory& getTrajectory() { return mTrajectory; }
   ShipInterior& interior() { return mInterior; }
   const ShipInterior& interior() const { return mInterior; }
   const std::vector<RoomShare*>& statBlocks() const { return mStatBlocks; }

@@ -18,6 +18,7 @@ struct Host : ShipHost {
   void raiseAchievementEvent(std::int32_t event) override { events.push_back(event); }
   float getCargoValue() const override { return cargo; }
   bool hasMedicOnBoard() const override { return medic; }
+  const PlanetaryObject* getSystemCentre() const override { return nullptr; }
   std::vector<std::int32_t> events;
   float cargo = 0.0f;
   bool medic = false;
@@ -345,6 +346,7 @@ TEST_F(SpaceShipTest, SaveAndLoadRoundTrip) {
   ship.changeFoodSupplies(3.0f);
   ship.setShipName("Kestrel");
   ship.setInvincible(true);
+  ship.getTrajectory().mPhases.push_back({4.5f, {0.1f, 0.0f}});
   OrvantaPB::SpaceShip record;
   ship.save(record);
   EXPECT_EQ(record.orbit_planet(), -1);
@@ -363,6 +365,7 @@ TEST_F(SpaceShipTest, SaveAndLoadRoundTrip) {
   EXPECT_EQ(loaded.getShipName(), "Kestrel");
   EXPECT_EQ(loaded.getColours(), ship.getColours());
   EXPECT_TRUE(loaded.isInvincible());
+  EXPECT_FLOAT_EQ(loaded.getTrajectory().mTotalDuration, 4.5f);
   EXPECT_EQ(loaded.getStoredAmmunition(type), ship.getStoredAmmunition(type));
   for (int t = 0; t < SpaceShip::AmmunitionTypes; ++t) {
     EXPECT_EQ(loaded.getAmmunition(t), ship.getAmmunition(t));
