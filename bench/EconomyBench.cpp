@@ -3,6 +3,8 @@
 #include "simulation/planets/PlanetTrait.h"
 #include "simulation/planets/TradingStation.h"
 
+#include "BenchEconomyTables.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -12,16 +14,7 @@ namespace {
 
 using namespace Quill::FarlaneBase;
 
-const EconomyTables& tables() {
-  static EconomyTables::TooltipSignal requests;
-  static const std::unique_ptr<EconomyTables> filled = [] {
-    auto t = std::make_unique<EconomyTables>();
-    std::int32_t counter = 1;
-    t->fill(requests, counter);
-    return t;
-  }();
-  return *filled;
-}
+const EconomyTables& tables() { return OrvantaBench::economyTables(); }
 
 // A planet with a full market and five traits that starts their production like the game's planet.
 class BenchPlanet : public PlanetEconomyHost {

@@ -59,6 +59,9 @@ TEST_F(LauncherFixture, HeadlessRunStartsInOrderAndShutsDownInReverse) {
       "Info: ------------- QuillAnarchyApp Init -----------",
       "Info: Scene loaded: scenes/emptyScene.vscene",
       "Info: SystemManager created (language en)",
+      "Info: Movie loaded: scaleform/GUIManager.gfx",
+      // First start: no options file yet.
+      "Error: cannot open \"" + home.path() + "options\"",
       "Info: SystemManager destroyed",
       "Info: Plugin unloaded: OrvantaEnginePlugin",
       "Info: Plugin unloaded: vScaleformPlugin",
@@ -173,23 +176,32 @@ TEST_F(LauncherFixture, ScriptDrivesConsoleAndMovieCallsAtTheirFrames) {
                     shellQuote(home.path() + "movie.jsonl") + " --fixed-step 0.016");
   EXPECT_EQ(result.exitCode, 0) << result.output;
   EXPECT_NE(result.output.find("givemoney is not available yet\n"), std::string::npos);
-  auto lines = readLines(home.path() + "movie.jsonl");
-  ASSERT_EQ(lines.size(), 2u);
-  auto first = nlohmann::json::parse(lines[0]);
-  auto second = nlohmann::json::parse(lines[1]);
+  std::vector<nlohmann::json> calls;
+  for (const auto& line : readLines(home.path() + "movie.jsonl")) {
+    auto entry = nlohmann::json::parse(line);
+    if (entry["kind"] == "call") calls.push_back(entry);
+  }
+  ASSERT_EQ(calls.size(), 2u);
+  const auto& first = calls[0];
+  const auto& second = calls[1];
   EXPECT_EQ(first["frame"], 1);
   EXPECT_EQ(first["method"], "guiLoaded_base");
   EXPECT_EQ(second["frame"], 2);
   EXPECT_EQ(second["args"], nlohmann::json::parse(R"([{"int":2},{"array":[{"bool":true},{"text":"a b"},{"float":1.5}]}])"));
+  // The pause menu's main-menu button reloads the empty scene and the interface movie.
+  auto lines = log();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "Info: Scene loaded: scenes/emptyScene.vscene"), 2);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "Info: Movie loaded: scaleform/GUIManager.gfx"), 2);
   // Without --frames the run ends with the script's last frame.
   EXPECT_GE(logIndex("Info: SystemManager destroyed"), 0);
 }
 
 TEST_F(LauncherFixture, ScriptFromStandardInput) {
-  writeFile(home.path() + "stdin.script", "1 console setlanguage 4\n");
+  writeFile(home.path() + "stdin.script", "1 console setlanguage 4\n2 console setlanguage\n");
   auto result = run("--script - < " + shellQuote(home.path() + "stdin.script"));
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_NE(result.output.find("setlanguage is not available yet"), std::string::npos);
+  EXPECT_NE(result.output.find("setlanguage needs 1 int argument: the languageid!\n"), std::string::npos);
+  EXPECT_EQ(result.output.find("not available"), std::string::npos) << result.output;
 }
 
 TEST_F(LauncherFixture, TerminationSignalsShutDownInOrder) {

@@ -7,6 +7,8 @@
 #include "host/ConsoleActions.h"
 #include "host/FarlaneEnginePlugin.h"
 #include "host/Game.h"
+#include "presentation/AnimationComponents.h"
+#include "presentation/PresentationRandom.h"
 
 namespace Quill::Farlane {
 
@@ -18,7 +20,10 @@ template <class Action> struct ActionRow {
 };
 }  // namespace
 
-// 1-3: component types AnimationComponentHelper, AnimationManagementComponent, BubbleComponent (scene presentation)
+// 1-2: component types AnimationComponentHelper, AnimationManagementComponent
+VType AnimationComponentHelper::sType{&gFarlaneModule, "AnimationComponentHelper", "IVObjectComponent"};
+VType AnimationManagementComponent::sType{&gFarlaneModule, "AnimationManagementComponent", "IVObjectComponent"};
+// 3: component type BubbleComponent (scene presentation)
 // 4-14: console actions 1-11
 static ActionRow<MoneyCheat> sRow04;
 static ActionRow<TimeCheat> sRow05;
@@ -57,7 +62,8 @@ Game::Signal<void (*)(VOnExternalInterfaceCall&)> Game::ScaleformSignal;
 float Game::PassphotoFOV = Game::PortraitFOV;
 // 28: the engine cleans the module up when the file goes
 static VModuleCleanup sRow28(&gFarlaneModule);
-// 29: presentation random generator, seed 24 (scene presentation)
+// 29: presentation random generator, seed 24
+QuillBase::QuillRandom gPresentationRandom(24);
 // 30-31: component types Planet, SpaceShipRoomComponent (scene presentation)
 // 32: bulletin-board random generator, seed 42 (scripting)
 // 33: Quest::StateChangedSignal (scripting)

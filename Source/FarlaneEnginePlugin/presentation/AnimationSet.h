@@ -63,6 +63,21 @@ public:
     return mWeightTotal;
   }
 
+  // The first entry of positive weight whose running sum exceeds draw x total (draw in [0, 1)).
+  // A draw that rounds up to the total takes the last weighted entry; -1 when nothing has weight.
+  int pick(float draw) {
+    if (mEntryCount <= 0) return -1;
+    if (mEntryCount == 1) return 0;
+    const float x = draw * weightTotal();
+    int lastWeighted = -1;
+    for (int i = 0; i < mEntryCount && i < MaxEntries; ++i) {
+      if (mWeights[i].weight <= 0.0f) continue;
+      if (mWeights[i].cumulative > x) return i;
+      lastWeighted = i;
+    }
+    return lastWeighted;
+  }
+
   Entry mEntries[MaxEntries];
   const char* mSoundEvents[MaxEntries] = {};
   StartAnimation mStart;

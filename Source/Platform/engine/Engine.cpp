@@ -180,6 +180,7 @@ void VisionRunFrame() {
   gMainTimer.Update();
   IVTimer* ui = Vision::GetUITimer();
   if (ui != &gMainTimer) ui->Update();
+  Vision::Animation.Update(gMainTimer.GetTimeDifference());
   Vision::Callbacks.OnUpdateSceneBegin.TriggerCallbacks();
   Vision::Callbacks.OnUpdateSceneFinished.TriggerCallbacks();
   Vision::Renderer2D.RenderFrame();

@@ -7,6 +7,7 @@
 // (pitch), z about the x axis (roll); the rotation is yaw * pitch * roll. An entity's scaling is
 // its own: it does not move or scale the objects attached below it.
 
+#include "Platform/engine/Animation.h"
 #include "Platform/engine/Math.h"
 #include "Platform/engine/Module.h"
 #include "Platform/engine/VString.h"
@@ -56,6 +57,8 @@ public:
   virtual void SetOwner(VisTypedEngineObject_cl* owner) { mOwner = owner; }
   // False, with the reason in error, when the component cannot go on this object.
   virtual bool CanAttachToObject(VisTypedEngineObject_cl* object, VString& error);
+  // Messages to the owner's components (animation events: VIS_MSG_EVENT).
+  virtual void MessageFunction(int /*id*/, void* /*paramA*/, void* /*paramB*/) {}
 
 private:
   VisTypedEngineObject_cl* mOwner = nullptr;
@@ -148,7 +151,12 @@ public:
   void SetVisibleBitmask(unsigned int mask) { mVisibleBitmask = mask; }
   unsigned int GetVisibleBitmask() const { return mVisibleBitmask; }
 
+  // The skeletal animation configuration the entity is posed with; null for none.
+  void SetAnimConfig(VisAnimConfig_cl* config) { mAnimConfig = config; }
+  VisAnimConfig_cl* GetAnimConfig() const { return mAnimConfig.get(); }
+
 private:
+  VSmartPtr<VisAnimConfig_cl> mAnimConfig;
   std::string mModelFile;
   hkvVec3 mScaling{1.0f, 1.0f, 1.0f};
   unsigned int mVisibleBitmask = VisibleEverywhere;

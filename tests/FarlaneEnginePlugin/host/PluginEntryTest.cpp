@@ -4,6 +4,7 @@
 #include "host/Game.h"
 #include "host/SystemManager.h"
 #include "host/VisionSignals.h"
+#include "support/TestHome.h"
 
 #include <gtest/gtest.h>
 
@@ -56,17 +57,21 @@ TEST(LoadTimeRegistration, RegistersTheThirteenConsoleActionsInTableOrder) {
   std::vector<std::vector<std::string>> actual;
   for (VActionType* t : gFarlaneModule.GetScriptActions()) actual.push_back({t->GetClassName(), t->GetCommand(), t->GetHelp()});
   EXPECT_EQ(actual, expected);
+  // Engine types in table order: the animation components (rows 1-2), then the actions.
   std::vector<std::string> types;
   for (const VType* t : gFarlaneModule.GetTypes()) types.push_back(t->GetClassName());
-  ASSERT_EQ(types.size(), expected.size());
-  for (size_t i = 0; i < types.size(); ++i) EXPECT_EQ(types[i], expected[i][0]);
-  EXPECT_STREQ(gFarlaneModule.GetTypes()[0]->GetBaseClassName(), "VAction");
+  std::vector<std::string> expectedTypes{"AnimationComponentHelper", "AnimationManagementComponent"};
+  for (const auto& row : expected) expectedTypes.push_back(row[0]);
+  EXPECT_EQ(types, expectedTypes);
+  EXPECT_STREQ(gFarlaneModule.GetTypes()[0]->GetBaseClassName(), "IVObjectComponent");
+  EXPECT_STREQ(gFarlaneModule.FindType("MoneyCheat")->GetBaseClassName(), "VAction");
 }
 
 TEST(ConsoleActions, EachSaysItIsNotAvailableYetAndAnswersZero) {
   GetEnginePlugin()->OnInit();
   VActionManager* console = Vision::GetActionManager();
   for (VActionType* t : gFarlaneModule.GetScriptActions()) {
+    if (std::string(t->GetCommand()) == LanguageCheat::Command) continue;  // works: its own tests
     SCOPED_TRACE(t->GetCommand());
     EXPECT_EQ(console->Execute(std::string(t->GetCommand()) + " 500"), 0);
     EXPECT_EQ(console->GetConsoleLines().back(), std::string(t->GetCommand()) + " is not available yet");
@@ -103,8 +108,11 @@ TEST(GameGlobals, ConstantsAndTheUnraisedSignalsExist) {
 }
 
 TEST(SystemManagerExports, CreateKeepsOneAndDestroyIsSafeWithoutOne) {
+  OrvantaTest::TestHome home;
   std::vector<std::string> lines;
-  hkvLog::SetListener([&](hkvLog::Level, const std::string& text) { lines.push_back(text); });
+  hkvLog::SetListener([&](hkvLog::Level, const std::string& text) {
+    if (text.rfind("SystemManager", 0) == 0) lines.push_back(text);
+  });
   SystemManager::DestroySystemManager();  // none yet: nothing
   SystemManager::CreateSystemManager("fr");
   SystemManager* first = &SystemManager::Get();

@@ -1,0 +1,223 @@
+#include "interface/MainMenu.h"
+
+#include "host/Game.h"
+#include "host/SystemManager.h"
+#include "host/UISync.h"
+#include "online/PlayerProfileImpl.h"
+
+#include "Platform/engine/App.h"
+#include "Platform/engine/Log.h"
+#include "Platform/storefront/Storefront.h"
+
+#include <cmath>
+#include <cstdio>
+#include <iterator>
+
+namespace Quill::Farlane {
+
+namespace {
+const char* const CouldNotLoadMessage =
+    "We are sorry, the savegame could not be loaded. If you got the savegame via cross save you probably have to "
+    "update Orvanta on your current device.";
+const char* const OldCampaignMessage =
+    "We are sorry, but your selected savegame is outdated. To minimize compatibility issues while playing the new "
+    "campaign (alpha), we strongly recommend you to start a new game session.";
+
+bool TestedIntArgument(const VOnExternalInterfaceCall& call, int& value) { return UISync::IntArgument(call, 0, value); }
+
+// Arguments the menu does not test are read as integers whatever they hold.
+int UntestedIntArgument(const VOnExternalInterfaceCall& call, unsigned index) {
+  return index < call.m_iArgCount ? call.m_pArgs[index].GetInt() : 0;
+}
+}  // namespace
+
+MainMenu::MainMenu() {
+  mMovieCallCallback.bind<&MainMenu::onInterfaceCall>(this);
+  mFrameCallback.bind<&MainMenu::update>(this);
+  mStartCallback.bind<&MainMenu::onStartDue>(this);
+}
+
+MainMenu::~MainMenu() { unloadScene(); }
+
+void MainMenu::loadScene(VScaleformMovieInstance* movie, bool playIntro) {
+  mMovie = movie;
+  mSceneLoaded = true;
+  mIntroRequested = playIntro;
+  // The intro sequence is not part of this build: the menu music starts at once and the menu
+  // shows once the movie reports itself.
+  if (SystemManager* manager = SystemManager::Find()) manager->getSoundManager().playMusic("menu");
+  mStartOnMovieLoaded = true;
+  mStartTimer = NoTimer;
+  mMovieCallCallback.connect(Game::ScaleformSignal);
+  mFrameCallback.connect(Game::UpdateSceneBeginSignal);
+}
+
+void MainMenu::unloadScene() {
+  mMovieCallCallback.disconnectAll();
+  mFrameCallback.disconnectAll();
+  mMovie = VScaleformMovieInstancePtr();
+  mSceneLoaded = false;
+}
+
+void MainMenu::update(float dt) {
+  mStartTimer -= dt;
+  if (mStartTimer < LoadingScreenLead) {
+    if (SystemManager* manager = SystemManager::Find()) manager->setLoadingScreenVisibility(true);
+  }
+  if (mStartTimer < 0.0f) {
+    mStartTimer = NoTimer;
+    // The start runs outside every handler of this frame.
+    mStartCallback.connect(Game::UpdateSceneEndOneTimeSignal);
+  }
+}
+
+void MainMenu::onStartDue() { mStartGameDelegate(mGameMode, mChosenSlot); }
+
+void MainMenu::startLoad() {
+  mGameMode = GameMode::LoadGame;
+  mStartTimer = StartDelay;
+  invokeMovie(mMovie.get(), "_root.guiManager.mainmenuCloseMenu");
+}
+
+void MainMenu::onInterfaceCall(VOnExternalInterfaceCall& call) {
+  int value = 0;
+  if (UISync::IsCall(call, "MainMenuButtonPressed")) {
+    if (!TestedIntArgument(call, value)) return;
+    switch (value) {
+      case Button::OwnPopup:
+        mPopupState = PopupState::MoviePopup;
+        break;
+      case Button::Quit:
+        VAppWin::RequestQuit();
+        break;
+      case Button::Continue:
+        if (checkSlotLoadable(mChosenSlot)) startLoad();
+        break;
+      case Button::CrossSave:
+        hkvLog::Warning("Cross save is not available in this build");
+        break;
+      default:
+        break;
+    }
+  } else if (UISync::IsCall(call, "MainMenu_GameSlotNew")) {
+    if (!TestedIntArgument(call, value)) return;
+    static constexpr GameMode::Enum modes[] = {GameMode::NewGame, GameMode::NewCampaignGame, GameMode::NewEpicQuestGame};
+    const int choice = UntestedIntArgument(call, 1);
+    if (choice < 0 || choice >= static_cast<int>(std::size(modes))) {
+      hkvLog::Warning("MainMenu_GameSlotNew: unknown start mode %d", choice);
+      return;
+    }
+    mChosenSlot = value;
+    mGameMode = modes[choice];
+    mStartTimer = StartDelay;
+  } else if (UISync::IsCall(call, "MainMenu_GameSlotLoad")) {
+    if (!TestedIntArgument(call, value)) return;
+    mChosenSlot = value;
+    if (checkSlotLoadable(value)) startLoad();
+  } else if (UISync::IsCall(call, "MainMenu_GameSlotDelete")) {
+    if (!TestedIntArgument(call, value)) return;
+    mChosenSlot = value;
+    showDeleteConfirmation(value);
+    mPopupState = PopupState::DeleteConfirmation;
+  } else if (UISync::IsCall(call, "PopupButtonClicked")) {
+    if (mPopupState == PopupState::None) return;
+    const int button = UntestedIntArgument(call, 0);
+    if (mPopupState == PopupState::DeleteConfirmation && button == 0) {
+      if (PlayerProfileImpl* profile = PlayerProfileImpl::Get()) profile->deleteSaveSlot(mChosenSlot);
+      sendSlotData();
+    } else if (mPopupState == PopupState::OldCampaignSave && button == 0) {
+      startLoad();
+    }
+    invokeMovie(mMovie.get(), "_root.guiManager.setPopupVisibility", {VScaleformValue(false)});
+    mPopupState = PopupState::None;
+  } else if (UISync::IsCall(call, "guiLoaded_base")) {
+    if (!mStartOnMovieLoaded) return;
+    invokeMovie(mMovie.get(), "_root.guiManager.mainmenuStart", {VScaleformValue(false)});
+    mStartOnMovieLoaded = false;
+  }
+}
+
+bool MainMenu::checkSlotLoadable(int slot) {
+  PlayerProfileImpl* profile = PlayerProfileImpl::Get();
+  const SaveSlotInfo info = profile ? profile->getSaveSlotInfo(slot) : SaveSlotInfo{};
+  if (info.status != SaveSlotStatus::Loadable) {
+    const char* message = "";
+    if (info.status == SaveSlotStatus::Unreadable || info.status == SaveSlotStatus::Newer) message = CouldNotLoadMessage;
+    else if (info.status == SaveSlotStatus::Outdated) message = UISync::LocalizedText(OutdatedSaveTextId);
+    char text[512];
+    std::snprintf(text, sizeof(text), "%s", message);
+    char title[128];
+    std::snprintf(title, sizeof(title), "%s", UISync::LocalizedText(LoadErrorTitleTextId));
+    showPopup(title, text, {"OK"});
+    mPopupState = PopupState::LoadError;
+    return false;
+  }
+  if (info.campaign != 0 && info.worldSeed != CampaignSeed) {
+    showPopup("old campaign savegame", OldCampaignMessage, {"Continue anyway", "Cancel"});
+    mPopupState = PopupState::OldCampaignSave;
+    return false;
+  }
+  return true;
+}
+
+void MainMenu::showDeleteConfirmation(int slot) {
+  PlayerProfileImpl* profile = PlayerProfileImpl::Get();
+  const SaveSlotInfo info = profile ? profile->getSaveSlotInfo(slot) : SaveSlotInfo{};
+  char title[128];
+  std::snprintf(title, sizeof(title), "%s", UISync::LocalizedText(DeleteTitleTextId));
+  char question[256];
+  std::snprintf(question, sizeof(question), UISync::LocalizedText(DeleteQuestionTextId), slot + 1, info.shipName.c_str(),
+                static_cast<int>(std::floor(info.playTime)));
+  char confirm[128];
+  std::snprintf(confirm, sizeof(confirm), "%s", UISync::LocalizedText(DeleteConfirmTextId));
+  char cancel[128];
+  std::snprintf(cancel, sizeof(cancel), "%s", UISync::LocalizedText(DeleteCancelTextId));
+  showPopup(title, question, {confirm, cancel});
+}
+
+void MainMenu::showPopup(const char* title, const char* message, std::initializer_list<const char*> buttons) {
+  VScaleformMovieInstance* movie = mMovie.get();
+  if (!movie) return;
+  VScaleformValue popup;
+  movie->createScaleformArray(popup);
+  popup.SetArraySize(4);
+  popup.SetArrayElement(0, VScaleformValue(0));
+  popup.SetArrayElement(1, VScaleformValue(title));
+  popup.SetArrayElement(2, VScaleformValue(message));
+  VScaleformValue labels;
+  movie->createScaleformArray(labels);
+  labels.SetArraySize(static_cast<unsigned>(buttons.size()));
+  unsigned index = 0;
+  for (const char* label : buttons) labels.SetArrayElement(index++, VScaleformValue(label));
+  popup.SetArrayElement(3, labels);
+  movie->Invoke("_root.guiManager.showPopup", &popup, 1);
+}
+
+void MainMenu::sendSlotData() {
+  VScaleformMovieInstance* movie = mMovie.get();
+  if (!movie) return;
+  ISteamRemoteStorage* storage = SteamRemoteStorage();
+  PlayerProfileImpl* profile = PlayerProfileImpl::Get();
+  VScaleformValue slots;
+  movie->createScaleformArray(slots);
+  slots.SetArraySize(2 * SlotCount);
+  for (int slot = 0; slot < SlotCount; ++slot) {
+    char fileName[32];
+    std::snprintf(fileName, sizeof(fileName), "saveslot%i.sav", slot);
+    // A slot with a file counts as taken whatever state its save is in.
+    const bool occupied = storage && storage->FileExists(fileName);
+    char line[128];
+    if (occupied) {
+      SaveSlotInfo info = profile ? profile->getSaveSlotInfo(slot) : SaveSlotInfo{};
+      std::snprintf(line, sizeof(line), UISync::LocalizedText(OccupiedSlotTextId), info.shipName.c_str(),
+                    static_cast<int>(std::floor(info.playTime)));
+    } else {
+      std::snprintf(line, sizeof(line), "%s", UISync::LocalizedText(EmptySlotTextId));
+    }
+    slots.SetArrayElement(static_cast<unsigned>(2 * slot), VScaleformValue(line));
+    slots.SetArrayElement(static_cast<unsigned>(2 * slot + 1), VScaleformValue(occupied));
+  }
+  movie->Invoke("_root.guiManager.mainmenuSetSlotData", &slots, 1);
+}
+
+}  // namespace Quill::Farlane

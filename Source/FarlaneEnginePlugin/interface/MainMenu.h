@@ -1,0 +1,89 @@
+#pragma once
+// The title screen as far as the system manager drives it: who starts a game, which slot
+// "continue" means, the movie the menu draws into and the list of the six save slots.
+
+#include "host/GameMode.h"
+
+#include "framework/Signal.h"
+
+#include "Platform/engine/SmartPtr.h"
+#include "Platform/movie/Scaleform.h"
+
+#include <cstdint>
+#include <initializer_list>
+
+namespace Quill::Farlane {
+
+class MainMenu {
+public:
+  static constexpr int SlotCount = 6;
+  static constexpr int OccupiedSlotTextId = 3259;  // ship name, whole days played
+  static constexpr int EmptySlotTextId = 3260;
+
+  static constexpr float NoTimer = 100000000.0f;
+  static constexpr float StartDelay = 0.5f;
+  // The loading screen shows for the last part of the start delay.
+  static constexpr float LoadingScreenLead = 0.1f;
+  static constexpr std::uint32_t CampaignSeed = 0x556afe71;
+  static constexpr int DeleteTitleTextId = 3255;
+  static constexpr int DeleteQuestionTextId = 3256;  // slot from 1, ship name, whole days played
+  static constexpr int DeleteConfirmTextId = 3257;
+  static constexpr int DeleteCancelTextId = 3258;
+  static constexpr int LoadErrorTitleTextId = 3261;
+  static constexpr int OutdatedSaveTextId = 3262;
+
+  struct Button {
+    enum Enum { OwnPopup = 3, Quit = 4, Continue = 5, CrossSave = 6 };
+  };
+  struct PopupState {
+    enum Enum { None = 0, MoviePopup = 1, DeleteConfirmation = 2, LoadError = 3, OldCampaignSave = 5 };
+  };
+
+  MainMenu();
+  ~MainMenu();
+  MainMenu(const MainMenu&) = delete;
+  MainMenu& operator=(const MainMenu&) = delete;
+
+  // The menu draws into the movie from now on; the intro flag says whether this is the program's
+  // first menu (after a game it is not).
+  void loadScene(VScaleformMovieInstance* movie, bool playIntro);
+  void unloadScene();
+  // "_root.guiManager.mainmenuSetSlotData" with, per slot, its line and whether a save is there.
+  void sendSlotData();
+  void update(float dt);
+  void onInterfaceCall(VOnExternalInterfaceCall& call);
+  // False (after a popup saying why) when the slot's save cannot or should not be loaded as it is.
+  bool checkSlotLoadable(int slot);
+
+  GameMode::Enum getGameMode() const { return mGameMode; }
+  float getStartTimer() const { return mStartTimer; }
+  int getPopupState() const { return mPopupState; }
+
+  VScaleformMovieInstance* getMovie() const { return mMovie.get(); }
+  bool isSceneLoaded() const { return mSceneLoaded; }
+  bool isIntroRequested() const { return mIntroRequested; }
+
+  // Called with (game mode, slot) when the player's start is due.
+  QuillBase::Delegate<void (*)(GameMode::Enum, int)> mStartGameDelegate;
+  // Slot of the last choice; the system manager sets the last played one at start-up.
+  int mChosenSlot = -1;
+
+private:
+  void startLoad();
+  void onStartDue();
+  void showPopup(const char* title, const char* message, std::initializer_list<const char*> buttons);
+  void showDeleteConfirmation(int slot);
+
+  VScaleformMovieInstancePtr mMovie;
+  GameMode::Enum mGameMode = GameMode::LoadGame;
+  float mStartTimer = NoTimer;
+  bool mStartOnMovieLoaded = false;
+  int mPopupState = PopupState::None;
+  QuillBase::Callback<void (*)(VOnExternalInterfaceCall&)> mMovieCallCallback{0};
+  QuillBase::Callback<void (*)(float)> mFrameCallback{0};
+  QuillBase::Callback<void (*)(void)> mStartCallback{0};
+  bool mSceneLoaded = false;
+  bool mIntroRequested = false;
+};
+
+}  // namespace Quill::Farlane

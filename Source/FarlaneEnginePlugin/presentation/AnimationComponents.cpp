@@ -1,0 +1,89 @@
+#include "presentation/AnimationComponents.h"
+
+namespace Quill::Farlane {
+
+AnimationManagementComponent::~AnimationManagementComponent() { releaseAll(); }
+
+AnimationManagementComponent* AnimationManagementComponent::GetOrCreate(VisTypedEngineObject_cl* object) {
+  if (!object) return nullptr;
+  if (auto* found = static_cast<AnimationManagementComponent*>(object->GetComponentOfType(&sType))) return found;
+  auto* component = new AnimationManagementComponent();
+  if (!object->AddComponent(component)) {
+    // Refused (logged by the object): the component is still ours.
+    delete component;
+    return nullptr;
+  }
+  return component;
+}
+
+bool AnimationManagementComponent::CanAttachToObject(VisTypedEngineObject_cl* object, VString& error) {
+  if (!IVObjectComponent::CanAttachToObject(object, error)) return false;
+  if (!object->IsOfType(V_RUNTIME_CLASS(VisBaseEntity_cl))) {
+    error = "Component can only be added to instances of VisBaseEntity_cl or derived classes.";
+    return false;
+  }
+  if (!*static_cast<VisBaseEntity_cl*>(object)->GetModelFile()) {
+    error = "Entity needs a model assigned";
+    return false;
+  }
+  return true;
+}
+
+void AnimationManagementComponent::SetOwner(VisTypedEngineObject_cl* owner) {
+  IVObjectComponent::SetOwner(owner);
+  if (!owner) {
+    releaseAll();
+    mEntity = nullptr;
+    return;
+  }
+  mEntity = static_cast<VisBaseEntity_cl*>(owner);
+  VisAnimFinalSkeletalResult_cl* result = nullptr;
+  mConfig = VisAnimConfig_cl::CreateSkeletalConfig(mEntity->GetModelFile(), &result);
+  mFinalResult = result;
+  mEntity->SetAnimConfig(mConfig.get());
+}
+
+void AnimationManagementComponent::releaseAll() {
+  // The owner may be half destroyed here: only its address is used.
+  for (auto& entry : mControls) entry.second->GetEventListener()->RemoveEventListener(mEntity);
+  mControls.clear();
+  mCurrent = nullptr;
+  mFinalResult = nullptr;
+  mConfig = nullptr;
+}
+
+bool AnimationManagementComponent::playAnimation(const char* name) {
+  if (!mEntity || !mFinalResult || !name) {
+    stopAnimation();
+    return false;
+  }
+  auto it = mControls.find(name);
+  if (it == mControls.end()) {
+    VisAnimSequenceSetCollection_cl* sequences = Vision::Animation.GetSequenceCollection(mEntity->GetModelFile());
+    VisAnimSequence_cl* sequence = sequences ? sequences->GetSequence(name, VIS_MODELANIM_SKELETAL) : nullptr;
+    if (!sequence) {
+      stopAnimation();
+      return false;
+    }
+    VSmartPtr<VisSkeletalAnimControl_cl> control(
+        VisSkeletalAnimControl_cl::Create(mEntity->GetModelFile(), sequence, 0, 1.0f, false));
+    control->GetEventListener()->AddEventListener(mEntity);
+    it = mControls.emplace(name, control).first;
+  }
+  VisSkeletalAnimControl_cl* control = it->second.get();
+  control->Play();
+  control->SetCurrentSequencePosition(0.0f);
+  mFinalResult->SetSkeletalAnimInput(control);
+  mCurrent = control;
+  return true;
+}
+
+void AnimationManagementComponent::stopAnimation() {
+  if (!mCurrent) return;
+  mCurrent->SetFinished(true);
+  mCurrent = nullptr;
+}
+
+bool AnimationManagementComponent::isPlaying() const { return mCurrent && !mCurrent->IsFinished(); }
+
+}  // namespace Quill::Farlane

@@ -1,0 +1,57 @@
+#pragma once
+// Skeletal animation on scene entities: a marker component prefabs may carry, and the component
+// that plays named sequences of its entity's model, one animation control per sequence name.
+
+#include "Platform/engine/Vision.h"
+
+#include <map>
+#include <string>
+
+namespace Quill::Farlane {
+
+// Carried by prefabs; nothing reads it.
+class AnimationComponentHelper : public IVObjectComponent {
+public:
+  static VType sType;
+  static const VType* GetClassTypeId() { return &sType; }
+  const VType* GetTypeId() const override { return &sType; }
+  ~AnimationComponentHelper() override = default;
+  void MessageFunction(int, void*, void*) override {}
+};
+
+class AnimationManagementComponent : public IVObjectComponent {
+public:
+  static VType sType;
+  static const VType* GetClassTypeId() { return &sType; }
+  const VType* GetTypeId() const override { return &sType; }
+  ~AnimationManagementComponent() override;
+  void MessageFunction(int, void*, void*) override {}
+  void SetOwner(VisTypedEngineObject_cl* owner) override;
+  bool CanAttachToObject(VisTypedEngineObject_cl* object, VString& error) override;
+
+  // The object's component, added when it has none; null when the object cannot take one.
+  static AnimationManagementComponent* GetOrCreate(VisTypedEngineObject_cl* object);
+
+  // Plays the model's sequence of that name once from its start. False, with the current
+  // animation stopped, when the model has no such sequence.
+  bool playAnimation(const char* name);
+  void stopAnimation();
+  bool isPlaying() const;
+
+  VisBaseEntity_cl* entity() const { return mEntity; }
+  VisSkeletalAnimControl_cl* currentControl() const { return mCurrent.get(); }
+  VisAnimFinalSkeletalResult_cl* finalResult() const { return mFinalResult.get(); }
+  int cachedControlCount() const { return static_cast<int>(mControls.size()); }
+
+private:
+  void releaseAll();
+
+  VisBaseEntity_cl* mEntity = nullptr;
+  VSmartPtr<VisAnimConfig_cl> mConfig;
+  VSmartPtr<VisAnimFinalSkeletalResult_cl> mFinalResult;
+  // std::string orders byte by byte.
+  std::map<std::string, VSmartPtr<VisSkeletalAnimControl_cl>> mControls;
+  VSmartPtr<VisSkeletalAnimControl_cl> mCurrent;
+};
+
+}  // namespace Quill::Farlane

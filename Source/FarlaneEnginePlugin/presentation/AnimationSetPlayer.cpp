@@ -1,0 +1,88 @@
+#include "presentation/AnimationSetPlayer.h"
+
+#include "host/Game.h"
+#include "presentation/AnimationComponents.h"
+#include "presentation/PresentationRandom.h"
+
+#include "Platform/sound/Fmod.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace Quill::Farlane {
+
+void playSoundEvent(const char* path) {
+  if (!path || !*path || std::strcmp(path, " ") == 0) return;
+  // Plays once; the sound plug-in disposes of it when it ends.
+  if (!VFmodManager::GlobalManager().CreateEvent(Game::FMOD_PROJECT_PATH, path, 0))
+    hkvLog::Error("Missing FMOD Event: %s", path);
+}
+
+AnimationSetPlayer::AnimationSetPlayer() { mUpdateCallback.bind<&AnimationSetPlayer::update>(this); }
+
+AnimationSetPlayer::~AnimationSetPlayer() { mUpdateCallback.disconnectAll(); }
+
+void AnimationSetPlayer::addTarget(AnimationManagementComponent* component) {
+  if (component && std::find(mTargets.begin(), mTargets.end(), component) == mTargets.end())
+    mTargets.push_back(component);
+}
+
+void AnimationSetPlayer::play(const FarlaneBase::AnimationSet& set) {
+  mSet = set;
+  mFilled = 0;
+  while (mFilled < FarlaneBase::AnimationSet::MaxEntries && mSet.mEntries[mFilled].name &&
+         *mSet.mEntries[mFilled].name)
+    ++mFilled;
+  if (mSet.hasStartAnimation()) {
+    playEntry(mSet.mStart.name, mSet.mStart.soundEvent);
+    mRemaining = mSet.mStart.repetitions;
+  } else {
+    playRandom();
+  }
+  if (!mUpdateCallback.isLinked(Game::UpdateSceneBeginSignal)) mUpdateCallback.connect(Game::UpdateSceneBeginSignal);
+}
+
+void AnimationSetPlayer::stop() {
+  for (AnimationManagementComponent* target : mTargets) target->stopAnimation();
+  Game::UpdateSceneBeginSignal.disconnect(mUpdateCallback);
+}
+
+void AnimationSetPlayer::update(float /*dt*/) {
+  // The target with the longest sequence sets the pace; the others loop until it ends.
+  float longest = -1.0f;
+  bool stillPlaying = false;
+  for (AnimationManagementComponent* target : mTargets) {
+    VisSkeletalAnimControl_cl* control = target->currentControl();
+    const float length = control ? control->GetAnimSequence()->GetLength() : 0.0f;
+    if (length > longest) {
+      longest = length;
+      stillPlaying = control && !control->IsFinished();
+    }
+    if (control && control->IsFinished()) control->Play();
+  }
+  if (stillPlaying) return;
+  // Counted down to 0 or below: a set written with 0 repetitions must not stay on one entry.
+  if (--mRemaining <= 0) playRandom();
+  else playSoundEvent(mCurrentSound);
+}
+
+void AnimationSetPlayer::playRandom() {
+  if (mFilled < 2) {
+    playEntry(mSet.mEntries[0].name, mSet.mSoundEvents[0]);
+    mRemaining = Forever;
+    return;
+  }
+  int index = mSet.pick(static_cast<float>(gPresentationRandom.nextFloat()));
+  // No entry with a weight: the first one rather than nothing.
+  if (index < 0 || index >= mFilled) index = 0;
+  playEntry(mSet.mEntries[index].name, mSet.mSoundEvents[index]);
+  mRemaining = mSet.mEntries[index].repetitions;
+}
+
+void AnimationSetPlayer::playEntry(const char* name, const char* sound) {
+  for (AnimationManagementComponent* target : mTargets) target->playAnimation(name);
+  playSoundEvent(sound);
+  mCurrentSound = sound;
+}
+
+}  // namespace Quill::Farlane

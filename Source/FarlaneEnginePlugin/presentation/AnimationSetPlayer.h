@@ -1,0 +1,54 @@
+#pragma once
+// Plays one animation set on several entities together (a body and its attached parts): the start
+// animation first, then weighted random entries, each repeated, with their sound events.
+
+#include "framework/Signal.h"
+#include "presentation/AnimationSet.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace Quill::Farlane {
+
+class AnimationManagementComponent;
+
+// Plays the sound event of that path once; nothing for null, "" or " ". A missing event is logged.
+void playSoundEvent(const char* path);
+
+class AnimationSetPlayer {
+public:
+  // Repetitions of a set's only entry: it plays until another set comes.
+  static constexpr std::int32_t Forever = 999;
+
+  AnimationSetPlayer();
+  // The targets are not touched.
+  ~AnimationSetPlayer();
+  AnimationSetPlayer(const AnimationSetPlayer&) = delete;
+  AnimationSetPlayer& operator=(const AnimationSetPlayer&) = delete;
+
+  void addTarget(AnimationManagementComponent* component);
+  // Replaces whatever was playing.
+  void play(const FarlaneBase::AnimationSet& set);
+  void stop();
+  // Per frame while playing.
+  void update(float dt);
+
+  bool isActive() const { return mUpdateCallback.connectionCount() != 0; }
+  std::int32_t remainingRepetitions() const { return mRemaining; }
+  std::int32_t filledEntries() const { return mFilled; }
+  const std::vector<AnimationManagementComponent*>& targets() const { return mTargets; }
+  const char* currentSoundEvent() const { return mCurrentSound; }
+
+private:
+  void playRandom();
+  void playEntry(const char* name, const char* sound);
+
+  FarlaneBase::AnimationSet mSet;
+  std::int32_t mRemaining = 0;
+  std::int32_t mFilled = 0;
+  std::vector<AnimationManagementComponent*> mTargets;
+  QuillBase::Callback<void (*)(float)> mUpdateCallback{0};
+  const char* mCurrentSound = nullptr;
+};
+
+}  // namespace Quill::Farlane

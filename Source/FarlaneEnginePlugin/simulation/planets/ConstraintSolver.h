@@ -1,0 +1,306 @@
+#pragma once
+// A small finite-domain constraint solver over up to 64 values per variable: depth-first search
+// with propagation, random variable and value orders and an undo trail. World generation uses it
+// with 36 values to give every trait slot of a system's planets a trait.
+//
+// The order of every random draw and of every propagation is part of the result: the same seed,
+// variables and constraints must give the same assignment on every machine.
+
+#include "framework/QuillRandom.h"
+#include "framework/Signal.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Quill::QuillBase {
+
+template <int N> class Constraint;
+template <int N> class ConstraintVariable;
+
+// Bits 0..N-1 of one word; the rest stay 0.
+template <int N> struct ValueSet {
+  static_assert(N > 0 && N <= 64, "a value set is one 64-bit word");
+  static constexpr std::uint64_t All = N == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << N) - 1u;
+
+  static constexpr std::uint64_t bit(int value) {
+    return value >= 0 && value < N ? std::uint64_t{1} << value : 0u;
+  }
+  static int count(std::uint64_t set) {
+    // Nibble table rather than a builtin: the count must not depend on the compiler's target.
+    static constexpr int Nibble[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
+    int n = 0;
+    for (; set != 0u; set >>= 4) n += Nibble[set & 0xfu];
+    return n;
+  }
+  static int lowest(std::uint64_t set) {
+    for (int v = 0; v < N; ++v)
+      if (set & bit(v)) return v;
+    return -1;
+  }
+};
+
+// The solver's half of the undo trail, as a variable sees it.
+template <int N> class SaveVariableInterface {
+public:
+  virtual ~SaveVariableInterface() = default;
+  // Records the variable's domain unless it was recorded in the current step; returns the step
+  // to store in the variable.
+  virtual std::int32_t saveVariable(std::int32_t savedLevel, ConstraintVariable<N>& variable) = 0;
+};
+
+template <int N> class ConstraintVariable {
+public:
+  using Set = ValueSet<N>;
+
+  std::uint64_t domain() const { return mDomain; }
+  bool isFixed() const { return Set::count(mDomain) == 1; }
+  // The lowest value still allowed, -1 for an empty domain.
+  int lowestValue() const { return Set::lowest(mDomain); }
+  const std::vector<Constraint<N>*>& constraints() const { return mConstraints; }
+
+  // The only way a domain changes. Refused (false, domain kept) when it would empty the domain;
+  // false as well when a constraint fails during propagation, which leaves its changes for the
+  // solver's undo.
+  bool restrict(std::uint64_t mask) {
+    const std::uint64_t narrowed = mDomain & mask;
+    if (narrowed == 0u) return false;
+    if (narrowed == mDomain) return true;
+    if (mSolver) mSavedLevel = mSolver->saveVariable(mSavedLevel, *this);
+    mDomain = narrowed;
+    for (Constraint<N>* constraint : mConstraints) {
+      if (!constraint->propagate(*this)) return false;
+    }
+    return true;
+  }
+
+private:
+  template <int> friend class ConstraintSolver;
+  template <int> friend class Constraint;
+
+  std::uint64_t mDomain = Set::All;
+  std::vector<Constraint<N>*> mConstraints;
+  SaveVariableInterface<N>* mSolver = nullptr;
+  std::int32_t mSavedLevel = -1;
+};
+
+template <int N> class Constraint {
+public:
+  using Set = ValueSet<N>;
+  // Called with the failing constraint's text.
+  using DebugCallback = Delegate<void (*)(const char*)>;
+
+  virtual ~Constraint() = default;
+  // false on failure.
+  virtual bool propagate(ConstraintVariable<N>& changed) = 0;
+
+  // Both lists keep attachment order: propagation visits them in it.
+  void attach(ConstraintVariable<N>& variable) {
+    mVariables.push_back(&variable);
+    variable.mConstraints.push_back(this);
+  }
+  const std::vector<ConstraintVariable<N>*>& variables() const { return mVariables; }
+  void setDebugCallback(DebugCallback callback) { mDebugCallback = callback; }
+
+protected:
+  void report(const std::string& text) const {
+    if (mDebugCallback) mDebugCallback(text.c_str());
+  }
+
+  std::vector<ConstraintVariable<N>*> mVariables;
+  DebugCallback mDebugCallback;
+};
+
+// Bounds how many of its variables end up fixed to one value.
+template <int N> class CardinalityConstraint : public Constraint<N> {
+public:
+  using Set = ValueSet<N>;
+
+  CardinalityConstraint(int value, std::int32_t minimum, std::int32_t maximum)
+      : mValue(Set::bit(value)), mMinimum(minimum), mMaximum(maximum) {}
+
+  void setName(const std::string& name) {
+    mMaxText = name + " max";
+    mMinText = name + " min";
+  }
+  const std::string& maxText() const { return mMaxText; }
+  const std::string& minText() const { return mMinText; }
+  std::uint64_t value() const { return mValue; }
+
+  bool propagate(ConstraintVariable<N>&) override {
+    int possible = 0;
+    int assigned = 0;
+    for (const ConstraintVariable<N>* v : this->mVariables) {
+      if (v->domain() & mValue) ++possible;
+      if (v->domain() == mValue) ++assigned;
+    }
+    if (possible == mMinimum) {
+      // Every slot that can still take the value must.
+      for (ConstraintVariable<N>* v : this->mVariables) {
+        if ((v->domain() & mValue) && !v->restrict(mValue)) {
+          this->report(mMinText);
+          return false;
+        }
+      }
+      return true;
+    }
+    if (assigned == mMaximum) {
+      for (ConstraintVariable<N>* v : this->mVariables) {
+        if ((v->domain() & mValue) && v->domain() != mValue && !v->restrict(Set::All & ~mValue)) {
+          this->report(mMaxText);
+          return false;
+        }
+      }
+      return true;
+    }
+    if (assigned > mMaximum) {
+      this->report(mMaxText);
+      return false;
+    }
+    if (possible < mMinimum) {
+      this->report(mMinText);
+      return false;
+    }
+    return true;
+  }
+
+private:
+  std::uint64_t mValue;
+  std::int32_t mMinimum;
+  std::int32_t mMaximum;
+  std::string mMaxText;
+  std::string mMinText;
+};
+
+// Keeps the domains of its variables within what the others' domains allow.
+template <int N> class FunctionalConstraint : public Constraint<N> {
+public:
+  using Set = ValueSet<N>;
+  // Maps a domain to the set of values compatible with it.
+  using Compatible = std::function<std::uint64_t(std::uint64_t)>;
+
+  explicit FunctionalConstraint(Compatible compatible) : mCompatible(std::move(compatible)) {}
+
+  void setName(const std::string& name) { mName = name; }
+  const std::string& name() const { return mName; }
+
+  bool propagate(ConstraintVariable<N>& changed) override {
+    const std::uint64_t allowed = mCompatible(changed.domain()) & Set::All;
+    if (allowed == Set::All) return true;
+    for (ConstraintVariable<N>* other : this->mVariables) {
+      if (other == &changed) continue;
+      if (!other->restrict(allowed)) {
+        this->report(mName);
+        return false;
+      }
+    }
+    return true;
+  }
+
+private:
+  Compatible mCompatible;
+  std::string mName;
+};
+
+template <int N> class ConstraintSolver : public SaveVariableInterface<N> {
+public:
+  using Set = ValueSet<N>;
+  using Variable = ConstraintVariable<N>;
+
+  ConstraintSolver() : mRandom(42) {
+    mValueOrder.reserve(N);
+    for (int v = 0; v < N; ++v) mValueOrder.push_back(v);
+  }
+  ConstraintSolver(const ConstraintSolver&) = delete;
+  ConstraintSolver& operator=(const ConstraintSolver&) = delete;
+
+  // A new variable with every value allowed, owned by the solver.
+  Variable& addVariable() {
+    mVariables.push_back(std::make_unique<Variable>());
+    mVariables.back()->mSolver = this;
+    return *mVariables.back();
+  }
+  std::size_t variableCount() const { return mVariables.size(); }
+  Variable& variable(std::size_t index) { return *mVariables[index]; }
+  QuillRandom& random() { return mRandom; }
+  std::int32_t level() const { return mLevel; }
+  std::size_t trailSize() const { return mTrail.size(); }
+
+  // The search order of the variables.
+  void shuffleVariables() { Shuffle(mVariables, mRandom); }
+
+  // Restricts as one undoable step: when propagation fails, every domain is back as before and
+  // false is returned. For setting up presets outside the search.
+  bool restrictOrUndo(Variable& v, std::uint64_t mask) {
+    const std::size_t mark = mTrail.size();
+    mLevel = static_cast<std::int32_t>(mark);
+    if (v.restrict(mask)) return true;
+    undoTo(mark);
+    return false;
+  }
+
+  // true when every variable is fixed; after false every domain is as it was before the call.
+  bool solve() {
+    Variable* chosen = nullptr;
+    for (const auto& v : mVariables) {
+      if (Set::count(v->mDomain) != 1) {
+        chosen = v.get();
+        break;
+      }
+    }
+    if (!chosen) return true;
+
+    const std::size_t level0 = mTrail.size();
+    mLevel = static_cast<std::int32_t>(level0);
+    std::vector<int> order = mValueOrder;
+    Shuffle(order, mRandom);
+    for (int value : order) {
+      if (!(chosen->mDomain & Set::bit(value))) continue;
+      if (chosen->restrict(Set::bit(value)) && solve()) return true;
+      undoTo(level0);
+    }
+    return false;
+  }
+
+  std::int32_t saveVariable(std::int32_t savedLevel, Variable& variable) override {
+    if (savedLevel != mLevel) mTrail.push_back({&variable, variable.mDomain});
+    return mLevel;
+  }
+
+  // The solver's shuffle: for i = 1 .. n-1, swap i with a draw in 0..i.
+  template <class T> static void Shuffle(std::vector<T>& items, QuillRandom& random) {
+    for (std::size_t i = 1; i < items.size(); ++i) {
+      const std::size_t j = random.nextUInt() % static_cast<std::uint32_t>(i + 1);
+      std::swap(items[i], items[j]);
+    }
+  }
+
+private:
+  struct TrailEntry {
+    Variable* variable;
+    std::uint64_t domain;
+  };
+
+  void undoTo(std::size_t mark) {
+    while (mTrail.size() > mark) {
+      TrailEntry& entry = mTrail.back();
+      entry.variable->mDomain = entry.domain;
+      entry.variable->mSavedLevel = -1;
+      mTrail.pop_back();
+    }
+    mLevel = static_cast<std::int32_t>(mark);
+  }
+
+  std::vector<std::unique_ptr<Variable>> mVariables;
+  std::int32_t mLevel = 0;
+  std::deque<TrailEntry> mTrail;
+  QuillRandom mRandom;
+  std::vector<int> mValueOrder;
+};
+
+}  // namespace Quill::QuillBase

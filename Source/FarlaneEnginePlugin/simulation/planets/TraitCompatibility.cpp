@@ -1,0 +1,50 @@
+#include "simulation/planets/TraitCompatibility.h"
+
+#include "simulation/planets/EconomyTables.h"
+
+namespace Quill::FarlaneBase {
+
+bool goodsEntriesConflict(const TraitGoodsEntry& a, const TraitGoodsEntry& b) {
+  if (a.kind != b.kind) return false;
+  if (b.target != -1 && b.target != a.target) return false;
+  const bool sameSide = a.stockType == b.stockType && a.stockType != StockType::Neutral;
+  return !sameSide;
+}
+
+namespace {
+
+bool listsConflict(const TraitGoodsList* a, const TraitGoodsList* b) {
+  if (!a || !b) return false;
+  for (const TraitGoodsEntry& ea : *a) {
+    for (const TraitGoodsEntry& eb : *b) {
+      if (goodsEntriesConflict(ea, eb)) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+TraitCompatibilityMasks buildTraitCompatibilityMasks(const EconomyTables& tables) {
+  TraitCompatibilityMasks masks{};
+  for (std::int32_t a = 0; a < kPlanetTraitCount; ++a) {
+    const TraitGoodsList* listA = tables.traitDefinition(a).goodsList();
+    std::uint64_t mask = 0u;
+    for (std::int32_t b = 0; b < kPlanetTraitCount; ++b) {
+      if (a == b) continue;
+      if (!listsConflict(listA, tables.traitDefinition(b).goodsList())) mask |= std::uint64_t{1} << b;
+    }
+    masks[static_cast<std::size_t>(a)] = mask;
+  }
+  return masks;
+}
+
+std::uint64_t compatibleTraits(const TraitCompatibilityMasks& masks, std::uint64_t domain) {
+  std::uint64_t set = 0u;
+  for (std::int32_t t = 0; t < kPlanetTraitCount; ++t) {
+    if (domain & (std::uint64_t{1} << t)) set |= masks[static_cast<std::size_t>(t)];
+  }
+  return set;
+}
+
+}  // namespace Quill::FarlaneBase

@@ -1,0 +1,108 @@
+#include "simulation/ships/ShipTaskRegistry.h"
+
+#include "framework/QuillLog.h"
+
+#include <algorithm>
+
+namespace Quill::FarlaneBase {
+
+namespace {
+template <class E> E* findEntry(std::vector<E>& entries, std::int32_t type) {
+  for (E& entry : entries)
+    if (entry.mType == type) return &entry;
+  return nullptr;
+}
+template <class E> const E* findEntry(const std::vector<E>& entries, std::int32_t type) {
+  for (const E& entry : entries)
+    if (entry.mType == type) return &entry;
+  return nullptr;
+}
+template <class E> E& entryOf(std::vector<E>& entries, std::int32_t type) {
+  if (E* entry = findEntry(entries, type)) return *entry;
+  entries.push_back(E{type, {}});
+  return entries.back();
+}
+}  // namespace
+
+void ShipTaskRegistry::addTask(Task* task, std::int32_t column, std::int32_t row) {
+  Entry& entry = entryOf(mEntries, task->mTaskType);
+  if (task->mActivity) {
+    task->mActivity->mGridPosition[0] = static_cast<float>(column);
+    task->mActivity->mGridPosition[1] = static_cast<float>(row);
+  }
+  entry.mTasks.push_back(task);
+  sortByUrgency();
+}
+
+void ShipTaskRegistry::removeTask(Task* task) {
+  Entry* entry = findEntry(mEntries, task->mTaskType);
+  if (!entry) return;
+  auto it = std::find(entry->mTasks.begin(), entry->mTasks.end(), task);
+  if (it == entry->mTasks.end()) return;
+  entry->mTasks.erase(it);
+  mRemovalSignal.emit(task);
+}
+
+const std::vector<Task*>& ShipTaskRegistry::getTasks(std::int32_t type) const {
+  static const std::vector<Task*> none;
+  const Entry* entry = findEntry(mEntries, type);
+  return entry ? entry->mTasks : none;
+}
+
+bool ShipTaskRegistry::hasTask(std::int32_t type) const {
+  const auto& tasks = getTasks(type);
+  return std::any_of(tasks.begin(), tasks.end(), [](const Task* t) { return t->state() != TaskState::Blocked; });
+}
+
+void ShipTaskRegistry::setPriorityOfTypes(std::uint32_t types, bool flag, float value) {
+  for (Entry& entry : mEntries) {
+    if (entry.mType < 0 || entry.mType >= TypeCount) {
+      QuillBase::quillLog(QuillBase::LogLevel::Error, "task registry holds task type %d", entry.mType);
+      continue;
+    }
+    if ((types & (1u << entry.mType)) == 0) continue;
+    for (Task* task : entry.mTasks) task->setPriority(flag, value);
+  }
+}
+
+void ShipTaskRegistry::sortByUrgency() {
+  for (Entry& entry : mEntries) {
+    auto& tasks = entry.mTasks;
+    for (std::size_t i = 0; i + 1 < tasks.size(); ++i) {
+      Task* candidate = tasks[i + 1];
+      if (!(candidate->mUrgency > tasks[0]->mUrgency + SortMargin)) continue;
+      std::size_t j = i + 1;
+      while (j > 0 && tasks[j - 1]->mUrgency < candidate->mUrgency) {
+        tasks[j] = tasks[j - 1];
+        --j;
+      }
+      tasks[j] = candidate;
+    }
+  }
+}
+
+void TaskEnvironment::addActivity(CharacterActivity* activity) {
+  entryOf(mEntries, activity->mActivityId).mActivities.push_back(activity);
+}
+
+void TaskEnvironment::removeActivity(CharacterActivity* activity) {
+  if (Entry* entry = findEntry(mEntries, activity->mActivityId)) {
+    auto it = std::find(entry->mActivities.begin(), entry->mActivities.end(), activity);
+    if (it != entry->mActivities.end()) entry->mActivities.erase(it);
+  }
+  mRemovalSignal.emit(activity);
+}
+
+const std::vector<CharacterActivity*>& TaskEnvironment::getActivities(std::int32_t type) const {
+  static const std::vector<CharacterActivity*> none;
+  const Entry* entry = findEntry(mEntries, type);
+  return entry ? entry->mActivities : none;
+}
+
+bool TaskEnvironment::hasActivity(std::int32_t type) const {
+  const auto& activities = getActivities(type);
+  return std::any_of(activities.begin(), activities.end(),
+                     [](const CharacterActivity* a) { return a->mNeedRateFactor * a->mEffectFactor != 0.0f; });
+}
+
+}  // namespace Quill::FarlaneBase

@@ -1,0 +1,59 @@
+#pragma once
+// The interior's lists through which crew members and robots find work (tasks by task type) and
+// the need system finds activities (by activity type). One of each for flight, one for fight.
+
+#include "framework/Signal.h"
+#include "simulation/crew/CharacterActivity.h"
+#include "simulation/crew/Task.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace Quill::FarlaneBase {
+
+class ShipTaskRegistry {
+public:
+  struct Entry {
+    std::int32_t mType = 0;
+    std::vector<Task*> mTasks;  // urgency order
+  };
+  static constexpr std::int32_t TypeCount = 13;
+  // A task must clearly beat the head of its list before the order changes.
+  static constexpr float SortMargin = 0.15f;
+
+  void addTask(Task* task, std::int32_t column, std::int32_t row);
+  void removeTask(Task* task);
+  const std::vector<Task*>& getTasks(std::int32_t type) const;
+  bool hasTask(std::int32_t type) const;
+  // Calls setPriority on every task whose type bit is set in `types`.
+  void setPriorityOfTypes(std::uint32_t types, bool flag, float value);
+  void sortByUrgency();
+  const std::vector<Entry>& entries() const { return mEntries; }
+
+  Quill::QuillBase::Signal<void (*)(Task*)> mRemovalSignal;
+
+private:
+  std::vector<Entry> mEntries;
+};
+
+class TaskEnvironment {
+public:
+  struct Entry {
+    std::int32_t mType = 0;
+    std::vector<CharacterActivity*> mActivities;  // registration order
+  };
+
+  void addActivity(CharacterActivity* activity);
+  void removeActivity(CharacterActivity* activity);
+  const std::vector<CharacterActivity*>& getActivities(std::int32_t type) const;
+  bool hasActivity(std::int32_t type) const;
+  const std::vector<Entry>& entries() const { return mEntries; }
+
+  Quill::QuillBase::Signal<void (*)(CharacterActivity*)> mRemovalSignal;
+
+private:
+  std::vector<Entry> mEntries;
+  std::vector<Entry> mSecondEntries;  // kept empty by a ship's interior
+};
+
+}  // namespace Quill::FarlaneBase

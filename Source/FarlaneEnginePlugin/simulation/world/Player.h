@@ -1,0 +1,263 @@
+#pragma once
+// The player's state in one game: money, the cargo hold, and the ship it commands. Every change of
+// money carries a reason, which the finance log records through mMoneyChangedSignal.
+
+#include "framework/QuillRandom.h"
+#include "framework/Signal.h"
+#include "framework/TransactionType.h"
+#include "simulation/crew/TaskOwnerContext.h"
+#include "simulation/planets/TradingStation.h"
+#include "simulation/crew/NeedEffect.h"
+#include "simulation/world/PlayerCrewMember.h"
+#include "simulation/world/PlayerShip.h"
+#include "simulation/world/TooltipRegistry.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace OrvantaPB {
+class Player;
+}
+
+namespace Quill::FarlaneBase {
+
+class Passenger;
+class PopupQueue;
+class RandomEvent;
+class SolarTraveller;
+class SpaceShipCatalogue;
+class Trajectory;
+struct LoanOffer;
+struct ShipModel;
+
+struct PlayerLoan {
+  std::int32_t loanType = 0;  // LoanType
+  float dueTime = 0.0f;       // game days
+};
+
+struct CargoPacket {
+  std::int32_t good = TempTradingGood::None;
+  std::int32_t amount = 0;
+  float totalPrice = 0.0f;  // what was paid for the units now in the packet
+
+  float averagePrice() const { return amount != 0 ? totalPrice / static_cast<float>(amount) : 0.0f; }
+};
+
+// One of the first three entries of the weapon table: the ammunition type it fires and how many
+// units one batch holds.
+struct WeaponAmmunition {
+  std::int32_t type = 0;
+  std::int32_t batch = 1;
+};
+
+// What the player uses of its world.
+struct PlayerWorld {
+  PopupQueue* popups = nullptr;
+  TextLookup localizedText;
+  const SpaceShipCatalogue* catalogue = nullptr;
+  QuillBase::Delegate<void (*)(std::int32_t)> achievementEvent;
+  QuillBase::Delegate<void (*)(std::int32_t, std::int32_t)> achievementEventWithValue;
+  std::array<WeaponAmmunition, 3> weaponAmmunition{{{0, 1}, {1, 1}, {2, 1}}};
+  QuillBase::Delegate<double (*)()> gameTime;  // the clock's game time in days
+  // The crew-member objects of the eight slots; they outlive the player.
+  std::array<PlayerCrewMember*, 8> crew{};
+};
+
+class Player {
+public:
+  using CargoList = std::vector<CargoPacket>;
+  using QuestList = std::vector<std::unique_ptr<PlayerQuest>>;
+  using RandomEventList = std::vector<RandomEvent*>;
+  using CrewSignal = QuillBase::Signal<void (*)(std::int32_t, PlayerCrewMember*)>;
+  using PlainSignal = QuillBase::Signal<void (*)()>;
+  using PassengerSignal = QuillBase::Signal<void (*)(Passenger*)>;
+
+  static constexpr std::size_t ReservedCargoPackets = 16;
+  static constexpr std::uint32_t RandomSeed = 1234;
+  // Achievement events.
+  static constexpr std::int32_t CrewMemberHiredEvent = 0;
+  static constexpr std::int32_t CrewMemberPromotedEvent = 1;
+  static constexpr std::int32_t ShipBoughtEvent = 7;
+  static constexpr std::int32_t MoneyChangedEvent = 16;
+  // Texts of the capacity-loss popups.
+  static constexpr std::int32_t CargoLostTitleText = 3673;
+  static constexpr std::int32_t CargoLostText = 3672;
+  static constexpr std::int32_t CargoLostButtonText = 5065;
+  static constexpr std::int32_t AmmunitionLostTitleText = 3676;
+  static constexpr std::int32_t AmmunitionLostText = 3675;
+  static constexpr std::int32_t AmmunitionLostButtonText = 3677;
+  static constexpr std::int32_t StationModifierText = 3666;
+  // The quit popup's message by gender (0, 1, other), its button and title.
+  static constexpr std::int32_t CrewQuitTexts[3] = {3667, 3668, 3669};
+  static constexpr std::int32_t CrewQuitButtonText = 3670;
+  static constexpr std::int32_t CrewQuitTitleText = 3671;
+  static constexpr std::int32_t CrewSlotCount = 8;
+  static constexpr float StationMoralePerDay = 0.5f;
+
+  Player(PlayerShip& ship, const PlayerWorld& world, float initialMoney = 0.0f);
+  ~Player();
+  Player(const Player&) = delete;
+  Player& operator=(const Player&) = delete;
+
+  float getMoney() const { return mMoney; }
+  // Never refuses: the money may go negative; the screens check what the player can afford.
+  void addMoney(float amount, TransactionType::Enum reason);
+
+  std::int32_t getFreeCargoSpace() const;
+  std::int32_t getUsedCargoSpace() const;
+  float getCargoValue(std::int32_t good) const;
+  // With `free` the packet still carries its value but no money changes.
+  bool addCargo(std::int32_t good, std::int32_t amount, float unitPrice, bool free);
+  bool removeCargo(std::int32_t good, std::int32_t amount, float unitPrice);
+  bool dumpCargo(std::int32_t good, std::int32_t amount);
+  const CargoList& getCargo() const { return mCargo; }
+  const CargoPacket* findCargo(std::int32_t good) const;
+  // The hold as the station's merchant list reads it.
+  std::vector<CargoLotView> getCargoLots() const;
+  std::int32_t getBlockedCargoSpace() const { return mBlockedCargoSpace; }
+  void setBlockedCargoSpace(std::int32_t units) { mBlockedCargoSpace = units; }
+
+  float getShipModelValue(const ShipModel& model) const;
+  void buyShip(const ShipModel& model, bool pay);
+  void sellShip();
+  void buyAmmo(std::int32_t packs, std::int32_t type, std::int32_t unitsPerPack, std::int32_t pricePerPack);
+  // After a room was destroyed: brings cargo, passengers and ammunition back within the capacities.
+  void onShipCapacityChanged(std::int32_t ignored);
+
+  // Hires into the first free slot; null when all eight are taken.
+  PlayerCrewMember* employCrewMember(const CharacterProfile& profile);
+  void fireCrewMemberInSlot(std::int32_t slot);
+  // A crew member that left after its strike; the player is told with a popup.
+  void onCrewMemberQuit(PlayerCrewMember* crewMember);
+  // A dead crew member keeps its slot (and its wage) until it is fired.
+  void onCrewMemberDied(PlayerCrewMember* crewMember);
+  void onCrewMemberPromoted(PlayerCrewMember* crewMember);
+  void updateCrewMemberIndices();
+  PlayerCrewMember* findCrewMember(std::uint32_t uniqueId) const;
+  PlayerCrewMember* getCrewMember(std::int32_t slot) const;
+  std::int32_t getNumberOfCrewMembers() const;
+  std::int32_t getNumberOfLivingCrewMembers() const;
+  const std::vector<std::int32_t>& getEmployedSlots() const { return mEmployedSlots; }
+  std::uint32_t getLastCrewUniqueId() const { return mLastCrewUniqueId; }
+  // Takes the crew off the ship for a ship change, and puts it back aboard the new one.
+  void setCrewAttachedToShip(bool attach);
+  void setTaskEnvironment(std::uint32_t environment);
+  TaskEnvironment* getCurrentTaskEnvironment();
+  void addModificator(MoodModifier* modifier);
+  void removeModificator(MoodModifier* modifier);
+  const std::vector<MoodModifier*>& getMoodModifiers() const { return mMoodModifiers; }
+  const MoodModifier& getStationMoodModifier() const { return mStationMoodModifier; }
+
+  // At most one running loan per lender; the finance screen asks canTakeLoan before takeLoan.
+  bool canTakeLoan(const LoanOffer& offer) const;
+  void takeLoan(const LoanOffer& offer);
+  void repayLoan(const LoanOffer& offer);
+  bool hasLoan(std::int32_t loanType) const;
+  float getLoanRemainingTime(std::int32_t loanType) const;
+  const std::vector<PlayerLoan>& getLoans() const { return mLoans; }
+  // Every hour: the daily wages once the payday has passed, and each overdue loan raises
+  // mLoanDueSignal again until it is repaid.
+  void onHourTick(double now);
+
+  // Accepts a quest; the player owns it from now on.
+  void addQuest(std::unique_ptr<PlayerQuest> quest);
+  void emitQuestsChanged();
+  const QuestList& getQuests() const { return mQuests; }
+
+  std::int32_t getNumberOfPassengers() const { return static_cast<std::int32_t>(mPassengers.size()); }
+  std::int32_t getUniformColour() const { return mUniformColour; }
+  void setUniformColour(std::int32_t colour) { mUniformColour = colour; }
+  std::uint32_t getLastUniqueScriptId() const { return mLastUniqueScriptId; }
+  void setLastUniqueScriptId(std::uint32_t id) { mLastUniqueScriptId = id; }
+  double getNextPayday() const { return mNextPayday; }
+  std::uint32_t getTaskEnvironmentKind() const { return mTaskEnvironment; }
+  std::int32_t getPassengerState() const { return mPassengerState; }
+  PlayerShip& ship() { return mShip; }
+  const TaskOwnerContext& context() const { return mContext; }
+  QuillBase::QuillRandom& random() { return mRandom; }
+
+  // Money, cargo and the values held beside them; the ship, crew, scripts, passengers and
+  // research are written by their own owners into the same record.
+  void save(OrvantaPB::Player& message) const;
+  void load(const OrvantaPB::Player& message);
+
+private:
+  std::string localizedText(std::int32_t id) const;  // copied: look-ups reuse their buffers
+  void postCapacityPopup(std::int32_t titleText, std::int32_t messageText, std::int32_t buttonText);
+  std::int32_t packetUnits() const;
+  CargoList::iterator findPacket(std::int32_t good);
+  std::vector<PlayerLoan>::const_iterator findLoan(std::int32_t loanType) const;
+  bool takeCargo(std::int32_t good, std::int32_t amount);
+  void shedCargo();
+  void shedPassengers();
+  void shedAmmunition();
+  std::int32_t ammunitionOnBoard() const;
+  std::int32_t slotOf(const PlayerCrewMember* crewMember) const;
+  void wireCrewMember(PlayerCrewMember& crewMember);
+  void leave(std::int32_t slot);
+
+  PlayerShip& mShip;  // the ship part of the player's state
+  PlayerWorld mWorld;
+
+public:
+  QuillBase::Signal<void (*)(const CargoList*)> mCargoChangedSignal;
+  PassengerSignal mPassengerAddedSignal;
+  PassengerSignal mPassengerRemovedSignal;
+  PlainSignal mChangedSignal;
+  CrewSignal mCrewMemberHiredSignal;
+  CrewSignal mCrewMemberFiredSignal;
+  CrewSignal mCrewMemberDiedSignal;
+  CrewSignal mCrewMemberPromotedSignal;
+  QuillBase::Signal<void (*)(float, int)> mMoneyChangedSignal;  // amount, TransactionType
+  QuillBase::Signal<void (*)(const QuestList*)> mQuestsChangedSignal;
+  QuillBase::Signal<void (*)(const RandomEventList*)> mRandomEventsChangedSignal;
+  QuillBase::Signal<void (*)(PlayerCrewMember*)> mCrewMemberPromotableSignal;
+  QuillBase::Signal<void (*)(std::int32_t, std::uint32_t, std::uint32_t)> mCrewNeedLevelSignal;  // slot, need, level
+  QuillBase::Signal<void (*)(std::int32_t)> mTaskEnvironmentChangedSignal;
+  QuillBase::Signal<void (*)(bool)> mPassengerStateChangedSignal;  // true: travelling
+  PlainSignal mPirateSpawnSignal;
+  PlainSignal mSpaceFightEndedSignal;
+  QuillBase::Signal<void (*)(SolarTraveller*)> mTravellerReachedSignal;
+  PlainSignal mCustomsCaughtSignal;
+  PlainSignal mSmuggleSucceededSignal;
+  QuillBase::Signal<void (*)(const Trajectory*)> mTrajectoryChangedSignal;
+  QuillBase::Signal<void (*)(std::int32_t)> mLoanDueSignal;  // LoanType
+
+private:
+  TaskOwnerContext mContext;
+  QuillBase::QuillRandom mRandom;
+  SolarTraveller* mDestinationTraveller = nullptr;
+  std::int32_t mUniformColour = 0;  // 0..9
+  float mMoney = 0.0f;
+  double mNextPayday = 0.0;
+  CargoList mCargo;  // at most one packet per good, in order of first purchase
+  std::int32_t mBlockedCargoSpace = 0;  // reserved by scripts; counts as used
+  std::vector<Passenger*> mPassengers;  // in boarding order
+  QuestList mQuests;
+  RandomEventList mRandomEvents;
+  std::uint32_t mLastUniqueScriptId = 0;
+  std::array<PlayerCrewMember*, CrewSlotCount> mCrew{};
+  std::vector<std::int32_t> mEmployedSlots;  // ascending
+  std::uint32_t mLastCrewUniqueId = 0;
+  std::vector<MoodModifier*> mMoodModifiers;  // not owned; every crew member holds them all
+  MoodModifier mStationMoodModifier;
+  // The crew relationships and the flight bookkeeping follow here.
+
+public:
+  PlayerCrewMember::TickSignal mCrewTickSignal;
+  PlayerCrewMember::ShiftSignal mShiftChangedSignal;
+
+private:
+  QuillBase::Callback<void (*)(PlayerCrewMember*)> mCrewDiedCallback;
+  QuillBase::Callback<void (*)(PlayerCrewMember*)> mCrewPromotedCallback;
+  QuillBase::Callback<void (*)(PlayerCrewMember*)> mCrewQuitCallback;
+  QuillBase::Callback<void (*)(std::int32_t)> mRoomDestroyedCallback;
+  std::uint32_t mTaskEnvironment = 2;  // TaskEnvironments::SpaceStation
+  std::int32_t mPassengerState = 2;
+  std::vector<PlayerLoan> mLoans;  // in taking order
+};
+
+}  // namespace Quill::FarlaneBase

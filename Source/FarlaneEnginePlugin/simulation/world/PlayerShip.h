@@ -1,0 +1,64 @@
+#pragma once
+// What the player's state needs of the ship it commands and of the quests it holds. The ship and
+// quest classes implement these; the player reaches nothing else of them.
+
+#include "framework/Signal.h"
+
+#include <cstdint>
+
+namespace Quill::FarlaneBase {
+
+class PlayerCrewMember;
+class TaskEnvironment;
+struct ShipModel;
+struct TaskOwnerContext;
+
+class PlayerShip {
+public:
+  // Relayed from every room's destroyed signal (a room whose damage reached 1.0).
+  using RoomDestroyedSignal = QuillBase::Signal<void (*)(std::int32_t)>;
+
+  static constexpr std::int32_t AmmunitionTypeCount = 3;
+
+  virtual ~PlayerShip() = default;
+
+  virtual float getCargoCapacity() const = 0;
+  virtual std::int32_t getPassengerSeats() const = 0;
+  virtual std::int32_t getAmmunitionCapacity() const = 0;
+  virtual std::int32_t getAmmunition(std::int32_t type) const = 0;
+  // Sets one counter without touching the storage rooms or raising the ammunition signal.
+  virtual void setAmmunition(std::int32_t type, std::int32_t amount) = 0;
+  virtual void emitAmmunitionChanged() = 0;
+  // Storage rooms of the type first, the rest into the counter, clamped to the capacity.
+  virtual void addAmmunition(std::int32_t type, std::int32_t amount) = 0;
+  virtual void clearAmmunition() = 0;
+  virtual float getShipValue() const = 0;
+  virtual void initFromShipModel(const ShipModel& model, const TaskOwnerContext& owner) = 0;
+  // Every room, then the interior's owned objects.
+  virtual void removeAllRooms() = 0;
+  virtual RoomDestroyedSignal& roomDestroyedRelay() = 0;
+
+  virtual TaskEnvironment* flightEnvironment() = 0;
+  virtual TaskEnvironment* fightEnvironment() = 0;
+  // What the orbited planet offers while docked; null in flight or at a planet without one.
+  virtual TaskEnvironment* stationEnvironment() = 0;
+  // Into the interior's flight and fight task registries.
+  virtual void attachToTaskRegistries(PlayerCrewMember& crewMember) = 0;
+  virtual void setInteriorSpeedFactor(float factor) = 0;
+};
+
+class PlayerQuest {
+public:
+  // The campaign quest never fails through the ship's shrinking capacity.
+  static constexpr std::uint32_t CampaignQuestId = 77777;
+
+  virtual ~PlayerQuest() = default;
+
+  virtual std::uint32_t getQuestId() const = 0;
+  virtual void setQuestState(std::int32_t state) = 0;
+  virtual std::int32_t getBlockedCargo() const = 0;
+  virtual std::int32_t getPassengerCount() const = 0;
+  virtual void questFailed() = 0;
+};
+
+}  // namespace Quill::FarlaneBase

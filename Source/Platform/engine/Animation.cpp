@@ -1,0 +1,135 @@
+#include "Platform/engine/Animation.h"
+
+#include "Platform/engine/Log.h"
+#include "Platform/engine/SceneObjects.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+namespace Vision {
+VisAnimationManager_cl Animation;
+}
+
+// ---- sequences ----
+
+VisAnimSequence_cl* VisAnimSequenceSetCollection_cl::GetSequence(const char* name, VisModelAnimType_e type) const {
+  if (!name) return nullptr;
+  for (const auto& s : mSequences)
+    if (s->GetType() == type && std::strcmp(s->GetName(), name) == 0) return s.get();
+  return nullptr;
+}
+
+VisAnimSequence_cl* VisAnimSequenceSetCollection_cl::AddSequence(const char* name, float length,
+                                                                 VisModelAnimType_e type) {
+  if (!name || !*name) return nullptr;
+  length = std::max(length, 0.0f);
+  for (auto& s : mSequences)
+    if (s->GetType() == type && std::strcmp(s->GetName(), name) == 0) {
+      *s = VisAnimSequence_cl(name, length, type);
+      return s.get();
+    }
+  mSequences.push_back(std::make_unique<VisAnimSequence_cl>(name, length, type));
+  return mSequences.back().get();
+}
+
+// ---- events ----
+
+void VisAnimEventListener_cl::AddEventListener(VisTypedEngineObject_cl* object) {
+  if (object && std::find(mListeners.begin(), mListeners.end(), object) == mListeners.end())
+    mListeners.push_back(object);
+}
+
+void VisAnimEventListener_cl::RemoveEventListener(VisTypedEngineObject_cl* object) {
+  mListeners.erase(std::remove(mListeners.begin(), mListeners.end(), object), mListeners.end());
+}
+
+void VisAnimEventListener_cl::Send(int eventId, void* control) const {
+  // A message function may change the listener list (a component stopping its animation).
+  const std::vector<VisTypedEngineObject_cl*> listeners = mListeners;
+  for (VisTypedEngineObject_cl* object : listeners)
+    for (int i = 0; i < object->GetComponentCount(); ++i)
+      object->GetComponent(i)->MessageFunction(VIS_MSG_EVENT, reinterpret_cast<void*>(static_cast<intptr_t>(eventId)),
+                                               control);
+}
+
+// ---- controls ----
+
+VisSkeletalAnimControl_cl::VisSkeletalAnimControl_cl(std::string skeleton, VisAnimSequence_cl* sequence, float speed)
+    : mSkeleton(std::move(skeleton)), mSequence(sequence), mSpeed(speed) {
+  Vision::Animation.mControls.push_back(this);
+}
+
+VisSkeletalAnimControl_cl::~VisSkeletalAnimControl_cl() {
+  auto& controls = Vision::Animation.mControls;
+  controls.erase(std::remove(controls.begin(), controls.end(), this), controls.end());
+}
+
+VisSkeletalAnimControl_cl* VisSkeletalAnimControl_cl::Create(const char* skeleton, VisAnimSequence_cl* sequence,
+                                                             int /*flags*/, float speed, bool /*keepFinished*/) {
+  if (!sequence) {
+    hkvLog::Error("VisSkeletalAnimControl_cl::Create: no sequence");
+    return nullptr;
+  }
+  return new VisSkeletalAnimControl_cl(skeleton ? skeleton : "", sequence, speed);
+}
+
+void VisSkeletalAnimControl_cl::Play() {
+  if (mFinished) mPosition = 0.0f;
+  mFinished = false;
+  ++mPlayCount;
+}
+
+void VisSkeletalAnimControl_cl::SetCurrentSequencePosition(float seconds) {
+  mPosition = std::clamp(seconds, 0.0f, mSequence->GetLength());
+}
+
+void VisSkeletalAnimControl_cl::Advance(float dt) {
+  if (mFinished) return;
+  mPosition += dt * mSpeed;
+  if (mPosition < mSequence->GetLength()) return;
+  mPosition = mSequence->GetLength();
+  mFinished = true;
+  // Keeps the control alive while its listeners react (they may release it).
+  VSmartPtr<VisSkeletalAnimControl_cl> self(this);
+  mListener.Send(EVENT_ANIM_SEQUENCE_FINISHED, this);
+}
+
+// ---- configurations ----
+
+VisAnimConfig_cl* VisAnimConfig_cl::CreateSkeletalConfig(const char* modelFile,
+                                                         VisAnimFinalSkeletalResult_cl** result) {
+  if (!modelFile || !*modelFile) {
+    hkvLog::Error("VisAnimConfig_cl::CreateSkeletalConfig: no model");
+    if (result) *result = nullptr;
+    return nullptr;
+  }
+  auto* config = new VisAnimConfig_cl(modelFile);
+  config->mResult = VSmartPtr<VisAnimFinalSkeletalResult_cl>(new VisAnimFinalSkeletalResult_cl());
+  if (result) *result = config->mResult.get();
+  return config;
+}
+
+// ---- the animation system ----
+
+VisAnimSequenceSetCollection_cl* VisAnimationManager_cl::GetSequenceCollection(const char* modelFile) {
+  if (!modelFile || !*modelFile) return nullptr;
+  auto& slot = mCollections[modelFile];
+  if (!slot) slot = std::make_unique<VisAnimSequenceSetCollection_cl>();
+  return slot.get();
+}
+
+void VisAnimationManager_cl::Update(float dt) {
+  // Controls may be created or freed by the event handlers of others.
+  const std::vector<VisSkeletalAnimControl_cl*> controls = mControls;
+  for (VisSkeletalAnimControl_cl* c : controls) {
+    if (std::find(mControls.begin(), mControls.end(), c) == mControls.end()) continue;
+    c->Advance(dt);
+  }
+}
+
+void VisAnimationManager_cl::Reset() {
+  for (auto& entry : mCollections) mRetired.push_back(std::move(entry.second));
+  mCollections.clear();
+  if (mControls.empty()) mRetired.clear();
+}

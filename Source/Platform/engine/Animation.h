@@ -1,0 +1,147 @@
+#pragma once
+// Skeletal animation, headless: the named sequences a model brings, skeletal configurations on
+// entities, animation controls that play a sequence once and then report finished, and the
+// end-of-sequence event sent to listening objects. Nothing is posed; controls keep their position
+// in time, advanced by the frame, so callers can be checked.
+
+#include "Platform/engine/RefCounter.h"
+#include "Platform/engine/SmartPtr.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class VisBaseEntity_cl;
+class VisTypedEngineObject_cl;
+
+// Sequence types of a model's collection.
+enum VisModelAnimType_e { VIS_MODELANIM_SKELETAL = 1, VIS_MODELANIM_VERTEX = 2 };
+
+// Message an object's components receive for an animation event; the first parameter is the event
+// id, the second the control that raised it.
+constexpr int VIS_MSG_EVENT = 0x10;
+// Event id sent when a control reaches the end of its sequence.
+constexpr int EVENT_ANIM_SEQUENCE_FINISHED = -1;
+
+class VisAnimSequence_cl {
+public:
+  VisAnimSequence_cl(std::string name, float length, VisModelAnimType_e type)
+      : mName(std::move(name)), mLength(length), mType(type) {}
+  const char* GetName() const { return mName.c_str(); }
+  // Seconds.
+  float GetLength() const { return mLength; }
+  VisModelAnimType_e GetType() const { return mType; }
+
+private:
+  std::string mName;
+  float mLength;
+  VisModelAnimType_e mType;
+};
+
+// The sequences of one model, by name.
+class VisAnimSequenceSetCollection_cl {
+public:
+  // Null when the model has no sequence of that name and type (names compare exactly).
+  VisAnimSequence_cl* GetSequence(const char* name, VisModelAnimType_e type) const;
+  // What the model's animation data brings; a second sequence of the same name and type replaces
+  // the first's length. A length below 0 is taken as 0.
+  VisAnimSequence_cl* AddSequence(const char* name, float length, VisModelAnimType_e type = VIS_MODELANIM_SKELETAL);
+  int GetSequenceCount() const { return static_cast<int>(mSequences.size()); }
+
+private:
+  std::vector<std::unique_ptr<VisAnimSequence_cl>> mSequences;
+};
+
+class VisAnimEventListener_cl {
+public:
+  // Each object once; it gets VIS_MSG_EVENT through its components' message functions.
+  void AddEventListener(VisTypedEngineObject_cl* object);
+  void RemoveEventListener(VisTypedEngineObject_cl* object);
+  int GetListenerCount() const { return static_cast<int>(mListeners.size()); }
+  void Send(int eventId, void* control) const;
+
+private:
+  std::vector<VisTypedEngineObject_cl*> mListeners;
+};
+
+// Plays one sequence. Play starts it from wherever its position stands; at the end of the
+// sequence it stays finished (and sends the finished event once) until played again.
+class VisSkeletalAnimControl_cl : public VRefCounter {
+public:
+  // Null without a sequence. The skeleton is the model file the control animates.
+  static VisSkeletalAnimControl_cl* Create(const char* skeleton, VisAnimSequence_cl* sequence, int flags,
+                                           float speed, bool keepFinished);
+  ~VisSkeletalAnimControl_cl() override;
+
+  void Play();
+  // Back to the start after the end: a finished control plays again from 0.
+  bool IsFinished() const { return mFinished; }
+  void SetFinished(bool finished) { mFinished = finished; }
+  bool IsPlaying() const { return !mFinished; }
+  void SetCurrentSequencePosition(float seconds);
+  float GetCurrentSequencePosition() const { return mPosition; }
+  VisAnimSequence_cl* GetAnimSequence() const { return mSequence; }
+  const char* GetSkeleton() const { return mSkeleton.c_str(); }
+  float GetSpeed() const { return mSpeed; }
+  int GetPlayCount() const { return mPlayCount; }
+  VisAnimEventListener_cl* GetEventListener() { return &mListener; }
+
+  // Engine frame: advances a playing control by dt x speed.
+  void Advance(float dt);
+
+private:
+  VisSkeletalAnimControl_cl(std::string skeleton, VisAnimSequence_cl* sequence, float speed);
+  std::string mSkeleton;
+  VisAnimSequence_cl* mSequence;
+  float mSpeed;
+  float mPosition = 0.0f;
+  bool mFinished = true;
+  int mPlayCount = 0;
+  VisAnimEventListener_cl mListener;
+};
+
+class VisAnimFinalSkeletalResult_cl : public VRefCounter {
+public:
+  void SetSkeletalAnimInput(VisSkeletalAnimControl_cl* control) { mInput = control; }
+  VisSkeletalAnimControl_cl* GetSkeletalAnimInput() const { return mInput.get(); }
+
+private:
+  VSmartPtr<VisSkeletalAnimControl_cl> mInput;
+};
+
+class VisAnimConfig_cl : public VRefCounter {
+public:
+  // A configuration for the model's skeleton with its final result (out). Null (and an error) for
+  // an empty model name.
+  static VisAnimConfig_cl* CreateSkeletalConfig(const char* modelFile, VisAnimFinalSkeletalResult_cl** result);
+  VisAnimFinalSkeletalResult_cl* GetFinalResult() const { return mResult.get(); }
+  const char* GetModelFile() const { return mModel.c_str(); }
+
+private:
+  explicit VisAnimConfig_cl(std::string model) : mModel(std::move(model)) {}
+  std::string mModel;
+  VSmartPtr<VisAnimFinalSkeletalResult_cl> mResult;
+};
+
+// The engine's animation system: sequence collections per model and the live controls.
+class VisAnimationManager_cl {
+public:
+  // The model's collection, made empty on first use; null for an empty name.
+  VisAnimSequenceSetCollection_cl* GetSequenceCollection(const char* modelFile);
+  // Advances every live control (the engine calls it once a frame with the game timer's step).
+  void Update(float dt);
+  int GetLiveControlCount() const { return static_cast<int>(mControls.size()); }
+  // Forgets every collection (scene unload, tests). Live controls keep their sequences alive.
+  void Reset();
+
+private:
+  friend class VisSkeletalAnimControl_cl;
+  std::map<std::string, std::unique_ptr<VisAnimSequenceSetCollection_cl>> mCollections;
+  std::vector<std::unique_ptr<VisAnimSequenceSetCollection_cl>> mRetired;
+  std::vector<VisSkeletalAnimControl_cl*> mControls;
+};
+
+namespace Vision {
+extern VisAnimationManager_cl Animation;
+}

@@ -1,0 +1,221 @@
+// The title screen's handling of the movie's menu calls: starts, loads, deletions and popups.
+#include "interface/MainMenu.h"
+
+#include "host/Game.h"
+#include "host/UISync.h"
+
+#include "Records/SampleRecords.h"
+#include "online/PlayerProfileImpl.h"
+#include "support/LocaTexts.h"
+#include "support/TestHome.h"
+
+#include "Platform/engine/App.h"
+#include "Platform/storefront/Storefront.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace Quill::Farlane;
+
+namespace {
+
+struct StartProbe {
+  std::vector<std::pair<int, int>> starts;
+  void start(GameMode::Enum mode, int slot) { starts.emplace_back(mode, slot); }
+};
+
+class MainMenuTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(SteamAPI_Init());
+    mProfile = PlayerProfileImpl::CreatePlayerProfile();
+    mMovie = new VScaleformMovieInstance("menu.gfx", 1280, 720);
+    mMenu.mStartGameDelegate = Quill::QuillBase::Delegate<void (*)(GameMode::Enum, int)>::bind<&StartProbe::start>(&mProbe);
+    mMenu.loadScene(mMovie.get(), false);
+  }
+  void TearDown() override {
+    mMenu.unloadScene();
+    Game::UpdateSceneEndOneTimeSignal.disconnectAll();
+    PlayerProfileImpl::DestroyPlayerProfile();
+    SteamAPI_Shutdown();
+    VAppWin::ResetQuitRequest();
+  }
+
+  void call(const char* method, std::vector<VScaleformValue> args = {}) {
+    VOnExternalInterfaceCall record(mMovie.get(), method, args.data(), static_cast<unsigned>(args.size()));
+    Game::ScaleformSignal.emit(record);
+  }
+  void putSlot(int slot, const OrvantaPB::Game& game) {
+    const std::string bytes = game.SerializeAsString();
+    ASSERT_TRUE(SteamRemoteStorage()->FileWrite(PlayerProfileImpl::SlotFileName(slot).c_str(), bytes.data(),
+                                                static_cast<int32_t>(bytes.size())));
+  }
+  static OrvantaPB::Game game(std::uint32_t saveVersion = 20) {
+    OrvantaPB::Game g = OrvantaSamples::makeGame({1, 1, 1, 0, 0});
+    g.set_save_version(saveVersion);
+    // Not a campaign game unless a test makes it one.
+    for (auto& quest : *g.mutable_player()->mutable_quests()) quest.set_script_id(12);
+    return g;
+  }
+  const VScaleformMovieInstance::InvokeRecord* last(const std::string& path) const {
+    const VScaleformMovieInstance::InvokeRecord* found = nullptr;
+    for (const auto& record : mMovie->GetInvokes())
+      if (record.path == path) found = &record;
+    return found;
+  }
+  // Runs the start delay out and the frame after it.
+  void runStartDelay() {
+    mMenu.update(0.45f);
+    mMenu.update(0.1f);
+    Game::UpdateSceneEndOneTimeSignal.emit();
+    Game::UpdateSceneEndOneTimeSignal.disconnectAll();
+  }
+
+  OrvantaTest::TestHome mHome;
+  PlayerProfileImpl* mProfile = nullptr;
+  VScaleformMovieInstancePtr mMovie;
+  StartProbe mProbe;
+  MainMenu mMenu;
+};
+
+TEST_F(MainMenuTest, NewGameChoicesStartTheirModeAfterTheDelay) {
+  struct Case {
+    int choice;
+    int mode;
+  } cases[] = {{0, GameMode::NewGame}, {1, GameMode::NewCampaignGame}, {2, GameMode::NewEpicQuestGame}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.choice);
+    mProbe.starts.clear();
+    call("MainMenu_GameSlotNew", {VScaleformValue(4), VScaleformValue(c.choice)});
+    EXPECT_EQ(last("_root.guiManager.mainmenuCloseMenu"), nullptr);  // the menu does not close itself
+    mMenu.update(0.45f);
+    Game::UpdateSceneEndOneTimeSignal.emit();
+    EXPECT_TRUE(mProbe.starts.empty());
+    runStartDelay();
+    EXPECT_EQ(mProbe.starts, (std::vector<std::pair<int, int>>{{c.mode, 4}}));
+  }
+}
+
+TEST_F(MainMenuTest, BadNewGameCallsAreIgnored) {
+  call("MainMenu_GameSlotNew", {VScaleformValue(1), VScaleformValue(3)});
+  call("MainMenu_GameSlotNew", {VScaleformValue(1), VScaleformValue(-1)});
+  call("MainMenu_GameSlotNew", {VScaleformValue("1"), VScaleformValue(0)});
+  EXPECT_EQ(mMenu.getStartTimer(), MainMenu::NoTimer);
+  runStartDelay();
+  EXPECT_TRUE(mProbe.starts.empty());
+}
+
+TEST_F(MainMenuTest, LoadingAGoodSlotClosesTheMenuAndStarts) {
+  putSlot(2, game());
+  call("MainMenu_GameSlotLoad", {VScaleformValue(2)});
+  EXPECT_NE(last("_root.guiManager.mainmenuCloseMenu"), nullptr);
+  runStartDelay();
+  EXPECT_EQ(mProbe.starts, (std::vector<std::pair<int, int>>{{GameMode::LoadGame, 2}}));
+}
+
+TEST_F(MainMenuTest, SlotsThatCannotLoadShowWhy) {
+  struct Case {
+    const char* name;
+    int version;  // 0: no file
+    std::string message;
+  } cases[] = {
+      {"newer", 21, "We are sorry, the savegame could not be loaded. If you got the savegame via cross save you probably "
+                    "have to update Orvanta on your current device."},
+      {"outdated", 8, UISync::LocalizedText(MainMenu::OutdatedSaveTextId)},
+      {"empty", 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SteamRemoteStorage()->FileDelete(PlayerProfileImpl::SlotFileName(1).c_str());
+    if (c.version) putSlot(1, game(static_cast<std::uint32_t>(c.version)));
+    EXPECT_FALSE(mMenu.checkSlotLoadable(1));
+    EXPECT_EQ(mMenu.getPopupState(), MainMenu::PopupState::LoadError);
+    const auto* popup = last("_root.guiManager.showPopup");
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->args[0].GetArrayElement(2), VScaleformValue(c.message.c_str()));
+    EXPECT_EQ(popup->args[0].GetArrayElement(3).GetArraySize(), 1u);
+  }
+  call("PopupButtonClicked", {VScaleformValue(0)});
+  EXPECT_EQ(mMenu.getPopupState(), MainMenu::PopupState::None);
+  runStartDelay();
+  EXPECT_TRUE(mProbe.starts.empty());
+}
+
+TEST_F(MainMenuTest, OldCampaignSavesAskFirstAndContinueAnywayLoads) {
+  OrvantaPB::Game campaign = game();
+  campaign.mutable_player()->mutable_quests(0)->set_script_id(77777);
+  campaign.set_game_seed(MainMenu::CampaignSeed);
+  putSlot(0, campaign);
+  EXPECT_TRUE(mMenu.checkSlotLoadable(0));
+  campaign.set_game_seed(12);
+  putSlot(0, campaign);
+  call("MainMenu_GameSlotLoad", {VScaleformValue(0)});
+  EXPECT_EQ(mMenu.getPopupState(), MainMenu::PopupState::OldCampaignSave);
+  EXPECT_EQ(last("_root.guiManager.mainmenuCloseMenu"), nullptr);
+  call("PopupButtonClicked", {VScaleformValue(0)});
+  runStartDelay();
+  EXPECT_EQ(mProbe.starts, (std::vector<std::pair<int, int>>{{GameMode::LoadGame, 0}}));
+}
+
+TEST_F(MainMenuTest, DeletingAsksAndOnlyTheConfirmButtonDeletes) {
+  putSlot(3, game());
+  call("MainMenu_GameSlotDelete", {VScaleformValue(3)});
+  EXPECT_EQ(mMenu.getPopupState(), MainMenu::PopupState::DeleteConfirmation);
+  ASSERT_NE(last("_root.guiManager.showPopup"), nullptr);
+  call("PopupButtonClicked", {VScaleformValue(1)});
+  EXPECT_TRUE(SteamRemoteStorage()->FileExists("saveslot3.sav"));
+  ASSERT_NE(last("_root.guiManager.setPopupVisibility"), nullptr);
+
+  call("PopupButtonClicked", {VScaleformValue(0)});  // no popup open: ignored
+  EXPECT_TRUE(SteamRemoteStorage()->FileExists("saveslot3.sav"));
+
+  call("MainMenu_GameSlotDelete", {VScaleformValue(3)});
+  call("PopupButtonClicked", {VScaleformValue(0)});
+  EXPECT_FALSE(SteamRemoteStorage()->FileExists("saveslot3.sav"));
+  const auto* slots = last("_root.guiManager.mainmenuSetSlotData");
+  ASSERT_NE(slots, nullptr);
+  EXPECT_EQ(slots->args[0].GetArrayElement(7), VScaleformValue(false));
+}
+
+TEST_F(MainMenuTest, MenuButtonsAndTheMovieLoadedReveal) {
+  call("guiLoaded_base");
+  const auto* reveal = last("_root.guiManager.mainmenuStart");
+  ASSERT_NE(reveal, nullptr);
+  EXPECT_EQ(reveal->args, std::vector<VScaleformValue>{VScaleformValue(false)});
+  mMovie->ClearInvokes();
+  call("guiLoaded_base");  // only once
+  EXPECT_EQ(last("_root.guiManager.mainmenuStart"), nullptr);
+
+  call("MainMenuButtonPressed", {VScaleformValue(3)});
+  EXPECT_EQ(mMenu.getPopupState(), MainMenu::PopupState::MoviePopup);
+  call("MainMenuButtonPressed", {VScaleformValue("4")});  // untyped: ignored
+  EXPECT_FALSE(VAppWin::IsQuitRequested());
+  call("MainMenuButtonPressed", {VScaleformValue(4)});
+  EXPECT_TRUE(VAppWin::IsQuitRequested());
+
+  // Continue uses the chosen slot.
+  putSlot(5, game());
+  mMenu.mChosenSlot = 5;
+  call("MainMenuButtonPressed", {VScaleformValue(5)});
+  runStartDelay();
+  EXPECT_EQ(mProbe.starts, (std::vector<std::pair<int, int>>{{GameMode::LoadGame, 5}}));
+}
+
+TEST_F(MainMenuTest, UnloadedMenuIgnoresTheMovie) {
+  mMenu.unloadScene();
+  call("MainMenu_GameSlotNew", {VScaleformValue(1), VScaleformValue(0)});
+  EXPECT_EQ(mMenu.getStartTimer(), MainMenu::NoTimer);
+}
+
+TEST(MainMenuTexts, MenuTextsHaveEnglishTexts) {
+  EXPECT_TRUE(OrvantaTest::idsWithoutEnglishText({MainMenu::DeleteTitleTextId, MainMenu::DeleteQuestionTextId,
+                                                  MainMenu::DeleteConfirmTextId, MainMenu::DeleteCancelTextId,
+                                                  MainMenu::LoadErrorTitleTextId, MainMenu::OutdatedSaveTextId,
+                                                  MainMenu::OccupiedSlotTextId, MainMenu::EmptySlotTextId})
+                  .empty());
+}
+
+}  // namespace

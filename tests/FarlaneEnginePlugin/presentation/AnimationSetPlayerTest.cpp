@@ -1,0 +1,275 @@
+// Animation sets and their player: weighted picks, repetitions, targets in step, sound events.
+#include "presentation/AnimationSetPlayer.h"
+
+#include "host/Game.h"
+#include "presentation/AnimationComponents.h"
+#include "presentation/PresentationRandom.h"
+
+#include "Platform/engine/Vision.h"
+#include "Platform/sound/Fmod.h"
+#include "support/TestHome.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using Quill::FarlaneBase::AnimationSet;
+using Quill::Farlane::AnimationManagementComponent;
+using Quill::Farlane::AnimationSetPlayer;
+namespace Game = Quill::Farlane::Game;
+
+namespace {
+
+struct SetPlayerFixture : ::testing::Test {
+  OrvantaTest::TestHome home;
+  VFmodManager& fmod = VFmodManager::GlobalManager();
+  VisBaseEntity_cl body;
+  VisBaseEntity_cl head;
+  AnimationManagementComponent* bodyAnim = nullptr;
+  AnimationManagementComponent* headAnim = nullptr;
+  std::vector<std::string> errors;
+
+  void SetUp() override {
+    fmod.Reset();
+    OrvantaTest::writeFile(home.path() + "data/audio/audio.fmodproject",
+                           "category sfx 1.0\nevent crew/start sfx\nevent crew/idle sfx\nevent crew/wave sfx\n");
+    Vision::File.AddSearchPath((home.path() + "data").c_str());
+    ASSERT_TRUE(fmod.LoadEventProject(Game::FMOD_PROJECT_PATH));
+    addSequences("models/body.model", 2.0f);
+    addSequences("models/head.model", 0.5f);
+    body.SetModelFile("models/body.model");
+    head.SetModelFile("models/head.model");
+    bodyAnim = AnimationManagementComponent::GetOrCreate(&body);
+    headAnim = AnimationManagementComponent::GetOrCreate(&head);
+    Quill::Farlane::gPresentationRandom.seed(7);
+    hkvLog::SetListener([this](hkvLog::Level level, const std::string& line) {
+      if (level == hkvLog::Level::Error) errors.push_back(line);
+    });
+  }
+  void TearDown() override {
+    hkvLog::SetListener(nullptr);
+    fmod.Reset();
+    Vision::File.RemoveAllSearchPaths();
+    Vision::Animation.Reset();
+  }
+  static void addSequences(const char* model, float idleLength) {
+    auto* sequences = Vision::Animation.GetSequenceCollection(model);
+    sequences->AddSequence("start", 1.0f);
+    sequences->AddSequence("idle", idleLength);
+    sequences->AddSequence("wave", 1.0f);
+  }
+  // One engine frame: animations advance, then the scene-begin update runs.
+  static void frame(float dt) {
+    Vision::Animation.Update(dt);
+    Game::UpdateSceneBeginSignal.emit(dt);
+  }
+  int soundsOf(const std::string& name) const {
+    int n = 0;
+    for (VFmodEvent* e : fmod.GetEvents()) n += e->GetEventName() == name;
+    return n;
+  }
+  static std::string playing(const AnimationManagementComponent* c) {
+    return c->currentControl() ? c->currentControl()->GetAnimSequence()->GetName() : "";
+  }
+};
+
+}  // namespace
+
+TEST(AnimationSetTable, PicksByWeightSkippingEmptyEntriesAndKeepsNineAtMost) {
+  AnimationSet set;
+  EXPECT_EQ(set.pick(0.5f), -1);  // nothing has weight
+  set.addAnimation("a", 2.0f);
+  set.addAnimation("b", 0.0f);
+  set.addAnimation("c", 1.0f);
+  struct Case {
+    float draw;
+    int expected;
+  } cases[] = {{0.0f, 0}, {0.66f, 0}, {0.67f, 2}, {0.999f, 2}, {1.0f, 2}};
+  for (const Case& c : cases) EXPECT_EQ(set.pick(c.draw), c.expected) << c.draw;
+
+  for (int i = 0; i < 6; ++i) set.addAnimation("more", 1.0f);
+  EXPECT_EQ(set.usedEntries(), 9);
+  set.addAnimation("tenth", 100.0f);  // full: dropped
+  EXPECT_EQ(set.usedEntries(), 9);
+  for (const auto& e : set.mEntries) EXPECT_STRNE(e.name, "tenth");
+  EXPECT_FLOAT_EQ(set.weightTotal(), 9.0f);
+}
+
+TEST_F(SetPlayerFixture, TargetsAreListedOnceInOrder) {
+  AnimationSetPlayer player;
+  player.addTarget(headAnim);
+  player.addTarget(bodyAnim);
+  player.addTarget(headAnim);
+  player.addTarget(nullptr);
+  EXPECT_EQ(player.targets(), (std::vector<AnimationManagementComponent*>{headAnim, bodyAnim}));
+  EXPECT_FALSE(player.isActive());
+}
+
+TEST_F(SetPlayerFixture, StartAnimationPlaysItsRepetitionsWithASoundEachThenOnlyEntries) {
+  AnimationSet set;
+  set.mStart = {"start", 3, "crew/start"};
+  set.addAnimation("idle", 1.0f, 2);
+  set.addAnimation("wave", 1.0f, 2);
+  AnimationSetPlayer player;
+  player.addTarget(bodyAnim);
+  player.play(set);
+  EXPECT_TRUE(player.isActive());
+  EXPECT_EQ(playing(bodyAnim), "start");
+  EXPECT_EQ(player.remainingRepetitions(), 3);
+  EXPECT_EQ(player.filledEntries(), 2);
+  EXPECT_EQ(soundsOf("crew/start"), 1);
+  frame(1.0f);
+  frame(1.0f);
+  EXPECT_EQ(playing(bodyAnim), "start");
+  EXPECT_EQ(soundsOf("crew/start"), 3);
+  frame(1.0f);
+  EXPECT_NE(playing(bodyAnim), "start");
+  EXPECT_EQ(player.remainingRepetitions(), 2);
+  for (int i = 0; i < 40; ++i) {
+    frame(1.0f);
+    ASSERT_NE(playing(bodyAnim), "start");
+  }
+  EXPECT_EQ(soundsOf("crew/start"), 3);
+}
+
+TEST_F(SetPlayerFixture, SingleEntryRepeatsPracticallyForeverWithOneSoundPerRepetition) {
+  AnimationSet set;
+  set.addAnimation("wave", 0.0f, 1, "crew/wave");  // its weight does not matter
+  AnimationSetPlayer player;
+  player.addTarget(bodyAnim);
+  player.play(set);
+  EXPECT_EQ(player.remainingRepetitions(), AnimationSetPlayer::Forever);
+  frame(0.5f);
+  EXPECT_EQ(player.remainingRepetitions(), 999);  // still in its first run
+  for (int i = 0; i < 3; ++i) frame(1.0f);
+  EXPECT_EQ(player.remainingRepetitions(), 996);
+  EXPECT_EQ(playing(bodyAnim), "wave");
+  EXPECT_TRUE(bodyAnim->isPlaying());
+  EXPECT_EQ(soundsOf("crew/wave"), 4);
+}
+
+TEST_F(SetPlayerFixture, WeightsTwoToOnePickTheFirstAboutTwiceAsOften) {
+  AnimationSet set;
+  set.addAnimation("idle", 2.0f);
+  set.addAnimation("wave", 1.0f);
+  AnimationSetPlayer player;
+  player.addTarget(bodyAnim);
+  int idle = 0;
+  const int plays = 3000;
+  for (int i = 0; i < plays; ++i) {
+    player.play(set);
+    idle += playing(bodyAnim) == "idle";
+  }
+  EXPECT_NEAR(static_cast<double>(idle) / plays, 2.0 / 3.0, 0.04);
+}
+
+TEST_F(SetPlayerFixture, ShortTargetLoopsUntilTheLongestEndsThenAllChangeTogether) {
+  AnimationSet set;
+  set.addAnimation("idle", 1.0f, 1);
+  set.addAnimation("wave", 1.0f, 1);
+  AnimationSetPlayer player;
+  player.addTarget(headAnim);  // listed first, but the body's longer animation decides
+  player.addTarget(bodyAnim);
+  // Whatever the generator gives: play until both show the long idle.
+  for (int i = 0; i < 50 && playing(bodyAnim) != "idle"; ++i) player.play(set);
+  ASSERT_EQ(playing(bodyAnim), "idle");
+  ASSERT_EQ(playing(headAnim), "idle");
+  VisSkeletalAnimControl_cl* headIdle = headAnim->currentControl();
+  const int headPlays = headIdle->GetPlayCount();
+  for (int i = 0; i < 3; ++i) frame(0.5f);  // head (0.5 s) ended three times, body (2 s) not yet
+  EXPECT_EQ(headIdle->GetPlayCount(), headPlays + 3);
+  EXPECT_TRUE(headAnim->isPlaying());
+  EXPECT_EQ(player.remainingRepetitions(), 1);
+  frame(0.5f);  // the body ends: the next entry starts on both
+  EXPECT_EQ(playing(headAnim), playing(bodyAnim));
+  EXPECT_FLOAT_EQ(bodyAnim->currentControl()->GetCurrentSequencePosition(), 0.0f);
+  EXPECT_FLOAT_EQ(headAnim->currentControl()->GetCurrentSequencePosition(), 0.0f);
+}
+
+TEST_F(SetPlayerFixture, StopHaltsEveryTargetAndLeavesTheFrameSignal) {
+  AnimationSet set;
+  set.addAnimation("idle", 1.0f, 1, "crew/idle");
+  AnimationSetPlayer player;
+  player.addTarget(bodyAnim);
+  player.addTarget(headAnim);
+  player.play(set);
+  player.play(set);  // a new set replaces the old one
+  EXPECT_TRUE(player.isActive());
+  player.stop();
+  EXPECT_FALSE(player.isActive());
+  EXPECT_FALSE(bodyAnim->isPlaying());
+  EXPECT_FALSE(headAnim->isPlaying());
+  const int sounds = soundsOf("crew/idle");
+  for (int i = 0; i < 5; ++i) frame(2.0f);
+  EXPECT_EQ(soundsOf("crew/idle"), sounds);
+  EXPECT_FALSE(bodyAnim->isPlaying());
+}
+
+TEST_F(SetPlayerFixture, DestroyedPlayerLeavesTheFrameSignalAndItsTargets) {
+  AnimationSet set;
+  set.addAnimation("idle", 1.0f);
+  {
+    AnimationSetPlayer player;
+    player.addTarget(bodyAnim);
+    player.play(set);
+  }
+  frame(2.0f);  // would reach a destroyed player if still connected
+  EXPECT_EQ(playing(bodyAnim), "idle");
+  EXPECT_FALSE(bodyAnim->isPlaying());  // ended and nobody restarts it
+}
+
+TEST_F(SetPlayerFixture, ZeroRepetitionsMoveOnInsteadOfStickingToOneAnimation) {
+  AnimationSet set;
+  set.mStart = {"start", 0, nullptr};
+  set.addAnimation("wave", 1.0f);
+  AnimationSetPlayer player;
+  player.addTarget(bodyAnim);
+  player.play(set);
+  frame(1.0f);
+  EXPECT_EQ(playing(bodyAnim), "wave");
+  EXPECT_EQ(player.remainingRepetitions(), AnimationSetPlayer::Forever);
+}
+
+TEST_F(SetPlayerFixture, EntriesWithoutWeightPlayTheFirst) {
+  AnimationSet set;
+  set.addAnimation("wave", 0.0f);
+  set.addAnimation("idle", 0.0f);
+  AnimationSetPlayer player;
+  player.addTarget(bodyAnim);
+  for (int i = 0; i < 5; ++i) {
+    player.play(set);
+    EXPECT_EQ(playing(bodyAnim), "wave");
+  }
+}
+
+TEST_F(SetPlayerFixture, SoundEventsBlankIsNoneAndMissingIsLogged) {
+  struct Case {
+    const char* path;
+    size_t events;
+    size_t errors;
+  } cases[] = {{nullptr, 0, 0}, {"", 0, 0}, {" ", 0, 0}, {"crew/idle", 1, 0}, {"crew/nope", 0, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path ? c.path : "(null)");
+    const size_t eventsBefore = fmod.GetEvents().size();
+    errors.clear();
+    Quill::Farlane::playSoundEvent(c.path);
+    EXPECT_EQ(fmod.GetEvents().size() - eventsBefore, c.events);
+    ASSERT_EQ(errors.size(), c.errors);
+    if (c.errors) {
+      EXPECT_NE(errors[0].find("Missing FMOD Event: crew/nope"), std::string::npos);
+    }
+  }
+}
+
+TEST_F(SetPlayerFixture, MissingAnimationShowsNothingNewOnThatTarget) {
+  AnimationSet set;
+  set.addAnimation("jump", 1.0f);  // the models have no "jump"
+  AnimationSetPlayer player;
+  player.addTarget(bodyAnim);
+  bodyAnim->playAnimation("idle");
+  player.play(set);
+  EXPECT_FALSE(bodyAnim->isPlaying());
+  EXPECT_EQ(bodyAnim->currentControl(), nullptr);
+  EXPECT_TRUE(errors.empty());
+}

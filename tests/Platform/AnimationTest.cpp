@@ -1,0 +1,127 @@
+// Skeletal animation stand-in: sequences per model, controls played once, end events, frames.
+#include "Platform/engine/Vision.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+VModule gAnimTestModule("AnimTest", "Orvanta", "test", nullptr);
+VType gRecorderType(&gAnimTestModule, "EventRecorder", "IVObjectComponent");
+
+struct EventRecorder : IVObjectComponent {
+  const VType* GetTypeId() const override { return &gRecorderType; }
+  void MessageFunction(int id, void* a, void* b) override { messages.push_back({id, a, b}); }
+  struct Message {
+    int id;
+    void* a;
+    void* b;
+  };
+  std::vector<Message> messages;
+};
+
+struct SkeletalAnimationFixture : ::testing::Test {
+  void TearDown() override { Vision::Animation.Reset(); }
+  VisAnimSequence_cl* sequence(const char* model, const char* name, float length) {
+    return Vision::Animation.GetSequenceCollection(model)->AddSequence(name, length);
+  }
+};
+
+}  // namespace
+
+TEST_F(SkeletalAnimationFixture, SequencesBelongToTheirModelAndAreFoundByExactNameAndType) {
+  VisAnimSequence_cl* walk = sequence("models/body.model", "walk", 2.0f);
+  ASSERT_NE(walk, nullptr);
+  VisAnimSequenceSetCollection_cl* body = Vision::Animation.GetSequenceCollection("models/body.model");
+  EXPECT_EQ(body->GetSequence("walk", VIS_MODELANIM_SKELETAL), walk);
+  EXPECT_EQ(body->GetSequence("Walk", VIS_MODELANIM_SKELETAL), nullptr);
+  EXPECT_EQ(body->GetSequence("walk", VIS_MODELANIM_VERTEX), nullptr);
+  EXPECT_EQ(body->GetSequence(nullptr, VIS_MODELANIM_SKELETAL), nullptr);
+  EXPECT_EQ(Vision::Animation.GetSequenceCollection("models/head.model")->GetSequence("walk", VIS_MODELANIM_SKELETAL),
+            nullptr);
+  EXPECT_EQ(Vision::Animation.GetSequenceCollection(""), nullptr);
+  // Stated again: one sequence with the new length.
+  EXPECT_EQ(sequence("models/body.model", "walk", 3.0f), walk);
+  EXPECT_EQ(body->GetSequenceCount(), 1);
+  EXPECT_FLOAT_EQ(walk->GetLength(), 3.0f);
+  EXPECT_EQ(body->AddSequence("", 1.0f), nullptr);
+}
+
+TEST_F(SkeletalAnimationFixture, ControlPlaysOnceSendsOneEndEventAndRestartsFromItsStart) {
+  VisAnimSequence_cl* wave = sequence("models/body.model", "wave", 1.0f);
+  EXPECT_EQ(VisSkeletalAnimControl_cl::Create("models/body.model", nullptr, 0, 1.0f, false), nullptr);
+  VSmartPtr<VisSkeletalAnimControl_cl> control(VisSkeletalAnimControl_cl::Create("models/body.model", wave, 0, 2.0f, false));
+  ASSERT_TRUE(control);
+  EXPECT_TRUE(control->IsFinished());  // nothing plays before Play
+
+  VisBaseEntity_cl entity;
+  auto* recorder = new EventRecorder();
+  ASSERT_TRUE(entity.AddComponent(recorder));
+  control->GetEventListener()->AddEventListener(&entity);
+  control->GetEventListener()->AddEventListener(&entity);
+  EXPECT_EQ(control->GetEventListener()->GetListenerCount(), 1);
+
+  Vision::Animation.Update(1.0f);
+  EXPECT_FLOAT_EQ(control->GetCurrentSequencePosition(), 0.0f);  // not started: time does not move it
+  control->Play();
+  Vision::Animation.Update(0.25f);  // speed 2
+  EXPECT_FLOAT_EQ(control->GetCurrentSequencePosition(), 0.5f);
+  EXPECT_FALSE(control->IsFinished());
+  EXPECT_TRUE(recorder->messages.empty());
+  Vision::Animation.Update(0.5f);
+  EXPECT_TRUE(control->IsFinished());
+  ASSERT_EQ(recorder->messages.size(), 1u);
+  EXPECT_EQ(recorder->messages[0].id, VIS_MSG_EVENT);
+  EXPECT_EQ(reinterpret_cast<intptr_t>(recorder->messages[0].a), EVENT_ANIM_SEQUENCE_FINISHED);
+  EXPECT_EQ(recorder->messages[0].b, control.get());
+  Vision::Animation.Update(1.0f);
+  EXPECT_EQ(recorder->messages.size(), 1u);  // finished stays finished, silently
+
+  control->Play();
+  EXPECT_FLOAT_EQ(control->GetCurrentSequencePosition(), 0.0f);
+  EXPECT_EQ(control->GetPlayCount(), 2);
+  control->SetFinished(true);
+  Vision::Animation.Update(1.0f);
+  EXPECT_EQ(recorder->messages.size(), 1u);  // marked finished from outside: no end event
+  control->GetEventListener()->RemoveEventListener(&entity);
+}
+
+TEST_F(SkeletalAnimationFixture, FinalResultKeepsItsInputAndControlsLeaveTheSystemWithTheirLastReference) {
+  EXPECT_EQ(VisAnimConfig_cl::CreateSkeletalConfig("", nullptr), nullptr);
+  VisAnimFinalSkeletalResult_cl* result = nullptr;
+  VSmartPtr<VisAnimConfig_cl> config(VisAnimConfig_cl::CreateSkeletalConfig("models/body.model", &result));
+  ASSERT_TRUE(config);
+  ASSERT_EQ(result, config->GetFinalResult());
+  VisBaseEntity_cl entity;
+  entity.SetAnimConfig(config.get());
+  EXPECT_EQ(entity.GetAnimConfig(), config.get());
+
+  const int before = Vision::Animation.GetLiveControlCount();
+  {
+    VSmartPtr<VisSkeletalAnimControl_cl> control(
+        VisSkeletalAnimControl_cl::Create("models/body.model", sequence("models/body.model", "idle", 1.0f), 0, 1.0f, false));
+    result->SetSkeletalAnimInput(control.get());
+    EXPECT_EQ(Vision::Animation.GetLiveControlCount(), before + 1);
+  }
+  EXPECT_EQ(Vision::Animation.GetLiveControlCount(), before + 1);  // held by the result
+  result->SetSkeletalAnimInput(nullptr);
+  EXPECT_EQ(Vision::Animation.GetLiveControlCount(), before);
+}
+
+TEST_F(SkeletalAnimationFixture, EngineFrameAdvancesControlsByGameTimeAndHoldsThemWhileFrozen) {
+  VEngineClock::SetFixedStep(0.25);
+  VEngineClock::Reset();
+  VSmartPtr<VisSkeletalAnimControl_cl> control(
+      VisSkeletalAnimControl_cl::Create("models/body.model", sequence("models/body.model", "idle", 10.0f), 0, 1.0f, false));
+  control->Play();
+  VisionRunFrame();
+  const float afterOne = control->GetCurrentSequencePosition();
+  VisionRunFrame();
+  EXPECT_FLOAT_EQ(control->GetCurrentSequencePosition() - afterOne, 0.25f);
+  Vision::GetTimer()->Freeze(true);
+  VisionRunFrame();
+  Vision::GetTimer()->Freeze(false);
+  EXPECT_FLOAT_EQ(control->GetCurrentSequencePosition() - afterOne, 0.25f);
+  VEngineClock::SetFixedStep(0.0);
+}
