@@ -385,3 +385,29 @@ TEST_F(SpaceShipTest, SaveAndLoadRoundTrip) {
 }
 
 }  // namespace
+
+// Damaged or odd input must not crash the ship or move its numbers.
+TEST_F(SpaceShipTest, BadInputLeavesTheShipAsItWas) {
+  // Ammunition types outside the three kinds are ignored.
+  const int stored = ship.getAmmunition(0);
+  for (int type : {-1, 3, 9999}) {
+    ship.addAmmunition(type, 5);
+    EXPECT_EQ(ship.getStoredAmmunition(type), 0) << type;
+  }
+  EXPECT_EQ(ship.getAmmunition(0), stored);
+
+  // A save naming an unknown model keeps the current build.
+  OrvantaPB::SpaceShip record;
+  ship.save(record);
+  record.set_model_id(9999);
+  const int model = ship.getShipModel().mId;
+  const std::size_t rooms = ship.interior().rooms().size();
+  ship.load(record, true, true);
+  EXPECT_EQ(ship.getShipModel().mId, model);
+  EXPECT_EQ(ship.interior().rooms().size(), rooms);
+
+  // A ship without a hull has nothing to repair.
+  SpaceShip hullless{world.services(), &world.ships};
+  EXPECT_EQ(hullless.getMaxHull(), 0.0f);
+  EXPECT_EQ(hullless.getHullRepairCost(1.0f), 0.0f);
+}
