@@ -1,6 +1,7 @@
 #include "host/UISync.h"
 
 #include "host/OptionsUISync.h"
+#include "interface/EconomyUISync.h"
 #include "interface/GameStateUISync.h"
 #include "interface/GameTimeUISync.h"
 
@@ -28,6 +29,7 @@ std::array<UISync::Creator, UISyncType::LocaDatabase> gCreators = [] {
   std::array<UISync::Creator, UISyncType::LocaDatabase> creators{};
   creators[UISyncType::GameState] = &GameStateUISync::Create;
   creators[UISyncType::GameTime] = &GameTimeUISync::Create;
+  creators[UISyncType::Economy] = &EconomyUISync::Create;
   creators[UISyncType::Options] = &Make<OptionsUISync>;
   return creators;
 }();

@@ -42,6 +42,7 @@ struct UISyncType {
 
 class UISync;
 struct GameTimeUISyncLinks;
+struct EconomyUISyncLinks;
 
 // Calls the movie function at `path` (full path from "_root.") with the N values; answers the
 // movie's result, undefined without a movie.
@@ -63,6 +64,7 @@ struct UISyncGameLinks {
   // Raised after a state commit that changed the bits.
   QuillBase::Signal<void (*)(void)>* statesChangedSignal = nullptr;
   const GameTimeUISyncLinks* gameTime = nullptr;  // the time bar's clock, ship and game speed
+  const EconomyUISyncLinks* economy = nullptr;  // the merchant screen's player and market
 };
 
 // Slots 0..11 hold the synchronisers by type, slot 12 the localisation database. The registry
