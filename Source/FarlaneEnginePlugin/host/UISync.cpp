@@ -3,6 +3,7 @@
 #include "host/OptionsUISync.h"
 #include "interface/EconomyUISync.h"
 #include "interface/GameStateUISync.h"
+#include "interface/GameTimeUISync.h"
 
 #include "framework/LocaDatabase.h"
 #include "framework/QuillLog.h"
@@ -27,6 +28,7 @@ template <class T> UISync* Make(VScaleformMovieInstance* movie) {
 std::array<UISync::Creator, UISyncType::LocaDatabase> gCreators = [] {
   std::array<UISync::Creator, UISyncType::LocaDatabase> creators{};
   creators[UISyncType::GameState] = &GameStateUISync::Create;
+  creators[UISyncType::GameTime] = &GameTimeUISync::Create;
   creators[UISyncType::Economy] = &EconomyUISync::Create;
   creators[UISyncType::Options] = &Make<OptionsUISync>;
   return creators;

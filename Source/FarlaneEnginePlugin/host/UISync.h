@@ -41,6 +41,7 @@ struct UISyncType {
 };
 
 class UISync;
+struct GameTimeUISyncLinks;
 struct EconomyUISyncLinks;
 
 // Calls the movie function at `path` (full path from "_root.") with the N values; answers the
@@ -62,6 +63,7 @@ struct UISyncGameLinks {
   QuillBase::GameStateMachine* states = nullptr;
   // Raised after a state commit that changed the bits.
   QuillBase::Signal<void (*)(void)>* statesChangedSignal = nullptr;
+  const GameTimeUISyncLinks* gameTime = nullptr;  // the time bar's clock, ship and game speed
   const EconomyUISyncLinks* economy = nullptr;  // the merchant screen's player and market
 };
 
