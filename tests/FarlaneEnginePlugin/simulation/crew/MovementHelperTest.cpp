@@ -46,6 +46,12 @@ protected:
     const float offset[2] = {x, lane};
     walker.walkTo(column, row, offset);
   }
+  // One day on the floor, then a quarter day of a 150-unit ride at 300.
+  void halfwayUpTheLift() {
+    place(1, 0, 50.0f, 2.0f);
+    walkTo(2, 1, 50.0f, 2.0f);
+    walker.update(1.25f);
+  }
   void expectPosition(float x, float depth, float height) const {
     EXPECT_NEAR(walker.mPath.mPosition[0], x, 1e-3f);
     EXPECT_NEAR(walker.mPath.mPosition[1], depth, 1e-3f);
@@ -148,9 +154,7 @@ TEST_F(MovementHelperTest, LiftsAreRiddenAtTheLiftSpeed) {
 }
 
 TEST_F(MovementHelperTest, SentBackFromHalfwayUpALiftRidesBack) {
-  place(1, 0, 50.0f, 2.0f);
-  walkTo(2, 1, 50.0f, 2.0f);
-  walker.update(1.25f);
+  halfwayUpTheLift();
 
   walkTo(0, 0, 50.0f, 2.0f);
   const auto& nodes = walker.mPath.mNodes;
@@ -169,9 +173,7 @@ TEST_F(MovementHelperTest, SentBackFromHalfwayUpALiftRidesBack) {
 }
 
 TEST_F(MovementHelperTest, ARideTowardsTheTargetGoesOn) {
-  place(1, 0, 50.0f, 2.0f);
-  walkTo(2, 1, 50.0f, 2.0f);
-  walker.update(1.25f);
+  halfwayUpTheLift();
 
   walkTo(4, 1, 50.0f, 1.75f);
   const auto& nodes = walker.mPath.mNodes;
@@ -253,9 +255,7 @@ TEST_F(MovementHelperTest, CommandsBeforeInitChangeNothing) {
 }
 
 TEST_F(MovementHelperTest, SavedPathsResumeWhereTheyStopped) {
-  place(1, 0, 50.0f, 2.0f);
-  walkTo(2, 1, 50.0f, 2.0f);
-  walker.update(1.25f);
+  halfwayUpTheLift();
   OrvantaPB::MovementPath record;
   walker.mPath.save(record);
   ASSERT_TRUE(record.IsInitialized());
