@@ -9,6 +9,8 @@
 #include "host/Game.h"
 #include "presentation/AnimationComponents.h"
 #include "presentation/PresentationRandom.h"
+#include "presentation/RandomAnimationComponent.h"
+#include "presentation/RobotAnimationComponent.h"
 
 namespace Quill::Farlane {
 
@@ -44,8 +46,21 @@ static const bool sRow18 = (OrvantaOptions::Options::default_instance(), true);
 static ActionRow<RegisterGameSparksCheat> sRow19;
 static ActionRow<StartupGameSparksCheat> sRow20;
 // 21: profile records (save schema)
-// 22: component type RandomAnimationComponent and its variable list (scene presentation)
-// 23-24: component types RobotAnimationComponent, ModelPreviewComponent (scene presentation)
+// 22: component type RandomAnimationComponent and its variable list
+VType RandomAnimationComponent::sType{&gFarlaneModule, "RandomAnimationComponent", "IVObjectComponent"};
+namespace {
+struct RandomAnimationVarListRow {
+  RandomAnimationVarListRow() {
+    RandomAnimationComponent::sVarList = new VisVariableList_cl;
+    RandomAnimationComponent_BuildVarList(RandomAnimationComponent::sVarList);
+  }
+  ~RandomAnimationVarListRow() { RandomAnimationComponent_DeInitVarList(nullptr); }
+};
+}  // namespace
+static RandomAnimationVarListRow sRow22;
+// 23: component type RobotAnimationComponent
+VType RobotAnimationComponent::sType{&gFarlaneModule, "RobotAnimationComponent", "IVObjectComponent"};
+// 24: component type ModelPreviewComponent (scene presentation)
 // 25: GameStateCamera constants (scene presentation)
 // 26: the exported signals
 Game::Signal<void (*)(void)> Game::AfterSceneLoadedSignal;

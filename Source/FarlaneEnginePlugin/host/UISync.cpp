@@ -1,6 +1,7 @@
 #include "host/UISync.h"
 
 #include "host/OptionsUISync.h"
+#include "interface/EconomyUISync.h"
 #include "interface/GameStateUISync.h"
 
 #include "framework/LocaDatabase.h"
@@ -26,6 +27,7 @@ template <class T> UISync* Make(VScaleformMovieInstance* movie) {
 std::array<UISync::Creator, UISyncType::LocaDatabase> gCreators = [] {
   std::array<UISync::Creator, UISyncType::LocaDatabase> creators{};
   creators[UISyncType::GameState] = &GameStateUISync::Create;
+  creators[UISyncType::Economy] = &EconomyUISync::Create;
   creators[UISyncType::Options] = &Make<OptionsUISync>;
   return creators;
 }();

@@ -41,6 +41,7 @@ struct UISyncType {
 };
 
 class UISync;
+struct EconomyUISyncLinks;
 
 // Calls the movie function at `path` (full path from "_root.") with the N values; answers the
 // movie's result, undefined without a movie.
@@ -61,6 +62,7 @@ struct UISyncGameLinks {
   QuillBase::GameStateMachine* states = nullptr;
   // Raised after a state commit that changed the bits.
   QuillBase::Signal<void (*)(void)>* statesChangedSignal = nullptr;
+  const EconomyUISyncLinks* economy = nullptr;  // the merchant screen's player and market
 };
 
 // Slots 0..11 hold the synchronisers by type, slot 12 the localisation database. The registry

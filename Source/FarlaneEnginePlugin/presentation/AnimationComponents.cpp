@@ -17,7 +17,14 @@ AnimationManagementComponent* AnimationManagementComponent::GetOrCreate(VisTyped
 }
 
 bool AnimationManagementComponent::CanAttachToObject(VisTypedEngineObject_cl* object, VString& error) {
-  if (!IVObjectComponent::CanAttachToObject(object, error)) return false;
+  return canAnimate(object, error);
+}
+
+bool AnimationManagementComponent::canAnimate(VisTypedEngineObject_cl* object, VString& error) {
+  if (!object) {
+    error = "no object";
+    return false;
+  }
   if (!object->IsOfType(V_RUNTIME_CLASS(VisBaseEntity_cl))) {
     error = "Component can only be added to instances of VisBaseEntity_cl or derived classes.";
     return false;

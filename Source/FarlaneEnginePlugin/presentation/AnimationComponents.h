@@ -31,6 +31,8 @@ public:
 
   // The object's component, added when it has none; null when the object cannot take one.
   static AnimationManagementComponent* GetOrCreate(VisTypedEngineObject_cl* object);
+  // Only entities with a model can be animated; error says why not.
+  static bool canAnimate(VisTypedEngineObject_cl* object, VString& error);
 
   // Plays the model's sequence of that name once from its start. False, with the current
   // animation stopped, when the model has no such sequence.

@@ -56,6 +56,15 @@ void VThreadManager::WaitForTask(VThreadedTask* task) {
   });
 }
 
+bool VThreadManager::CancelTask(VThreadedTask* task) {
+  std::lock_guard<std::mutex> lock(mMutex);
+  auto it = std::find_if(mQueue.begin(), mQueue.end(), [task](const Queued& q) { return q.task == task; });
+  if (it == mQueue.end()) return false;
+  mQueue.erase(it);
+  task->mState = TASKSTATE_UNASSIGNED;
+  return true;
+}
+
 void VThreadManager::WaitForAllThreads() {
   std::unique_lock<std::mutex> lock(mMutex);
   mDone.wait(lock, [this] { return mQueue.empty() && mRunning == 0; });

@@ -37,6 +37,9 @@ public:
   // are taken first; equal ones in order of scheduling.
   void ScheduleTask(VThreadedTask* task, int priority);
   void WaitForTask(VThreadedTask* task);
+  // Takes a task that has not started yet off the queue (it becomes unassigned); false when it is
+  // running or not queued.
+  bool CancelTask(VThreadedTask* task);
   void WaitForAllThreads();
   // Stops the workers after the queued tasks have run; ScheduleTask restarts them.
   void Shutdown();

@@ -57,11 +57,13 @@ TEST(LoadTimeRegistration, RegistersTheThirteenConsoleActionsInTableOrder) {
   std::vector<std::vector<std::string>> actual;
   for (VActionType* t : gFarlaneModule.GetScriptActions()) actual.push_back({t->GetClassName(), t->GetCommand(), t->GetHelp()});
   EXPECT_EQ(actual, expected);
-  // Engine types in table order: the animation components (rows 1-2), then the actions.
+  // Engine types in table order: the animation components (rows 1-2), the actions, then the
+  // random and robot animation components (rows 22-23).
   std::vector<std::string> types;
   for (const VType* t : gFarlaneModule.GetTypes()) types.push_back(t->GetClassName());
   std::vector<std::string> expectedTypes{"AnimationComponentHelper", "AnimationManagementComponent"};
   for (const auto& row : expected) expectedTypes.push_back(row[0]);
+  expectedTypes.insert(expectedTypes.end(), {"RandomAnimationComponent", "RobotAnimationComponent"});
   EXPECT_EQ(types, expectedTypes);
   EXPECT_STREQ(gFarlaneModule.GetTypes()[0]->GetBaseClassName(), "IVObjectComponent");
   EXPECT_STREQ(gFarlaneModule.FindType("MoneyCheat")->GetBaseClassName(), "VAction");

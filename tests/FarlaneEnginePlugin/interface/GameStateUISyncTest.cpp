@@ -9,6 +9,7 @@
 #include "framework/LocaDatabase.h"
 
 #include "support/LocaTexts.h"
+#include "support/ShippedTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -27,19 +28,11 @@ using Quill::QuillBase::Signal;
 
 namespace {
 
-std::vector<char> ShippedLocadb() {
-  std::ifstream in(ORVANTA_DATA_DIR "/locadb", std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 class GameStateMirror : public ::testing::Test {
 protected:
   void SetUp() override {
     Quill::QuillBase::defineGameStates(states);
-    const std::vector<char> image = ShippedLocadb();
-    ASSERT_FALSE(image.empty()) << "build/Data/locadb missing";
-    UISync::mRegistry.locaDatabase = new LocaDatabase(image.data(), static_cast<std::uint32_t>(image.size()));
-    UISync::mRegistry.locaDatabase->setLanguage(Quill::QuillBase::Language::English);
+    ASSERT_TRUE(OrvantaTest::installShippedTexts()) << "build/Data/locadb missing";
   }
   void TearDown() override {
     sync.reset();

@@ -4,10 +4,10 @@
 #include "host/Game.h"
 #include "presentation/AnimationComponents.h"
 #include "presentation/PresentationRandom.h"
+#include "AnimationTestSupport.h"
 
 #include "Platform/engine/Vision.h"
 #include "Platform/sound/Fmod.h"
-#include "support/TestHome.h"
 
 #include <gtest/gtest.h>
 
@@ -21,9 +21,7 @@ namespace Game = Quill::Farlane::Game;
 
 namespace {
 
-struct SetPlayerFixture : ::testing::Test {
-  OrvantaTest::TestHome home;
-  VFmodManager& fmod = VFmodManager::GlobalManager();
+struct SetPlayerFixture : OrvantaTest::AnimationSoundFixture {
   VisBaseEntity_cl body;
   VisBaseEntity_cl head;
   AnimationManagementComponent* bodyAnim = nullptr;
@@ -31,11 +29,7 @@ struct SetPlayerFixture : ::testing::Test {
   std::vector<std::string> errors;
 
   void SetUp() override {
-    fmod.Reset();
-    OrvantaTest::writeFile(home.path() + "data/audio/audio.fmodproject",
-                           "category sfx 1.0\nevent crew/start sfx\nevent crew/idle sfx\nevent crew/wave sfx\n");
-    Vision::File.AddSearchPath((home.path() + "data").c_str());
-    ASSERT_TRUE(fmod.LoadEventProject(Game::FMOD_PROJECT_PATH));
+    loadSoundEvents("event crew/start sfx\nevent crew/idle sfx\nevent crew/wave sfx\n");
     addSequences("models/body.model", 2.0f);
     addSequences("models/head.model", 0.5f);
     body.SetModelFile("models/body.model");
@@ -49,25 +43,13 @@ struct SetPlayerFixture : ::testing::Test {
   }
   void TearDown() override {
     hkvLog::SetListener(nullptr);
-    fmod.Reset();
-    Vision::File.RemoveAllSearchPaths();
-    Vision::Animation.Reset();
+    AnimationSoundFixture::TearDown();
   }
   static void addSequences(const char* model, float idleLength) {
     auto* sequences = Vision::Animation.GetSequenceCollection(model);
     sequences->AddSequence("start", 1.0f);
     sequences->AddSequence("idle", idleLength);
     sequences->AddSequence("wave", 1.0f);
-  }
-  // One engine frame: animations advance, then the scene-begin update runs.
-  static void frame(float dt) {
-    Vision::Animation.Update(dt);
-    Game::UpdateSceneBeginSignal.emit(dt);
-  }
-  int soundsOf(const std::string& name) const {
-    int n = 0;
-    for (VFmodEvent* e : fmod.GetEvents()) n += e->GetEventName() == name;
-    return n;
   }
   static std::string playing(const AnimationManagementComponent* c) {
     return c->currentControl() ? c->currentControl()->GetAnimSequence()->GetName() : "";
