@@ -343,9 +343,10 @@ std::int32_t ShipInterior::pathSteps(std::int32_t fromColumn, std::int32_t fromR
   return length;
 }
 
-void ShipInterior::appendPathTo(std::vector<InteriorPathNode>& path, std::int32_t column, std::int32_t row) {
+void ShipInterior::appendPathTo(MovementPath& walker, std::int32_t column, std::int32_t row) {
+  std::vector<PathNode>& path = walker.mNodes;
   if (path.empty()) return;
-  const InteriorPathNode start = path.back();
+  const PathNode start = path.back();
   if (start.mColumn == column && start.mRow == row) return;
   if (!insideGrid(start.mColumn, start.mRow) || !insideGrid(column, row)) return;
   if (!mPathFinder.findPath(GridPathPoint{static_cast<float>(start.mColumn), static_cast<float>(start.mRow)},
@@ -354,17 +355,17 @@ void ShipInterior::appendPathTo(std::vector<InteriorPathNode>& path, std::int32_
   std::vector<GridPathPoint> cells(mPathFinder.result().rbegin(), mPathFinder.result().rend());
   mPathFinder.reset();
   for (const GridPathPoint& point : cells) {
-    InteriorPathNode node;
+    PathNode node;
     node.mColumn = static_cast<std::int32_t>(point.x);
     node.mRow = static_cast<std::int32_t>(point.y);
-    node.mOffsetX = mCellWidth * 0.5f;
-    InteriorPathNode& previous = path.back();
+    node.mOffset[0] = mCellWidth * 0.5f;
+    PathNode& previous = path.back();
     if (node.mColumn == previous.mColumn) {
       previous.mMode = 1;
-      previous.mLane = 2.0f;
-      node.mLane = 2.0f;
+      previous.mOffset[1] = 2.0f;
+      node.mOffset[1] = 2.0f;
     } else {
-      node.mLane = node.mColumn > previous.mColumn ? 1.75f : 1.0f;
+      node.mOffset[1] = node.mColumn > previous.mColumn ? 1.75f : 1.0f;
     }
     node.mMode = 0;
     path.push_back(node);

@@ -5,6 +5,7 @@
 
 #include "framework/QuillRandom.h"
 #include "framework/Signal.h"
+#include "simulation/crew/MovementPath.h"
 #include "simulation/crew/TaskOwnerContext.h"
 #include "simulation/ships/GridPathFinder.h"
 #include "simulation/ships/Room.h"
@@ -50,15 +51,6 @@ struct InteriorCell {
   Room* mRoom = nullptr;
 };
 
-// One step of a walker's path.
-struct InteriorPathNode {
-  std::int32_t mColumn = 0;
-  std::int32_t mRow = 0;
-  float mOffsetX = 0.0f;
-  float mLane = 0.0f;  // depth in the scene
-  std::int32_t mMode = 0;  // 0 walk, 1 lift
-};
-
 class ShipInterior {
 public:
   using RoomSignal = Quill::QuillBase::Signal<void (*)(Room*)>;
@@ -101,7 +93,7 @@ public:
   void onDay(double time);
   void onCrewTick(double time);
 
-  void appendPathTo(std::vector<InteriorPathNode>& path, std::int32_t column, std::int32_t row);
+  void appendPathTo(MovementPath& path, std::int32_t column, std::int32_t row);
   std::int32_t getPathLength(std::int32_t fromColumn, std::int32_t fromRow, std::int32_t toColumn,
                              std::int32_t toRow);
   void reserveStandingSpot(std::int32_t column, std::int32_t row) { mStandingSpots.emplace_back(column, row); }

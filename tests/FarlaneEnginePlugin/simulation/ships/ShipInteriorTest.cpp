@@ -406,23 +406,25 @@ TEST_F(ShipInteriorTest, PathsChangeRowsOnlyThroughTheLift) {
   EXPECT_EQ(interior.getPathLength(-1, 0, 3, 0), 0);
   EXPECT_EQ(interior.getPathLength(0, 0, 14, 0), 0);
 
-  std::vector<InteriorPathNode> path{{0, 0}};
-  interior.appendPathTo(path, 3, 1);
+  MovementPath walker;
+  walker.mNodes.push_back(PathNode{0, 0});
+  const std::vector<PathNode>& path = walker.mNodes;
+  interior.appendPathTo(walker, 3, 1);
   ASSERT_EQ(path.size(), 5u);
   const std::vector<std::pair<int, int>> cells = {{0, 0}, {1, 0}, {2, 0}, {2, 1}, {3, 1}};
   for (std::size_t i = 0; i < path.size(); ++i) EXPECT_EQ(std::pair(path[i].mColumn, path[i].mRow), cells[i]);
-  EXPECT_FLOAT_EQ(path[1].mLane, 1.75f);
+  EXPECT_FLOAT_EQ(path[1].mOffset[1], 1.75f);
   EXPECT_EQ(path[2].mMode, 1);  // boards the lift
-  EXPECT_FLOAT_EQ(path[2].mLane, 2.0f);
-  EXPECT_FLOAT_EQ(path[3].mLane, 2.0f);
+  EXPECT_FLOAT_EQ(path[2].mOffset[1], 2.0f);
+  EXPECT_FLOAT_EQ(path[3].mOffset[1], 2.0f);
   EXPECT_EQ(path[3].mMode, 0);
-  EXPECT_FLOAT_EQ(path[4].mOffsetX, -5.0f);
+  EXPECT_FLOAT_EQ(path[4].mOffset[0], -5.0f);
 
-  interior.appendPathTo(path, 1, 1);
-  EXPECT_FLOAT_EQ(path.back().mLane, 1.0f);
+  interior.appendPathTo(walker, 1, 1);
+  EXPECT_FLOAT_EQ(path.back().mOffset[1], 1.0f);
   const auto length = path.size();
-  interior.appendPathTo(path, 1, 1);
-  interior.appendPathTo(path, 1, 7);
+  interior.appendPathTo(walker, 1, 1);
+  interior.appendPathTo(walker, 1, 7);
   EXPECT_EQ(path.size(), length);
 }
 
