@@ -60,8 +60,8 @@ TEST_F(LauncherFixture, HeadlessRunStartsInOrderAndShutsDownInReverse) {
       "Info: Scene loaded: scenes/emptyScene.vscene",
       "Info: SystemManager created (language en)",
       "Info: Movie loaded: scaleform/GUIManager.gfx",
-      // First start: no options file yet.
-      "Error: cannot open \"" + home.path() + "options\"",
+      // First start: no options file yet, which is no error.
+      "Info: No options file \"" + home.path() + "options\" yet: the settings keep their defaults",
       "Info: SystemManager destroyed",
       "Info: Plugin unloaded: OrvantaEnginePlugin",
       "Info: Plugin unloaded: vScaleformPlugin",

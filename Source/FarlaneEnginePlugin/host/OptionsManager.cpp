@@ -1,9 +1,11 @@
 #include "host/OptionsManager.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "OptionsSave.pb.h"
 #include "framework/LocaDatabase.h"
+#include "framework/QuillLog.h"
 #include "framework/RecordFile.h"
 #include "host/SoundManager.h"
 
@@ -82,7 +84,15 @@ std::string OptionsManager::filePath(const std::string& folder) {
 
 bool OptionsManager::load(const std::string& folder) {
   OrvantaOptions::Options message;
-  if (!QuillBase::RecordFile::readFile(filePath(folder), message)) return false;
+  const std::string path = filePath(folder);
+  // A first start has no options file yet: that is not an error, the defaults simply stay.
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) {
+    QuillBase::quillLog(QuillBase::LogLevel::Info, "No options file \"%s\" yet: the settings keep their defaults",
+                        path.c_str());
+    return false;
+  }
+  if (!QuillBase::RecordFile::readFile(path, message)) return false;
   apply(message);
   return true;
 }
