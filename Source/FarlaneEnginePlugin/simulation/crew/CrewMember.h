@@ -16,6 +16,7 @@
 #include "simulation/crew/TaskOwnerContext.h"
 #include "simulation/ships/Room.h"
 #include "simulation/world/PlayerCrewMember.h"
+#include "simulation/world/TooltipRegistry.h"
 
 #include <cstdint>
 #include <memory>
@@ -52,6 +53,7 @@ struct CrewServices {
   Quill::QuillBase::Delegate<double (*)()> mGameTime;
   std::uint32_t* mCharacterIdCounter = nullptr;
   Quill::QuillBase::Delegate<void (*)(std::int32_t)> mAchievementEvent;
+  TextLookup mTexts;
 };
 
 constexpr float experienceForLevel(std::int32_t level) { return 5.0f * static_cast<float>(level * level); }
@@ -74,7 +76,7 @@ public:
   static constexpr float BaseStrikeEndThreshold = 0.5f;
   static constexpr float StrikeDaysToQuit = 7.0f;
   static constexpr std::int32_t FitnessRoomKind = 5;
-  static constexpr std::int32_t FitnessResearch = 30;
+  static constexpr std::int32_t FitnessResearch = 32;  // the fitness room's nutrition upgrade
   static constexpr std::int32_t EntertainerSpecial = ModificatorType::EntertainerMod;
   static constexpr std::int32_t ElatedAchievementEvent = 2;
   static constexpr std::int32_t BaseMoraleText = 639;
@@ -142,6 +144,7 @@ public:
   float getWage() const override { return mIdentity.mDailyWage; }
   std::uint32_t getCrewState() const override { return mCrewState; }
   void connectClock(TickSignal& tick, ShiftSignal& shift) override;
+  void disconnectTick() { mTickCallback.disconnectAll(); }
   EventSignal& diedSignal() override { return mDiedSignal; }
   EventSignal& quitSignal() override { return mQuitSignal; }
   EventSignal& promotedSignal() override { return mPromotedSignal; }
@@ -280,7 +283,7 @@ public:
   EnvironmentSignal mEnvironmentChangedSignal;
   WorkStateSignal mWorkStateChangedSignal;
   PlainSignal mSpecialRemovedSignal;
-  PlainSignal mEighthSignal;
+  PlainSignal mEighthSignal;  // the player raises it once the crew member is loaded
   PlainSignal mNinthSignal;
 
 private:
