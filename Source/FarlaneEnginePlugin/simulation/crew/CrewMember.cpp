@@ -1077,7 +1077,15 @@ void CrewMember::load(const OrvantaPB::CrewMember& message, std::uint32_t saveVe
                                                                                    : experienceForLevel(mLevel);
 
   mCrewState = CrewState::Normal;
-  if (message.has_crew_state() && message.crew_state() != CrewState::Normal) setCrewState(message.crew_state());
+  if (message.has_crew_state() && message.crew_state() != CrewState::Normal) {
+    // The state's effects come back, but the saved need values already hold its one-off change.
+    float values[NeedSystem::MaxNeeds] = {};
+    for (int i = 0; i < NeedSystem::MaxNeeds; ++i)
+      if (const Need* need = mNeedSystem.need(i)) values[i] = need->mValue;
+    setCrewState(message.crew_state());
+    for (int i = 0; i < NeedSystem::MaxNeeds; ++i)
+      if (Need* need = mNeedSystem.need(i)) need->mValue = need->mPreviousValue = values[i];
+  }
   mRecoveryTime = message.has_crew_state_days_left() ? message.crew_state_days_left() : 0.0f;
   mStrikeDays = message.has_strike_days() ? message.strike_days() : 0.0f;
   if (message.has_random()) mRandom.load(message.random());
