@@ -231,6 +231,7 @@ public:
   NeedSystem& needSystem() { return mNeedSystem; }
   const NeedSystem& needSystem() const { return mNeedSystem; }
   MovementHelper& movement() { return mWalker; }
+  const MovementHelper& movement() const { return mWalker; }
   const TaskOwnerContext& context() const { return mContext; }
   const SkillSlot& skill(int slot) const { return mSkills[slot]; }
   std::int32_t skillCount() const { return mSkillCount; }
