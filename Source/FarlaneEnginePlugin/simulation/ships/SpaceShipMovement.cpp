@@ -41,7 +41,9 @@ void SpaceShip::enterOrbit(PlanetaryObject* planet) {
   mMovementState = MovementState::Orbit;
   mMovementStateSignal.emit(mMovementState, &mTrajectory);
   mOrbitedPlanet = planet;
+  // The target's id goes with it: a docked ship is bound for no traveller.
   mTrajectory.mTarget = nullptr;
+  mTrajectory.mTargetTravellerId = 0;
   updateMovement(0.0f);
   mOrbitEnteredSignal.emit(planet);
 }
@@ -75,6 +77,7 @@ void SpaceShip::setMovementState(std::int32_t state) {
     if (state == MovementState::Drift || state == MovementState::SavedDrift || state == MovementState::HyperTube) {
       mTrajectory.mConverged = false;
       mTrajectory.mTarget = nullptr;
+      mTrajectory.mTargetTravellerId = 0;
       mOrbitedPlanet = nullptr;
       mLastPlanet = nullptr;
     }
