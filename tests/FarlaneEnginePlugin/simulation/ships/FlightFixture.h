@@ -35,6 +35,8 @@ struct SystemHost : ShipHost {
   PlanetaryObject* inner = sun->createChild(5.0f, 30.0f, 0.0f, "Inner", "", 1, 0, 1);
   PlanetaryObject* middle = sun->createChild(9.0f, 50.0f, 1.0f, "Middle", "", 1, 0, 2);
   PlanetaryObject* outer = sun->createChild(40.0f, 400.0f, 2.0f, "Outer", "", 1, 0, 3);
+  // Far enough that even a full-power flight of the start ship takes days.
+  PlanetaryObject* far = sun->createChild(100000.0f, 40000.0f, 3.0f, "Far", "", 1, 0, 5);
   PlanetaryObject* moon = middle->createChild(1.0f, 3.0f, 0.0f, "Moon", "", 1, 0, 4);
   std::map<std::uint32_t, MovingSolarObject*> travellers;
 };
@@ -91,7 +93,7 @@ struct FlightFixture : ::testing::Test {
   void advancePlanets(double time) {
     host.gameTime = time;
     host.sun->update(time);
-    for (PlanetaryObject* p : {host.inner, host.middle, host.outer, host.moon}) p->update(time);
+    for (PlanetaryObject* p : {host.inner, host.middle, host.outer, host.far, host.moon}) p->update(time);
   }
   // The clock's step: the bodies first, then the ship.
   void advance(double time) {

@@ -255,7 +255,7 @@ TEST_F(FlightFixture, PlanetIndicesPastTheSystemReadAsNone) {
   ship.startTrajectory(straightFlight(host.outer, 0.0, 4.0f), false);
   OrvantaPB::SpaceShip record;
   ship.save(record);
-  record.set_orbit_planet(3);  // three planets: 0..2
+  record.set_orbit_planet(4);  // four planets: 0..3
   record.set_last_planet(-7);
   record.mutable_trajectory()->set_target_planet(12);
   SpaceShip loaded{world.services(), &world.ships};
