@@ -71,10 +71,12 @@ struct PlayerWorld {
 };
 
 // What the flight bookkeeping asks of the player's crew and passengers, which the crew code
-// answers: the crew's average of a skill over the shift plan's tasks, and the passengers' state
-// change on docking (2) and departure (0). Unbound, nobody pilots and nobody is seated.
+// answers: the crew's average of a skill over the shift plan's tasks, whether a living crew
+// member has the piloting task in its shift plan, and the passengers' state change on docking (2)
+// and departure (0). Unbound, nobody pilots and nobody is seated.
 struct PlayerFlightCrew {
   QuillBase::Delegate<float (*)(std::int32_t)> taskSkillAverage;
+  QuillBase::Delegate<bool (*)()> pilotOnShiftPlan;
   QuillBase::Delegate<void (*)(std::int32_t)> setPassengerState;
 };
 
@@ -215,6 +217,12 @@ public:
   // Connects the docking handlers to the ship (the game manager, once the system exists).
   void connectShipOrbitSignals();
   SolarTraveller* getDestinationTraveller();
+  // What a normal departure needs, as reasons in this order: 1 no intact cockpit, 0 no intact
+  // engine, 2 nobody to pilot. True when nothing is missing; missing may be null.
+  bool checkTravelRequirements(std::vector<std::int32_t>* missing) const;
+  struct TravelRequirement {
+    enum Enum : std::int32_t { Engine = 0, Cockpit = 1, Pilot = 2 };
+  };
   // The scripts' request for a pirate attack: granted only while the ship is under way.
   bool triggerSpaceFight();
   float getRequiredPilotingWork() const { return mRequiredPilotingWork; }

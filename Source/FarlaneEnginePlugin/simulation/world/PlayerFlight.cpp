@@ -2,6 +2,7 @@
 // crew's piloting falls behind or runs ahead, docking and departure, and their save fields.
 
 #include "orvanta.pb.h"
+#include "simulation/ships/ShipCatalogueTypes.h"
 #include "simulation/ships/Trajectory.h"
 #include "simulation/world/Player.h"
 
@@ -127,6 +128,18 @@ SolarTraveller* Player::getDestinationTraveller() {
   if (!mDestinationTraveller && mShip.getTrajectory().mTargetTravellerId != 0)
     mDestinationTraveller = mWorld.findSolarTraveller(mShip.getTrajectory().mTargetTravellerId);
   return mDestinationTraveller;
+}
+
+bool Player::checkTravelRequirements(std::vector<std::int32_t>* missing) const {
+  bool ok = true;
+  const auto miss = [&](TravelRequirement::Enum reason) {
+    ok = false;
+    if (missing) missing->push_back(reason);
+  };
+  if (!mShip.hasIntactRoomOfType(CellFlag::Cockpit)) miss(TravelRequirement::Cockpit);
+  if (!mShip.hasIntactRoomOfType(CellFlag::Engine)) miss(TravelRequirement::Engine);
+  if (!mFlightCrew.pilotOnShiftPlan()) miss(TravelRequirement::Pilot);
+  return ok;
 }
 
 bool Player::triggerSpaceFight() {

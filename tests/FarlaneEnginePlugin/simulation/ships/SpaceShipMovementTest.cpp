@@ -1,6 +1,7 @@
 #include "FlightFixture.h"
 
 #include "simulation/ships/SpaceShipPositionOverrider.h"
+#include "simulation/world/TimeKeeper.h"
 
 #include <cmath>
 #include <functional>
@@ -305,6 +306,39 @@ TEST_F(FlightFixture, ABrokenRecordIsRefusedAndChangesNothing) {
     EXPECT_EQ(ship.getOrbitedPlanet(), host.inner);
     EXPECT_EQ(ship.interior().rooms().size(), rooms);
   }
+}
+
+TEST_F(FlightFixture, TheClockMovesTheShip) {
+  TimeKeeper clock;
+  clock.setGameTime(host.gameTime);
+  ship.mTimeCallback.connect(clock.mGameTimeSignal);
+  ship.startTrajectory(straightFlight(host.middle, host.gameTime, 0.5f), false);
+  clock.update(60.0f);  // a short frame: one game-time signal with the frame's end
+  EXPECT_EQ(ship.getShipTime(), clock.getGameTime());
+  EXPECT_GT(ship.getShipTime(), 0.0);
+  EXPECT_EQ(ship.getPolarPosition(0.0f),
+            ship.getTrajectory().getPositionAndVelocity(static_cast<float>(clock.getGameTime())).position);
+}
+
+// Where the ship points: the one-day chord of its polar motion, or its planet's orbital direction.
+TEST_F(FlightFixture, OrientationFollowsTheMovementState) {
+  ship.enterOrbit(host.middle);
+  const auto chord = [this] {
+    return (ship.getPolarPosition(0.0f) + ship.getPolarVelocity(0.0f)).toCartesian() - ship.getPosition(0.0f);
+  };
+  EXPECT_EQ(ship.getOrientation(0.0f), chord());
+  EXPECT_EQ(ship.getOrientation(0.5f), host.middle->getOrbitalVelocity());
+
+  ship.startTrajectory(straightFlight(host.outer, host.gameTime, 5.0f), false);
+  const PolarMotion ahead = ship.getTrajectory().getPositionAndVelocity(2.0f);
+  EXPECT_EQ(ship.getOrientation(2.0f), chordDirection(ahead));
+  EXPECT_EQ(ship.getPolarVelocity(2.0f), ahead.velocity);
+
+  ship.setMovementState(State::Drift);
+  EXPECT_EQ(ship.getOrientation(3.0f), chord());  // no extrapolation while drifting
+  ship.setMovementState(State::HyperTube);
+  EXPECT_EQ(ship.getOrientation(3.0f), hkvVec2(0.0f, 0.0f));
+  EXPECT_EQ(ship.isSpaceShip(), MovingSolarObject::BodyKind::SpaceShip);
 }
 
 TEST(SpaceShipMovement, RotationIsClockwiseInTheMapFrame) {

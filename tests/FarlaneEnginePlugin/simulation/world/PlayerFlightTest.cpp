@@ -22,6 +22,8 @@ struct PlayerFlight : FlightFixture {
           return f->pilotingAverage;
         },
         this);
+    crew.pilotOnShiftPlan = decltype(crew.pilotOnShiftPlan)(
+        [](void* self) { return static_cast<PlayerFlight*>(self)->pilotPlanned; }, this);
     crew.setPassengerState = decltype(crew.setPassengerState)(
         [](void* self, std::int32_t state) { static_cast<PlayerFlight*>(self)->passengerStates.push_back(state); },
         this);
@@ -54,6 +56,7 @@ struct PlayerFlight : FlightFixture {
   }
 
   float pilotingAverage = 0.64f;
+  bool pilotPlanned = true;
   std::vector<std::int32_t> askedSkills;
   std::vector<std::int32_t> passengerStates;
   std::vector<const Trajectory*> changes;
@@ -123,6 +126,41 @@ TEST_F(PlayerFlight, ReachingATravellerIsAnnouncedOnce) {
   // Docking forgets the traveller, so the navigation screen finds none.
   ship.enterOrbit(host.inner);
   EXPECT_EQ(player.getDestinationTraveller(), nullptr);
+}
+
+TEST_F(PlayerFlight, TravelNeedsACockpitAnEngineAndAPilot) {
+  // The room of a placement class, destroyed when asked.
+  const auto destroy = [&](std::int32_t placementClass) {
+    for (const auto& room : ship.interior().rooms())
+      if (room->mPlacementClass == placementClass) room->repair(-1.0f, true);
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> damage;
+    std::vector<std::int32_t> missing;
+  };
+  const std::vector<Case> cases = {
+      {"all there", [] {}, {}},
+      {"no pilot", [&] { pilotPlanned = false; }, {Player::TravelRequirement::Pilot}},
+      {"engine destroyed", [&] { destroy(CellFlag::Engine); }, {Player::TravelRequirement::Engine}},
+      {"everything missing",
+       [&] {
+         destroy(CellFlag::Engine);
+         destroy(CellFlag::Cockpit);
+         pilotPlanned = false;
+       },
+       {Player::TravelRequirement::Cockpit, Player::TravelRequirement::Engine, Player::TravelRequirement::Pilot}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    build(ship);
+    pilotPlanned = true;
+    c.damage();
+    std::vector<std::int32_t> missing;
+    EXPECT_EQ(player.checkTravelRequirements(&missing), c.missing.empty());
+    EXPECT_EQ(missing, c.missing);
+    EXPECT_EQ(player.checkTravelRequirements(nullptr), c.missing.empty());
+  }
 }
 
 TEST_F(PlayerFlight, PiratesAttackOnlyAShipUnderWay) {
