@@ -154,6 +154,10 @@ public:
   void setTaskEnvironment(std::uint32_t environment) override;
   void removeFromShip() override;
   void removeSpecials() override { removeAllModificators(); }
+  void setTaskRegistries(ShipTaskRegistry* flight, ShipTaskRegistry* fight) override {
+    setTaskRegistry(TaskEnvironments::SpaceFlight, flight);
+    setTaskRegistry(TaskEnvironments::SpaceFight, fight);
+  }
   bool hasMoodModifier(const MoodModifier* modifier) const override;
   void addMoraleEffect(MoodModifier* modifier) override;
   void removeMoodModifier(const MoodModifier* modifier) override;

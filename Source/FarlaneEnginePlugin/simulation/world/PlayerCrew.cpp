@@ -38,7 +38,7 @@ void Player::onShift(std::int32_t shift, double now) {
   mLastShiftTime = now;
   mLastShift = shift;
   mShiftChangedSignal.emit(shift);
-  // A flight under way checks its trajectory here.
+  checkTrajectoryOnShift();
 }
 
 void Player::saveCrew(OrvantaPB::Player& message) const {

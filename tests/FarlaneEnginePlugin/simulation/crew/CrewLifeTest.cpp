@@ -59,14 +59,12 @@ OrvantaPB::Player saveGame(CrewShip& world) {
   OrvantaPB::Player message;
   world.player->save(message);
   world.player->saveCrew(message);
-  world.ship.save(*message.mutable_ship());
   return message;
 }
 
 void loadGame(CrewShip& world, const OrvantaPB::Player& message, double time) {
   world.clock.setGameTime(time);
-  world.player->load(message);
-  world.ship.load(message.ship(), true, true);
+  ASSERT_TRUE(world.player->load(message));
   world.player->loadCrew(message, 20);
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 // A crew aboard a real ship: the catalogues, a ship with its interior, the clock and the player
-// with eight crew-member slots, wired the way the world wires them. The ship reaches the player
-// through a bridge until the ship class itself offers what the player needs of it.
+// with eight crew-member slots, wired the way the world wires them.
 
 #include "CrewDataFixture.h"
 #include "orvanta.pb.h"
@@ -30,38 +29,6 @@ using namespace Quill::FarlaneBase;
 struct Kind {
   enum : int { Canteen = 1, Cabin = 2, Toilet = 4, Fitness = 5, Cockpit = 8, Turret = 12, Kitchen = 20,
                RobobayClean = 21 };
-};
-
-class ShipBridge : public PlayerShip {
-public:
-  explicit ShipBridge(SpaceShip& ship) : mShip(ship) {}
-  float getCargoCapacity() const override { return mShip.getCargoCapacity(); }
-  std::int32_t getPassengerSeats() const override { return mShip.getPassengerSeats(); }
-  std::int32_t getAmmunitionCapacity() const override { return mShip.getShipAmmunitionCapacity(); }
-  std::int32_t getAmmunition(std::int32_t type) const override { return mShip.getAmmunition(type); }
-  void setAmmunition(std::int32_t, std::int32_t) override {}
-  void emitAmmunitionChanged() override {}
-  void addAmmunition(std::int32_t type, std::int32_t amount) override { mShip.addAmmunition(type, amount); }
-  void clearAmmunition() override { mShip.clearAmmunition(); }
-  float getShipValue() const override { return mShip.getShipValue(); }
-  void initFromShipModel(const ShipModel&, const TaskOwnerContext&) override {}
-  void removeAllRooms() override { mShip.interior().removeAllRooms(); }
-  RoomDestroyedSignal& roomDestroyedRelay() override { return mRelay; }
-  TaskEnvironment* flightEnvironment() override { return &mShip.interior().mFlightActivities; }
-  TaskEnvironment* fightEnvironment() override { return &mShip.interior().mFightActivities; }
-  TaskEnvironment* stationEnvironment() override { return mStation; }
-  void attachToTaskRegistries(PlayerCrewMember& member) override {
-    auto& crewMember = dynamic_cast<CrewMember&>(member);
-    crewMember.setTaskRegistry(TaskEnvironments::SpaceFlight, &mShip.interior().mFlightTasks);
-    crewMember.setTaskRegistry(TaskEnvironments::SpaceFight, &mShip.interior().mFightTasks);
-  }
-  void setInteriorSpeedFactor(float factor) override { mShip.interior().mWalkingSpeedFactor = factor; }
-
-  TaskEnvironment* mStation = nullptr;
-
-private:
-  SpaceShip& mShip;
-  RoomDestroyedSignal mRelay;
 };
 
 // The catalogues and look-ups of one game; stays where it is, the definitions point to it.
@@ -110,7 +77,7 @@ public:
     w.popups = &popups;
     w.gameTime = decltype(w.gameTime)::bind<&CrewShip::getGameTime>(this);
     for (std::size_t i = 0; i < crew.size(); ++i) w.crew[i] = crew[i].get();
-    player = std::make_unique<Player>(bridge, w, 100000.0f);
+    player = std::make_unique<Player>(ship, w, 100000.0f);
     player->bindCrewContext(&ship, nullptr);
     ship.interior().mCrewTickCallback.connect(player->mCrewTickSignal);
     ship.interior().mAgeingCallback.connect(clock.mDaySignal);
@@ -139,6 +106,7 @@ public:
   float getCargoValue() const override { return 0.0f; }
   bool hasMedicOnBoard() const override { return false; }
   const PlanetaryObject* getSystemCentre() const override { return nullptr; }
+  MovingSolarObject* findSolarTraveller(std::uint32_t) override { return nullptr; }
 
   // The first free place for the kind; null when the ship has none.
   Room* place(int kind) {
@@ -180,7 +148,6 @@ public:
   std::vector<std::int32_t> events;
   TaskOwnerContext shipContext;
   SpaceShip ship{catalogues.roomServices(), &catalogues.ships};
-  ShipBridge bridge{ship};
   PopupQueue popups;
   std::array<std::unique_ptr<CrewMember>, 8> crew;
   std::unique_ptr<Player> player;
