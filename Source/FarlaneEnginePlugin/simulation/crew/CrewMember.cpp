@@ -23,12 +23,6 @@ using Quill::QuillBase::BTStatus;
 using Quill::QuillBase::LogLevel;
 using Quill::QuillBase::quillLog;
 
-Quill::QuillBase::Signal<void (*)(std::uint32_t, CrewMember*)> CrewMember::MoraleStateChangedSignal;
-Quill::QuillBase::Signal<void (*)(Task*, CrewMember*)> CrewMember::TaskChangedSignal;
-Quill::QuillBase::Signal<void (*)(CrewMember*, std::uint32_t, std::uint32_t)> CrewMember::CrewStateChangedSignal;
-CrewMember::CrewSignal CrewMember::BecameSickSignal;
-CrewMember::CrewSignal CrewMember::RecoveredSignal;
-
 namespace {
 
 // Shifts of the flight and fight plans a new crew member gets.
@@ -712,7 +706,10 @@ void CrewMember::dropCurrentTaskForRemoval() {
 }
 
 void CrewMember::onTaskRemoved(Task* task) {
-  if (task && task == mCurrentTask) setCurrentTask(nullptr);
+  if (!task || task != mCurrentTask) return;
+  // A crew member still on its way must not keep heading for a place that is going away.
+  if (task->mActivity && mNeedSystem.targetActivity() == task->mActivity.get()) mNeedSystem.setTargetActivity(nullptr);
+  setCurrentTask(nullptr);
 }
 
 std::uint32_t CrewMember::taskTypeOfShift() const {

@@ -21,8 +21,6 @@ namespace Quill::FarlaneBase {
 
 using Quill::QuillBase::BTStatus;
 
-NeedSystem::ActivitySignal NeedSystem::ActivityChangedSignal;
-
 namespace {
 
 // The first of the activity's own effects on the need, per game day; 0 without one.

@@ -17,6 +17,12 @@ constexpr std::uint32_t Clean = TempSkills::CleaningSkill;
 constexpr std::uint32_t Cook = TempSkills::CookingSkill;
 constexpr std::uint32_t Pilot = TempSkills::PilotingSkill;
 
+Task* taskOf(const Room& room, std::int32_t type) {
+  for (int slot = 0; slot < Room::TaskSlots; ++slot)
+    if (room.task(slot) && room.task(slot)->mTaskType == type) return room.task(slot);
+  return nullptr;
+}
+
 template <class... Args> struct Heard {
   template <class S> explicit Heard(S& signal) {
     callback.template bind<&Heard::hit>(this);
@@ -250,6 +256,22 @@ TEST_F(CrewMemberTest, AnUrgentNeedPullsACrewMemberOffItsTask) {
   EXPECT_EQ(cook.needSystem().servedNeed(), food);
   ASSERT_NE(cook.needSystem().targetActivity(), nullptr);
   EXPECT_LT(cook.needSystem().targetActivity()->mNeedEffects.front().ratePerDay(), 0.0f);
+}
+
+TEST_F(CrewMemberTest, ARoomTakenOutUnderACrewMemberOnItsWayLeavesItNothingToWalkTo) {
+  CrewMember& cook = hire(4, 45, Cook, Clean, Pilot);
+  Room* kitchen = nullptr;
+  for (const auto& room : world.ship.interior().rooms())
+    if (room->mKind == Kind::Kitchen) kitchen = room.get();
+  Task* task = taskOf(*kitchen, TempTask::CookingTask);
+  cook.setCurrentTask(task);
+  cook.walkToTargetActivity();
+  ASSERT_EQ(cook.needSystem().targetActivity(), task->mActivity.get());
+  ASSERT_EQ(cook.needSystem().approachState(), ActivityState::Walking);
+  world.ship.interior().removeRoom(kitchen);
+  EXPECT_EQ(cook.currentTask(), nullptr);
+  EXPECT_EQ(cook.needSystem().targetActivity(), nullptr);
+  world.run(0.2);  // the crew member chooses anew
 }
 
 TEST_F(CrewMemberTest, TheMostUrgentFreeTaskIsPickedAndTiesKeepTheFirst) {
