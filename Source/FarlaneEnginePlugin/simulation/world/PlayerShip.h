@@ -45,6 +45,8 @@ public:
   // Into the interior's flight and fight task registries.
   virtual void attachToTaskRegistries(PlayerCrewMember& crewMember) = 0;
   virtual void setInteriorSpeedFactor(float factor) = 0;
+  // Rooms of one TempRooms kind in the interior (customs counts the hacking rooms).
+  virtual std::int32_t countRoomsOfKind(std::int32_t kind) const = 0;
 };
 
 class PlayerQuest {

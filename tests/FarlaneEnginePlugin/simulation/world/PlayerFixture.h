@@ -46,6 +46,9 @@ public:
   TaskEnvironment* stationEnvironment() override { return station; }
   void attachToTaskRegistries(PlayerCrewMember& member) override { attached.push_back(&member); }
   void setInteriorSpeedFactor(float factor) override { speedFactor = factor; }
+  std::int32_t countRoomsOfKind(std::int32_t kind) const override {
+    return static_cast<std::int32_t>(std::count(roomKinds.begin(), roomKinds.end(), kind));
+  }
 
   float cargoCapacity = 100.0f;
   std::int32_t seats = 0;
@@ -63,6 +66,7 @@ public:
   TaskEnvironment* station = nullptr;
   std::vector<PlayerCrewMember*> attached;
   float speedFactor = 1.0f;
+  std::vector<std::int32_t> roomKinds;
 };
 
 class RecordingCrewMember : public PlayerCrewMember {
@@ -78,6 +82,14 @@ public:
   std::int32_t getGender() const override { return gender; }
   float getWage() const override { return wage; }
   std::uint32_t getCrewState() const override { return crewState; }
+  bool findSkillValue(std::int32_t skill, float& value) const override {
+    for (const auto& [id, v] : skills) {
+      if (id != skill) continue;
+      value = v;
+      return true;
+    }
+    return false;
+  }
   void connectClock(TickSignal& tick, ShiftSignal& shift) override {
     tickSignal = &tick;
     shiftSignal = &shift;
@@ -119,6 +131,7 @@ public:
   std::int32_t gender = 1;
   float wage = 0.0f;
   std::uint32_t crewState = 0;
+  std::vector<std::pair<std::int32_t, float>> skills;  // {TempSkills, value} in entry order
   TickSignal* tickSignal = nullptr;
   ShiftSignal* shiftSignal = nullptr;
   EventSignal died, quit, promoted;
