@@ -6,6 +6,26 @@ namespace Quill::FarlaneBase {
 
 namespace {
 constexpr float SingleMiddlePlanetWeight = 0.5f;
+constexpr float PlanetClearanceSquared = 3500.0f * 3500.0f;
+constexpr float PirateReachSquared = 15000.0f * 15000.0f;
+constexpr float PassengerValue = 300.0f;
+
+float distanceSquared(hkvVec2 a, hkvVec2 b) {
+  const hkvVec2 d = a - b;
+  return d.x * d.x + d.y * d.y;
+}
+}  // namespace
+
+bool isPlayerInPirateReach(hkvVec2 player, std::optional<hkvVec2> courseTarget, std::optional<hkvVec2> lastPlanet,
+                           hkvVec2 pirate) {
+  if (courseTarget && distanceSquared(player, *courseTarget) <= PlanetClearanceSquared) return false;
+  if (lastPlanet && distanceSquared(player, *lastPlanet) <= PlanetClearanceSquared) return false;
+  return distanceSquared(player, pirate) < PirateReachSquared;
+}
+
+float pirateAttractiveness(float greed, float pirateWeaponValue, std::int32_t passengers, float cargoPaid,
+                           float playerWeaponValue) {
+  return greed * (pirateWeaponValue + PassengerValue * static_cast<float>(passengers) + cargoPaid) - playerWeaponValue;
 }
 
 float piratePlanetWeight(std::int32_t index, std::int32_t inner, std::int32_t middle, std::int32_t outer) {

@@ -2,17 +2,29 @@
 // Where pirates roam: a weight per planet of the active system that keeps them off the inner
 // ring and draws them outward, and the draws of a next destination from those weights.
 
+#include "Platform/engine/Math.h"
 #include "framework/QuillRandom.h"
 #include "framework/WeightedRandomPicker.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 namespace Quill::FarlaneBase {
 
 // Planet `index` of a system whose rings hold `inner` (the cataport counted), `middle` and
 // `outer` planets.
 float piratePlanetWeight(std::int32_t index, std::int32_t inner, std::int32_t middle, std::int32_t outer);
+
+// Whether a roaming pirate at `pirate` may go after the player's ship at `player`: the ship must
+// be well away from the planet its course leads to and the one it last left (a course without
+// either skips that test), and the pirate near enough.
+bool isPlayerInPirateReach(hkvVec2 player, std::optional<hkvVec2> courseTarget, std::optional<hkvVec2> lastPlanet,
+                           hkvVec2 pirate);
+// What the player is worth to a pirate of `greed` (its boldness) against the player's guns; a
+// pursuit needs a value above 0.
+float pirateAttractiveness(float greed, float pirateWeaponValue, std::int32_t passengers, float cargoPaid,
+                           float playerWeaponValue);
 
 class PirateDestinations {
 public:

@@ -30,6 +30,7 @@ class RandomEvent;
 class SolarTraveller;
 class SpaceShipCatalogue;
 class Trajectory;
+class CustomsScan;
 struct CustomsEffect;
 struct LoanOffer;
 struct ShipModel;
@@ -187,6 +188,9 @@ public:
   float getQuestGoodsValue() const;  // amount x unit value over all entries
   float getQuestGoodsBanDays() const;
   float getQuestGoodsFine() const;
+  // Readies a planet's scan for this visit: the hold's illegal goods (market value), the quest
+  // goods with their fines and ban days, and the crew's hacking strength.
+  void prepareCustomsScan(CustomsScan& scan, bool evasionBonus, float illegalCargoValue) const;
 
   std::int32_t getNumberOfPassengers() const { return static_cast<std::int32_t>(mPassengers.size()); }
   std::int32_t getUniformColour() const { return mUniformColour; }

@@ -66,4 +66,10 @@ float Player::getQuestGoodsFine() const {
   return fine;
 }
 
+void Player::prepareCustomsScan(CustomsScan& scan, bool evasionBonus, float illegalCargoValue) const {
+  scan.reset();
+  scan.setup(evasionBonus, illegalCargoValue, getQuestGoodsValue(), getHackingStrength(), getQuestGoodsBanDays(),
+             getQuestGoodsFine());
+}
+
 }  // namespace Quill::FarlaneBase

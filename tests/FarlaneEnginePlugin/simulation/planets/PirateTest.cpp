@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <set>
 
 namespace OrvantaTest {
@@ -224,6 +225,58 @@ TEST(PirateRoaming, DrawsEndWhenNoOtherPlanetWeighs) {
     Quill::QuillBase::QuillRandom random(42);
     EXPECT_EQ(destinations.drawDestination(random, c.current), c.expected);
   }
+}
+
+}  // namespace
+}  // namespace OrvantaTest
+
+namespace OrvantaTest {
+namespace {
+
+TEST(PirateRoaming, ReachNeedsOpenSpaceAroundThePlayer) {
+  const hkvVec2 player{0.0f, 0.0f};
+  const hkvVec2 far{5000.0f, 0.0f};
+  const hkvVec2 near{0.0f, 3500.0f};
+  struct Case {
+    const char* name;
+    std::optional<hkvVec2> target, last;
+    hkvVec2 pirate;
+    bool inReach;
+  };
+  const Case cases[] = {
+      {"open space, pirate near", far, far, {14000.0f, 0.0f}, true},
+      {"pirate beyond 15000", far, far, {15000.0f, 0.0f}, false},
+      {"just left a planet", far, near, {100.0f, 0.0f}, false},
+      {"about to arrive", near, far, {100.0f, 0.0f}, false},
+      {"no target planet: only the last one counts", std::nullopt, far, {100.0f, 0.0f}, true},
+      {"no last planet: only the target counts", far, std::nullopt, {100.0f, 0.0f}, true},
+      {"neither planet known", std::nullopt, std::nullopt, {100.0f, 0.0f}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(isPlayerInPirateReach(player, c.target, c.last, c.pirate), c.inReach);
+  }
+}
+
+TEST(PirateRoaming, AttractivenessWeighsTheBootyAgainstThePlayersGuns) {
+  struct Case {
+    const char* name;
+    float greed, pirateGuns;
+    std::int32_t passengers;
+    float cargoPaid, playerGuns;
+    bool attacks;
+  };
+  const Case cases[] = {
+      {"unarmed, empty player against any gun", 0.5f, 1.0f, 0, 0.0f, 0.0f, true},
+      {"unarmed pirate, empty player", 1.5f, 0.0f, 0, 0.0f, 0.0f, false},
+      {"better-armed player", 1.0f, 500.0f, 1, 100.0f, 900.0f, false},
+      {"a greedy pirate dares more", 1.5f, 500.0f, 1, 100.0f, 900.0f, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(pirateAttractiveness(c.greed, c.pirateGuns, c.passengers, c.cargoPaid, c.playerGuns) > 0.0f, c.attacks);
+  }
+  EXPECT_FLOAT_EQ(pirateAttractiveness(1.5f, 500.0f, 1, 100.0f, 900.0f), 450.0f) << "1.5 x (500 + 300 + 100) - 900";
 }
 
 }  // namespace

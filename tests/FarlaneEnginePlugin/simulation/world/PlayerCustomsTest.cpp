@@ -95,5 +95,22 @@ TEST_F(PlayerCustomsTest, QuestGoodsAreSummedAndFreedPerScript) {
   EXPECT_EQ(player.mQuestGoods.size(), 1u);
 }
 
+TEST_F(PlayerCustomsTest, ScanOfAVisitCountsQuestGoodsAndHackers) {
+  crewUp({{0.5f}});
+  ship.roomKinds = {TempRooms::HackingRoom};
+  captain.mQuestGoods = {{7, "Crate", 5, 100.0f, 40.0f, 3.0f}};
+  CustomsScan scan(2);
+  scan.setup(false, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
+  while (scan.tryBribe(0)) {}  // leave a refused bribe behind from an earlier visit
+  captain.prepareCustomsScan(scan, true, 1000.0f);
+  EXPECT_TRUE(scan.noBribeFailed()) << "every visit starts without the penalty";
+  EXPECT_FLOAT_EQ(scan.getEvasion(), 25.0f + 100.0f + 25.0f);
+  EXPECT_FLOAT_EQ(scan.getBanDays(), 18.0f);
+  EXPECT_FLOAT_EQ(scan.getBribeCost(0), 150.0f);
+  const float fine = scan.getFine();
+  EXPECT_GE(fine, 240.0f);
+  EXPECT_LE(fine, 440.0f);
+}
+
 }  // namespace
 }  // namespace OrvantaTest
