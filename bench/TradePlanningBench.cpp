@@ -29,12 +29,12 @@ public:
   PlanetaryObject* orbitedPlanet() override { return nullptr; }
   double remainingFlightTime() override { return 0.0; }
   OrbitSignal& orbitEnteredSignal() override { return orbit; }
-  PlainSignal& trajectoryEndSignal() override { return end; }
+  TrajectorySignal& trajectoryEndSignal() override { return end; }
   void saveShip(OrvantaPB::SpaceShip&) const override {}
   void loadShip(const OrvantaPB::SpaceShip&) override {}
 
   OrbitSignal orbit;
-  PlainSignal end;
+  TrajectorySignal end;
 };
 
 // The full-fleet system: 20 station planets, every good produced at a few and wanted at others.

@@ -19,6 +19,7 @@ class SpaceShip;
 namespace Quill::FarlaneBase {
 
 class PlanetaryObject;
+class Trajectory;
 struct ShipModel;
 struct TaskOwnerContext;
 
@@ -58,7 +59,7 @@ inline void completeCaptain(TravellerCaptain& captain, QuillBase::QuillRandom& r
 class NpcTraveller {
 public:
   using OrbitSignal = QuillBase::Signal<void (*)(PlanetaryObject*)>;
-  using PlainSignal = QuillBase::Signal<void (*)()>;
+  using TrajectorySignal = QuillBase::Signal<void (*)(Trajectory*)>;  // the ship's, as it ends
   using TimeSignal = QuillBase::Signal<void (*)(double)>;
   static constexpr std::size_t MaxLoot = 10;
 
@@ -86,7 +87,7 @@ public:
   virtual double remainingFlightTime() = 0;
 
   virtual OrbitSignal& orbitEnteredSignal() = 0;
-  virtual PlainSignal& trajectoryEndSignal() = 0;
+  virtual TrajectorySignal& trajectoryEndSignal() = 0;
 
   virtual void saveShip(OrvantaPB::SpaceShip& message) const = 0;
   virtual void loadShip(const OrvantaPB::SpaceShip& message) = 0;

@@ -105,7 +105,7 @@ void Pirate::onArrivedInOrbit(PlanetaryObject*) {
   else mState = State::InOrbit;
 }
 
-void Pirate::onTrajectoryEnded() {
+void Pirate::onTrajectoryEnded(Trajectory*) {
   if (mState == State::Intercepting) mInterceptionSignal.emit(this);
 }
 

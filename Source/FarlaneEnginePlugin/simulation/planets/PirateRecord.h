@@ -50,7 +50,7 @@ public:
                    PlanetaryObject* target, NpcTraveller::TimeSignal& gameTime, std::uint32_t seed);
   void travelToNextPlanet();
   void onArrivedInOrbit(PlanetaryObject* planet);
-  void onTrajectoryEnded();
+  void onTrajectoryEnded(Trajectory* trajectory);
 
   void save(OrvantaPB::Pirate& message) const;
   // The next planet is looked up in `system`; an index outside its planet list loads as none.
@@ -86,7 +86,7 @@ private:
   std::array<LootEntry, NpcTraveller::MaxLoot> mLoot{};
   std::size_t mLootCount = 0;
   QuillBase::Callback<void (*)(PlanetaryObject*)> mArrivalCallback;
-  QuillBase::Callback<void (*)()> mTrajectoryEndCallback;
+  QuillBase::Callback<void (*)(Trajectory*)> mTrajectoryEndCallback;
 };
 
 }  // namespace Quill::FarlaneBase

@@ -124,11 +124,11 @@ TEST_F(PirateTest, OnlyAnInterceptionCourseEndingRaisesTheSignal) {
   callback.connect(pirate.mInterceptionSignal);
   for (std::int32_t state : {Pirate::State::Travelling, Pirate::State::InOrbit, Pirate::State::Engaged}) {
     pirate.setState(state);
-    ship.trajectoryEnd.emit();
+    ship.trajectoryEnd.emit(nullptr);
   }
   EXPECT_EQ(raised, 0);
   pirate.setState(Pirate::State::Intercepting);
-  ship.trajectoryEnd.emit();
+  ship.trajectoryEnd.emit(nullptr);
   EXPECT_EQ(raised, 1);
   EXPECT_EQ(raisedBy, &pirate);
 }

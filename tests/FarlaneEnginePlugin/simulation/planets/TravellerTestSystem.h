@@ -55,7 +55,7 @@ public:
   PlanetaryObject* orbitedPlanet() override { return orbited; }
   double remainingFlightTime() override { return remaining; }
   OrbitSignal& orbitEnteredSignal() override { return orbitEntered; }
-  PlainSignal& trajectoryEndSignal() override { return trajectoryEnd; }
+  TrajectorySignal& trajectoryEndSignal() override { return trajectoryEnd; }
   void saveShip(OrvantaPB::SpaceShip& message) const override { message.set_model_id(modelId); }
   void loadShip(const OrvantaPB::SpaceShip& message) override { loadedModelId = static_cast<int>(message.model_id()); }
 
@@ -77,7 +77,7 @@ public:
   std::vector<Flight> flights;
   double remaining = 0.0;
   OrbitSignal orbitEntered;
-  PlainSignal trajectoryEnd;
+  TrajectorySignal trajectoryEnd;
   std::uint32_t modelId = 3;
   int loadedModelId = -1;
 };
