@@ -51,6 +51,7 @@ void CustomsScan::setup(bool evasionBonus, float illegalCargoValue, float questG
 
 float CustomsScan::getScanChance() const {
   const float s = mNoBribeFailed ? mScanStrength : mBribePenalty + mScanStrength;
+  if (s + mEvasion <= 0.0f) return 1.0f;  // not set up for a visit: nothing scans
   return 1.0f - s / (s + mEvasion);
 }
 

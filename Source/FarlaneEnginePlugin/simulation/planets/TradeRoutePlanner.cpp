@@ -54,7 +54,7 @@ void TradeRoutePlanner::rebuildCandidates(std::span<const EconomyStation> statio
       if (s.station->entry(good).stockType != StockType::Consumer) continue;
       if (mPicker.count >= MaxCandidates) return;
       RouteCandidate& c = mCandidates[static_cast<std::size_t>(mPicker.count)];
-      c = {good, s.planet, 0.0f};
+      c = {good, s.planet, 0.0f, s.station};
       c.score = scoreCandidate(c, traders);
       mPicker.addWeight(c.score);
     }
@@ -62,7 +62,7 @@ void TradeRoutePlanner::rebuildCandidates(std::span<const EconomyStation> statio
 }
 
 float TradeRoutePlanner::scoreCandidate(const RouteCandidate& candidate, std::span<const Trader> traders) {
-  const TradingStation& station = *candidate.planet->tradingStation();
+  const TradingStation& station = *candidate.station;
   float expected = station.getStock(candidate.good);
   for (const Trader& t : traders) {
     const TradeRoute& route = t.currentRoute();

@@ -28,6 +28,7 @@ struct RouteCandidate {
   std::int32_t good = QuillBase::None;
   PlanetaryObject* planet = nullptr;  // the consumer
   float score = 0.0f;
+  TradingStation* station = nullptr;  // the consumer's market
 };
 
 // Traders and pirates in a system of `planetCount` planets (the cataport counted); systems of

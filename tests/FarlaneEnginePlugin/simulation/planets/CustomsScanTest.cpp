@@ -98,6 +98,7 @@ TEST(CustomsScan, RefusedBribeAddsThePenaltyToEveryLaterScan) {
   EXPECT_NEAR(caught / 4000.0, (s + 100.0) / (s + 125.0), 0.03);
 
   scan.reset();
+  EXPECT_EQ(scan.getScanChance(), 1.0f) << "a scan not set up for a visit shows no odds of failing";
   EXPECT_TRUE(scan.noBribeFailed());
   EXPECT_EQ(scan.getBribeCost(2), 0.0f);
   EXPECT_EQ(scan.getScannerStrength(), s) << "a visit never changes the scanner";

@@ -77,7 +77,7 @@ TEST_F(PlannerTest, ScoreCountsStockLoadsUnderWayAndPoverty) {
   p->mEconomyValue = 0.2f;
   world.station(0).setStockType(Coffee, StockType::Consumer);
   world.station(0).setStock(Coffee, 9.0f);  // of 45
-  const RouteCandidate c{Coffee, p, 0.0f};
+  const RouteCandidate c{Coffee, p, 0.0f, &world.station(0)};
   EXPECT_NEAR(TradeRoutePlanner::scoreCandidate(c, traders), 14.4f * 14.4f, 1e-3);
 
   traders[3].beginPlacement(TradeRoute{world.planet(1), p, Coffee, 36.0f});
