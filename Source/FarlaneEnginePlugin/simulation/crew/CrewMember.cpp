@@ -481,6 +481,16 @@ bool CrewMember::hasSkill(std::uint32_t skillId, float minimumLevel) const {
   return false;
 }
 
+bool CrewMember::findSkillValue(std::int32_t skill, float& value) const {
+  for (const SkillSlot& slot : mSkills) {
+    if (slot.mSkillId == static_cast<std::uint32_t>(skill) && skill != NoId) {
+      value = slot.mLevel;
+      return true;
+    }
+  }
+  return false;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Specials
 

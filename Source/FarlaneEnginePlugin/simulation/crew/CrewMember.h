@@ -143,6 +143,7 @@ public:
   std::int32_t getGender() const override { return static_cast<std::int32_t>(mIdentity.mGender.mId); }
   float getWage() const override { return mIdentity.mDailyWage; }
   std::uint32_t getCrewState() const override { return mCrewState; }
+  bool findSkillValue(std::int32_t skill, float& value) const override;
   void connectClock(TickSignal& tick, ShiftSignal& shift) override;
   void disconnectTick() { mTickCallback.disconnectAll(); }
   EventSignal& diedSignal() override { return mDiedSignal; }

@@ -124,6 +124,10 @@ TEST_F(CrewMemberTest, PromotionStopsAtTheTopLevelAndSkillsAtOne) {
   Heard<std::int32_t, PlayerCrewMember*> promoted(world.player->mCrewMemberPromotedSignal);
   EXPECT_FALSE(m.levelUp(2));
   EXPECT_FALSE(m.levelUp(3));
+  float value = 0.0f;
+  EXPECT_TRUE(m.findSkillValue(Clean, value));
+  EXPECT_EQ(value, m.skill(1).mLevel);
+  EXPECT_FALSE(m.findSkillValue(TempSkills::HackingSkill, value));
   EXPECT_EQ(m.level(), 10);
   EXPECT_TRUE(promoted.seen.empty());
 }
