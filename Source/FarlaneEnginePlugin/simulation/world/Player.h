@@ -332,6 +332,30 @@ public:
   PlayerCrewMember::TickSignal mCrewTickSignal;
   PlayerCrewMember::ShiftSignal mShiftChangedSignal;
 
+  // The crew's clock (PlayerCrew.cpp): the ten-minute tick reaches the ship's task rating (the
+  // world connects it first) and then every crew member; the quarter-day shift reaches each
+  // crew member's shift change.
+  void connectCrewClock(QuillBase::Signal<void (*)(double)>& tenMinutes,
+                        QuillBase::Signal<void (*)(std::int32_t, double)>& shifts);
+  void onTenMinuteTick(double now);
+  void onShift(std::int32_t shift, double now);
+  std::int32_t getLastShift() const { return mLastShift; }
+  double getLastShiftTime() const { return mLastShiftTime; }
+  // The employed, living crew into the player's record, and back into their slots; a slot that
+  // holds no crew-member object is left out.
+  void saveCrew(OrvantaPB::Player& message) const;
+  // What the crew members' context names as their ship and world.
+  void bindCrewContext(SpaceShip* ship, GameWorld* world);
+  void loadCrew(const OrvantaPB::Player& message, std::uint32_t saveVersion);
+
+private:
+  QuillBase::Callback<void (*)(double)> mTenMinuteCallback;
+  QuillBase::Callback<void (*)(std::int32_t, double)> mShiftCallback;
+  std::int32_t mLastShift = 0;
+  double mLastShiftTime = 0.0;
+
+public:
+
 private:
   QuillBase::Callback<void (*)(PlayerCrewMember*)> mCrewDiedCallback;
   QuillBase::Callback<void (*)(PlayerCrewMember*)> mCrewPromotedCallback;
