@@ -321,8 +321,9 @@ private:
     Shuffle(order, mRandom);
     for (int value : order) {
       if (!(chosen->mDomain & Set::bit(value))) continue;
-      if (++mSteps > mStepLimit) mExhausted = true;
-      if (mExhausted) {
+      // Once out of steps every level unwinds at its next choice.
+      if (mExhausted || ++mSteps > mStepLimit) {
+        mExhausted = true;
         undoTo(level0);
         return false;
       }
