@@ -344,6 +344,42 @@ TEST(SolarSystemGeneration, TraitsOfKnownSystemsStayAsTheyWere) {
   }
 }
 
+// Over the planets of a stretch of the galaxy: a description never comes from a rule whose weight
+// for the planet's ring is 0, nor from one with a factor 0 for a trait the planet carries.
+TEST(SolarSystemGeneration, DescriptionsComeOnlyFromRulesThatFitThePlanet) {
+  const PlanetDescriptionRules rules = buildPlanetDescriptionRules();
+  int checked = 0;
+  for (std::int32_t x = 0; x < 12; ++x) {
+    GalaxySector sector;
+    GalaxyGeneration galaxy;
+    galaxy.seed = 777;
+    SolarSystemGenerator::createGalaxySector(galaxy, OrvantaTest::filledEconomyTables(), sector, x, 1);
+    for (std::int32_t k = 0; k < sector.count; ++k) {
+      const SolarSystemRecord& record = sector.systems[static_cast<std::size_t>(k)];
+      GeneratedSystem s;
+      s.generate(record);
+      // The first planets of the middle and outer rings take their traits' rules from the ring
+      // before; the others' rings are their own.
+      const std::set<std::size_t> ringStarts = {static_cast<std::size_t>(record.planetCounts[0] + 1),
+                                                static_cast<std::size_t>(record.planetCounts[0] + record.planetCounts[1] + 1)};
+      for (std::size_t n = 1; n < s.planetCount(); ++n) {
+        PlanetaryObject& p = s.planet(n);
+        std::size_t rule = rules.size();
+        for (std::size_t r = 0; r < rules.size() && rule == rules.size(); ++r) {
+          const char* text = OrvantaTest::englishLocaText(nullptr, rules[r].textId);
+          if (SolarSystemGenerator::InsertPlanetName(text, p.getName()) == p.getDescription()) rule = r;
+        }
+        ASSERT_LT(rule, rules.size()) << p.getDescription();
+        for (std::int32_t t : s.traits(n))
+          EXPECT_NE(rules[rule].traitFactors[static_cast<std::size_t>(t)], 0.0f) << "rule " << rule << " trait " << t;
+        if (!ringStarts.count(n)) EXPECT_GT(rules[rule].weight(p.mRingIndex, s.traits(n)), 0.0f) << "rule " << rule;
+        ++checked;
+      }
+    }
+  }
+  EXPECT_GT(checked, 100);
+}
+
 TEST(PlanetDescriptionRules, RingWeightsAndTraitFactorsMultiply) {
   const PlanetDescriptionRules rules = buildPlanetDescriptionRules();
   using T = PlanetTraits;
