@@ -156,11 +156,16 @@ void RoomRobot::onArrived(MovementPath&) {
       } else if (mTask->state() == TaskState::Reserved) {
         mTask->crewMemberStartedWork(efficiency(), nullptr, 0);
         switchState(State::Working);
-      } else if (Task* task = reserveNextTask(); task && task->mActivity) {
-        mWalker.walkToActivity(*task->mActivity);
       } else {
-        walkToBay();
-        switchState(State::Returning);
+        // Someone else took the task on the way: it is theirs now, so it is only forgotten,
+        // never stopped.
+        mTask = nullptr;
+        if (Task* task = reserveNextTask(); task && task->mActivity) {
+          mWalker.walkToActivity(*task->mActivity);
+        } else {
+          walkToBay();
+          switchState(State::Returning);
+        }
       }
       break;
     default:
