@@ -1,0 +1,3 @@
+#include "simulation/crew/CrewMember.h"
+#include "simulation/crew/Modificator.h"
+#include "simulation/crew/ProfileGenerator.h"
