@@ -33,6 +33,8 @@ class RandomEvent;
 class SolarTraveller;
 class SpaceShipCatalogue;
 class Trajectory;
+class CustomsScan;
+struct CustomsEffect;
 struct LoanOffer;
 struct ShipModel;
 
@@ -54,6 +56,17 @@ struct CargoPacket {
 struct WeaponAmmunition {
   std::int32_t type = 0;
   std::int32_t batch = 1;
+};
+
+// Smuggling goods a quest script put aboard; customs scans them like illegal cargo until the
+// script frees them.
+struct QuestGoodsEntry {
+  std::uint32_t ownerScriptId = 0;
+  std::string name;
+  std::int32_t amount = 0;
+  float unitValue = 0.0f;
+  float fine = 0.0f;
+  float banDays = 0.0f;
 };
 
 // What the player uses of its world.
@@ -204,6 +217,18 @@ public:
   void emitQuestsChanged();
   const QuestList& getQuests() const { return mQuests; }
 
+  // Customs: the best hackers, at most one per hacking room and seven in all, each counted with
+  // the square of its skill; each listed effect shows half of that.
+  void collectHackingEffects(std::vector<CustomsEffect>& effects, float& total) const;
+  float getHackingStrength() const;
+  void removeQuestGoods(std::uint32_t ownerScriptId);
+  float getQuestGoodsValue() const;  // amount x unit value over all entries
+  float getQuestGoodsBanDays() const;
+  float getQuestGoodsFine() const;
+  // Readies a planet's scan for this visit: the hold's illegal goods (market value), the quest
+  // goods with their fines and ban days, and the crew's hacking strength.
+  void prepareCustomsScan(CustomsScan& scan, bool evasionBonus, float illegalCargoValue) const;
+
   std::int32_t getNumberOfPassengers() const { return static_cast<std::int32_t>(mPassengers.size()); }
   std::int32_t getUniformColour() const { return mUniformColour; }
   void setUniformColour(std::int32_t colour) { mUniformColour = colour; }
@@ -297,6 +322,7 @@ public:
   PlainSignal mSmuggleSucceededSignal;
   QuillBase::Signal<void (*)(const Trajectory*)> mTrajectoryChangedSignal;
   QuillBase::Signal<void (*)(std::int32_t)> mLoanDueSignal;  // LoanType
+  std::vector<QuestGoodsEntry> mQuestGoods;  // in the order the scripts added them
 
 private:
   TaskOwnerContext mContext;
