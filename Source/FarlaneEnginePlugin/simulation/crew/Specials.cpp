@@ -2,6 +2,7 @@
 
 #include "simulation/crew/CharacterActivity.h"
 #include "simulation/crew/CrewMember.h"
+#include "simulation/ships/SpaceShip.h"
 #include "simulation/world/Player.h"
 
 #include <string>
@@ -258,8 +259,12 @@ Modificator* SpecialMakers::CreateAsketMod(void*, const SpecialDefinition& defin
 Modificator* SpecialMakers::CreateLandMod(void* makers, const SpecialDefinition& definition,
                                           const TaskOwnerContext& context, RecomputeDelegate recompute) {
   auto* self = static_cast<SpecialMakers*>(makers);
-  auto* land = withTableValues(new LandModClass(definition, context, recompute, self->mShip(context)));
-  land->onMovementStateChanged(self->mShip(context).mState, nullptr);
+  // Without a look-up of its own the Special follows the ship of its crew member's context.
+  ShipMovementView ship;
+  if (self->mShip) ship = self->mShip(context);
+  else if (context.mShip) ship = {&context.mShip->mMovementStateSignal, context.mShip->getMovementState()};
+  auto* land = withTableValues(new LandModClass(definition, context, recompute, ship));
+  land->onMovementStateChanged(ship.mState, nullptr);
   return land;
 }
 

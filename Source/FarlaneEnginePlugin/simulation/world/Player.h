@@ -181,9 +181,9 @@ public:
   const std::vector<MoodModifier*>& getMoodModifiers() const { return mMoodModifiers; }
   const MoodModifier& getStationMoodModifier() const { return mStationMoodModifier; }
 
-  // Crew relationships (PlayerCrewRelationships.cpp). Every ten game minutes the world moves
-  // them by 1/144 day, standing still while the ship is in orbit.
-  void updateRelationships(float days, bool inOrbit) { mRelationships.update(days, inOrbit); }
+  // Crew relationships (PlayerCrewRelationships.cpp). Every ten game minutes they move by 1/144
+  // day, standing still while the ship is in orbit.
+  void updateRelationships(float days) { mRelationships.update(days, mShip.getMovementState() == 0); }
   CrewRelationship* findRelationship(const PlayerCrewMember* a, const PlayerCrewMember* b) const {
     return mRelationships.find(a, b);
   }

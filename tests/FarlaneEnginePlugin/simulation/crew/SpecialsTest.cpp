@@ -2,6 +2,7 @@
 
 #include "../world/PlayerFixture.h"
 #include "CrewDataFixture.h"
+#include "StationShipFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -131,6 +132,21 @@ TEST(SpecialsTest, LoverOfSolidGroundIsContentOnlyInOrbit) {
   for (const NeedEffect& e : land->mNeedEffects) EXPECT_FLOAT_EQ(e.mMultiplier, 0.0f);
   land.reset();
   s.movement.emit(0, nullptr);  // a removed Special hears nothing
+}
+
+TEST(SpecialsTest, LoverOfSolidGroundFollowsItsCrewMembersShip) {
+  StationTest::StationShip world;
+  ASSERT_TRUE(world.build({}));
+  SpecialMakers plain;
+  TaskOwnerContext context;
+  context.mShip = world.ship.get();
+  const SpecialDefinition& definition = world.crew.tasks.special(ModificatorType::LandMod);
+  std::unique_ptr<Modificator> land(SpecialMakers::CreateLandMod(&plain, definition, context, {}));
+  EXPECT_FLOAT_EQ(land->mNeedEffects[0].mMultiplier, world.ship->getMovementState() == 0 ? 1.0f : 0.0f);
+  world.ship->mMovementStateSignal.emit(2, nullptr);
+  EXPECT_FLOAT_EQ(land->mNeedEffects[4].mMultiplier, 0.0f);
+  world.ship->mMovementStateSignal.emit(0, nullptr);
+  EXPECT_FLOAT_EQ(land->mNeedEffects[4].mMultiplier, 1.0f);
 }
 
 TEST(SpecialsTest, EntertainerCheersTheCrewOnlyAtLeisureAboard) {

@@ -97,21 +97,24 @@ TEST_F(RelationshipsTest, ValuesDriftInFlightAndTurnIntoMorale) {
   CrewRelationship* r = pair(0, 1);
   const float tick = 1.0f / 144.0f;
   int ticks = 0;
+  ship.movementState = 1;  // flying
   while (r->mFirstModifier.mFactor == 0.0f && ticks < 144 * 20) {
-    captain.updateRelationships(tick, false);
+    captain.updateRelationships(tick);
     ++ticks;
   }
   EXPECT_NEAR(ticks / 144.0, 6.5, 0.05) << "0.3 to climb at 0.046 a day";
   EXPECT_FLOAT_EQ(r->mSecondModifier.mFactor, 1.0f);
   const float value = r->mValue;
-  captain.updateRelationships(tick, true);
+  ship.movementState = 0;
+  captain.updateRelationships(tick);
   EXPECT_FLOAT_EQ(r->mValue, value) << "nothing moves in orbit";
+  ship.movementState = 2;
   EXPECT_FLOAT_EQ(r->mFirstModifier.mFactor, 0.0f);
 
   r->mRate = -1.0f;  // a set rate replaces the compatibility
-  captain.updateRelationships(0.75f, false);
+  captain.updateRelationships(0.75f);
   EXPECT_FLOAT_EQ(r->mFirstModifier.mFactor, -1.0f);
-  captain.updateRelationships(5.0f, false);
+  captain.updateRelationships(5.0f);
   EXPECT_FLOAT_EQ(r->mValue, 0.0f);
 }
 
