@@ -11,6 +11,7 @@
 #include "presentation/PresentationRandom.h"
 #include "presentation/RandomAnimationComponent.h"
 #include "presentation/RobotAnimationComponent.h"
+#include "simulation/crew/CombatStationTasks.h"
 #include "simulation/crew/CrewMember.h"
 #include "simulation/crew/NeedSystem.h"
 
@@ -102,7 +103,25 @@ namespace Quill::Farlane {
 // 45: save-game records (save schema)
 // 46: RandomEvent state signal (scripting)
 // 47: galaxy-sector angle table (world generation)
-// 48-50: combat-station task signals (crew)
+// 48-50: combat-station task signals, emptied at unload
+}  // namespace Quill::Farlane
+// Static members are defined in their own namespace; the order of this file still holds.
+namespace Quill::FarlaneBase {
+ManTurretTask::StateSignal ManTurretTask::sStateSignal;
+ActivateShieldTask::StateSignal ActivateShieldTask::sStateSignal;
+PilotTask::PilotSignal PilotTask::sPilotSignal;
+}  // namespace Quill::FarlaneBase
+namespace Quill::Farlane {
+namespace {
+struct StationSignalsRow {
+  ~StationSignalsRow() {
+    FarlaneBase::ManTurretTask::CleanUpSignal();
+    FarlaneBase::ActivateShieldTask::CleanUpSignal();
+    FarlaneBase::PilotTask::CleanUpSignal();
+  }
+};
+}  // namespace
+static StationSignalsRow sRow48;
 // 51-57: word tables with their random generators (crew, world generation)
 // 58-59: in-memory database file table and its random generator (framework)
 // 60: crew pooled allocator block list (crew)

@@ -168,6 +168,16 @@ public:
   float getCleanAllRoomsCost() const;
   bool canTreatSickCrew() const;
 
+  // The fight stations' calls (ShipCombatSystems.cpp). The shield stays up while any station
+  // holds it; a disruption drops it for all of them at once.
+  void activateShield();
+  void deactivateShield();
+  void disruptShield(float cooldown);
+  std::int32_t getShieldStatus() const { return mShieldStatus; }
+  std::int32_t getShieldActivations() const { return mShieldActivations; }
+  // Ammunition a station carried but did not deliver goes back to the ship's own stock.
+  void returnAmmunition(std::int32_t type, std::int32_t amount);
+
   bool hasResearchFlag(std::int32_t researchId) const;
   // Research that changes the ship's values recalculates them once the ship is initialised.
   void setResearchFlag(std::int32_t researchId, bool value);
