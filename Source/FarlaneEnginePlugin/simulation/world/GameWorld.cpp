@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <string>
 #include <utility>
 
 namespace Quill::FarlaneBase {
@@ -24,6 +25,12 @@ std::uint32_t CalendarSeed() { return static_cast<std::uint32_t>(static_cast<std
 bool IsNone(const SolarSystemCoordinate& c) {
   return c.sectorX == SolarSystemCoordinate::None && c.sectorY == SolarSystemCoordinate::None &&
          c.systemIndex == SolarSystemCoordinate::None;
+}
+
+// Sectors far beyond any reachable by research would overflow the sector seed arithmetic.
+bool IsValidSystem(const SolarSystemCoordinate& c) {
+  const auto inGalaxy = [](std::int32_t v) { return v >= -GameWorld::GalaxyRadius && v <= GameWorld::GalaxyRadius; };
+  return inGalaxy(c.sectorX) && inGalaxy(c.sectorY) && c.systemIndex >= 0 && c.systemIndex < GalaxySector::MaxSystems;
 }
 
 void Fail(std::string* error, std::string reason) {
@@ -83,6 +90,7 @@ std::unique_ptr<GameWorld> GameWorld::Create(const GalaxySettings& settings, con
   world->mGalaxySettings = settings;
   world->seedForGame(settings.mSeed);
   world->mGameId = QuillBase::QuillRandom(CalendarSeed()).nextUInt();
+  world->mEconomy.addGoods(world->mEconomyTables);
   if (IsNone(coordinate)) {
     world->addGalaxySector(0, 0, ResearchState::Researched);
     world->mCurrentSolarSystem = {0, 0, 0};
@@ -103,6 +111,7 @@ std::unique_ptr<GameWorld> GameWorld::CreateForGenerationTest(std::int32_t mode)
   auto world = std::make_unique<GameWorld>();
   world->mCurrentSolarSystem = {0, 0, 0};
   world->seedForGame(mode == WorldStartMode::NewEpicQuestGame ? EpicQuestSeed : now);
+  world->mEconomy.addGoods(world->mEconomyTables);
   return world;
 }
 
@@ -264,6 +273,7 @@ void GameWorld::applyRingResearch() {
 }
 
 void GameWorld::leaveSolarSystem() {
+  mEconomy.reset();
   mPlanetaryObjects.clear();
   mActiveSolarSystem.clear();
 }
@@ -373,6 +383,7 @@ void GameWorld::writeSave(OrvantaPB::Game& game) const {
   mPlayer.save(*player);
   if (!player->has_ship()) mPlayerShip.save(*player->mutable_ship());
   if (!player->has_research()) mPlayerResearch.save(*player->mutable_research());
+  mEconomy.save(*game.mutable_economy_simulation());
   mRandomEventManager.save(*game.mutable_random_event_manager());
   game.set_pirate_ship_unlocked(mPirateShipUnlocked);
   mStatistics.save(*game.mutable_statistics());
@@ -397,6 +408,12 @@ std::unique_ptr<GameWorld> GameWorld::Load(const void* bytes, std::size_t count,
     const OrvantaPB::SolarSystemCoordinate& saved = game->active_solar_system().coordinate();
     coordinate = {saved.sector_x(), saved.sector_y(), saved.system_index()};
   }
+  if (!IsNone(coordinate) && !IsValidSystem(coordinate)) {
+    Fail(error, "the save's solar system (" + std::to_string(coordinate.sectorX) + ", " +
+                    std::to_string(coordinate.sectorY) + ", " + std::to_string(coordinate.systemIndex) +
+                    ") lies outside the galaxy");
+    return nullptr;
+  }
   auto world = Create(settings, coordinate);
   world->mKeptSave = std::move(game);
   if (world->mKeptSave->has_game_id()) world->mGameId = world->mKeptSave->game_id();
@@ -417,11 +434,13 @@ bool GameWorld::applySave(const OrvantaPB::Game& game, std::string* error) {
   LoadedSaveVersion = static_cast<std::int32_t>(game.save_version());
   mClock.setGameTime(game.game_time());
   mPlayer.load(game.player());
+  if (!loadPlayerShip(game.player().ship(), error)) return false;
   if (game.player().has_research()) {
     mPlayerResearch.load(game.player().research(), LoadedSaveVersion, TextLookup::bind<&GameWorld::localizedText>(this));
     reapplyResearch();
   }
   mActiveSolarSystem.loadPlanets(game.active_solar_system());
+  mEconomy.load(game.economy_simulation());
   mRandomEventManager.load(game.random_event_manager());
   if (game.has_pirate_ship_unlocked()) {
     mPirateShipUnlocked = game.pirate_ship_unlocked();
@@ -436,6 +455,17 @@ bool GameWorld::applySave(const OrvantaPB::Game& game, std::string* error) {
   }
   (void)error;
   mBusy = false;
+  return true;
+}
+
+bool GameWorld::loadPlayerShip(const OrvantaPB::SpaceShip& ship, std::string* error) {
+  const ShipModel* model = mShipCatalogue.getShipModel(static_cast<int>(ship.model_id()));
+  if (!model) {
+    Fail(error, "the player's ship has the unknown model " + std::to_string(ship.model_id()));
+    return false;
+  }
+  mPlayerShip.initFromShipModel(*model, mPlayer.context());
+  mPlayerShip.load(ship, true, true);
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include "simulation/crew/CharacterActivity.h"
 #include "simulation/crew/Task.h"
 #include "simulation/crew/TaskCatalogue.h"
+#include "simulation/planets/EconomySimulation.h"
 #include "simulation/planets/EconomyTables.h"
 #include "simulation/planets/GalaxySector.h"
 #include "simulation/planets/SolarSystemGenerator.h"
@@ -39,6 +40,7 @@
 
 namespace OrvantaPB {
 class Game;
+class SpaceShip;
 }
 
 namespace Quill::FarlaneBase {
@@ -83,6 +85,8 @@ public:
   static constexpr std::uint32_t CampaignSeed = 0x556afe71u;
   static constexpr std::uint32_t EpicQuestSeed = 13541846u;
   static constexpr float StartCapital = 20000.0f;
+  // Sector coordinates a save may name: far beyond what research reaches in any game.
+  static constexpr std::int32_t GalaxyRadius = 1000;
   static constexpr std::int32_t PirateShipModel = 5;  // PirateLv1
   static constexpr float SectorResearchTime = 3.0f;
   static constexpr float RingResearchTimes[3] = {0.4f, 0.75f, 1.5f};
@@ -173,7 +177,7 @@ public:
   // Members 1 to 25, in construction order; destroyed in reverse.
   TimeKeeper mClock;                       // 1
   ActiveSolarSystem mActiveSolarSystem;    // 2
-  // 3: the trader economy (EconomySimulation) joins here with the economy's issue.
+  EconomySimulation mEconomy;              // 3: the stations now, the traders with the trade routes
   // 4: the player: its ship, its research, then the rest of its state.
   PlayerSpaceShip mPlayerShip;
   Research mPlayerResearch;
@@ -247,6 +251,7 @@ private:
   void raiseAchievementEvent(std::int32_t event);
   void raiseAchievementEventWithValue(std::int32_t event, std::int32_t value);
   void applyRingResearch();
+  bool loadPlayerShip(const OrvantaPB::SpaceShip& ship, std::string* error);
   void onDocked();
   void onUndocked();
   void fillTables();
