@@ -1,5 +1,6 @@
-// Saving and loading the world of a started game (the entry ship with its rooms, the start
-// capital in the finance log, the galaxy around the start sector).
+// Saving and loading the world of a started game (the start system with its planets and markets,
+// the entry ship with its rooms, the start capital in the finance log, the galaxy around the start
+// sector).
 
 #include "simulation/world/GameWorld.h"
 
@@ -19,6 +20,7 @@ std::unique_ptr<GameWorld> StartedWorld() {
   GalaxySettings settings;
   settings.mSeed = 13541846u;
   auto world = GameWorld::CreateNew(settings);
+  world->generateCurrentSolarSystem();
   world->mPlayer.buyShip(*world->mShipCatalogue.getShipModel(0), false);
   world->installShipModelRooms(0);
   world->startNewGame(WorldStartMode::NewGame);
@@ -60,6 +62,7 @@ void BM_WorldApplySave(benchmark::State& state) {
   const std::vector<std::uint8_t> bytes = SaveBytes(*world);
   GalaxySettings settings;
   auto loaded = GameWorld::Load(bytes.data(), bytes.size(), settings);
+  loaded->generateCurrentSolarSystem();
   for (auto _ : state) {
     OrvantaPB::Game game;
     game.ParseFromArray(bytes.data(), static_cast<int>(bytes.size()));
@@ -68,13 +71,13 @@ void BM_WorldApplySave(benchmark::State& state) {
 }
 
 // The whole load: parse, rebuild the world from the seed (every table filled, the start
-// neighbourhood of the galaxy generated), apply.
+// neighbourhood of the galaxy generated), generate the saved solar system, apply.
 void BM_WorldLoadFromScratch(benchmark::State& state) {
   auto world = StartedWorld();
   const std::vector<std::uint8_t> bytes = SaveBytes(*world);
   for (auto _ : state) {
     auto loaded = GameWorld::Load(bytes.data(), bytes.size(), GalaxySettings{});
-    if (!loaded || !loaded->applySave()) state.SkipWithError("load refused");
+    if (!loaded || !loaded->generateCurrentSolarSystem() || !loaded->applySave()) state.SkipWithError("load refused");
     benchmark::DoNotOptimize(loaded.get());
   }
 }

@@ -38,6 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (error.empty()) __builtin_trap();
     return 0;
   }
+  // The game manager generates the saved system between the two phases.
+  if (!world->generateCurrentSolarSystem()) return 0;
   if (!world->applySave(&error)) {
     if (error.empty()) __builtin_trap();
     return 0;
@@ -50,6 +52,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   world->save();
   if (catcher.bytes.empty()) return 0;
   auto again = GameWorld::Load(catcher.bytes.data(), catcher.bytes.size(), GalaxySettings{}, &error);
-  if (!again || !again->applySave(&error)) __builtin_trap();
+  if (!again || !again->generateCurrentSolarSystem() || !again->applySave(&error)) __builtin_trap();
   return 0;
 }

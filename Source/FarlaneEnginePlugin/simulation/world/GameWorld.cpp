@@ -285,6 +285,7 @@ void GameWorld::applyRingResearch() {
 }
 
 void GameWorld::leaveSolarSystem() {
+  mPlayerShip.setMovementState(SpaceShip::MovementState::Drift);
   mEconomy.reset();
   mPlanetaryObjects.clear();
   mActiveSolarSystem.clear();
@@ -292,7 +293,33 @@ void GameWorld::leaveSolarSystem() {
 
 void GameWorld::enterSolarSystem() {}
 
-void GameWorld::linkStationActivities() {}
+SolarSystemGenerationTarget GameWorld::generationTarget() {
+  SolarSystemGenerationTarget target;
+  target.sun = &mActiveSolarSystem.mSun;
+  target.economy = &mEconomy;
+  target.taskCatalogue = &mTaskCatalogue;
+  target.activityCatalogue = &mActivityCatalogue;
+  target.shipCatalogue = &mShipCatalogue;
+  target.hourSignal = &mClock.mHourSignal;
+  target.planetaryObjects = &mPlanetaryObjects;
+  target.texts = LocalizedText;
+  target.host = &mGenerationHost;
+  target.worldGenerationVersion = WorldGenerationVersion;
+  return target;
+}
+
+bool GameWorld::generateCurrentSolarSystem(SolarSystemGenerator::DebugCallback debug) {
+  const SolarSystemRecord* record =
+      getSolarSystemName(mCurrentSolarSystem.sectorX, mCurrentSolarSystem.sectorY, mCurrentSolarSystem.systemIndex);
+  if (!record || record->type < 0 || record->type >= kSolarSystemTypeCount) {
+    QuillBase::quillLog(QuillBase::LogLevel::Error, "GameWorld: no solar system at (%d, %d, %d) to generate",
+                        mCurrentSolarSystem.sectorX, mCurrentSolarSystem.sectorY, mCurrentSolarSystem.systemIndex);
+    return false;
+  }
+  SolarSystemGenerationTarget target = generationTarget();
+  SolarSystemGenerator::generateSolarSystem(target, *record, mEconomyTables.solarSystemType(record->type), debug);
+  return true;
+}
 
 void GameWorld::onResearchProjectFinished(ResearchProject project) {
   int position = -1;
