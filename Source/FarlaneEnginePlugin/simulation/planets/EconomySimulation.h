@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+namespace OrvantaPB {
+class EconomySimulation;
+}
+
 namespace Quill::FarlaneBase {
 
 class PlanetaryObject;
@@ -48,6 +52,10 @@ public:
   const Station& station(std::size_t n) const { return *mStations[n]; }
   Station& station(std::size_t n) { return *mStations[n]; }
   QuillBase::QuillRandom& random() { return mRandom; }
+
+  // The economy's generator state; the traders join the record with the trade routes.
+  void save(OrvantaPB::EconomySimulation& message) const;
+  void load(const OrvantaPB::EconomySimulation& message);
 
 private:
   std::vector<GoodDefinition> mGoods;

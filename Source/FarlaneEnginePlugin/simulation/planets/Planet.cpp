@@ -166,6 +166,16 @@ void Shipyard::addShipModelOffer(const ShipModel* shipModel, float priceFactor) 
   mShipOffers.push_back({shipModel, priceFactor, 1});
 }
 
+void Shipyard::updateRoomTypeOffer(const RoomType* roomType, float priceFactor) {
+  if (!roomType) return;
+  for (RoomOffer& offer : mRoomOffers) {
+    if (offer.roomType->mKind != roomType->mKind) continue;
+    offer.roomType = roomType;
+    offer.priceFactor = priceFactor;
+    offer.stock = RoomStock;
+  }
+}
+
 void PlanetaryObject::createShipyard() { mShipyard = std::make_unique<Shipyard>(); }
 
 void PlanetaryObject::startTraitProduction() {

@@ -67,6 +67,8 @@ public:
   void addRoomTypeOffer(const RoomType* roomType, float priceFactor);
   // Nothing when the model is offered already, or for a null model.
   void addShipModelOffer(const ShipModel* shipModel, float priceFactor);
+  // Research replaced a room kind's variant: the kind's offer shows the new type, restocked.
+  void updateRoomTypeOffer(const RoomType* roomType, float priceFactor);
 
   const std::vector<RoomOffer>& roomOffers() const { return mRoomOffers; }
   const std::vector<ShipOffer>& shipOffers() const { return mShipOffers; }
