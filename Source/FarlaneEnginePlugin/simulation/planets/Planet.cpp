@@ -31,7 +31,8 @@ PlanetaryObject::PlanetaryObject(PlanetaryObject* parent, float orbitRadius, flo
                                  float startAngle, const std::string& name,
                                  const std::string& description, float displaySize,
                                  float spinPeriod, std::uint32_t seed)
-    : mParent(parent),
+    : mCustomsScan(seed),
+      mParent(parent),
       mRandom(seed),
       mSeed(seed),
       mCurrentAngle(startAngle),

@@ -6,6 +6,7 @@
 
 #include "framework/QuillRandom.h"
 #include "framework/Signal.h"
+#include "simulation/planets/CustomsScan.h"
 #include "simulation/planets/PlanetEconomyHost.h"
 #include "simulation/ships/MovingSolarObject.h"
 #include "simulation/ships/Trajectory.h"
@@ -145,6 +146,8 @@ public:
   double getBanClockTime() const { return mBanClockTime; }
 
   MusicType::Enum mMusicThemes[MusicSlots] = {};
+  // Seeded with the body's seed; the smuggling screen sets the docking ban from it.
+  CustomsScan mCustomsScan;
   QuillBase::Signal<void (*)()> mBanEndedSignal;
 
 private:
