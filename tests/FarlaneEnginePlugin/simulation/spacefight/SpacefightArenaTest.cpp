@@ -1,4 +1,5 @@
 #include "ArenaFixture.h"
+#include "../ships/RoomFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -241,6 +242,52 @@ TEST_F(SpacefightArenaTest, ProjectileHitDamagesTheTargetAndNeverPushesIt) {
   EXPECT_FALSE(w.arena.mLastHitByRamming);
   EXPECT_FALSE(w.arena.mProjectileGroups[0]->mProjectiles[0].mActive);
   EXPECT_LT(w.arena.mEnemyShip->mBody->GetLinearVelocity().Length(), 0.01f);
+}
+
+}  // namespace
+
+namespace {
+
+struct FightLog {
+  std::int32_t result = SpaceFightResult::InvalidSpaceFightResult;
+  float time = 0.0f;
+  int shots = 0;
+  int hits = 0;
+  float enemyHull = 0.0f;
+  bool operator==(const FightLog&) const = default;
+};
+
+// The player's turret fires twice a second at the circling enemy until the enemy goes.
+FightLog fightToTheEnd() {
+  RoomTest::RoomWorld rooms;
+  auto turret = rooms.make(TempRooms::Turret);
+  ArenaWorld world;
+  world.player.rooms.push_back(turret.get());
+  world.enemy.hullPoints = 60.0f;
+  world.start({0.0f, 120.0f});
+  FightLog log;
+  Recorder<std::int32_t> results(world.arena.mSpaceFightFinishedSignal);
+  for (int frame = 0; frame < 30 * 120 && results.seen.empty(); ++frame) {
+    if (frame % 15 == 0) {
+      turret->mWeaponFiredSignal.emit(turret->mWeapon, 0.0f);
+      ++log.shots;
+    }
+    world.frame.emit(1.0f / 30.0f);
+  }
+  if (!results.seen.empty()) log.result = std::get<0>(results.seen[0]);
+  log.time = world.arena.mFightTime;
+  log.hits = world.enemy.hits;
+  log.enemyHull = world.enemy.hullPoints;
+  return log;
+}
+
+TEST(SpacefightRunTest, AShootingFightEndsTheSameWayEveryTime) {
+  const FightLog first = fightToTheEnd();
+  EXPECT_EQ(first.result, SpaceFightResult::EnemyShipDestroyed);
+  EXPECT_GT(first.hits, 0);
+  EXPECT_LT(first.hits, first.shots);
+  EXPECT_EQ(first.enemyHull, 0.0f);
+  EXPECT_EQ(fightToTheEnd(), first);
 }
 
 }  // namespace
