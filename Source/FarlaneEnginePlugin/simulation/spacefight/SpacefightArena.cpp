@@ -177,6 +177,8 @@ void SpacefightArena::releaseFight() {
   mAI.reset();
   mProjectileGroups.clear();
   mStepCallback.disconnectAll();
+  // A clean-up still pending belongs to the fight just released, never to the next one.
+  mCleanUpCallback.disconnectAll();
 }
 
 void SpacefightArena::cleanUp() { releaseFight(); }

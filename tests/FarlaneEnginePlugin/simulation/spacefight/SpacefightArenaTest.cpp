@@ -146,6 +146,12 @@ TEST_F(SpacefightArenaTest, EndedFightIsCleanedUpAtTheNextUpdate) {
   EXPECT_TRUE(w.arena.isRunning());
   w.frame.emit(0.1f);
   EXPECT_EQ(steps.seen.size(), 2u);
+  // A fight started before the last one's clean-up came round is not cleaned up with it.
+  w.arena.endFight();
+  w.start();
+  w.nextUpdate.emit();
+  EXPECT_TRUE(w.arena.hasFight());
+  EXPECT_TRUE(w.arena.isRunning());
 }
 
 TEST_F(SpacefightArenaTest, PilotRequestsSwitchThePlayersManoeuvre) {
