@@ -87,7 +87,7 @@ struct ActivityDefinition {
   static constexpr int SkillPairCount = 6;
 
   std::int32_t mId = NoId;  // NoId: an empty slot, rooms and tasks make no activity of it
-  NeedEffectPair mNeedEffects[NeedEffectCount];
+  NeedEffectPair mNeedEffects[NeedEffectCount]{};
   float mWearRate = 0.0f;
   float mDirtRate = 0.0f;
   float mNeedRateFactor = 1.0f;
@@ -98,14 +98,14 @@ struct ActivityDefinition {
   float mLocalOffset[3] = {0.0f, 0.0f, 0.0f};
   float mFacing = 180.0f;
   const char* mAnchorPartName = nullptr;
-  AnimationSet mAnimationSet;
+  AnimationSet mAnimationSet{};
   const char* mPropPartNames[PropPartCount] = {};
   const char* mRoomPartNames[RoomPartCount] = {};
   const char* mExtraPartNamesA[ExtraPartCount] = {};
   const char* mExtraPartNamesB[ExtraPartCount] = {};
   const char* mSoundEvent = nullptr;
-  SkillPair mSkillPairs[SkillPairCount];
-  ActivityFactory mFactory;
+  SkillPair mSkillPairs[SkillPairCount]{};
+  ActivityFactory mFactory{};
   std::int32_t mNameTextId = 0;  // 0 for a plain name
   ActivityCreator::Enum mCreator = ActivityCreator::Default;
 

@@ -71,7 +71,7 @@ struct WeaponDefinition {
   float mCooldown = 1.0f;  // seconds between the end of a salvo and the next
   float mFireRate = 1.0f;  // shots per second within a salvo
   std::int32_t mShotsPerSalvo = 1;
-  ProjectileDefinition mProjectile;
+  ProjectileDefinition mProjectile{};
   std::int32_t mStoredAmmunition = 0;  // room state; the table leaves it 0
   std::int32_t mShotsPerLoad = 0;
   std::int32_t mAimingMode = AimingMode::LeadAimed;
