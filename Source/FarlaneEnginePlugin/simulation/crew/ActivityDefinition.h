@@ -2,6 +2,7 @@
 // Value records of the need and activity catalogue. Rooms, tasks and characters copy them, so
 // they hold no pointers into the catalogue except to static texts.
 
+#include "framework/NoneValue.h"
 #include "simulation/crew/AnimationSet.h"
 #include "simulation/crew/CrewTypes.h"
 
@@ -91,7 +92,7 @@ struct ActivityDefinition {
   float mWearRate = 0.0f;
   float mDirtRate = 0.0f;
   float mNeedRateFactor = 1.0f;
-  float mDuration = 9999.0f;
+  float mDuration = static_cast<float>(QuillBase::None);  // none: no set length
   float mTrainingRate = 0.0f;
   std::string mName = "<Activity>";
   bool mStation = false;
