@@ -4,6 +4,7 @@
 // A body advances with the clock once per game hour and answers the moving-body queries for any
 // time offset in between.
 
+#include "framework/NoneValue.h"
 #include "framework/QuillRandom.h"
 #include "framework/Signal.h"
 #include "simulation/planets/CustomsScan.h"
@@ -86,7 +87,7 @@ public:
   using UpdateSignal = QuillBase::Signal<void (*)(double)>;
 
   static constexpr std::size_t MusicSlots = 6;
-  static constexpr double NoBan = 9999.0;
+  static constexpr double NoBan = QuillBase::None;
   static constexpr std::uint8_t RootDepth = 50;
   static constexpr std::size_t SkillCount = 8;
 

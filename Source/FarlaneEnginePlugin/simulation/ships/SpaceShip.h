@@ -4,6 +4,7 @@
 // presentation, the interface and scripts hear of every change.
 
 #include "Platform/engine/Math.h"
+#include "framework/NoneValue.h"
 #include "framework/Signal.h"
 #include "simulation/crew/CharacterActivity.h"
 #include "simulation/crew/TaskOwnerContext.h"
@@ -79,7 +80,7 @@ void rotateVector2D(hkvVec2& vector, float angle);
 class SpaceShip : public MovingSolarObject, public InteriorOwner, public ActivitySupplyShip, public PlayerShip {
 public:
   static constexpr std::int32_t AmmunitionTypes = 3;
-  static constexpr std::int32_t AllTypes = 9999;
+  static constexpr std::int32_t AllTypes = QuillBase::None;
   static constexpr std::size_t MaxNameLength = 16;
   // Research ids whose flags the ship's own values read.
   struct ResearchFlag {
