@@ -175,7 +175,7 @@ TEST_F(LauncherFixture, ScriptDrivesConsoleAndMovieCallsAtTheirFrames) {
   auto result = run("--script " + shellQuote(home.path() + "run.script") + " --movie-log " +
                     shellQuote(home.path() + "movie.jsonl") + " --fixed-step 0.016");
   EXPECT_EQ(result.exitCode, 0) << result.output;
-  EXPECT_NE(result.output.find("givemoney is not available yet\n"), std::string::npos);
+  EXPECT_NE(result.output.find("game is not yet started!?\n"), std::string::npos);
   std::vector<nlohmann::json> calls;
   for (const auto& line : readLines(home.path() + "movie.jsonl")) {
     auto entry = nlohmann::json::parse(line);

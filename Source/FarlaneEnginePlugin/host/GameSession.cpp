@@ -1,0 +1,7 @@
+#include "host/GameSession.h"
+
+namespace Quill::Farlane {
+
+GameSessionFactory* GameSessionFactory::Installed = nullptr;
+
+}  // namespace Quill::Farlane
