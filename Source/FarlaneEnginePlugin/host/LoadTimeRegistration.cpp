@@ -4,6 +4,7 @@
 // Rows whose subsystem is not built yet are kept as comments so the order stays visible.
 
 #include "OptionsSave.pb.h"
+#include "orvanta.pb.h"
 #include "host/ConsoleActions.h"
 #include "host/FarlaneEnginePlugin.h"
 #include "host/Game.h"
@@ -87,7 +88,8 @@ QuillBase::QuillRandom gPresentationRandom(24);
 // 36: GameWorld::createRandomPirateContact statics (world)
 // 37-42: crew signals (crew)
 // 43-44: SolarTraveller active/inactive signals (planets)
-// 45: save-game records (save schema)
+// 45: save-game records
+static const bool sRow45 = (OrvantaPB::Game::default_instance(), true);
 // 46: RandomEvent state signal (scripting)
 // 47: galaxy-sector angle table (world generation)
 // 48-50: combat-station task signals (crew)

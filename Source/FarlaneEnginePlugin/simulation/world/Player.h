@@ -2,6 +2,7 @@
 // The player's state in one game: money, the cargo hold, and the ship it commands. Every change of
 // money carries a reason, which the finance log records through mMoneyChangedSignal.
 
+#include "framework/LoadResult.h"
 #include "framework/QuillRandom.h"
 #include "framework/Signal.h"
 #include "framework/TransactionType.h"
@@ -25,6 +26,7 @@ class Player;
 namespace Quill::FarlaneBase {
 
 class Passenger;
+class PlanetaryObject;
 class PopupQueue;
 class RandomEvent;
 class SolarTraveller;
@@ -64,6 +66,18 @@ struct PlayerWorld {
   QuillBase::Delegate<double (*)()> gameTime;  // the clock's game time in days
   // The crew-member objects of the eight slots; they outlive the player.
   std::array<PlayerCrewMember*, 8> crew{};
+  // The world's solar traveller of that id; null when none.
+  QuillBase::Delegate<SolarTraveller* (*)(std::uint32_t)> findSolarTraveller;
+};
+
+// What the flight bookkeeping asks of the player's crew and passengers, which the crew code
+// answers: the crew's average of a skill over the shift plan's tasks, whether a living crew
+// member has the piloting task in its shift plan, and the passengers' state change on docking (2)
+// and departure (0). Unbound, nobody pilots and nobody is seated.
+struct PlayerFlightCrew {
+  QuillBase::Delegate<float (*)(std::int32_t)> taskSkillAverage;
+  QuillBase::Delegate<bool (*)()> pilotOnShiftPlan;
+  QuillBase::Delegate<void (*)(std::int32_t)> setPassengerState;
 };
 
 class Player {
@@ -179,10 +193,40 @@ public:
   const TaskOwnerContext& context() const { return mContext; }
   QuillBase::QuillRandom& random() { return mRandom; }
 
-  // Money, cargo and the values held beside them; the ship, crew, scripts, passengers and
+  // Money, cargo, the ship and the values held beside them; crew, scripts, passengers and
   // research are written by their own owners into the same record.
   void save(OrvantaPB::Player& message) const;
-  void load(const OrvantaPB::Player& message);
+  // A record the ship refuses is refused whole, before anything changes.
+  QuillBase::LoadResult load(const OrvantaPB::Player& message);
+
+  // Flight.
+  static constexpr std::int32_t PilotingSkill = 2;
+  static constexpr float NewFlightPilotingEfficiency = 0.5f;
+  // No re-planning this close to the arrival (days).
+  static constexpr float ReplanCutoffDays = 2.0f;
+  void bindFlightCrew(const PlayerFlightCrew& crew) { mFlightCrew = crew; }
+  // Hands the trajectory to the ship and sets the piloting work the flight needs.
+  void startFlight(bool flag, const Trajectory& trajectory);
+  // Re-plans the flight when the crew's piloting falls behind or runs ahead of the plan.
+  void checkCurrentTrajectory();
+  // The shift change's part for the flight: while on a trajectory, checkCurrentTrajectory.
+  void checkTrajectoryOnShift();
+  void onOrbitEntered(PlanetaryObject* planet);
+  void onOrbitLeft(PlanetaryObject* left, PlanetaryObject* destination);
+  void onTrajectoryFinished(Trajectory* trajectory);
+  // Connects the docking handlers to the ship (the game manager, once the system exists).
+  void connectShipOrbitSignals();
+  SolarTraveller* getDestinationTraveller();
+  // What a normal departure needs, as reasons in this order: 1 no intact cockpit, 0 no intact
+  // engine, 2 nobody to pilot. True when nothing is missing; missing may be null.
+  bool checkTravelRequirements(std::vector<std::int32_t>* missing) const;
+  struct TravelRequirement {
+    enum Enum : std::int32_t { Engine = 0, Cockpit = 1, Pilot = 2 };
+  };
+  // The scripts' request for a pirate attack: granted only while the ship is under way.
+  bool triggerSpaceFight();
+  float getRequiredPilotingWork() const { return mRequiredPilotingWork; }
+  float getFlightPilotingEfficiency() const { return mPilotingEfficiency; }
 
 private:
   std::string localizedText(std::int32_t id) const;  // copied: look-ups reuse their buffers
@@ -198,6 +242,11 @@ private:
   std::int32_t slotOf(const PlayerCrewMember* crewMember) const;
   void wireCrewMember(PlayerCrewMember& crewMember);
   void leave(std::int32_t slot);
+  void initFlight();
+  void saveFlight(OrvantaPB::Player& message) const;
+  void loadFlightFields(const OrvantaPB::Player& message);
+  float pilotingSkillAverage() const;
+  float pilotingEfficiencyFor(float skill) const;
 
   PlayerShip& mShip;  // the ship part of the player's state
   PlayerWorld mWorld;
@@ -244,7 +293,14 @@ private:
   std::uint32_t mLastCrewUniqueId = 0;
   std::vector<MoodModifier*> mMoodModifiers;  // not owned; every crew member holds them all
   MoodModifier mStationMoodModifier;
-  // The crew relationships and the flight bookkeeping follow here.
+  // The crew relationships follow here.
+  PlayerFlightCrew mFlightCrew;
+  float mRequiredPilotingWork = 0.0f;
+  float mPilotingEfficiency = NewFlightPilotingEfficiency;
+  float mTargetTrajectoryDuration = 0.0f;
+  QuillBase::Callback<void (*)(Trajectory*)> mTrajectoryFinishedCallback;
+  QuillBase::Callback<void (*)(PlanetaryObject*)> mOrbitEnteredCallback;
+  QuillBase::Callback<void (*)(PlanetaryObject*, PlanetaryObject*)> mOrbitLeftCallback;
 
 public:
   PlayerCrewMember::TickSignal mCrewTickSignal;

@@ -12,6 +12,7 @@ namespace Quill::FarlaneBase {
 struct CharacterProfile;
 struct MoodModifier;
 struct TaskOwnerContext;
+class ShipTaskRegistry;
 class TaskEnvironment;
 
 class PlayerCrewMember {
@@ -49,6 +50,8 @@ public:
   // Stops work and walking, disconnects its listeners and clears the employed flag.
   virtual void removeFromShip() = 0;
   virtual void removeSpecials() = 0;
+  // The ship's flight and fight task registries, whose tasks the crew member takes.
+  virtual void setTaskRegistries(ShipTaskRegistry* flight, ShipTaskRegistry* fight) = 0;
 
   virtual bool hasMoodModifier(const MoodModifier* modifier) const = 0;
   virtual void addMoraleEffect(MoodModifier* modifier) = 0;  // unless already held

@@ -19,6 +19,7 @@ struct Host : ShipHost {
   float getCargoValue() const override { return cargo; }
   bool hasMedicOnBoard() const override { return medic; }
   const PlanetaryObject* getSystemCentre() const override { return nullptr; }
+  MovingSolarObject* findSolarTraveller(std::uint32_t) override { return nullptr; }
   std::vector<std::int32_t> events;
   float cargo = 0.0f;
   bool medic = false;
@@ -355,7 +356,7 @@ TEST_F(SpaceShipTest, SaveAndLoadRoundTrip) {
   SpaceShip loaded{world.services(), &world.ships};
   loaded.initFromShipModel(*world.ships.getShipModel(3), world.context, &host);
   Recorder<float, float> food(loaded.mFoodSuppliesSignal);
-  loaded.load(record, true, true);
+  ASSERT_TRUE(loaded.load(record, true, true).ok());
   EXPECT_EQ(loaded.getShipModel().mId, ship.getShipModel().mId);
   EXPECT_EQ(loaded.interior().rooms().size(), ship.interior().rooms().size());
   EXPECT_FLOAT_EQ(loaded.getHull(), ship.getHull());
@@ -378,7 +379,7 @@ TEST_F(SpaceShipTest, SaveAndLoadRoundTrip) {
   record.clear_ammunition();
   loaded.changeHull(-1.0f);
   const float hull = loaded.getHull();
-  loaded.load(record, true, false);
+  ASSERT_TRUE(loaded.load(record, true, false).ok());
   EXPECT_FLOAT_EQ(loaded.getHull(), hull);
   EXPECT_EQ(loaded.getShipName(), "Kestrel");
   EXPECT_EQ(loaded.getAmmunition(type), 0);
@@ -396,13 +397,15 @@ TEST_F(SpaceShipTest, BadInputLeavesTheShipAsItWas) {
   }
   EXPECT_EQ(ship.getAmmunition(0), stored);
 
-  // A save naming an unknown model keeps the current build.
+  // A save naming an unknown model is refused and keeps the current build.
   OrvantaPB::SpaceShip record;
   ship.save(record);
   record.set_model_id(9999);
   const int model = ship.getShipModel().mId;
   const std::size_t rooms = ship.interior().rooms().size();
-  ship.load(record, true, true);
+  const Quill::QuillBase::LoadResult result = ship.load(record, true, true);
+  EXPECT_FALSE(result.ok());
+  EXPECT_NE(result.reason().find("9999"), std::string::npos) << result.reason();
   EXPECT_EQ(ship.getShipModel().mId, model);
   EXPECT_EQ(ship.interior().rooms().size(), rooms);
 

@@ -236,7 +236,7 @@ TEST_F(CrewFixture, TheUniqueIdCounterAndTheStationFactorSurviveASave) {
   OrvantaPB::Player message;
   captain.save(message);
   Player loaded(ship, world());
-  loaded.load(message);
+  ASSERT_TRUE(loaded.load(message).ok());
   EXPECT_EQ(loaded.getLastCrewUniqueId(), 2u);
   EXPECT_EQ(loaded.getTaskEnvironmentKind(), 0u);
   EXPECT_EQ(loaded.getStationMoodModifier().mFactor, 0.0f);

@@ -220,7 +220,7 @@ TEST_F(PlayerFixture, LoadSkipsEmptyPacketsAndKeepsColourWhenAbsent) {
   wine->set_total_price(3.0f);
 
   player.setUniformColour(4);
-  player.load(message);
+  ASSERT_TRUE(player.load(message).ok());
   ASSERT_EQ(player.getCargo().size(), 1u);
   EXPECT_EQ(player.getCargo()[0].good, Wine);
   EXPECT_EQ(player.getUniformColour(), 4);
