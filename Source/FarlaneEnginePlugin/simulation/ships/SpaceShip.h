@@ -112,6 +112,11 @@ public:
   void initFromShipModel(const ShipModel& model, const TaskOwnerContext& owner, ShipHost* host,
                          InteriorOwner* crewOwner = nullptr);
   void recalculateShipValues();
+  // The owner's answers before any model is taken (the world sets them once for the player's ship).
+  void setHost(ShipHost* host, InteriorOwner* crewOwner) {
+    mHost = host;
+    mCrewOwner = crewOwner;
+  }
 
   float getAcceleration() const { return mAcceleration; }
   float getHull() const { return mHull; }

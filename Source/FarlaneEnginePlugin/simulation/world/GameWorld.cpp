@@ -41,7 +41,7 @@ void Fail(std::string* error, std::string reason) {
 }  // namespace
 
 GameWorld::GameWorld()
-    : mPlayerShip(*this, roomServices(), &mShipCatalogue),
+    : mPlayerShip(roomServices(), &mShipCatalogue),
       mPlayer(mPlayerShip, playerWorld(), 0.0f),
       mActivityCreators(SupplyShipLookup::bind<&GameWorld::supplyShipOf>(this)),
       mTaskCreators(SupplyShipLookup::bind<&GameWorld::supplyShipOf>(this),
@@ -49,6 +49,7 @@ GameWorld::GameWorld()
                     TaskResearchLookup::bind<&GameWorld::researchOf>(this),
                     TextLookup::bind<&GameWorld::localizedText>(this)) {
   mGalaxySettings.mSeed = CalendarSeed();
+  mPlayerShip.setHost(&mShipHost, &mPlayerShip);
   fillTables();
   wire();
 }
@@ -75,13 +76,23 @@ void GameWorld::fillTables() {
   mTipQueue.setLocalizedText(texts);
 }
 
+// The connections between the clock, the world and its members, in this order.
 void GameWorld::wire() {
   mClock.mHourSignal.connect(mActiveSolarSystem.mHourCallback);
   mUpdateSignal.connect(mClock.mUpdateCallback);
+  mPlayerHourCallback.bind<&Player::onHourTick>(&mPlayer);
+  mClock.mHourSignal.connect(mPlayerHourCallback);
+  // The crew's ten-minute tick joins here with the crew members.
+  mPlayerShiftCallback.bind<&GameWorld::onShiftChanged>(this);
+  mClock.mShiftChangedSignal.connect(mPlayerShiftCallback);
+  mClock.mGameTimeSignal.connect(mPlayerShip.mTimeCallback);
+  mClock.mDaySignal.connect(mPlayerShip.interior().mAgeingCallback);
   mResearchCallback.bind<&GameWorld::onResearchProjectFinished>(this);
   mPlayerResearch.mProjectFinishedSignal.connect(mResearchCallback);
   mDockedCallback.bind<&GameWorld::onDocked>(this);
+  mPlayerShip.mOrbitEnteredSignal.connect(mDockedCallback);
   mUndockedCallback.bind<&GameWorld::onUndocked>(this);
+  mPlayerShip.mOrbitLeftSignal.connect(mUndockedCallback);
 }
 
 std::unique_ptr<GameWorld> GameWorld::Create(const GalaxySettings& settings, const SolarSystemCoordinate& coordinate) {
@@ -381,7 +392,6 @@ void GameWorld::writeSave(OrvantaPB::Game& game) const {
   coordinate->set_system_index(mCurrentSolarSystem.systemIndex);
   OrvantaPB::Player* player = game.mutable_player();
   mPlayer.save(*player);
-  if (!player->has_ship()) mPlayerShip.save(*player->mutable_ship());
   if (!player->has_research()) mPlayerResearch.save(*player->mutable_research());
   mEconomy.save(*game.mutable_economy_simulation());
   mRandomEventManager.save(*game.mutable_random_event_manager());
@@ -433,8 +443,10 @@ bool GameWorld::applySave(std::string* error) {
 bool GameWorld::applySave(const OrvantaPB::Game& game, std::string* error) {
   LoadedSaveVersion = static_cast<std::int32_t>(game.save_version());
   mClock.setGameTime(game.game_time());
-  mPlayer.load(game.player());
-  if (!loadPlayerShip(game.player().ship(), error)) return false;
+  if (QuillBase::LoadResult player = mPlayer.load(game.player()); !player) {
+    Fail(error, player.reason());
+    return false;
+  }
   if (game.player().has_research()) {
     mPlayerResearch.load(game.player().research(), LoadedSaveVersion, TextLookup::bind<&GameWorld::localizedText>(this));
     reapplyResearch();
@@ -455,17 +467,6 @@ bool GameWorld::applySave(const OrvantaPB::Game& game, std::string* error) {
   }
   (void)error;
   mBusy = false;
-  return true;
-}
-
-bool GameWorld::loadPlayerShip(const OrvantaPB::SpaceShip& ship, std::string* error) {
-  const ShipModel* model = mShipCatalogue.getShipModel(static_cast<int>(ship.model_id()));
-  if (!model) {
-    Fail(error, "the player's ship has the unknown model " + std::to_string(ship.model_id()));
-    return false;
-  }
-  mPlayerShip.initFromShipModel(*model, mPlayer.context());
-  mPlayerShip.load(ship, true, true);
   return true;
 }
 
@@ -508,12 +509,17 @@ const char* GameWorld::localizedText(std::int32_t id) { return LocalizedText(id)
 void GameWorld::raiseAchievementEvent(std::int32_t) {}
 void GameWorld::raiseAchievementEventWithValue(std::int32_t, std::int32_t) {}
 
-void GameWorld::onDocked() {
+void GameWorld::onShiftChanged(std::int32_t shift, double) {
+  mPlayer.mShiftChangedSignal.emit(shift);
+  mPlayer.checkTrajectoryOnShift();
+}
+
+void GameWorld::onDocked(PlanetaryObject*) {
   save();
   raiseAchievementEvent(DockedEvent);
 }
 
-void GameWorld::onUndocked() {
+void GameWorld::onUndocked(PlanetaryObject*, PlanetaryObject*) {
   save();
   raiseAchievementEventWithValue(UndockedEvent, mPlayer.getNumberOfPassengers());
 }

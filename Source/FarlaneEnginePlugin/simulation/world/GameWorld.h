@@ -21,7 +21,7 @@
 #include "simulation/world/GalaxyCache.h"
 #include "simulation/world/HexDirections.h"
 #include "simulation/world/Player.h"
-#include "simulation/world/PlayerSpaceShip.h"
+#include "simulation/world/PlayerShipHost.h"
 #include "simulation/world/PopupQueue.h"
 #include "simulation/world/RandomEventManager.h"
 #include "simulation/world/Research.h"
@@ -40,7 +40,6 @@
 
 namespace OrvantaPB {
 class Game;
-class SpaceShip;
 }
 
 namespace Quill::FarlaneBase {
@@ -170,6 +169,9 @@ public:
   GalaxyGeneration galaxyGeneration() const;
 
   bool isBusy() const { return mBusy; }
+  // The achievement tracker's events; they reach no tracker until it joins the world.
+  void raiseAchievementEvent(std::int32_t event);
+  void raiseAchievementEventWithValue(std::int32_t event, std::int32_t value);
   double getGameTime() const { return mClock.getGameTime(); }
   // The player's research.
   Research& research() { return mPlayerResearch; }
@@ -179,7 +181,7 @@ public:
   ActiveSolarSystem mActiveSolarSystem;    // 2
   EconomySimulation mEconomy;              // 3: the stations now, the traders with the trade routes
   // 4: the player: its ship, its research, then the rest of its state.
-  PlayerSpaceShip mPlayerShip;
+  SpaceShip mPlayerShip;
   Research mPlayerResearch;
   Player mPlayer;
   SpaceShipCatalogue mShipCatalogue;       // 5
@@ -228,8 +230,9 @@ public:
   ResearchAppliedSignal mResearchAppliedSignal;
 
 private:
-  QuillBase::Callback<void (*)()> mDockedCallback{-10};
-  QuillBase::Callback<void (*)()> mUndockedCallback{-10};
+  // The autosaves run after every other listener of the docking and undocking.
+  QuillBase::Callback<void (*)(PlanetaryObject*)> mDockedCallback{-10};
+  QuillBase::Callback<void (*)(PlanetaryObject*, PlanetaryObject*)> mUndockedCallback{-10};
 
 public:
   // Flat, in the generator's order; owned by the active system's sun.
@@ -248,16 +251,17 @@ private:
   PlayerWorld playerWorld();
   StatisticsContext statisticsContext();
   const char* localizedText(std::int32_t id);
-  void raiseAchievementEvent(std::int32_t event);
-  void raiseAchievementEventWithValue(std::int32_t event, std::int32_t value);
   void applyRingResearch();
-  bool loadPlayerShip(const OrvantaPB::SpaceShip& ship, std::string* error);
-  void onDocked();
-  void onUndocked();
+  void onDocked(PlanetaryObject* planet);
+  void onUndocked(PlanetaryObject* left, PlanetaryObject* destination);
+  void onShiftChanged(std::int32_t shift, double gameTime);
   void fillTables();
   void wire();
   void seedForGame(std::uint32_t schedulerSeed);
 
+  PlayerShipHost mShipHost{*this};
+  QuillBase::Callback<void (*)(double)> mPlayerHourCallback{0};
+  QuillBase::Callback<void (*)(std::int32_t, double)> mPlayerShiftCallback{0};
   CharacterActivityCreators mActivityCreators;
   RoomTaskCreators mTaskCreators;
   std::int32_t mTooltipKeys = 0;

@@ -151,6 +151,44 @@ TEST(GameWorldConstruction, DestroyingAnUnseededWorldLeavesNoListenerOnItsSignal
   EXPECT_EQ(systemListener.connectionCount(), 0u);
 }
 
+TEST(GameWorldWiring, DockingAndUndockingAutosaveAfterEveryOrdinaryListener) {
+  auto world = StartedGame();
+  PlanetaryObject* planet = world->mActiveSolarSystem.mSun.createChild(5.0f, 30.0f, 0.0f, "Inner", "", 1, 0, 1);
+  std::vector<std::string> order;
+  SaveCatcher catcher(*world);
+  struct Listener {
+    std::vector<std::string>* order;
+    int* saves;
+    void docked(PlanetaryObject*) { order->push_back("docked listener, saves so far " + std::to_string(*saves)); }
+    void undocked(PlanetaryObject*, PlanetaryObject*) {
+      order->push_back("undocked listener, saves so far " + std::to_string(*saves));
+    }
+  } listener{&order, &catcher.raised};
+  // Connected after the world's autosave, yet called before it.
+  Callback<void (*)(PlanetaryObject*)> docked(0);
+  docked.bind<&Listener::docked>(&listener);
+  docked.connect(world->mPlayerShip.mOrbitEnteredSignal);
+  Callback<void (*)(PlanetaryObject*, PlanetaryObject*)> undocked(0);
+  undocked.bind<&Listener::undocked>(&listener);
+  undocked.connect(world->mPlayerShip.mOrbitLeftSignal);
+
+  world->mPlayerShip.enterOrbit(planet);
+  EXPECT_EQ(catcher.raised, 1);
+  world->mPlayerShip.leaveOrbit();
+  EXPECT_EQ(catcher.raised, 2);
+  EXPECT_EQ(order, (std::vector<std::string>{"docked listener, saves so far 0", "undocked listener, saves so far 1"}));
+  world->mActiveSolarSystem.clear();
+}
+
+TEST(GameWorldWiring, TheClockDrivesThePlayerAndTheShip) {
+  GameWorld world;
+  EXPECT_TRUE(world.mClock.mGameTimeSignal.isConnected(world.mPlayerShip.mTimeCallback));
+  EXPECT_TRUE(world.mClock.mDaySignal.isConnected(world.mPlayerShip.interior().mAgeingCallback));
+  EXPECT_EQ(world.mClock.mHourSignal.size(), 2u);
+  EXPECT_EQ(world.mClock.mShiftChangedSignal.size(), 1u);
+  EXPECT_EQ(world.mPlayerResearch.mProjectFinishedSignal.size(), 1u);
+}
+
 // Creation paths.
 
 TEST(GameWorldCreation, SameSeedGivesTheSameGalaxyAndScheduler) {
