@@ -12,6 +12,7 @@
 #include "Platform/engine/Vision.h"
 #include "Platform/storefront/Storefront.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -505,8 +506,8 @@ bool GameManager::isSaveAllowed() const {
   return !mStateMachine.isSet(GameState::SpaceFight) && !mStateMachine.isSet(GameState::PlayerShipHyperTunnel);
 }
 
-void GameManager::writeSaveSlot(const void* bytes, int size) {
-  if (mSaveSlot == -1 || size <= 0 || !bytes) return;
+void GameManager::writeSaveSlot(const std::uint8_t* bytes, std::size_t size) {
+  if (mSaveSlot == -1 || size == 0 || !bytes) return;
   char fileName[260];
   std::snprintf(fileName, sizeof fileName, "saveslot%i.sav", mSaveSlot);
   ISteamRemoteStorage* storage = SteamRemoteStorage();
@@ -514,8 +515,8 @@ void GameManager::writeSaveSlot(const void* bytes, int size) {
     hkvLog::Error("Could not save the game into %s: remote storage is not available", fileName);
     return;
   }
-  if (!storage->FileWrite(fileName, bytes, size))
-    hkvLog::Error("Could not save the game into %s (%d bytes); the previous save is kept", fileName, size);
+  if (size > static_cast<std::size_t>(INT32_MAX) || !storage->FileWrite(fileName, bytes, static_cast<std::int32_t>(size)))
+    hkvLog::Error("Could not save the game into %s (%zu bytes); the previous save is kept", fileName, size);
 }
 
 void GameManager::shutdown() {

@@ -93,7 +93,7 @@ public:
   // ---- saving and the end ----
   // False in a space fight or the hyper tunnel.
   bool isSaveAllowed() const;
-  void writeSaveSlot(const void* bytes, int size);
+  void writeSaveSlot(const std::uint8_t* bytes, std::size_t size);
   void shutdown();
 
   // ---- load phases ----
@@ -152,7 +152,7 @@ private:
   QuillBase::Callback<void (*)()> mUndockedCallback{0};
   QuillBase::Callback<void (*)()> mFightStartedCallback{0};
   QuillBase::Callback<void (*)()> mFightEndedCallback{0};
-  QuillBase::Callback<void (*)(const void*, int)> mSaveBytesCallback{0};
+  QuillBase::Callback<void (*)(const std::uint8_t*, std::size_t)> mSaveBytesCallback{0};
 
   MusicManager mMusicManager;
   int mLoadPhase = 1;

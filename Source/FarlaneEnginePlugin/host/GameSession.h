@@ -9,6 +9,7 @@
 #include "simulation/planets/GalaxySector.h"
 #include "simulation/world/SolarSystemCoordinate.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -59,7 +60,7 @@ struct DockPlace {
 
 class GameSession {
 public:
-  using SaveBytesSignal = QuillBase::Signal<void (*)(const void*, int)>;
+  using SaveBytesSignal = QuillBase::Signal<void (*)(const std::uint8_t*, std::size_t)>;
   using DockSignal = QuillBase::Signal<void (*)(DockPlace::Enum)>;
   using PlainSignal = QuillBase::Signal<void (*)()>;
   // Called on the generating thread with the name of a constraint that failed.
@@ -138,7 +139,7 @@ public:
 // Makes the worlds of games. The world's module installs one; without it no game can start.
 class GameSessionFactory {
 public:
-  // The factory games are made with; null until the world's module installs one.
+  // The factory games are made with: the GameWorld's unless replaced; null: no game can start.
   static GameSessionFactory* Installed;
 
   virtual ~GameSessionFactory() = default;

@@ -401,7 +401,7 @@ TEST_F(GameManagerTest, AFailedSlotWriteKeepsThePreviousSaveAndIsLogged) {
 
   // No slot, or nothing to write: no file and no complaint.
   mLog.clear();
-  manager.writeSaveSlot("x", 0);
+  manager.writeSaveSlot(reinterpret_cast<const std::uint8_t*>("x"), 0);
   EXPECT_TRUE(mLog.empty());
 }
 

@@ -26,6 +26,7 @@ class RunningGameTest : public ::testing::Test {
 protected:
   void SetUp() override {
     ASSERT_TRUE(SteamAPI_Init());
+    mPreviousFactory = GameSessionFactory::Installed;
     GameSessionFactory::Installed = &mFactory;
     VEngineClock::SetFixedStep(Step);
     mMovie = new VScaleformMovieInstance("scaleform/GUIManager.gfx", 1280, 720);
@@ -34,7 +35,7 @@ protected:
   }
   void TearDown() override {
     GameManager::DestroyGameManager();
-    GameSessionFactory::Installed = nullptr;
+    GameSessionFactory::Installed = mPreviousFactory;
     hkvLog::SetListener(nullptr);
     Vision::GetTimer()->Freeze(false);
     Vision::GetTimer()->SetTimeScale(1.0f);
@@ -79,6 +80,7 @@ protected:
   static constexpr double Step = 0.2;
   OrvantaTest::TestHome mHome;
   WorldDoubleFactory mFactory;
+  GameSessionFactory* mPreviousFactory = nullptr;
   VisionSignals mBridge;
   VScaleformMovieInstancePtr mMovie;
   std::vector<std::string> mLog;

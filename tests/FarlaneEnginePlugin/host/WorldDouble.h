@@ -40,7 +40,7 @@ public:
     if (busy) return;
     ++saves;
     const std::string bytes = saveText();
-    saved.emit(bytes.data(), static_cast<int>(bytes.size()));
+    saved.emit(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
   }
   std::string saveText() const {
     return "save:" + std::to_string(getGameTime()) + ":" + std::to_string(coordinate.sectorX) + "," +

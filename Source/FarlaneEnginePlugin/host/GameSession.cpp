@@ -1,7 +1,0 @@
-#include "host/GameSession.h"
-
-namespace Quill::Farlane {
-
-GameSessionFactory* GameSessionFactory::Installed = nullptr;
-
-}  // namespace Quill::Farlane
