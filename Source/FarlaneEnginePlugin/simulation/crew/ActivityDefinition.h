@@ -2,7 +2,7 @@
 // Value records of the need and activity catalogue. Rooms, tasks and characters copy them, so
 // they hold no pointers into the catalogue except to static texts.
 
-#include "presentation/AnimationSet.h"
+#include "simulation/crew/AnimationSet.h"
 #include "simulation/crew/CrewTypes.h"
 
 #include <cstdint>

@@ -5,7 +5,7 @@
 // counts its time down.
 
 #include "framework/Signal.h"
-#include "presentation/AnimationSet.h"
+#include "simulation/crew/AnimationSet.h"
 #include "simulation/crew/ActivityCatalogue.h"
 #include "simulation/crew/ActivityDefinition.h"
 #include "simulation/crew/NeedEffect.h"
