@@ -13,6 +13,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <sys/resource.h>
+
 using namespace Quill::Farlane;
 
 namespace {
@@ -79,6 +81,9 @@ int main(int argc, char** argv) {
   // Under a debugger the crash stays the debugger's to see.
   if (!Launcher::isDebuggerPresent()) Launcher::installCrashHandlers();
   int result = Launcher::run(options, std::move(script));
+  // Long headless runs are checked for flat memory by this line.
+  struct rusage usage {};
+  if (getrusage(RUSAGE_SELF, &usage) == 0) hkvLog::Info("Peak memory: %ld kB", usage.ru_maxrss);
   VScaleformManager::GlobalManager().SetRecordFile("");
   hkvLog::CloseLogFile();
   return result;
