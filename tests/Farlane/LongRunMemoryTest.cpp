@@ -9,7 +9,6 @@
 
 namespace {
 
-using OrvantaTest::readLines;
 using OrvantaTest::runCommand;
 using OrvantaTest::shellQuote;
 using OrvantaTest::TestHome;
@@ -27,13 +26,13 @@ long peakMemoryAfter(double days) {
             "60 call guiLoaded_main\n"
             "62 call SetSpeed 1\n");
   const int frames = 62 + static_cast<int>(days * 86400.0 / 8000.0 * 60.0) + 1;
-  auto result = runCommand(shellQuote(kProgram) + " --script " + shellQuote(home.path() + "run.script") +
+  auto result = runCommand("ORVANTA_REPORT_PEAK_MEMORY=1 " + shellQuote(kProgram) + " --script " + shellQuote(home.path() + "run.script") +
                            " --fixed-step 0.0166666667 --frames " + std::to_string(frames));
   EXPECT_EQ(result.exitCode, 0) << result.output;
   long peak = -1;
-  for (const std::string& line : readLines(home.path() + "orvanta.log")) {
-    if (line.rfind("Info: Peak memory: ", 0) == 0) peak = std::stol(line.substr(19));
-  }
+  const std::string marker = "Peak memory: ";
+  const std::size_t at = result.output.rfind(marker);
+  if (at != std::string::npos) peak = std::stol(result.output.substr(at + marker.size()));
   // Leaving the game saved it: the save tells how far the game got.
   OrvantaPB::Game save;
   EXPECT_TRUE(save.ParseFromString(OrvantaTest::readFile(home.path() + "remote/saveslot0.sav")));

@@ -440,6 +440,31 @@ TEST_F(GameManagerTest, ShutDownEmptiesTheScreensAndTheWorldEvenDuringAGeneratio
 
 // ---- developer dump ----
 
+TEST_F(GameManagerTest, HoldingTheDumpKeyWritesTheWorldReportOnce) {
+  running();
+  const std::string file = Vision::File.GetOutputDirectory() + "solarsystem.txt";
+  std::filesystem::remove(file);
+  VInputEvent down;
+  std::string error;
+  ASSERT_TRUE(VInputEvent::Parse("key-down 110", down, error)) << error;
+  VInputManager::Apply(down);
+  frames(1);
+  ASSERT_TRUE(std::filesystem::exists(file));
+  EXPECT_EQ(OrvantaTest::readFile(file).rfind("Gametime: ", 0), 0u);
+  std::filesystem::remove(file);
+  frames(3);  // still held
+  EXPECT_FALSE(std::filesystem::exists(file));
+  VInputEvent up;
+  ASSERT_TRUE(VInputEvent::Parse("key-up 110", up, error)) << error;
+  VInputManager::Apply(up);
+  frames(1);
+  VInputManager::Apply(down);
+  frames(1);
+  EXPECT_TRUE(std::filesystem::exists(file));
+  VInputManager::Apply(up);
+  std::filesystem::remove(file);
+}
+
 TEST(WorldReportTest, TheDumpLaysOutPlanetsTraitsGoodsAndTraders) {
   WorldReport report;
   report.gameTime = 1.5;
