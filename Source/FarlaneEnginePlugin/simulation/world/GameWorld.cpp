@@ -2,6 +2,7 @@
 
 #include "framework/QuillLog.h"
 #include "framework/QuillRandom.h"
+#include "framework/RecordFile.h"
 #include "simulation/planets/SolarSystemGenerator.h"
 
 #include "orvanta.pb.h"
@@ -284,6 +285,7 @@ void GameWorld::applyRingResearch() {
 }
 
 void GameWorld::leaveSolarSystem() {
+  mPlayerShip.setMovementState(SpaceShip::MovementState::Drift);
   mEconomy.reset();
   mPlanetaryObjects.clear();
   mActiveSolarSystem.clear();
@@ -291,7 +293,33 @@ void GameWorld::leaveSolarSystem() {
 
 void GameWorld::enterSolarSystem() {}
 
-void GameWorld::linkStationActivities() {}
+SolarSystemGenerationTarget GameWorld::generationTarget() {
+  SolarSystemGenerationTarget target;
+  target.sun = &mActiveSolarSystem.mSun;
+  target.economy = &mEconomy;
+  target.taskCatalogue = &mTaskCatalogue;
+  target.activityCatalogue = &mActivityCatalogue;
+  target.shipCatalogue = &mShipCatalogue;
+  target.hourSignal = &mClock.mHourSignal;
+  target.planetaryObjects = &mPlanetaryObjects;
+  target.texts = LocalizedText;
+  target.host = &mGenerationHost;
+  target.worldGenerationVersion = WorldGenerationVersion;
+  return target;
+}
+
+bool GameWorld::generateCurrentSolarSystem(SolarSystemGenerator::DebugCallback debug) {
+  const SolarSystemRecord* record =
+      getSolarSystemName(mCurrentSolarSystem.sectorX, mCurrentSolarSystem.sectorY, mCurrentSolarSystem.systemIndex);
+  if (!record || record->type < 0 || record->type >= kSolarSystemTypeCount) {
+    QuillBase::quillLog(QuillBase::LogLevel::Error, "GameWorld: no solar system at (%d, %d, %d) to generate",
+                        mCurrentSolarSystem.sectorX, mCurrentSolarSystem.sectorY, mCurrentSolarSystem.systemIndex);
+    return false;
+  }
+  SolarSystemGenerationTarget target = generationTarget();
+  SolarSystemGenerator::generateSolarSystem(target, *record, mEconomyTables.solarSystemType(record->type), debug);
+  return true;
+}
 
 void GameWorld::onResearchProjectFinished(ResearchProject project) {
   int position = -1;
@@ -367,13 +395,13 @@ void GameWorld::startNewGame(std::int32_t) {
 
 // Save and load.
 
+// A record that could not be read back is not handed out: it would replace a readable slot.
 int GameWorld::save() {
   if (mBusy) return 0;
   OrvantaPB::Game game;
   writeSave(game);
-  const std::size_t size = game.ByteSizeLong();
-  std::vector<std::uint8_t> bytes(size);
-  game.SerializeWithCachedSizesToArray(bytes.data());
+  std::vector<std::uint8_t> bytes;
+  if (!QuillBase::RecordFile::serialize(game, bytes)) return 0;
   mGameSavedSignal.emit(bytes.data(), bytes.size());
   return 0;
 }
@@ -397,16 +425,13 @@ void GameWorld::writeSave(OrvantaPB::Game& game) const {
   mRandomEventManager.save(*game.mutable_random_event_manager());
   game.set_pirate_ship_unlocked(mPirateShipUnlocked);
   mStatistics.save(*game.mutable_statistics());
-  if (!game.IsInitialized())
-    QuillBase::quillLog(QuillBase::LogLevel::Error, "GameWorld: save is missing %s",
-                        game.InitializationErrorString().c_str());
 }
 
 std::unique_ptr<GameWorld> GameWorld::Load(const void* bytes, std::size_t count, GalaxySettings settings,
                                            std::string* error) {
   auto game = std::make_unique<OrvantaPB::Game>();
-  if (!bytes || count > static_cast<std::size_t>(INT32_MAX) || !game->ParseFromArray(bytes, static_cast<int>(count))) {
-    Fail(error, "the save cannot be read");
+  if (QuillBase::RecordResult parsed = QuillBase::RecordFile::parse(*game, bytes, count); !parsed) {
+    Fail(error, "the save cannot be read: " + parsed.reason);
     return nullptr;
   }
   WorldGenerationVersion =

@@ -22,6 +22,7 @@
 #include "simulation/world/HexDirections.h"
 #include "simulation/world/Player.h"
 #include "simulation/world/PlayerShipHost.h"
+#include "simulation/world/WorldGenerationHost.h"
 #include "simulation/world/PopupQueue.h"
 #include "simulation/world/RandomEventManager.h"
 #include "simulation/world/Research.h"
@@ -146,8 +147,16 @@ public:
 
   void setCurrentSolarSystem(std::int32_t sectorX, std::int32_t sectorY, std::int32_t systemIndex);
   void leaveSolarSystem();
+  // Traders and pirates spawn here once they exist; the stations came with the generation.
   void enterSolarSystem();
-  void linkStationActivities();
+  // What the generator reads and fills of this world.
+  SolarSystemGenerationTarget generationTarget();
+  // Generates the bodies of the current solar system (on the generation task's thread, while
+  // nothing else touches the world). False when the coordinate names no system.
+  bool generateCurrentSolarSystem(SolarSystemGenerator::DebugCallback debug = {});
+  // Called by the generator for the new bodies; planets carry no boards or station places yet.
+  void initBulletinBoards() {}
+  void linkStationActivities() {}
   std::vector<PlanetaryObject*> getPlanetaryObjects() const { return mPlanetaryObjects; }
 
   void onResearchProjectFinished(ResearchProject project);
@@ -260,6 +269,7 @@ private:
   void seedForGame(std::uint32_t schedulerSeed);
 
   PlayerShipHost mShipHost{*this};
+  WorldGenerationHost mGenerationHost{*this};
   QuillBase::Callback<void (*)(double)> mPlayerHourCallback{0};
   QuillBase::Callback<void (*)(std::int32_t, double)> mPlayerShiftCallback{0};
   CharacterActivityCreators mActivityCreators;

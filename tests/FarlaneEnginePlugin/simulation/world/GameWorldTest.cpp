@@ -53,6 +53,7 @@ struct SaveCatcher {
 // A new free game as the game manager starts it: the entry ship with its rooms, then the start.
 std::unique_ptr<GameWorld> StartedGame(std::uint32_t seed = EpicSeed) {
   auto world = GameWorld::CreateNew(NewGameSettings(seed));
+  EXPECT_TRUE(world->generateCurrentSolarSystem());
   world->mPlayer.buyShip(*world->mShipCatalogue.getShipModel(0), false);
   world->installShipModelRooms(0);
   world->startNewGame(WorldStartMode::NewGame);
@@ -73,6 +74,7 @@ std::unique_ptr<GameWorld> LoadAndApply(const std::vector<std::uint8_t>& bytes,
     ADD_FAILURE() << "load refused: " << error;
     return nullptr;
   }
+  EXPECT_TRUE(world->generateCurrentSolarSystem());
   if (!world->applySave(&error)) ADD_FAILURE() << "apply refused: " << error;
   world->releaseKeptSave();
   return world;
@@ -349,6 +351,119 @@ TEST(HexCoordinates, CollectedRingsGenerateMissingSectorsAsUnavailable) {
   EXPECT_EQ(again, std::vector<GalaxySector*>(sectors.begin() + 1, sectors.begin() + 7));
 }
 
+// Solar systems and research.
+
+TEST(GameWorldSystems, GenerationFillsTheCurrentSystemAndLeavingEmptiesIt) {
+  auto world = GameWorld::CreateNew(NewGameSettings(EpicSeed));
+  ASSERT_TRUE(world->generateCurrentSolarSystem());
+  const std::size_t bodies = world->getPlanetaryObjects().size();
+  EXPECT_GT(bodies, 0u);
+  EXPECT_GT(world->mActiveSolarSystem.getPlanetCount(), 0u);
+  EXPECT_GT(world->mEconomy.stationCount(), 0u);
+  EXPECT_NE(world->mActiveSolarSystem.mRingPlanetCounts[0], ActiveSolarSystem::NoCount);
+
+  world->leaveSolarSystem();
+  EXPECT_TRUE(world->getPlanetaryObjects().empty());
+  EXPECT_EQ(world->mActiveSolarSystem.getPlanetCount(), 0u);
+  EXPECT_EQ(world->mEconomy.stationCount(), 0u);
+  EXPECT_EQ(world->mActiveSolarSystem.mRingPlanetCounts[2], ActiveSolarSystem::NoCount);
+  EXPECT_EQ(world->mPlayerShip.getMovementState(), SpaceShip::MovementState::Drift);
+
+  // Generating the same system again gives the same bodies.
+  ASSERT_TRUE(world->generateCurrentSolarSystem());
+  EXPECT_EQ(world->getPlanetaryObjects().size(), bodies);
+}
+
+TEST(GameWorldSystems, ArrivalAppliesTheSystemsFinishedRingResearchAndTellsTheListeners) {
+  auto world = GameWorld::CreateNew(NewGameSettings(EpicSeed));
+  std::vector<std::tuple<int, int, int>> changes;
+  struct Recorder {
+    std::vector<std::tuple<int, int, int>>* changes;
+    void record(std::int32_t x, std::int32_t y, std::int32_t i) { changes->emplace_back(x, y, i); }
+  } recorder{&changes};
+  Callback<void (*)(std::int32_t, std::int32_t, std::int32_t)> listener;
+  listener.bind<&Recorder::record>(&recorder);
+  listener.connect(world->mSolarSystemChangedSignal);
+  ASSERT_TRUE(world->generateCurrentSolarSystem());
+  // Ring 0 of (0, 0, 0) finished, ring 1 open, ring 2 finished.
+  ResearchProject ring;
+  ring.type = ResearchType::SolarSystemRing;
+  ring.coordinate = {0, 0, 0};
+  for (int r : {0, 2}) {
+    ring.key = r;
+    world->mPlayerResearch.finishProject(ring);
+  }
+  world->setCurrentSolarSystem(0, 0, 0);
+  EXPECT_EQ(changes, (std::vector<std::tuple<int, int, int>>{{0, 0, 0}}));
+  EXPECT_TRUE(world->mActiveSolarSystem.mRingResearched[0]);
+  EXPECT_FALSE(world->mActiveSolarSystem.mRingResearched[1]);
+  EXPECT_TRUE(world->mActiveSolarSystem.mRingResearched[2]);
+}
+
+TEST(GameWorldSystems, FinishedResearchReachesGalaxyShipAndListenersByType) {
+  auto world = StartedGame();
+  std::vector<int> finished;
+  struct Recorder {
+    std::vector<int>* finished;
+    void record(const ResearchProject* p) { finished->push_back(p->type); }
+  } recorder{&finished};
+  Callback<void (*)(const ResearchProject*)> listener;
+  listener.bind<&Recorder::record>(&recorder);
+  listener.connect(world->mResearchFinishedSignal);
+
+  // A sector project the player holds: the sector becomes researched, the listeners hear it.
+  const SectorCoordinate n = HexDirections::Neighbours(0, 0)[2];
+  ResearchProject sector = *world->mPlayerResearch.findSectorProject(n.x, n.y);
+  world->onResearchProjectFinished(sector);
+  EXPECT_EQ(StateOf(*world, n.x, n.y), ResearchState::Researched);
+  // A ring project the player does not hold: the ring is marked, nobody hears of it.
+  ResearchProject ring;
+  ring.type = ResearchType::SolarSystemRing;
+  ring.key = 1;
+  ring.coordinate = {40, 40, 0};
+  world->onResearchProjectFinished(ring);
+  EXPECT_TRUE(world->mActiveSolarSystem.mRingResearched[1]);
+  // Ship research raises nothing.
+  ResearchProject ship;
+  ship.type = ResearchType::Ships;
+  world->onResearchProjectFinished(ship);
+  EXPECT_EQ(finished, std::vector<int>{ResearchType::GalaxySector});
+
+  // A room material that completes a technology on its own: the technology is unlocked and
+  // flagged on the ship.
+  GameWorld probe;
+  std::vector<const ResearchTechnology*> expected;
+  ResearchProject material;
+  for (const ResearchProject& candidate : probe.mPlayerResearch.projects(ResearchType::Rooms)) {
+    probe.mResearchTables.markMaterialResearched(candidate.key, expected);
+    if (!expected.empty()) {
+      material = candidate;
+      break;
+    }
+  }
+  ASSERT_FALSE(expected.empty());
+  world->onResearchProjectFinished(material);
+  EXPECT_EQ(finished.back(), ResearchType::Rooms);
+  for (const ResearchTechnology* technology : expected) {
+    EXPECT_TRUE(world->mResearchTables.isResearched(technology->key)) << technology->name;
+    EXPECT_TRUE(world->mPlayerShip.hasResearchFlag(technology->key)) << technology->name;
+  }
+}
+
+TEST(GameWorldSystems, NewGameStartsWithTheCapitalAsTheLogsFirstRowAndTheEntryShipsRooms) {
+  auto world = StartedGame();
+  EXPECT_FALSE(world->isBusy());
+  EXPECT_FLOAT_EQ(world->mPlayer.getMoney(), GameWorld::StartCapital);
+  EXPECT_TRUE(world->mStatistics.isOpen());
+  EXPECT_FLOAT_EQ(world->mStatistics.getIncome(0.0, 99999.0, 125), GameWorld::StartCapital);
+  int installed = 0;
+  for (int slot = 0; slot < SpaceShipCatalogue::StartRoomSlots; ++slot)
+    if (!world->mShipCatalogue.startRoom(0, slot).empty()) ++installed;
+  EXPECT_GT(installed, 0);
+  EXPECT_EQ(world->mPlayerShip.interior().rooms().size(), static_cast<std::size_t>(installed));
+  EXPECT_TRUE(world->mPlayer.getQuests().empty());
+}
+
 // Saving and loading.
 
 TEST(GameWorldSave, RefusedWhileBusyThenWritesEveryFieldAfterTheStart) {
@@ -372,7 +487,7 @@ TEST(GameWorldSave, RefusedWhileBusyThenWritesEveryFieldAfterTheStart) {
 TEST(GameWorldSave, RoundTripKeepsTheWorldsFields) {
   auto world = StartedGame();
   world->update(30.0f);
-  world->mCurrentSolarSystem = {0, -1, 1};
+  ASSERT_GT(world->mActiveSolarSystem.getPlanetCount(), 0u);
   world->mPirateShipUnlocked = true;
   world->mPlayer.addMoney(-1234.5f, TransactionType::Trade);
   world->mRandomEventManager.random().nextUInt();
