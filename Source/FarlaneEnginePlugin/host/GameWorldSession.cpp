@@ -7,13 +7,10 @@
 
 #include "Platform/engine/Log.h"
 
-#include <atomic>
 
 namespace Quill::Farlane {
 
 using FarlaneBase::GameWorld;
-
-GameWorldSession::SystemGenerator GameWorldSession::Generator = nullptr;
 
 namespace {
 GameWorldSessionFactory gWorldFactory;
@@ -73,15 +70,16 @@ bool GameWorldSession::systemSettings(std::int32_t systemIndex, FarlaneBase::Sol
   return true;
 }
 
-void GameWorldSession::generateSolarSystem(const FarlaneBase::SolarSystemRecord& settings, std::int32_t systemIndex,
+void GameWorldSession::generateSolarSystem(const FarlaneBase::SolarSystemRecord& settings, std::int32_t,
                                            const FailureDelegate* onFailure) {
-  if (Generator) {
-    Generator(*mWorld, settings, systemIndex, onFailure);
+  if (settings.type < 0 || settings.type >= FarlaneBase::kSolarSystemTypeCount) {
+    hkvLog::Error("No solar system of type %d can be generated", settings.type);
     return;
   }
-  static std::atomic<bool> told{false};
-  if (!told.exchange(true))
-    hkvLog::Warning("No solar-system generator in this build: solar systems stay without planets");
+  FarlaneBase::SolarSystemGenerationTarget target = mWorld->generationTarget();
+  FarlaneBase::SolarSystemGenerator::generateSolarSystem(target, settings,
+                                                         mWorld->mEconomyTables.solarSystemType(settings.type),
+                                                         onFailure ? *onFailure : FailureDelegate());
 }
 
 void GameWorldSession::leaveSolarSystem() { mWorld->leaveSolarSystem(); }

@@ -12,11 +12,6 @@ namespace Quill::Farlane {
 
 class GameWorldSession : public GameSession {
 public:
-  // Generates the planets of one solar system into the world; installed by the generator's module.
-  // Without it a system stays empty (the ship then orbits nothing).
-  using SystemGenerator = void (*)(FarlaneBase::GameWorld& world, const FarlaneBase::SolarSystemRecord& settings,
-                                   std::int32_t systemIndex, const FailureDelegate* onFailure);
-  static SystemGenerator Generator;
   // The fourth planet is where a new game's ship starts.
   static constexpr std::size_t StartPlanet = 3;
   static constexpr std::size_t ArrivalPlanet = 0;
