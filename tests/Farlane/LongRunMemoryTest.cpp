@@ -26,8 +26,9 @@ long peakMemoryAfter(double days) {
             "60 call guiLoaded_main\n"
             "62 call SetSpeed 1\n");
   const int frames = 62 + static_cast<int>(days * 86400.0 / 8000.0 * 60.0) + 1;
-  auto result = runCommand("ORVANTA_REPORT_PEAK_MEMORY=1 " + shellQuote(kProgram) + " --script " + shellQuote(home.path() + "run.script") +
-                           " --fixed-step 0.0166666667 --frames " + std::to_string(frames));
+  auto result = runCommand("ORVANTA_REPORT_PEAK_MEMORY=1 " + shellQuote(kProgram) + " --script " +
+                           shellQuote(home.path() + "run.script") + " --fixed-step 0.0166666667 --frames " +
+                           std::to_string(frames));
   EXPECT_EQ(result.exitCode, 0) << result.output;
   long peak = -1;
   const std::string marker = "Peak memory: ";

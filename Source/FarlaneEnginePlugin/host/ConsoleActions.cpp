@@ -52,8 +52,10 @@ int changeState(const VArgList& args, bool set) {
     return 0;
   }
   QuillBase::GameStateMachine& states = manager->getStateMachine();
-  if (set) states.setState(state);
-  else states.clearState(state);
+  if (set)
+    states.setState(state);
+  else
+    states.clearState(state);
   console().Print(set ? "State set!" : "State unset!");
   return 1;
 }
@@ -168,7 +170,8 @@ int TestStartConfigGeneratorCheat::Do(const VArgList& args) {
   bool valid = catalogue && args.GetArgCount() == 6 && args.IsInt(1);
   for (int i = 2; valid && i <= 6; ++i) valid = args.IsFloat(i);
   if (!valid) {
-    console().Print("need 6 arguments: shiptype, turretFactor, cannonFactor, torpedoFactor, hackingFactor, shieldFactor");
+    console().Print(
+        "need 6 arguments: shiptype, turretFactor, cannonFactor, torpedoFactor, hackingFactor, shieldFactor");
     return 0;
   }
   const auto rooms = catalogue->generateStartConfig(args.GetInt(1), args.GetFloat(2), args.GetFloat(3),

@@ -29,10 +29,10 @@ GameManager* gGameManager = nullptr;
 std::uint32_t clockSeed() { return static_cast<std::uint32_t>(static_cast<std::uint64_t>(std::time(nullptr))); }
 
 // The order the game's screens are made and destroyed in.
-constexpr UISyncType::Enum GameScreens[] = {
-    UISyncType::GameState, UISyncType::GameTime, UISyncType::SolarSystem, UISyncType::Player,
-    UISyncType::PlayerShip, UISyncType::Economy, UISyncType::Crew, UISyncType::Emploment,
-    UISyncType::BulletinBoard, UISyncType::SpaceFight, UISyncType::Research};
+constexpr UISyncType::Enum GameScreens[] = {UISyncType::GameState,  UISyncType::GameTime,   UISyncType::SolarSystem,
+                                            UISyncType::Player,     UISyncType::PlayerShip, UISyncType::Economy,
+                                            UISyncType::Crew,       UISyncType::Emploment,  UISyncType::BulletinBoard,
+                                            UISyncType::SpaceFight, UISyncType::Research};
 
 std::string formatLine(const char* format, auto... values) {
   char line[256];
@@ -80,8 +80,7 @@ bool GameManager::GameManagerAvailable() { return gGameManager != nullptr; }
 GameManager* GameManager::Find() { return gGameManager; }
 
 void GameManager::TryToSaveContinueFile() {
-  if (gGameManager && gGameManager->isWorldAvailable() && gGameManager->isSaveAllowed())
-    gGameManager->mWorld->save();
+  if (gGameManager && gGameManager->isWorldAvailable() && gGameManager->isSaveAllowed()) gGameManager->mWorld->save();
 }
 
 GameManager::GameManager() : mNotificationGroup(&mStateMachine), mMusicManager(&mStateMachine) {
@@ -149,14 +148,11 @@ void GameManager::update(float) {
       break;
     case 4:
     case 5:
-    case 6:
-      updateTravel();
-      break;
+    case 6: updateTravel(); break;
     case 7:
       if (!mPaused && mWorld) mWorld->update(mRealtimeTimer ? mRealtimeTimer->GetTimeDifference() : 0.0f);
       break;
-    default:
-      break;
+    default: break;
   }
 
   const bool dumpKeyDown = Vision::Key.IsPressed(DumpKey);
@@ -166,8 +162,10 @@ void GameManager::update(float) {
 
 void GameManager::onInterfaceCall(VOnExternalInterfaceCall& call) {
   if (UISync::IsCall(call, "PauseMenuButtonPressed")) {
-    if (!mStateMachine.isSet(GameState::PauseMenu)) pauseGame(true);
-    else resumeGame();
+    if (!mStateMachine.isSet(GameState::PauseMenu))
+      pauseGame(true);
+    else
+      resumeGame();
   } else if (UISync::IsCall(call, "guiLoaded_main")) {
     mReadyFlags |= ReadyFlag::MovieLoaded;
     onGameReady();
@@ -204,15 +202,19 @@ void GameManager::startGame() {
       hkvLog::Warning("Save slot %d could not be read; a new game starts instead", mSaveSlot);
     } else {
       mWorld = factory->load(bytes.data, static_cast<int>(bytes.size), timeSeed);
-      if (mWorld) mLoadPhase = 3;
-      else hkvLog::Warning("Save slot %d is not a loadable game; a new game starts instead", mSaveSlot);
+      if (mWorld)
+        mLoadPhase = 3;
+      else
+        hkvLog::Warning("Save slot %d is not a loadable game; a new game starts instead", mSaveSlot);
     }
     bytes.reset();
   }
   if (!mWorld) {
     std::uint32_t seed = timeSeed;
-    if (mGameMode == GameMode::NewEpicQuestGame) seed = EpicQuestSeed;
-    else if (mGameMode == GameMode::NewCampaignGame) seed = CampaignSeed;
+    if (mGameMode == GameMode::NewEpicQuestGame)
+      seed = EpicQuestSeed;
+    else if (mGameMode == GameMode::NewCampaignGame)
+      seed = CampaignSeed;
     mWorld = factory->createNew(seed);
     if (!mWorld) {
       hkvLog::Error("Cannot start a game: the world could not be created");
@@ -220,7 +222,8 @@ void GameManager::startGame() {
     }
     mLoadPhase = 2;
   }
-  if (SystemManager* system = SystemManager::Find()) mWorld->setTutorialsEnabled(system->getOptions().mTutorialsEnabled);
+  if (SystemManager* system = SystemManager::Find())
+    mWorld->setTutorialsEnabled(system->getOptions().mTutorialsEnabled);
 
   mGenerationTask.mWorld = mWorld.get();
   mGenerationTask.mFailureCallback = nullptr;
@@ -252,8 +255,10 @@ void GameManager::disconnectWorld() {
 void GameManager::onSolarSystemGenerated() {
   if (mLoadPhase != 2 && mLoadPhase != 3) return;
   hkvLog::Info("SolarSystemGenerationTask finished!");
-  if (mLoadPhase == 2) mWorld->startNewGame(mGameMode);
-  else mWorld->applyKeptSave();
+  if (mLoadPhase == 2)
+    mWorld->startNewGame(mGameMode);
+  else
+    mWorld->applyKeptSave();
 
   if (PresentationMaker) PresentationMaker(*mWorld, mPresentation);
   connectWorld();
@@ -262,8 +267,8 @@ void GameManager::onSolarSystemGenerated() {
   mStateMachine.clearState(GameState::MainMenu);
   mStateMachine.setState(GameState::ShipView);
 
-  for (IVTimer* timer : {static_cast<IVTimer*>(mRealtimeTimer), static_cast<IVTimer*>(Vision::GetTimer()),
-                         Vision::GetUITimer()})
+  for (IVTimer* timer :
+       {static_cast<IVTimer*>(mRealtimeTimer), static_cast<IVTimer*>(Vision::GetTimer()), Vision::GetUITimer()})
     if (timer) timer->Init();
 
   if (mPresentation.solarMap) {
@@ -405,8 +410,7 @@ void GameManager::updateTravel() {
 // ---- game speed ----
 
 void GameManager::showTimeSpeed() {
-  invokeMovie(mMovie.get(), "_root.guiManager.setDisplayTimeSpeed",
-              {VScaleformValue(mSpeedUpMode == 1 ? 1.0f : 0.0f)});
+  invokeMovie(mMovie.get(), "_root.guiManager.setDisplayTimeSpeed", {VScaleformValue(mSpeedUpMode == 1 ? 1.0f : 0.0f)});
 }
 
 void GameManager::applySpeed(bool notifyMovie) {
@@ -515,7 +519,8 @@ void GameManager::writeSaveSlot(const std::uint8_t* bytes, std::size_t size) {
     hkvLog::Error("Could not save the game into %s: remote storage is not available", fileName);
     return;
   }
-  if (size > static_cast<std::size_t>(INT32_MAX) || !storage->FileWrite(fileName, bytes, static_cast<std::int32_t>(size)))
+  if (size > static_cast<std::size_t>(INT32_MAX) ||
+      !storage->FileWrite(fileName, bytes, static_cast<std::int32_t>(size)))
     hkvLog::Error("Could not save the game into %s (%zu bytes); the previous save is kept", fileName, size);
 }
 

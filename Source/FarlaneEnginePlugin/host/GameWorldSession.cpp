@@ -7,7 +7,6 @@
 
 #include "Platform/engine/Log.h"
 
-
 namespace Quill::Farlane {
 
 using FarlaneBase::GameWorld;

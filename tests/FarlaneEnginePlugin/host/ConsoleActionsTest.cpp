@@ -133,8 +133,8 @@ TEST_F(ConsoleActionsTest, AGenerationTestCountsEachFailedConstraintAcrossItsRun
   const auto& lines = Vision::GetActionManager()->GetConsoleLines();
   ASSERT_GE(lines.size(), 5u);
   const std::vector<std::string> tail(lines.end() - 4, lines.end());
-  EXPECT_EQ(tail, (std::vector<std::string>{"Iterations: 3", "asteroidBelt failed 3 times", "planetCount failed 6 times",
-                                            "FINISHED TESTRUN!"}));
+  EXPECT_EQ(tail, (std::vector<std::string>{"Iterations: 3", "asteroidBelt failed 3 times",
+                                            "planetCount failed 6 times", "FINISHED TESTRUN!"}));
   EXPECT_EQ(lines[lines.size() - 5].rfind("Running time: ", 0), 0u);
 }
 

@@ -23,9 +23,9 @@
 #include <vector>
 
 using namespace Quill::Farlane;
-using Quill::QuillBase::GameState;
 using OrvantaTest::WorldDouble;
 using OrvantaTest::WorldDoubleFactory;
+using Quill::QuillBase::GameState;
 
 namespace {
 
@@ -37,7 +37,8 @@ TEST_F(GameManagerTest, TheGameStartsOnTheSecondFrameWithTheModesSeed) {
   struct Case {
     GameMode::Enum mode;
     std::uint32_t seed;  // 0: from the clock
-  } cases[] = {{GameMode::NewCampaignGame, 0x556afe71u}, {GameMode::NewEpicQuestGame, 13541846u}, {GameMode::NewGame, 0}};
+  } cases[] = {
+      {GameMode::NewCampaignGame, 0x556afe71u}, {GameMode::NewEpicQuestGame, 13541846u}, {GameMode::NewGame, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.mode));
     mFactory.last = nullptr;
@@ -50,8 +51,10 @@ TEST_F(GameManagerTest, TheGameStartsOnTheSecondFrameWithTheModesSeed) {
     ASSERT_NE(mFactory.last, nullptr);
     EXPECT_EQ(manager.getLoadPhase(), 2);
     world().releaseGeneration();
-    if (c.seed) EXPECT_EQ(mFactory.seed, c.seed);
-    else EXPECT_TRUE(mFactory.seed != 0x556afe71u && mFactory.seed != 13541846u);
+    if (c.seed)
+      EXPECT_EQ(mFactory.seed, c.seed);
+    else
+      EXPECT_TRUE(mFactory.seed != 0x556afe71u && mFactory.seed != 13541846u);
     untilGenerated(manager);
     EXPECT_EQ(world().startedMode, static_cast<int>(c.mode));
     EXPECT_NE(world().generatorThread, std::this_thread::get_id());
@@ -121,7 +124,9 @@ TEST_F(GameManagerTest, ALoadReadsTheSlotAndAnUnusableSlotStartsANewFreeGame) {
     EXPECT_EQ(manager.getLoadPhase(), c.loads ? 3 : 2);
     world().releaseGeneration();
     EXPECT_EQ(mFactory.loaded, c.loads);
-    if (c.logLine) EXPECT_TRUE(logged(c.logLine));
+    if (c.logLine) {
+      EXPECT_TRUE(logged(c.logLine));
+    }
     untilGenerated(manager);
     EXPECT_EQ(world().savesApplied, c.loads ? 1 : 0);
     EXPECT_EQ(world().startedMode, c.loads ? -1 : static_cast<int>(GameMode::LoadGame));

@@ -20,15 +20,15 @@ class GameWorldSessionTest : public OrvantaTest::RunningGameTest {
 protected:
   void SetUp() override {
     RunningGameTest::SetUp();
-    GameSessionFactory::Installed = mPreviousFactory; // the GameWorld's
+    GameSessionFactory::Installed = mPreviousFactory;  // the GameWorld's
     PlayerProfileImpl::CreatePlayerProfile();
   }
   void TearDown() override {
     RunningGameTest::TearDown();
     PlayerProfileImpl::DestroyPlayerProfile();
   }
-  GameManager &runningGame(GameMode::Enum mode, int slot) {
-    GameManager &manager = create(mode, slot);
+  GameManager& runningGame(GameMode::Enum mode, int slot) {
+    GameManager& manager = create(mode, slot);
     untilGenerated(manager);
     mMovie->ExternalCall("guiLoaded_main");
     frames(1);
@@ -37,11 +37,11 @@ protected:
 };
 
 TEST_F(GameWorldSessionTest, ANewGameRunsSavesAndLoadsBackIntoTheSameSave) {
-  GameManager &manager = runningGame(GameMode::NewCampaignGame, 3);
+  GameManager& manager = runningGame(GameMode::NewCampaignGame, 3);
   ASSERT_EQ(manager.getLoadPhase(), 7);
-  auto *session = dynamic_cast<GameWorldSession *>(manager.getWorld());
+  auto* session = dynamic_cast<GameWorldSession*>(manager.getWorld());
   ASSERT_NE(session, nullptr);
-  Quill::FarlaneBase::GameWorld &world = session->world();
+  Quill::FarlaneBase::GameWorld& world = session->world();
   EXPECT_EQ(world.mGameSeed, GameManager::CampaignSeed);
   EXPECT_FLOAT_EQ(world.mPlayer.getMoney(), 20000.0f);
   EXPECT_EQ(world.mPlayerShip.getMovementState(), 0);
@@ -54,10 +54,10 @@ TEST_F(GameWorldSessionTest, ANewGameRunsSavesAndLoadsBackIntoTheSameSave) {
   ASSERT_FALSE(first.empty());
   GameManager::DestroyGameManager();
 
-  GameManager &loaded = create(GameMode::LoadGame, 3);
+  GameManager& loaded = create(GameMode::LoadGame, 3);
   untilGenerated(loaded);
   EXPECT_TRUE(logged("SolarSystemGenerationTask finished!"));
-  auto *again = dynamic_cast<GameWorldSession *>(loaded.getWorld());
+  auto* again = dynamic_cast<GameWorldSession*>(loaded.getWorld());
   ASSERT_NE(again, nullptr);
   EXPECT_FALSE(again->world().isBusy());
   EXPECT_EQ(again->world().keptSave(), nullptr);
@@ -66,13 +66,62 @@ TEST_F(GameWorldSessionTest, ANewGameRunsSavesAndLoadsBackIntoTheSameSave) {
   EXPECT_EQ(OrvantaTest::readFile(slotFile(3)), first);
 }
 
-TEST_F(GameWorldSessionTest,
-       TwoStartsOfAFixedSeedModeGiveTheSameSaveButTheGameId) {
-  for (GameMode::Enum mode :
-       {GameMode::NewCampaignGame, GameMode::NewEpicQuestGame}) {
+TEST_F(GameWorldSessionTest, AVoyageUndocksFliesToAPlanetDocksAndCrossesToAnotherSystem) {
+  GameManager& manager = runningGame(GameMode::NewCampaignGame, 2);
+  auto& world = dynamic_cast<GameWorldSession*>(manager.getWorld())->world();
+  auto& states = manager.getStateMachine();
+  ASSERT_GT(world.mPlanetaryObjects.size(), 3u);
+  EXPECT_EQ(world.mPlayerShip.getOrbitedPlanet(), world.mPlanetaryObjects[3]);
+  EXPECT_TRUE(states.isSet(GameState::PlayerShipDocked));
+  EXPECT_FLOAT_EQ(manager.getSituationFactor(), 0.01f);
+
+  // Undocking: flight speed, and the world's autosave writes the slot.
+  Quill::FarlaneBase::PlanetaryObject* target = world.mPlanetaryObjects[1];
+  world.mPlayer.startFlight(false, world.mPlayerShip.calculateTrajectoryToPlanet(target, 1.0f, 0.0f));
+  EXPECT_TRUE(states.isSet(GameState::PlayerShipFlying));
+  EXPECT_FLOAT_EQ(manager.getSituationFactor(), 1.0f);
+  ASSERT_TRUE(std::filesystem::exists(slotFile(2)));
+  const std::string undockedSave = OrvantaTest::readFile(slotFile(2));
+
+  manager.setTimeSpeed(1, true);
+  for (int i = 0; i < 20000 && world.mPlayerShip.getMovementState() != 0; ++i) frames(1);
+  ASSERT_EQ(world.mPlayerShip.getMovementState(), 0);
+  EXPECT_EQ(world.mPlayerShip.getOrbitedPlanet(), target);
+  EXPECT_FLOAT_EQ(manager.getSituationFactor(), 0.02f);
+  EXPECT_EQ(manager.getSpeedUpMode(), 0);
+  const std::string dockedSave = OrvantaTest::readFile(slotFile(2));
+  EXPECT_NE(dockedSave, undockedSave);
+
+  // Through the hyper tunnel to the sector's second system.
+  const Quill::FarlaneBase::SolarSystemRecord* next = world.getSolarSystemName(0, 0, 1);
+  ASSERT_NE(next, nullptr);
+  const double departure = world.getGameTime();
+  manager.departToSolarSystem(*next, {0, 0, 1});
+  bool sawTunnel = false;
+  for (int i = 0; i < 20000 && manager.getLoadPhase() != 7; ++i) {
+    frames(1);
+    sawTunnel = sawTunnel || states.isSet(GameState::PlayerShipHyperTunnel);
+  }
+  EXPECT_TRUE(sawTunnel);
+  ASSERT_EQ(manager.getLoadPhase(), 7);
+  EXPECT_EQ(world.mCurrentSolarSystem, (Quill::FarlaneBase::SolarSystemCoordinate{0, 0, 1}));
+  EXPECT_GE(world.getGameTime(), departure + 2.0);
+  ASSERT_FALSE(world.mPlanetaryObjects.empty());
+  EXPECT_EQ(world.mPlayerShip.getOrbitedPlanet(), world.mPlanetaryObjects[0]);
+  EXPECT_FALSE(states.isSet(GameState::PlayerShipHyperTunnel));
+  // Saving is allowed again at the arrival.
+  std::filesystem::remove(slotFile(2));
+  GameManager::TryToSaveContinueFile();
+  OrvantaPB::Game save;
+  ASSERT_TRUE(save.ParseFromString(OrvantaTest::readFile(slotFile(2))));
+  EXPECT_GE(save.game_time(), departure + 2.0);
+}
+
+TEST_F(GameWorldSessionTest, TwoStartsOfAFixedSeedModeGiveTheSameSaveButTheGameId) {
+  for (GameMode::Enum mode : {GameMode::NewCampaignGame, GameMode::NewEpicQuestGame}) {
     SCOPED_TRACE(static_cast<int>(mode));
     std::string saves[2];
-    for (std::string &save : saves) {
+    for (std::string& save : saves) {
       runningGame(mode, 0);
       frames(5);
       GameManager::TryToSaveContinueFile();
@@ -91,4 +140,4 @@ TEST_F(GameWorldSessionTest,
   }
 }
 
-} // namespace
+}  // namespace

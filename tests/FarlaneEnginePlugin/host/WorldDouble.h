@@ -49,8 +49,8 @@ public:
   SaveBytesSignal& savedSignal() override { return saved; }
 
   bool systemSettings(std::int32_t systemIndex, Quill::FarlaneBase::SolarSystemRecord& settings) override {
-    settings.seed = 1000u + static_cast<std::uint32_t>(systemIndex == CurrentSystem ? coordinate.systemIndex
-                                                                                     : systemIndex);
+    settings.seed =
+        1000u + static_cast<std::uint32_t>(systemIndex == CurrentSystem ? coordinate.systemIndex : systemIndex);
     return true;
   }
   void generateSolarSystem(const Quill::FarlaneBase::SolarSystemRecord& settings, std::int32_t systemIndex,
