@@ -315,6 +315,7 @@ void GameManager::onGameReady() {
       mPresentation.playerShip->updateThrusterEffects(true);
     }
   }
+  mWorld->showStartGuide();
   if (mPopupManager) mPopupManager->connectToWorld(PopupManager::WorldLinks{mWorld->popups(), nullptr, nullptr});
   mStateMachine.clearState(GameState::LoadingScreen);
   mLoadPhase = 7;

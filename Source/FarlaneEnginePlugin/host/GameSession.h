@@ -98,6 +98,8 @@ public:
   virtual void startNewGame(GameMode::Enum mode) = 0;
   // Loaded game: the kept save is applied and then dropped.
   virtual void applyKeptSave() = 0;
+  // When the game is ready: the guide's first topic, then the second appended.
+  virtual void showStartGuide() = 0;
 
   // ---- travel to another solar system ----
   // The current coordinate becomes the destination; departure and quests-changed are raised.

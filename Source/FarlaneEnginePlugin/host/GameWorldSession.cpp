@@ -94,12 +94,20 @@ void GameWorldSession::startNewGame(GameMode::Enum mode) {
   mWorld->mPlayerShip.enterOrbit(planet(StartPlanet));
   mWorld->startNewGame(static_cast<std::int32_t>(mode));
   mWorld->enterSolarSystem();
+  // From now on the player follows its ship's dockings (crew environment, passengers).
+  player.connectShipOrbitSignals();
 }
 
 void GameWorldSession::applyKeptSave() {
   std::string error;
   if (!mWorld->applySave(&error)) hkvLog::Error("The save could not be applied: %s", error.c_str());
   mWorld->releaseKeptSave();
+  mWorld->mPlayer.connectShipOrbitSignals();
+}
+
+void GameWorldSession::showStartGuide() {
+  mWorld->mTipQueue.showTip(0, false);
+  mWorld->mTipQueue.showTip(1, true);
 }
 
 void GameWorldSession::beginDeparture(const FarlaneBase::SolarSystemCoordinate& destination) {

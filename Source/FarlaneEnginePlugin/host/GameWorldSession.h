@@ -34,6 +34,7 @@ public:
   void leaveSolarSystem() override;
   void startNewGame(GameMode::Enum mode) override;
   void applyKeptSave() override;
+  void showStartGuide() override;
   void beginDeparture(const FarlaneBase::SolarSystemCoordinate& destination) override;
   void enterHyperTunnel() override;
   void arriveInSolarSystem(const FarlaneBase::SolarSystemCoordinate& destination) override;

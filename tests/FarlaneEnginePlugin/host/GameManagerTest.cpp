@@ -90,6 +90,7 @@ TEST_F(GameManagerTest, LoadingEndsOnlyWhenTheMovieTheStartAndThePresentationAre
   EXPECT_FALSE(manager.getStateMachine().isSet(GameState::LoadingScreen));
   EXPECT_EQ(manager.getReadyFlags(), 0);
   EXPECT_NE(UISync::mRegistry[UISyncType::GameTime], nullptr);
+  EXPECT_EQ(world().guidesShown, 1);
   EXPECT_TRUE(world().popupQueue.isHeldBack() == false);
 }
 

@@ -86,6 +86,7 @@ public:
     busy = false;
   }
 
+  void showStartGuide() override { ++guidesShown; }
   void beginDeparture(const Quill::FarlaneBase::SolarSystemCoordinate& destination) override {
     coordinate = destination;
     ++departures;
@@ -153,6 +154,7 @@ public:
   int savesApplied = 0;
   int startedMode = -1;
   int departures = 0;
+  int guidesShown = 0;
   int systemsLeft = 0;
   int requirementChecks = 0;
   std::atomic<int> generations{0};
