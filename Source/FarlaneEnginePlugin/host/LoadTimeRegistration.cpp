@@ -12,6 +12,8 @@
 #include "presentation/PresentationRandom.h"
 #include "presentation/RandomAnimationComponent.h"
 #include "presentation/RobotAnimationComponent.h"
+#include "simulation/crew/CrewMember.h"
+#include "simulation/crew/NeedSystem.h"
 
 namespace Quill::Farlane {
 
@@ -86,7 +88,17 @@ QuillBase::QuillRandom gPresentationRandom(24);
 // 34: empty research project "invalid" (research)
 // 35: empty ship-model record (ships)
 // 36: GameWorld::createRandomPirateContact statics (world)
-// 37-42: crew signals (crew)
+// 37-42: crew signals
+}  // namespace Quill::Farlane
+namespace Quill::FarlaneBase {
+NeedSystem::ActivitySignal NeedSystem::ActivityChangedSignal;
+QuillBase::Signal<void (*)(std::uint32_t, CrewMember*)> CrewMember::MoraleStateChangedSignal;
+QuillBase::Signal<void (*)(Task*, CrewMember*)> CrewMember::TaskChangedSignal;
+QuillBase::Signal<void (*)(CrewMember*, std::uint32_t, std::uint32_t)> CrewMember::CrewStateChangedSignal;
+CrewMember::CrewSignal CrewMember::BecameSickSignal;
+CrewMember::CrewSignal CrewMember::RecoveredSignal;
+}  // namespace Quill::FarlaneBase
+namespace Quill::Farlane {
 // 43-44: SolarTraveller active/inactive signals (planets)
 // 45: save-game records
 static const bool sRow45 = (OrvantaPB::Game::default_instance(), true);

@@ -10,6 +10,7 @@
 #include "framework/LocaDatabase.h"
 #include "framework/RecordFile.h"
 #include "online/PlayerProfileImpl.h"
+#include "simulation/planets/QuoteSources.h"
 
 #include "Platform/engine/Log.h"
 #include "Platform/engine/Vision.h"
@@ -124,6 +125,7 @@ SystemManager::~SystemManager() {
   // ended with the game objects before this point.
   if (mCurlInitialized) curl_global_cleanup();
   mOptions.attachLocaDatabase(nullptr);
+  FarlaneBase::setQuoteTextLookup({});
   UISync::DestroyUISync(UISyncType::LocaDatabase);
   PlayerProfileImpl::DestroyPlayerProfile();
   UISync::DestroyUISync(UISyncType::Options);
@@ -132,6 +134,14 @@ SystemManager::~SystemManager() {
 
 void SystemManager::createLocaDatabase(const void* image, std::uint32_t size) {
   UISync::mRegistry.locaDatabase = new (std::nothrow) QuillBase::LocaDatabase(image, size);
+  // The captains' lines read the same database.
+  if (QuillBase::LocaDatabase* texts = UISync::mRegistry.locaDatabase) {
+    FarlaneBase::setQuoteTextLookup(FarlaneBase::TextLookup(
+        [](void* db, std::int32_t id) -> const char* {
+          return static_cast<QuillBase::LocaDatabase*>(db)->getLocalizedString(static_cast<int>(id));
+        },
+        texts));
+  }
 }
 
 void SystemManager::initialize(const char* language) {

@@ -32,7 +32,8 @@ PlanetaryObject::PlanetaryObject(PlanetaryObject* parent, float orbitRadius, flo
                                  float startAngle, const std::string& name,
                                  const std::string& description, float displaySize,
                                  float spinPeriod, std::uint32_t seed)
-    : mParent(parent),
+    : mCustomsScan(seed),
+      mParent(parent),
       mRandom(seed),
       mSeed(seed),
       mCurrentAngle(startAngle),
@@ -163,6 +164,16 @@ void Shipyard::addShipModelOffer(const ShipModel* shipModel, float priceFactor) 
     if (offer.shipModel == shipModel) return;
   }
   mShipOffers.push_back({shipModel, priceFactor, 1});
+}
+
+void Shipyard::updateRoomTypeOffer(const RoomType* roomType, float priceFactor) {
+  if (!roomType) return;
+  for (RoomOffer& offer : mRoomOffers) {
+    if (offer.roomType->mKind != roomType->mKind) continue;
+    offer.roomType = roomType;
+    offer.priceFactor = priceFactor;
+    offer.stock = RoomStock;
+  }
 }
 
 void PlanetaryObject::createShipyard() { mShipyard = std::make_unique<Shipyard>(); }

@@ -6,6 +6,7 @@
 
 #include "framework/QuillRandom.h"
 #include "framework/Signal.h"
+#include "simulation/planets/CustomsScan.h"
 #include "simulation/planets/EmploymentOffice.h"
 #include "simulation/planets/PlanetEconomyHost.h"
 #include "simulation/ships/MovingSolarObject.h"
@@ -66,6 +67,8 @@ public:
   void addRoomTypeOffer(const RoomType* roomType, float priceFactor);
   // Nothing when the model is offered already, or for a null model.
   void addShipModelOffer(const ShipModel* shipModel, float priceFactor);
+  // Research replaced a room kind's variant: the kind's offer shows the new type, restocked.
+  void updateRoomTypeOffer(const RoomType* roomType, float priceFactor);
 
   const std::vector<RoomOffer>& roomOffers() const { return mRoomOffers; }
   const std::vector<ShipOffer>& shipOffers() const { return mShipOffers; }
@@ -178,6 +181,8 @@ public:
   double getBanClockTime() const { return mBanClockTime; }
 
   MusicType::Enum mMusicThemes[MusicSlots] = {};
+  // Seeded with the body's seed; the smuggling screen sets the docking ban from it.
+  CustomsScan mCustomsScan;
   QuillBase::Signal<void (*)()> mBanEndedSignal;
 
 private:

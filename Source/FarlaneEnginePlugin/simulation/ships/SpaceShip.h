@@ -239,6 +239,7 @@ public:
     crewMember.setTaskRegistries(&mInterior.mFlightTasks, &mInterior.mFightTasks);
   }
   void setInteriorSpeedFactor(float factor) override { mInterior.mWalkingSpeedFactor = factor; }
+  std::int32_t countRoomsOfKind(std::int32_t kind) const override { return countRooms(kind); }
   bool hasIntactRoomOfType(std::int32_t placementClass) const override {
     return mInterior.hasIntactRoomOfType(placementClass);
   }

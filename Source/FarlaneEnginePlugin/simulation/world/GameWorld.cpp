@@ -343,10 +343,12 @@ void GameWorld::onResearchProjectFinished(ResearchProject project) {
           if (!type || type->mTextKey == 0) continue;
           if (mPlayerShip.interior().hasRoomsOfKind(type->mKind, 1, true)) mPlayerShip.interior().upgradeRooms(*type);
           mResearchAppliedSignal.emit(technology->key, type);
+          for (PlanetaryObject* body : mPlanetaryObjects)
+            if (Shipyard* shipyard = body->getShipyard()) shipyard->updateRoomTypeOffer(type, 1.0f);
           handled = true;
         }
       }
-      (void)handled;
+      if (handled) announceShipyardChange();
       break;
     }
     case ResearchType::SolarSystemRing:
@@ -373,8 +375,21 @@ void GameWorld::reapplyResearch() {
     if (project.isFinished()) applySectorResearch(project);
 }
 
+// The campaign's reward is an achievement: it joins with the achievement tracker.
 void GameWorld::unlockReward(std::int32_t reward) {
-  if (reward == GameReward::UnlockPirateShipI) mPirateShipUnlocked = true;
+  if (reward != GameReward::UnlockPirateShipI) return;
+  const ShipModel* pirateShip = mShipCatalogue.getShipModel(PirateShipModel);
+  for (PlanetaryObject* body : mPlanetaryObjects) {
+    Shipyard* shipyard = body->getShipyard();
+    if (shipyard && body->tradingStation()) shipyard->addShipModelOffer(pirateShip, 1.0f);
+  }
+  mPirateShipUnlocked = true;
+  announceShipyardChange();
+}
+
+void GameWorld::announceShipyardChange() {
+  PlanetaryObject* planet = mPlayerShip.getOrbitedPlanet();
+  if (planet && planet->getShipyard()) mPlayerShip.mShipyardOfferSignal.emit(planet);
 }
 
 void GameWorld::installShipModelRooms(std::int32_t shipModel) {

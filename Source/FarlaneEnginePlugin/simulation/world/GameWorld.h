@@ -261,6 +261,8 @@ private:
   StatisticsContext statisticsContext();
   const char* localizedText(std::int32_t id);
   void applyRingResearch();
+  // The shipyard of the orbited planet changed its offers.
+  void announceShipyardChange();
   void onDocked(PlanetaryObject* planet);
   void onUndocked(PlanetaryObject* left, PlanetaryObject* destination);
   void onShiftChanged(std::int32_t shift, double gameTime);

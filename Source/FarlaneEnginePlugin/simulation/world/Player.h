@@ -32,6 +32,8 @@ class RandomEvent;
 class SolarTraveller;
 class SpaceShipCatalogue;
 class Trajectory;
+class CustomsScan;
+struct CustomsEffect;
 struct LoanOffer;
 struct ShipModel;
 
@@ -53,6 +55,17 @@ struct CargoPacket {
 struct WeaponAmmunition {
   std::int32_t type = 0;
   std::int32_t batch = 1;
+};
+
+// Smuggling goods a quest script put aboard; customs scans them like illegal cargo until the
+// script frees them.
+struct QuestGoodsEntry {
+  std::uint32_t ownerScriptId = 0;
+  std::string name;
+  std::int32_t amount = 0;
+  float unitValue = 0.0f;
+  float fine = 0.0f;
+  float banDays = 0.0f;
 };
 
 // What the player uses of its world.
@@ -181,6 +194,18 @@ public:
   void emitQuestsChanged();
   const QuestList& getQuests() const { return mQuests; }
 
+  // Customs: the best hackers, at most one per hacking room and seven in all, each counted with
+  // the square of its skill; each listed effect shows half of that.
+  void collectHackingEffects(std::vector<CustomsEffect>& effects, float& total) const;
+  float getHackingStrength() const;
+  void removeQuestGoods(std::uint32_t ownerScriptId);
+  float getQuestGoodsValue() const;  // amount x unit value over all entries
+  float getQuestGoodsBanDays() const;
+  float getQuestGoodsFine() const;
+  // Readies a planet's scan for this visit: the hold's illegal goods (market value), the quest
+  // goods with their fines and ban days, and the crew's hacking strength.
+  void prepareCustomsScan(CustomsScan& scan, bool evasionBonus, float illegalCargoValue) const;
+
   std::int32_t getNumberOfPassengers() const { return static_cast<std::int32_t>(mPassengers.size()); }
   std::int32_t getUniformColour() const { return mUniformColour; }
   void setUniformColour(std::int32_t colour) { mUniformColour = colour; }
@@ -274,6 +299,7 @@ public:
   PlainSignal mSmuggleSucceededSignal;
   QuillBase::Signal<void (*)(const Trajectory*)> mTrajectoryChangedSignal;
   QuillBase::Signal<void (*)(std::int32_t)> mLoanDueSignal;  // LoanType
+  std::vector<QuestGoodsEntry> mQuestGoods;  // in the order the scripts added them
 
 private:
   TaskOwnerContext mContext;
@@ -305,6 +331,30 @@ private:
 public:
   PlayerCrewMember::TickSignal mCrewTickSignal;
   PlayerCrewMember::ShiftSignal mShiftChangedSignal;
+
+  // The crew's clock (PlayerCrew.cpp): the ten-minute tick reaches the ship's task rating (the
+  // world connects it first) and then every crew member; the quarter-day shift reaches each
+  // crew member's shift change.
+  void connectCrewClock(QuillBase::Signal<void (*)(double)>& tenMinutes,
+                        QuillBase::Signal<void (*)(std::int32_t, double)>& shifts);
+  void onTenMinuteTick(double now);
+  void onShift(std::int32_t shift, double now);
+  std::int32_t getLastShift() const { return mLastShift; }
+  double getLastShiftTime() const { return mLastShiftTime; }
+  // The employed, living crew into the player's record, and back into their slots; a slot that
+  // holds no crew-member object is left out.
+  void saveCrew(OrvantaPB::Player& message) const;
+  // What the crew members' context names as their ship and world.
+  void bindCrewContext(SpaceShip* ship, GameWorld* world);
+  void loadCrew(const OrvantaPB::Player& message, std::uint32_t saveVersion);
+
+private:
+  QuillBase::Callback<void (*)(double)> mTenMinuteCallback;
+  QuillBase::Callback<void (*)(std::int32_t, double)> mShiftCallback;
+  std::int32_t mLastShift = 0;
+  double mLastShiftTime = 0.0;
+
+public:
 
 private:
   QuillBase::Callback<void (*)(PlayerCrewMember*)> mCrewDiedCallback;

@@ -34,6 +34,8 @@ public:
   virtual std::int32_t getGender() const = 0;
   virtual float getWage() const = 0;
   virtual std::uint32_t getCrewState() const = 0;  // CrewState
+  // The value of the member's first entry of a skill (TempSkills); false when it has none.
+  virtual bool findSkillValue(std::int32_t skill, float& value) const = 0;
 
   // Connects its update and shift callbacks, each only when not yet connected.
   virtual void connectClock(TickSignal& tick, ShiftSignal& shift) = 0;

@@ -53,6 +53,9 @@ public:
   // Into the interior's flight and fight task registries.
   virtual void attachToTaskRegistries(PlayerCrewMember& crewMember) = 0;
   virtual void setInteriorSpeedFactor(float factor) = 0;
+  // Rooms of one TempRooms kind in the interior (customs counts the hacking rooms).
+  virtual std::int32_t countRoomsOfKind(std::int32_t kind) const = 0;
+
   // A room of that placement class whose damage is below 1.0.
   virtual bool hasIntactRoomOfType(std::int32_t placementClass) const = 0;
 

@@ -1,5 +1,7 @@
 #include "simulation/planets/EmploymentOffice.h"
 
+#include "framework/NoneValue.h"
+
 #include "orvanta.pb.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +17,7 @@ using Quill::FarlaneBase::CharacterProfile;
 using Quill::FarlaneBase::EmploymentOffice;
 using Quill::FarlaneBase::GenerationRequest;
 
-constexpr std::uint32_t Free = 9999;
+constexpr auto Free = static_cast<std::uint32_t>(Quill::QuillBase::None);
 
 // Counts the profiles it completes and hands out character ids as the game's counter does.
 struct CountingProfileSource : ApplicantProfileSource {

@@ -37,6 +37,11 @@ SolarSystemRecord galaxySystem(std::int32_t x, std::int32_t y, std::int32_t inde
   return sector.systems[static_cast<std::size_t>(index)];
 }
 
+// What a trait slot of the ring takes when the search fails.
+std::int32_t lowestTraitOfRing(std::int32_t ring) {
+  return Quill::QuillBase::ValueSet<36>::lowest(OrvantaTest::filledEconomyTables().ringMask(ring).to_ullong());
+}
+
 // Everything generation decides about the bodies, as one comparable text.
 std::string describe(GeneratedSystem& s, bool withPeriods = true) {
   std::ostringstream out;
@@ -156,8 +161,12 @@ TEST(SolarSystemGeneration, OlderWorldsDifferOnlyInOrbitalPeriods) {
   }
 }
 
+// The texts of failing constraints, each run of one text kept once: a long search repeats them.
 struct FailureLog {
-  static void record(void* context, const char* text) { static_cast<FailureLog*>(context)->texts.emplace_back(text); }
+  static void record(void* context, const char* text) {
+    auto& texts = static_cast<FailureLog*>(context)->texts;
+    if (texts.empty() || texts.back() != text) texts.emplace_back(text);
+  }
   SolarSystemGenerator::DebugCallback callback() { return SolarSystemGenerator::DebugCallback(&FailureLog::record, this); }
   std::vector<std::string> texts;
 };
@@ -278,14 +287,11 @@ TEST(SolarSystemGeneration, UnsolvableTraitsStillGiveEveryPlanetTraitsAndADescri
   // Trait rules count rings as generation always has: with an empty inner ring the first outer
   // planet takes the inner ring's traits, and with the middle ring empty the others take the
   // middle ring's.
-  const auto lowestOf = [](std::int32_t ring) {
-    return Quill::QuillBase::ValueSet<36>::lowest(OrvantaTest::filledEconomyTables().ringMask(ring).to_ullong());
-  };
   for (std::size_t n = 1; n < s.planetCount(); ++n) {
     const auto traits = s.traits(n);
     ASSERT_FALSE(traits.empty()) << n;
     if (n <= 3) EXPECT_EQ(traits[0], T::GemMiningTrait) << n;
-    for (std::size_t k = n <= 3 ? 1 : 0; k < traits.size(); ++k) EXPECT_EQ(traits[k], lowestOf(n == 1 ? 0 : 1)) << n;
+    for (std::size_t k = n <= 3 ? 1 : 0; k < traits.size(); ++k) EXPECT_EQ(traits[k], lowestTraitOfRing(n == 1 ? 0 : 1)) << n;
     EXPECT_FALSE(s.planet(n).getDescription().empty()) << n;
   }
 }
@@ -296,10 +302,9 @@ TEST(SolarSystemGeneration, OverConstrainedSystemEndsWithinTheSearchBudget) {
   const SolarSystemRecord record = galaxySystem(19, -2, 2);
   ASSERT_EQ(record.seed, 3149516010u);
   GeneratedSystem s;
-  FailureLog log;
-  s.generate(record, log.callback());
-  ASSERT_FALSE(log.texts.empty());
-  EXPECT_EQ(log.texts.back(), "!!NOT SOLVABLE!!");
+  // Without a debug callback, as in the game: constraint texts would be reported millions of times.
+  s.generate(record);
+  EXPECT_EQ(s.traits(1).at(0), lowestTraitOfRing(0)) << "the search gave up: slots keep their lowest trait";
   for (std::size_t n = 1; n < s.planetCount(); ++n) {
     EXPECT_FALSE(s.traits(n).empty()) << n;
     EXPECT_FALSE(s.planet(n).getDescription().empty()) << n;
@@ -337,6 +342,42 @@ TEST(SolarSystemGeneration, TraitsOfKnownSystemsStayAsTheyWere) {
     }
     EXPECT_EQ(traits, c.traits);
   }
+}
+
+// Over the planets of a stretch of the galaxy: a description never comes from a rule whose weight
+// for the planet's ring is 0, nor from one with a factor 0 for a trait the planet carries.
+TEST(SolarSystemGeneration, DescriptionsComeOnlyFromRulesThatFitThePlanet) {
+  const PlanetDescriptionRules rules = buildPlanetDescriptionRules();
+  int checked = 0;
+  for (std::int32_t x = 0; x < 12; ++x) {
+    GalaxySector sector;
+    GalaxyGeneration galaxy;
+    galaxy.seed = 777;
+    SolarSystemGenerator::createGalaxySector(galaxy, OrvantaTest::filledEconomyTables(), sector, x, 1);
+    for (std::int32_t k = 0; k < sector.count; ++k) {
+      const SolarSystemRecord& record = sector.systems[static_cast<std::size_t>(k)];
+      GeneratedSystem s;
+      s.generate(record);
+      // The first planets of the middle and outer rings take their traits' rules from the ring
+      // before; the others' rings are their own.
+      const std::set<std::size_t> ringStarts = {static_cast<std::size_t>(record.planetCounts[0] + 1),
+                                                static_cast<std::size_t>(record.planetCounts[0] + record.planetCounts[1] + 1)};
+      for (std::size_t n = 1; n < s.planetCount(); ++n) {
+        PlanetaryObject& p = s.planet(n);
+        std::size_t rule = rules.size();
+        for (std::size_t r = 0; r < rules.size() && rule == rules.size(); ++r) {
+          const char* text = OrvantaTest::englishLocaText(nullptr, rules[r].textId);
+          if (SolarSystemGenerator::InsertPlanetName(text, p.getName()) == p.getDescription()) rule = r;
+        }
+        ASSERT_LT(rule, rules.size()) << p.getDescription();
+        for (std::int32_t t : s.traits(n))
+          EXPECT_NE(rules[rule].traitFactors[static_cast<std::size_t>(t)], 0.0f) << "rule " << rule << " trait " << t;
+        if (!ringStarts.count(n)) EXPECT_GT(rules[rule].weight(p.mRingIndex, s.traits(n)), 0.0f) << "rule " << rule;
+        ++checked;
+      }
+    }
+  }
+  EXPECT_GT(checked, 100);
 }
 
 TEST(PlanetDescriptionRules, RingWeightsAndTraitFactorsMultiply) {

@@ -241,8 +241,9 @@ TEST_F(FlightFixture, MovementSurvivesSaveAndLoad) {
     EXPECT_EQ(loaded.getTrajectory().mTarget, ship.getTrajectory().mTarget);
     EXPECT_EQ(loaded.getTrajectory().mStartTime, ship.getTrajectory().mStartTime);
     EXPECT_EQ(loaded.getTrajectory().mPhases.size(), ship.getTrajectory().mPhases.size());
-    if (!ship.getTrajectory().mPhases.empty())
+    if (!ship.getTrajectory().mPhases.empty()) {
       EXPECT_EQ(loaded.getTrajectory().mTotalDuration, ship.getTrajectory().mTotalDuration);
+    }
     // Both go on the same way.
     advance(host.gameTime + 1.0);
     loaded.onGameTime(host.gameTime);

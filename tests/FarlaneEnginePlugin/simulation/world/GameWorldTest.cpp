@@ -464,6 +464,32 @@ TEST(GameWorldSystems, NewGameStartsWithTheCapitalAsTheLogsFirstRowAndTheEntrySh
   EXPECT_TRUE(world->mPlayer.getQuests().empty());
 }
 
+TEST(GameWorldSystems, PirateShipRewardIsOfferedOnceAtEveryShipyardWithAStation) {
+  auto world = StartedGame();
+  PlanetaryObject* yardPlanet = nullptr;
+  for (PlanetaryObject* body : world->getPlanetaryObjects())
+    if (body->getShipyard() && body->tradingStation()) yardPlanet = yardPlanet ? yardPlanet : body;
+  ASSERT_NE(yardPlanet, nullptr) << "the start system has no shipyard to offer at";
+  world->mPlayerShip.enterOrbit(yardPlanet);
+  int announced = 0;
+  Callback<void (*)(PlanetaryObject*)> listener({[](void* c, PlanetaryObject*) { ++*static_cast<int*>(c); }, &announced});
+  listener.connect(world->mPlayerShip.mShipyardOfferSignal);
+
+  world->unlockReward(GameReward::UnlockPirateShipI);
+  world->unlockReward(GameReward::UnlockPirateShipI);
+  EXPECT_TRUE(world->mPirateShipUnlocked);
+  EXPECT_EQ(announced, 2);
+  const ShipModel* pirate = world->mShipCatalogue.getShipModel(GameWorld::PirateShipModel);
+  for (PlanetaryObject* body : world->getPlanetaryObjects()) {
+    if (!body->getShipyard()) continue;
+    const auto& offers = body->getShipyard()->shipOffers();
+    const auto count = std::count_if(offers.begin(), offers.end(), [&](const auto& o) { return o.shipModel == pirate; });
+    EXPECT_EQ(count, body->tradingStation() ? 1 : 0) << body->getName();
+  }
+  world->unlockReward(GameReward::FinishedCampaign);
+  EXPECT_EQ(announced, 2);
+}
+
 // Saving and loading.
 
 TEST(GameWorldSave, RefusedWhileBusyThenWritesEveryFieldAfterTheStart) {
@@ -643,6 +669,20 @@ TEST(GameWorldSave, BadSavesAreRefusedWithAReason) {
     EXPECT_EQ(GameWorld::Load(c.bytes.data(), c.bytes.size(), NewGameSettings(0), &error), nullptr);
     EXPECT_FALSE(error.empty());
   }
+
+  // A save that parses but names a ship model the catalogue lacks is refused when applied; the
+  // world stays busy and writes nothing.
+  OrvantaPB::Game g = original;
+  g.mutable_player()->mutable_ship()->set_model_id(SpaceShipCatalogue::ShipModelCount);
+  const std::vector<std::uint8_t> bytes = Serialised(g);
+  std::string error;
+  auto loaded = GameWorld::Load(bytes.data(), bytes.size(), NewGameSettings(0), &error);
+  ASSERT_NE(loaded, nullptr) << error;
+  ASSERT_TRUE(loaded->generateCurrentSolarSystem());
+  EXPECT_FALSE(loaded->applySave(&error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_TRUE(loaded->isBusy());
+  EXPECT_TRUE(Save(*loaded).empty());
 }
 
 }  // namespace

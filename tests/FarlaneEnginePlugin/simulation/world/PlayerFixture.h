@@ -48,6 +48,9 @@ public:
   TaskEnvironment* stationEnvironment() override { return station; }
   void attachToTaskRegistries(PlayerCrewMember& member) override { attached.push_back(&member); }
   void setInteriorSpeedFactor(float factor) override { speedFactor = factor; }
+  std::int32_t countRoomsOfKind(std::int32_t kind) const override {
+    return static_cast<std::int32_t>(std::count(roomKinds.begin(), roomKinds.end(), kind));
+  }
   bool hasIntactRoomOfType(std::int32_t) const override { return true; }
   // Flight: a ship that stays where it is; the flight itself is tested on the real ship.
   std::int32_t getMovementState() const override { return movementState; }
@@ -85,6 +88,7 @@ public:
   TaskEnvironment* station = nullptr;
   std::vector<PlayerCrewMember*> attached;
   float speedFactor = 1.0f;
+  std::vector<std::int32_t> roomKinds;
   std::int32_t movementState = 0;
   Trajectory trajectory;
   float pilotingWork = 0.0f;
@@ -106,6 +110,14 @@ public:
   std::int32_t getGender() const override { return gender; }
   float getWage() const override { return wage; }
   std::uint32_t getCrewState() const override { return crewState; }
+  bool findSkillValue(std::int32_t skill, float& value) const override {
+    for (const auto& [id, v] : skills) {
+      if (id != skill) continue;
+      value = v;
+      return true;
+    }
+    return false;
+  }
   void connectClock(TickSignal& tick, ShiftSignal& shift) override {
     tickSignal = &tick;
     shiftSignal = &shift;
@@ -151,6 +163,7 @@ public:
   std::int32_t gender = 1;
   float wage = 0.0f;
   std::uint32_t crewState = 0;
+  std::vector<std::pair<std::int32_t, float>> skills;  // {TempSkills, value} in entry order
   TickSignal* tickSignal = nullptr;
   ShiftSignal* shiftSignal = nullptr;
   EventSignal died, quit, promoted;

@@ -228,8 +228,11 @@ TEST_F(PlayerFlight, TheFlightIsReplannedWhenThePilotingDrifts) {
     const float share = (rate * c.workDays + left * rate) / plan.mTotalDuration;
     EXPECT_FLOAT_EQ(player.getFlightPilotingEfficiency(), std::clamp(share * 0.7f + 0.3f, 0.0f, 1.0f));
     EXPECT_FLOAT_EQ(player.getRequiredPilotingWork(), now.mTotalDuration * share);
-    if (c.replanned < 0) EXPECT_LT(player.getFlightPilotingEfficiency(), 0.748f);
-    else EXPECT_GT(player.getFlightPilotingEfficiency(), 0.748f);
+    if (c.replanned < 0) {
+      EXPECT_LT(player.getFlightPilotingEfficiency(), 0.748f);
+    } else {
+      EXPECT_GT(player.getFlightPilotingEfficiency(), 0.748f);
+    }
     ship.enterOrbit(host.inner);
   }
 }

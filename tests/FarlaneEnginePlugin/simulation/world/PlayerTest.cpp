@@ -192,7 +192,7 @@ TEST_F(PlayerFixture, SaveAndLoadKeepMoneyCargoAndDraws) {
 
   RecordingShip otherShip;
   Player loaded(otherShip, world());
-  loaded.load(parsed);
+  ASSERT_TRUE(loaded.load(parsed).ok());
   EXPECT_EQ(loaded.getMoney(), player.getMoney());
   ASSERT_EQ(loaded.getCargo().size(), 2u);
   EXPECT_EQ(loaded.getCargo()[0].good, Wine);
