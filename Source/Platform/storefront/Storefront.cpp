@@ -118,17 +118,31 @@ std::string ISteamRemoteStorage::GetFolder() const { return gRemoteFolder; }
 bool ISteamRemoteStorage::FileWrite(const char* name, const void* data, int32_t size) {
   if (!validName(name) || size < 0 || (size > 0 && !data)) return false;
   // Written beside and renamed over, so a failed write never leaves half a file.
+  // The data reaches the disk before the rename, so a crash leaves the old file or the new one.
   std::string path = gRemoteFolder + name;
   std::string temp = path + ".partial";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(static_cast<const char*>(data), size);
-    if (!out.flush()) return false;
-  }
   std::error_code ec;
-  std::filesystem::rename(temp, path, ec);
-  return !ec;
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  const char* bytes = static_cast<const char*>(data);
+  std::int64_t left = size;
+  bool written = true;
+  while (left > 0 && written) {
+    const ssize_t n = ::write(fd, bytes, static_cast<size_t>(left));
+    written = n > 0;
+    if (written) {
+      bytes += n;
+      left -= n;
+    }
+  }
+  written = written && ::fsync(fd) == 0;
+  written = ::close(fd) == 0 && written;
+  if (written) std::filesystem::rename(temp, path, ec);
+  if (!written || ec) {
+    std::filesystem::remove(temp, ec);
+    return false;
+  }
+  return true;
 }
 
 int32_t ISteamRemoteStorage::FileRead(const char* name, void* data, int32_t size) {

@@ -70,14 +70,14 @@ TEST(LoadTimeRegistration, RegistersTheThirteenConsoleActionsInTableOrder) {
   EXPECT_STREQ(gFarlaneModule.FindType("MoneyCheat")->GetBaseClassName(), "VAction");
 }
 
-TEST(ConsoleActions, EachSaysItIsNotAvailableYetAndAnswersZero) {
+TEST(ConsoleActions, GameCommandsNeedARunningGame) {
   GetEnginePlugin()->OnInit();
   VActionManager* console = Vision::GetActionManager();
-  for (VActionType* t : gFarlaneModule.GetScriptActions()) {
-    if (std::string(t->GetCommand()) == LanguageCheat::Command) continue;  // works: its own tests
-    SCOPED_TRACE(t->GetCommand());
-    EXPECT_EQ(console->Execute(std::string(t->GetCommand()) + " 500"), 0);
-    EXPECT_EQ(console->GetConsoleLines().back(), std::string(t->GetCommand()) + " is not available yet");
+  for (const char* command : {"givemoney", "fastforward", "setstate", "unsetstate", "playmusic", "spawnquest",
+                              "setcrewstate", "chaos", "teststartconfig"}) {
+    SCOPED_TRACE(command);
+    EXPECT_EQ(console->Execute(std::string(command) + " 500"), 0);
+    EXPECT_EQ(console->GetConsoleLines().back(), "game is not yet started!?");
   }
   GetEnginePlugin()->OnDeInit();
 }

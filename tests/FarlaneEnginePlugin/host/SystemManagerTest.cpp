@@ -3,6 +3,7 @@
 #include "host/SystemManager.h"
 
 #include "host/Game.h"
+#include "host/GameManager.h"
 #include "host/OptionsUISync.h"
 #include "host/UISync.h"
 #include "host/VisionSignals.h"
@@ -318,16 +319,23 @@ TEST_F(SystemManagerTest, OtherPauseButtonsAndArgumentsDoNotReturn) {
   EXPECT_FALSE(manager.isReturnToMainMenuScheduled());
 }
 
-TEST_F(SystemManagerTest, AStartIsRefusedWithoutAGameManagerAndTheMenuStays) {
+TEST_F(SystemManagerTest, AStartLeavesTheMenuRemembersTheSlotAndCreatesTheGame) {
   SystemManager& manager = create("en");
   MainMenu& menu = manager.getMainMenu();
   ASSERT_TRUE(menu.mStartGameDelegate);
-  menu.mStartGameDelegate(GameMode::NewGame, 1);
-  EXPECT_TRUE(logged("Cannot start a game (mode 0, slot 1): this build has no game manager"));
-  EXPECT_TRUE(menu.isSceneLoaded());
-  EXPECT_EQ(manager.getOptions().mLastSaveSlot, -1);
-  EXPECT_FALSE(std::filesystem::exists(mHome.path() + "options"));
-  EXPECT_EQ(lastInvoke(manager.getMovie(), "_root.guiManager.guiLoad_main"), nullptr);
+  menu.mStartGameDelegate(GameMode::NewCampaignGame, 1);
+  EXPECT_FALSE(menu.isSceneLoaded());
+  EXPECT_EQ(manager.getOptions().mLastSaveSlot, 1);
+  EXPECT_TRUE(std::filesystem::exists(mHome.path() + "options"));
+  EXPECT_NE(lastInvoke(manager.getMovie(), "_root.guiManager.guiLoad_main"), nullptr);
+  ASSERT_TRUE(GameManager::GameManagerAvailable());
+  EXPECT_EQ(GameManager::GlobalManager().getGameMode(), GameMode::NewCampaignGame);
+  EXPECT_EQ(GameManager::GlobalManager().getSaveSlot(), 1);
+  // The way back to the menu ends the game.
+  VScaleformValue mainMenu(2);
+  manager.getMovie()->ExternalCall("PauseMainButtonPressed", &mainMenu, 1);
+  VisionRunFrame();
+  EXPECT_FALSE(GameManager::GameManagerAvailable());
 }
 
 // ---- shut-down ----
@@ -368,7 +376,7 @@ TEST_F(SystemManagerTest, ShutDownUnloadsTheInterfaceBeforeTheLibrariesAndTheTex
   EXPECT_TRUE(Game::UpdateSceneEndOneTimeSignal.empty());
 }
 
-TEST_F(SystemManagerTest, AMenuStartReachesTheManagerWhichRefusesIt) {
+TEST_F(SystemManagerTest, AMenuStartShowsTheLoadingScreenAndStartsTheGame) {
   SystemManager& manager = create("en");
   VScaleformMovieInstance* movie = manager.getMovie();
   const VScaleformValue args[] = {VScaleformValue(2), VScaleformValue(0)};
@@ -379,9 +387,9 @@ TEST_F(SystemManagerTest, AMenuStartReachesTheManagerWhichRefusesIt) {
   EXPECT_EQ(shown->args, std::vector<VScaleformValue>{VScaleformValue(true)});
   manager.getMainMenu().update(0.1f);
   VisionRunFrame();
-  EXPECT_TRUE(logged("Cannot start a game (mode 0, slot 2): this build has no game manager"));
-  const auto* hidden = lastInvoke(movie, "_root.guiManager.loadingScreenSetVisibility");
-  EXPECT_EQ(hidden->args, std::vector<VScaleformValue>{VScaleformValue(false)});
+  ASSERT_TRUE(GameManager::GameManagerAvailable());
+  EXPECT_EQ(GameManager::GlobalManager().getSaveSlot(), 2);
+  EXPECT_EQ(GameManager::GlobalManager().getGameMode(), GameMode::NewGame);
 }
 
 }  // namespace
