@@ -224,8 +224,11 @@ int IVScriptManager::errorHandler(lua_State* L) {
   for (int level = 1; lua_getstack(L, level, &ar) && level < 24; ++level) {
     lua_getinfo(L, "Snl", &ar);
     char line[320];
+    char unnamed[96];
+    std::snprintf(unnamed, sizeof unnamed, "function <%s:%d>", ar.short_src, ar.linedefined);
+    const char* name = ar.name ? ar.name : (std::strcmp(ar.what, "main") == 0 ? "main chunk" : unnamed);
     if (ar.currentline > 0)
-      std::snprintf(line, sizeof line, "\n\t%s:%d: in %s", ar.short_src, ar.currentline, ar.name ? ar.name : "main chunk");
+      std::snprintf(line, sizeof line, "\n\t%s:%d: in %s", ar.short_src, ar.currentline, name);
     else
       std::snprintf(line, sizeof line, "\n\t[%s]: in %s", ar.what, ar.name ? ar.name : "?");
     luaL_addstring(&b, line);
