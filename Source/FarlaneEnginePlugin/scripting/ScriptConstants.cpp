@@ -4,6 +4,7 @@
 
 #include "scripting/ScriptConstants.h"
 
+#include "framework/NoneValue.h"
 #include "simulation/crew/CrewTypes.h"
 #include "simulation/crew/NeedHost.h"
 #include "simulation/crew/Task.h"
@@ -595,7 +596,7 @@ const ScriptConstant kScriptConstants[] = {
   {"SpaceFight", TaskEnvironments::SpaceFight},
   {"SpaceStation", TaskEnvironments::SpaceStation},
   {"TaskEnvironmentsCount", 3},
-  {"Invalid", 9999},
+  {"Invalid", Quill::QuillBase::None},
   // SpaceFightResult
   {"PlayerWonByDiplomacy", 0},
   {"PlayerLostByDiplomacy", 1},
@@ -605,7 +606,7 @@ const ScriptConstant kScriptConstants[] = {
   {"EnemyFled", 5},
   {"TooBigDistance", 6},
   {"ArrivedAtSpaceStation", 7},
-  {"InvalidSpaceFightResult", 9999},
+  {"InvalidSpaceFightResult", Quill::QuillBase::None},
   // EnemyAIType
   {"ConservativeChicken", 0},
   {"NervousRichMan", 1},
@@ -630,7 +631,7 @@ const ScriptConstant kScriptConstants[] = {
   {"Smuggle", 4},
   {"Epic", 5},
   {"QuestTypeCount", 6},
-  {"InvalidQuestType", 9999},
+  {"InvalidQuestType", Quill::QuillBase::None},
   // RandomEventTypes
   {"DuringFlight", 0},
   {"AtSpaceStation", 1},
@@ -653,7 +654,7 @@ const ScriptConstant kScriptConstants[] = {
   {"SmuggleFailed", 18},
   {"SmuggleSucceeded", 19},
   {"RandomEventTypeCount", 20},
-  {"InvalidRandomEventType", 9999},
+  {"InvalidRandomEventType", Quill::QuillBase::None},
   // GameReward
   {"UnlockPirateShipI", 0},
   {"FinishedCampaign", 1},
