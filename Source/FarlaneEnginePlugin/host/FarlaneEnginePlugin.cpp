@@ -1,6 +1,7 @@
 #include "host/FarlaneEnginePlugin.h"
 
 #include "host/VisionSignals.h"
+#include "scripting/QuillModule.h"
 
 namespace Quill::Farlane {
 
@@ -12,9 +13,11 @@ void FarlaneEnginePlugin::OnInit() {
   Vision::RegisterModule(&gFarlaneModule);
   Vision::GetActionManager()->RegisterModule(&gFarlaneModule);
   if (!gVisionSignals) gVisionSignals = new VisionSignals();
+  QuillLUACallbackHelper::Create();
 }
 
 void FarlaneEnginePlugin::OnDeInit() {
+  QuillLUACallbackHelper::Destroy();
   delete gVisionSignals;
   gVisionSignals = nullptr;
   Vision::SetApplication(nullptr);

@@ -12,6 +12,7 @@
 #include "presentation/PresentationRandom.h"
 #include "presentation/RandomAnimationComponent.h"
 #include "presentation/RobotAnimationComponent.h"
+#include "scripting/QuillModule.h"
 #include "simulation/crew/CombatStationTasks.h"
 #include "simulation/crew/CrewMember.h"
 #include "simulation/crew/NeedSystem.h"
@@ -44,6 +45,8 @@ static ActionRow<TestStartConfigGeneratorCheat> sRow13;
 static ActionRow<LanguageCheat> sRow14;
 // 15: component type CharacterComponent (scene presentation)
 // 16-17: types LuaQuest, LuaRandomEvent (scripting)
+VType gLuaQuestEngineType{&gFarlaneModule, "LuaQuest", "VTypedObject"};
+VType gLuaRandomEventEngineType{&gFarlaneModule, "LuaRandomEvent", "VTypedObject"};
 // 18: options record default instances
 static const bool sRow18 = (OrvantaOptions::Options::default_instance(), true);
 // 19-20: console actions 12-13

@@ -10,8 +10,10 @@
 #include "Platform/engine/Animation.h"
 #include "Platform/engine/Math.h"
 #include "Platform/engine/Module.h"
+#include "Platform/engine/ScriptTypedObject.h"
 #include "Platform/engine/VString.h"
 
+#include <deque>
 #include <unordered_set>
 #include <vector>
 
@@ -37,12 +39,36 @@ VModule& GetEngineModule();
 
 // Anything with an engine type record. IsOfType follows the base class names through the
 // object's module and the engine module.
+// Objects also carry named, typed properties that scripts read and write (ScriptTypedObject.h);
+// a dying object clears the script values standing for it.
 class VTypedObject {
 public:
-  virtual ~VTypedObject() = default;
+  VTypedObject() = default;
+  VTypedObject(const VTypedObject&) = default;
+  VTypedObject& operator=(const VTypedObject&) = default;
+  virtual ~VTypedObject();
   static const VType* GetClassTypeId();
   virtual const VType* GetTypeId() const { return GetClassTypeId(); }
   bool IsOfType(const VType* type) const;
+  // By class name: the object's class or one of its bases.
+  bool IsOfTypeName(const char* className) const;
+
+  VisTypedVariable_cl* GetVariable(const char* name);
+  VisTypedVariable_cl* GetVariableByDisplayName(const char* name);
+  int GetNumVariables() const { return static_cast<int>(mVariables.size()); }
+  const char* GetVariableName(int index) const;
+  // Sets a property from its text; false when there is none or the text does not parse.
+  virtual bool SetVariable(const char* name, const char* value);
+  // Asked before a script writes a property; only VCHANGE_IS_ALLOWED lets the write through.
+  virtual VVarChangeRes_e OnVariableValueChanging(VisTypedVariable_cl* variable, const char* value) {
+    return VCHANGE_IS_ALLOWED;
+  }
+  virtual void OnVariableValueChanged(VisTypedVariable_cl* variable, const char* value) {}
+  // Declares a property (empty display name: the name); it starts at zero / no text.
+  VisTypedVariable_cl* AddVariable(const std::string& name, int typeCode, const std::string& displayName = "");
+
+private:
+  std::deque<VisTypedVariable_cl> mVariables;
 };
 
 class VisTypedEngineObject_cl;

@@ -58,12 +58,16 @@ TEST(LoadTimeRegistration, RegistersTheThirteenConsoleActionsInTableOrder) {
   std::vector<std::vector<std::string>> actual;
   for (VActionType* t : gFarlaneModule.GetScriptActions()) actual.push_back({t->GetClassName(), t->GetCommand(), t->GetHelp()});
   EXPECT_EQ(actual, expected);
-  // Engine types in table order: the animation components (rows 1-2), the actions, then the
-  // random and robot animation components (rows 22-23).
+  // Engine types in table order: the animation components (rows 1-2), the actions with the
+  // script object types (rows 16-17) after the eleventh, then the random and robot animation
+  // components (rows 22-23).
   std::vector<std::string> types;
   for (const VType* t : gFarlaneModule.GetTypes()) types.push_back(t->GetClassName());
   std::vector<std::string> expectedTypes{"AnimationComponentHelper", "AnimationManagementComponent"};
-  for (const auto& row : expected) expectedTypes.push_back(row[0]);
+  for (const auto& row : expected) {
+    expectedTypes.push_back(row[0]);
+    if (row[0] == "LanguageCheat") expectedTypes.insert(expectedTypes.end(), {"LuaQuest", "LuaRandomEvent"});
+  }
   expectedTypes.insert(expectedTypes.end(), {"RandomAnimationComponent", "RobotAnimationComponent"});
   EXPECT_EQ(types, expectedTypes);
   EXPECT_STREQ(gFarlaneModule.GetTypes()[0]->GetBaseClassName(), "IVObjectComponent");

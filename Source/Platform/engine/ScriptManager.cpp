@@ -1,0 +1,531 @@
+#include "Platform/engine/ScriptManager.h"
+
+#include "Platform/engine/Log.h"
+#include "Platform/engine/Vision.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+extern "C" {
+#include <lauxlib.h>
+#include <lualib.h>
+}
+
+namespace {
+const char* const kProxies = "orvanta.proxies";
+const char* const kLoaded = "orvanta.loaded";
+const char* const kEnvMeta = "orvanta.envmeta";
+const char* const kManager = "orvanta.manager";
+// Instructions between two checks of the budget and the memory cap.
+const int kHookStep = 1000;
+
+std::vector<IVScriptManager*>& liveManagers() {
+  static std::vector<IVScriptManager*> managers;
+  return managers;
+}
+
+IVScriptManager* managerOf(lua_State* L) {
+  lua_getfield(L, LUA_REGISTRYINDEX, kManager);
+  auto* manager = static_cast<IVScriptManager*>(lua_touserdata(L, -1));
+  lua_pop(L, 1);
+  return manager;
+}
+
+// "file:line" of the innermost script function running, empty when none.
+void whereNow(lua_State* L, char* out, size_t size) {
+  lua_Debug ar;
+  out[0] = 0;
+  for (int level = 0; lua_getstack(L, level, &ar); ++level) {
+    if (!lua_getinfo(L, "Sl", &ar)) break;
+    if (ar.currentline > 0) {
+      std::snprintf(out, size, "%s:%d", ar.short_src, ar.currentline);
+      return;
+    }
+  }
+}
+
+bool isBinaryChunk(const char* data, size_t size) { return size > 0 && data[0] == LUA_SIGNATURE[0]; }
+
+bool readDataFile(const char* path, std::string& out) {
+  IVFileInStream* in = Vision::File.Open(path);
+  if (!in) return false;
+  out.resize(in->GetSize());
+  size_t got = out.empty() ? 0 : in->Read(out.data(), out.size());
+  in->Close();
+  out.resize(got);
+  return true;
+}
+
+IVScriptManager* gOverride = nullptr;
+bool gOverridden = false;
+IVScriptManager* gRegistering = nullptr;
+}  // namespace
+
+VCallback IVScriptManager::OnRegisterScriptFunctions;
+
+// ---------------------------------------------------------------------------------------------
+// Instances
+
+IVScriptInstance::IVScriptInstance(IVScriptManager* manager, std::string path, int envRef)
+    : mManager(manager), mPath(std::move(path)), mEnvRef(envRef) {
+  mManager->mInstances.push_back(this);
+}
+
+IVScriptInstance::~IVScriptInstance() {
+  DisposeObject();
+  if (mManager) std::erase(mManager->mInstances, this);
+}
+
+void IVScriptInstance::PushEnvironment(lua_State* L) const {
+  if (mEnvRef < 0 || !mManager) {
+    lua_pushnil(L);
+    return;
+  }
+  lua_rawgeti(L, LUA_REGISTRYINDEX, mEnvRef);
+}
+
+bool IVScriptInstance::HasFunction(const char* name) {
+  if (IsDisposed() || !mManager || !name) return false;
+  lua_State* L = mManager->mState;
+  PushEnvironment(L);
+  lua_getfield(L, -1, name);
+  bool found = lua_isfunction(L, -1);
+  lua_pop(L, 2);
+  return found;
+}
+
+bool IVScriptInstance::ExecuteFunctionArg(const char* name, const char* format, ...) {
+  if (IsDisposed() || !mManager || !name) return false;
+  lua_State* L = mManager->mState;
+  PushEnvironment(L);
+  lua_getfield(L, -1, name);
+  lua_remove(L, -2);
+  if (!lua_isfunction(L, -1)) {
+    lua_pop(L, 1);
+    return false;
+  }
+  va_list args;
+  va_start(args, format);
+  int count = 0;
+  for (const char* f = format ? format : ""; *f; ++f, ++count) {
+    switch (*f) {
+      case 't': LUA_PushObjectProxy(L, va_arg(args, VTypedObject*)); break;
+      case 'i': lua_pushinteger(L, va_arg(args, int)); break;
+      case 'f': lua_pushnumber(L, va_arg(args, double)); break;
+      default:
+        va_end(args);
+        lua_pop(L, count + 1);
+        hkvLog::Error("Script call %s:%s: unknown argument format '%c'", mPath.c_str(), name, *f);
+        return false;
+    }
+  }
+  va_end(args);
+  std::string what = mPath + ":" + name;
+  return mManager->ProtectedCall(count, what.c_str());
+}
+
+void IVScriptInstance::DisposeObject() {
+  if (mEnvRef >= 0 && mManager && mManager->mState) luaL_unref(mManager->mState, LUA_REGISTRYINDEX, mEnvRef);
+  mEnvRef = -1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Manager
+
+IVScriptManager::IVScriptManager(VScriptLimits limits) : mLimits(limits) {
+  liveManagers().push_back(this);
+  openState();
+}
+
+IVScriptManager::~IVScriptManager() {
+  closeState();
+  for (IVScriptInstance* instance : mInstances) instance->mManager = nullptr;
+  std::erase(liveManagers(), this);
+  if (gOverride == this) gOverride = nullptr;
+}
+
+void IVScriptManager::ResetState() {
+  closeState();
+  openState();
+}
+
+void IVScriptManager::closeState() {
+  for (IVScriptInstance* instance : mInstances) instance->mEnvRef = -1;
+  if (mState) lua_close(mState);
+  mState = nullptr;
+}
+
+void* IVScriptManager::allocate(void* ud, void* ptr, size_t oldSize, size_t newSize) {
+  auto* self = static_cast<IVScriptManager*>(ud);
+  if (newSize == 0) {
+    std::free(ptr);
+    self->mMemoryInUse -= oldSize;
+    return nullptr;
+  }
+  size_t before = ptr ? oldSize : 0;
+  if (newSize > before && self->mMemoryInUse - before + newSize > self->mLimits.memoryHardCap) {
+    if (self->mState && self->mHostDepth > 0) whereNow(self->mState, self->mRefusedAt, sizeof self->mRefusedAt);
+    return nullptr;
+  }
+  void* grown = std::realloc(ptr, newSize);
+  if (!grown) return nullptr;
+  self->mMemoryInUse = self->mMemoryInUse - before + newSize;
+  return grown;
+}
+
+void IVScriptManager::noteAbort(lua_State* L, const char* why) {
+  if (mAbortReason.empty()) mAbortReason = why;
+  // Check at every instruction from now on, so that a pcall in the script cannot swallow it.
+  lua_sethook(L, countHook, LUA_MASKCOUNT, 1);
+}
+
+void IVScriptManager::countHook(lua_State* L, lua_Debug* ar) {
+  IVScriptManager* self = managerOf(L);
+  if (!self || self->mHostDepth == 0) return;
+  if (self->mAbortReason.empty()) {
+    self->mInstructionsLeft -= kHookStep;
+    if (self->mInstructionsLeft < 0) self->noteAbort(L, "instruction budget exceeded");
+    else if (self->mMemoryInUse > self->mLimits.memorySoftCap) self->noteAbort(L, "memory cap exceeded");
+    else return;
+  }
+  lua_getinfo(L, "Sl", ar);
+  lua_pushfstring(L, "%s:%d: script stopped: %s", ar->short_src, ar->currentline, self->mAbortReason.c_str());
+  lua_error(L);
+}
+
+void IVScriptManager::beginHostCall() {
+  if (mHostDepth++ > 0) return;
+  mInstructionsLeft = mLimits.instructionBudget;
+  mAbortReason.clear();
+  mRefusedAt[0] = 0;
+  lua_sethook(mState, countHook, LUA_MASKCOUNT, kHookStep);
+}
+
+void IVScriptManager::endHostCall() {
+  if (--mHostDepth > 0) return;
+  if (!mAbortReason.empty()) {
+    mAbortReason.clear();
+    lua_gc(mState, LUA_GCCOLLECT, 0);
+  }
+  lua_sethook(mState, countHook, LUA_MASKCOUNT, kHookStep);
+}
+
+int IVScriptManager::errorHandler(lua_State* L) {
+  const char* message = lua_tostring(L, 1);
+  luaL_Buffer b;
+  luaL_buffinit(L, &b);
+  luaL_addstring(&b, message ? message : "(error object is not a string)");
+  luaL_addstring(&b, "\nstack traceback:");
+  lua_Debug ar;
+  for (int level = 1; lua_getstack(L, level, &ar) && level < 24; ++level) {
+    lua_getinfo(L, "Snl", &ar);
+    char line[320];
+    char unnamed[96];
+    std::snprintf(unnamed, sizeof unnamed, "function <%s:%d>", ar.short_src, ar.linedefined);
+    const char* name = ar.name ? ar.name : (std::strcmp(ar.what, "main") == 0 ? "main chunk" : unnamed);
+    if (ar.currentline > 0)
+      std::snprintf(line, sizeof line, "\n\t%s:%d: in %s", ar.short_src, ar.currentline, name);
+    else
+      std::snprintf(line, sizeof line, "\n\t[%s]: in %s", ar.what, ar.name ? ar.name : "?");
+    luaL_addstring(&b, line);
+  }
+  luaL_pushresult(&b);
+  return 1;
+}
+
+bool IVScriptManager::ProtectedCall(int nargs, const char* what) {
+  lua_State* L = mState;
+  int base = lua_gettop(L) - nargs;
+  lua_pushcfunction(L, errorHandler);
+  lua_insert(L, base);
+  beginHostCall();
+  int status = lua_pcall(L, nargs, 0, base);
+  std::string message;
+  if (status == LUA_ERRMEM)
+    message = std::string(mRefusedAt[0] ? mRefusedAt : "?") + ": script stopped: memory cap exceeded (not enough memory)";
+  else if (status != 0)
+    message = lua_tostring(L, -1) ? lua_tostring(L, -1) : "(error object is not a string)";
+  if (status != 0) lua_pop(L, 1);
+  lua_remove(L, base);
+  endHostCall();
+  if (status == 0) return true;
+  mLastError = message;
+  hkvLog::Error("Script error in %s: %s", what, message.c_str());
+  return false;
+}
+
+bool IVScriptManager::loadText(const char* data, size_t size, const char* chunkName) {
+  if (isBinaryChunk(data, size)) {
+    lua_pushfstring(mState, "%s: binary chunks are not loaded", chunkName);
+    return false;
+  }
+  return luaL_loadbuffer(mState, data, size, chunkName) == 0;
+}
+
+int IVScriptManager::luaPrint(lua_State* L) {
+  std::string line;
+  int n = lua_gettop(L);
+  lua_getglobal(L, "tostring");
+  for (int i = 1; i <= n; ++i) {
+    lua_pushvalue(L, -1);
+    lua_pushvalue(L, i);
+    lua_call(L, 1, 1);
+    const char* text = lua_tostring(L, -1);
+    if (i > 1) line += '\t';
+    line += text ? text : "?";
+    lua_pop(L, 1);
+  }
+  hkvLog::Info("[script] %s", line.c_str());
+  return 0;
+}
+
+int IVScriptManager::luaLoadString(lua_State* L) {
+  size_t size = 0;
+  const char* text = luaL_checklstring(L, 1, &size);
+  const char* chunkName = luaL_optstring(L, 2, text);
+  if (isBinaryChunk(text, size)) {
+    lua_pushnil(L);
+    lua_pushstring(L, "binary chunks are not loaded");
+    return 2;
+  }
+  if (luaL_loadbuffer(L, text, size, chunkName) != 0) {
+    lua_pushnil(L);
+    lua_insert(L, -2);
+    return 2;
+  }
+  return 1;
+}
+
+int IVScriptManager::luaLoad(lua_State* L) {
+  luaL_checktype(L, 1, LUA_TFUNCTION);
+  const char* chunkName = luaL_optstring(L, 2, "=(load)");
+  luaL_Buffer b;
+  luaL_buffinit(L, &b);
+  for (;;) {
+    lua_pushvalue(L, 1);
+    lua_call(L, 0, 1);
+    if (lua_isnil(L, -1)) {
+      lua_pop(L, 1);
+      break;
+    }
+    if (!lua_isstring(L, -1)) return luaL_error(L, "reader function must return a string");
+    if (lua_objlen(L, -1) == 0) {
+      lua_pop(L, 1);
+      break;
+    }
+    luaL_addvalue(&b);
+  }
+  luaL_pushresult(&b);
+  lua_pushcfunction(L, luaLoadString);
+  lua_insert(L, -2);
+  lua_pushstring(L, chunkName);
+  lua_call(L, 2, 2);
+  return 2;
+}
+
+int IVScriptManager::luaRequire(lua_State* L) {
+  const char* name = luaL_checkstring(L, 1);
+  bool valid = name[0] != 0 && name[0] != '.';
+  for (const char* c = name; *c && valid; ++c)
+    valid = std::isalnum(static_cast<unsigned char>(*c)) || *c == '_' || (*c == '.' && c[1] != '.' && c[1] != 0);
+  if (!valid) return luaL_error(L, "module name '%s' is not allowed", name);
+  lua_getfield(L, LUA_REGISTRYINDEX, kLoaded);
+  lua_getfield(L, -1, name);
+  if (!lua_isnil(L, -1)) return 1;
+  lua_pop(L, 1);
+  std::string path = std::string("scripts/") + name + ".lua";
+  std::replace(path.begin() + 8, path.end() - 4, '.', '/');
+  std::string text;
+  if (!readDataFile(path.c_str(), text)) return luaL_error(L, "module '%s' not found under scripts/", name);
+  IVScriptManager* self = managerOf(L);
+  std::string chunkName = "@" + path;
+  if (!self->loadText(text.data(), text.size(), chunkName.c_str())) return lua_error(L);
+  // A module's own globals stay its own.
+  lua_newtable(L);
+  lua_getfield(L, LUA_REGISTRYINDEX, kEnvMeta);
+  lua_setmetatable(L, -2);
+  lua_setfenv(L, -2);
+  lua_pushstring(L, name);
+  lua_call(L, 1, 1);
+  if (lua_isnil(L, -1)) {
+    lua_pop(L, 1);
+    lua_pushboolean(L, 1);
+  }
+  lua_pushvalue(L, -1);
+  lua_setfield(L, -3, name);
+  return 1;
+}
+
+void IVScriptManager::installSandbox() {
+  lua_State* L = mState;
+  for (lua_CFunction open : {luaopen_base, luaopen_table, luaopen_string, luaopen_math}) {
+    lua_pushcfunction(L, open);
+    lua_call(L, 0, 0);
+  }
+  for (const char* name : {"dofile", "loadfile", "setfenv", "getfenv", "module", "newproxy", "gcinfo"}) {
+    lua_pushnil(L);
+    lua_setglobal(L, name);
+  }
+  lua_getglobal(L, "string");
+  lua_pushnil(L);
+  lua_setfield(L, -2, "dump");
+  lua_pop(L, 1);
+  lua_register(L, "print", luaPrint);
+  lua_register(L, "loadstring", luaLoadString);
+  lua_register(L, "load", luaLoad);
+  lua_register(L, "require", luaRequire);
+  lua_newtable(L);
+  lua_setfield(L, LUA_REGISTRYINDEX, kLoaded);
+  lua_newtable(L);
+  lua_setfield(L, LUA_REGISTRYINDEX, kProxies);
+  lua_newtable(L);
+  lua_pushvalue(L, LUA_GLOBALSINDEX);
+  lua_setfield(L, -2, "__index");
+  lua_setfield(L, LUA_REGISTRYINDEX, kEnvMeta);
+  lua_pushlightuserdata(L, this);
+  lua_setfield(L, LUA_REGISTRYINDEX, kManager);
+}
+
+void IVScriptManager::openState() {
+  mMemoryInUse = 0;
+  mState = lua_newstate(allocate, this);
+  if (!mState) {
+    hkvLog::Error("Script manager: the Lua state could not be created");
+    return;
+  }
+  installSandbox();
+  lua_sethook(mState, countHook, LUA_MASKCOUNT, kHookStep);
+  IVScriptManager* previous = gRegistering;
+  gRegistering = this;
+  IVisCallbackDataObject_cl data(&OnRegisterScriptFunctions);
+  OnRegisterScriptFunctions.TriggerCallbacks(&data);
+  gRegistering = previous;
+}
+
+IVScriptInstance* IVScriptManager::CreateScriptInstanceFromFile(const char* path) {
+  std::string text;
+  if (!path || !mState || !readDataFile(path, text)) {
+    hkvLog::Error("Script %s not found among the data files", path ? path : "(null)");
+    return nullptr;
+  }
+  return CreateScriptInstanceFromString(text.c_str(), (std::string("@") + path).c_str());
+}
+
+IVScriptInstance* IVScriptManager::CreateScriptInstanceFromString(const char* source, const char* chunkName) {
+  if (!mState || !source) return nullptr;
+  lua_State* L = mState;
+  const char* shown = chunkName[0] == '@' ? chunkName + 1 : chunkName;
+  beginHostCall();
+  bool loaded = loadText(source, std::strlen(source), chunkName);
+  endHostCall();
+  if (!loaded) {
+    mLastError = lua_tostring(L, -1) ? lua_tostring(L, -1) : "?";
+    hkvLog::Error("Script %s could not be compiled: %s", shown, mLastError.c_str());
+    lua_pop(L, 1);
+    return nullptr;
+  }
+  lua_newtable(L);
+  lua_getfield(L, LUA_REGISTRYINDEX, kEnvMeta);
+  lua_setmetatable(L, -2);
+  lua_pushvalue(L, -1);
+  int envRef = luaL_ref(L, LUA_REGISTRYINDEX);
+  lua_setfenv(L, -2);
+  if (!ProtectedCall(0, shown)) {
+    luaL_unref(L, LUA_REGISTRYINDEX, envRef);
+    return nullptr;
+  }
+  return new IVScriptInstance(this, shown, envRef);
+}
+
+void IVScriptManager::LinkScriptType(const VType* engineType, void* scriptType, const char* className) {
+  mLinks.try_emplace(engineType, Link{scriptType, className ? className : ""});
+}
+
+void* IVScriptManager::GetLinkedScriptType(const VType* engineType) const {
+  auto it = mLinks.find(engineType);
+  return it == mLinks.end() ? nullptr : it->second.scriptType;
+}
+
+void IVScriptManager::PushObjectProxy(lua_State* L, VTypedObject* object) {
+  if (!object) {
+    lua_pushnil(L);
+    return;
+  }
+  lua_getfield(L, LUA_REGISTRYINDEX, kProxies);
+  lua_pushlightuserdata(L, object);
+  lua_rawget(L, -2);
+  if (!lua_isnil(L, -1)) {
+    lua_remove(L, -2);
+    return;
+  }
+  lua_pop(L, 1);
+  // The nearest class of the object that has a script type.
+  auto it = mLinks.end();
+  const VType* t = object->GetTypeId();
+  for (int depth = 0; t && depth < 64 && it == mLinks.end(); ++depth) {
+    it = mLinks.find(t);
+    const char* base = t->GetBaseClassName();
+    const VType* next = base && *base && t->GetModule() ? t->GetModule()->FindType(base) : nullptr;
+    t = next ? next : (base && *base ? Vision::GetEngineModule().FindType(base) : nullptr);
+  }
+  auto* record = static_cast<VScriptProxyRecord*>(lua_newuserdata(L, sizeof(VScriptProxyRecord)));
+  *record = {it == mLinks.end() ? nullptr : it->second.scriptType, 0, object};
+  if (it != mLinks.end()) {
+    lua_getfield(L, LUA_REGISTRYINDEX, "SWIG");
+    if (lua_istable(L, -1)) {
+      lua_getfield(L, -1, it->second.className.c_str());
+      if (lua_istable(L, -1)) lua_setmetatable(L, -3);
+      else lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+  }
+  lua_pushlightuserdata(L, object);
+  lua_pushvalue(L, -2);
+  lua_rawset(L, -4);
+  lua_remove(L, -2);
+}
+
+void IVScriptManager::onObjectDied(VTypedObject* object) {
+  if (!mState) return;
+  lua_getfield(mState, LUA_REGISTRYINDEX, kProxies);
+  lua_pushlightuserdata(mState, object);
+  lua_rawget(mState, -2);
+  if (auto* record = static_cast<VScriptProxyRecord*>(lua_touserdata(mState, -1))) record->object = nullptr;
+  lua_pop(mState, 1);
+  lua_pushlightuserdata(mState, object);
+  lua_pushnil(mState);
+  lua_rawset(mState, -3);
+  lua_pop(mState, 1);
+}
+
+void IVScriptManager::NotifyObjectDied(VTypedObject* object) {
+  for (IVScriptManager* manager : liveManagers()) manager->onObjectDied(object);
+}
+
+namespace Vision {
+IVScriptManager* GetScriptManager() {
+  if (gRegistering) return gRegistering;
+  if (gOverridden) return gOverride;
+  static std::unique_ptr<IVScriptManager> sDefault;
+  if (!sDefault) sDefault = std::make_unique<IVScriptManager>();
+  return sDefault.get();
+}
+void SetScriptManager(IVScriptManager* manager) {
+  gOverride = manager;
+  gOverridden = true;
+}
+}  // namespace Vision
+
+void LUA_PushObjectProxy(lua_State* L, VTypedObject* object, VTypedObject*) {
+  for (IVScriptManager* manager : liveManagers()) {
+    if (manager->GetMasterState() == L) {
+      manager->PushObjectProxy(L, object);
+      return;
+    }
+  }
+  lua_pushnil(L);
+}

@@ -1,0 +1,152 @@
+#pragma once
+// The engine's script manager on Lua 5.1: one sandboxed state, script instances loaded by path
+// through the data file system (each with its own environment over the shared globals), calls
+// by name, and the proxies that stand for typed engine objects inside scripts.
+//
+// Every host call and chunk load runs under an instruction budget and the state under a memory
+// cap; a runaway script is stopped with an error naming its file and line (also when it sits
+// inside pcall) and the caller carries on.
+
+#include "Platform/engine/Callbacks.h"
+#include "Platform/engine/RefCounter.h"
+#include "Platform/engine/SceneObjects.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+extern "C" {
+#include <lua.h>
+}
+
+class IVScriptManager;
+
+// What a proxy userdata holds: the script type record, the owned flag and the native pointer.
+struct VScriptProxyRecord {
+  void* type;
+  int32_t own;
+  void* object;
+};
+
+class IVScriptInstance : public VRefCounter {
+public:
+  IVScriptInstance(IVScriptManager* manager, std::string path, int envRef);
+  ~IVScriptInstance() override;
+
+  const std::string& GetPath() const { return mPath; }
+  bool HasFunction(const char* name);
+  // Calls a function of the script by name. format: 't' a typed object (VTypedObject*), 'i' an
+  // int, 'f' a double. False when the function is missing or failed (the failure is logged).
+  bool ExecuteFunctionArg(const char* name, const char* format, ...);
+  // Drops the script's environment; later calls do nothing.
+  void DisposeObject();
+  bool IsDisposed() const { return mEnvRef < 0; }
+  // Pushes the instance's environment table (nil once disposed).
+  void PushEnvironment(lua_State* L) const;
+
+private:
+  friend class IVScriptManager;
+  IVScriptManager* mManager;
+  std::string mPath;
+  int mEnvRef;
+};
+
+struct VScriptLimits {
+  // Lua instructions one outermost host call (or chunk load) may run.
+  long long instructionBudget = 50'000'000;
+  // Bytes the state may hold; past the soft cap the running script is stopped at its next
+  // instructions, the hard cap refuses the allocation.
+  size_t memorySoftCap = 64u << 20;
+  size_t memoryHardCap = 80u << 20;
+};
+
+class IVScriptManager {
+public:
+  static VCallback OnRegisterScriptFunctions;
+
+  explicit IVScriptManager(VScriptLimits limits = {});
+  ~IVScriptManager();
+  IVScriptManager(const IVScriptManager&) = delete;
+  IVScriptManager& operator=(const IVScriptManager&) = delete;
+
+  lua_State* GetMasterState() const { return mState; }
+  // Closes the state and opens a fresh one (raising OnRegisterScriptFunctions again); earlier
+  // instances become dead.
+  void ResetState();
+
+  // Loads and runs a script file of the data folder in an environment of its own; null when the
+  // file is missing, is a binary chunk, does not compile or its main chunk fails (logged).
+  IVScriptInstance* CreateScriptInstanceFromFile(const char* path);
+  // Same for text already in memory; chunkName names it in messages.
+  IVScriptInstance* CreateScriptInstanceFromString(const char* source, const char* chunkName);
+
+  void SetLimits(const VScriptLimits& limits) { mLimits = limits; }
+  const VScriptLimits& GetLimits() const { return mLimits; }
+  size_t GetMemoryInUse() const { return mMemoryInUse; }
+
+  // Runs the function below nargs arguments on the stack under the budget; on failure logs file,
+  // line and traceback and returns false; results are dropped.
+  bool ProtectedCall(int nargs, const char* what);
+
+  // Engine type link: the script type record and class name that proxies of objects of this
+  // engine class carry. The first link of a type stays.
+  void LinkScriptType(const VType* engineType, void* scriptType, const char* className);
+  void* GetLinkedScriptType(const VType* engineType) const;
+
+  // Proxies: one per object and state, cleared when the object dies.
+  void PushObjectProxy(lua_State* L, VTypedObject* object);
+  // Clears the proxies of a dying object in every live manager.
+  static void NotifyObjectDied(VTypedObject* object);
+
+  // Text of the last error a host call or load reported (for the console and tests).
+  const std::string& GetLastError() const { return mLastError; }
+
+private:
+  friend class IVScriptInstance;
+  struct Link {
+    void* scriptType;
+    std::string className;
+  };
+  static void* allocate(void* ud, void* ptr, size_t oldSize, size_t newSize);
+  static void countHook(lua_State* L, lua_Debug* ar);
+  static int errorHandler(lua_State* L);
+  static int luaPrint(lua_State* L);
+  static int luaRequire(lua_State* L);
+  static int luaLoadString(lua_State* L);
+  static int luaLoad(lua_State* L);
+  void onObjectDied(VTypedObject* object);
+  void openState();
+  void closeState();
+  void installSandbox();
+  // Compiles text refusing binary chunks; pushes the function or an error message.
+  bool loadText(const char* data, size_t size, const char* chunkName);
+  bool loadFile(const char* path, std::string& chunkName);
+  void noteAbort(lua_State* L, const char* why);
+  void beginHostCall();
+  void endHostCall();
+
+  lua_State* mState = nullptr;
+  VScriptLimits mLimits;
+  size_t mMemoryInUse = 0;
+  long long mInstructionsLeft = 0;
+  int mHostDepth = 0;
+  // Set once a runaway is detected: every further hook raises until the host call ends.
+  std::string mAbortReason;
+  std::string mLastError;
+  std::map<const VType*, Link> mLinks;
+  std::vector<IVScriptInstance*> mInstances;
+  // Where the hard memory cap refused an allocation ("file:line"), for the error line.
+  char mRefusedAt[256] = {};
+};
+
+namespace Vision {
+// The engine's script manager; made on first use. SetScriptManager(nullptr) leaves the engine
+// without one until another is set.
+IVScriptManager* GetScriptManager();
+void SetScriptManager(IVScriptManager* manager);
+}  // namespace Vision
+
+// Pushes the script value of a typed object (nil for none): the same proxy every time.
+void LUA_PushObjectProxy(lua_State* L, VTypedObject* object, VTypedObject* owner = nullptr);
