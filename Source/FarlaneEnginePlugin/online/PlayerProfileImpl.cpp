@@ -107,7 +107,19 @@ void PlayerProfileImpl::DestroyPlayerProfile() {
 
 PlayerProfileImpl* PlayerProfileImpl::Get() { return gProfile; }
 
-PlayerProfileImpl::~PlayerProfileImpl() { saveProfile(); }
+PlayerProfileImpl::~PlayerProfileImpl() {
+  // A worker may still be moving bytes into or out of the tasks this profile owns.
+  for (VThreadedTask* task : {static_cast<VThreadedTask*>(&mUploadTask), static_cast<VThreadedTask*>(&mDownloadTask)}) {
+    Vision::GetThreadManager()->CancelTask(task);
+    Vision::GetThreadManager()->WaitForTask(task);
+  }
+  saveProfile();
+}
+
+const GameSparksConfiguration::NativePlatformDescription& PlayerProfileImpl::platformDescription() const {
+  static const GameSparksConfiguration::NativePlatformDescription unconfigured(std::nullopt);
+  return mPlatform ? *mPlatform : unconfigured;
+}
 
 std::string PlayerProfileImpl::SlotFileName(int slot) {
   char name[32];
@@ -116,6 +128,10 @@ std::string PlayerProfileImpl::SlotFileName(int slot) {
 }
 
 void PlayerProfileImpl::init(const std::string& localSaveFolder) {
+  mPlatform = std::make_unique<GameSparksConfiguration::NativePlatformDescription>(
+      BackendSettings::load(localSaveFolder));
+  mUploadTask.limits.caFile = mPlatform->caFile();
+  mDownloadTask.limits.caFile = mPlatform->caFile();
   if (loadProfile()) return;
   keepUnreadableProfile();
   copyLocalSaveSlots(localSaveFolder);

@@ -8,9 +8,12 @@
 
 #include "framework/ByteBuffer.h"
 #include "framework/Signal.h"
+#include "online/NativePlatformDescription.h"
+#include "online/QuillHttpsTasks.h"
 #include "online/SaveSlotInfo.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -98,6 +101,14 @@ public:
 
   static std::string SlotFileName(int slot);
 
+  // What the backend client connects with; made by init from the storage folder's backend settings
+  // (unconfigured before init or without settings).
+  const GameSparksConfiguration::NativePlatformDescription& platformDescription() const;
+  // One transfer of each kind at a time: the tasks are reused and must not be changed while their
+  // engine state is pending or in progress. Their limits trust the configured authority only.
+  QuillHttpsUploadTask& uploadTask() { return mUploadTask; }
+  QuillHttpsDownloadTask& downloadTask() { return mDownloadTask; }
+
 private:
   PlayerProfileImpl() = default;
   ~PlayerProfileImpl();
@@ -121,6 +132,9 @@ private:
   std::vector<SaveSlotInfo> mDownloadQueue;
   std::vector<SaveSlotInfo> mKnownRemoteSlots;
   std::uint32_t mSaveSyncCounter = 0;
+  std::unique_ptr<GameSparksConfiguration::NativePlatformDescription> mPlatform;
+  QuillHttpsUploadTask mUploadTask;
+  QuillHttpsDownloadTask mDownloadTask;
 };
 
 }  // namespace Quill::Farlane

@@ -1,8 +1,12 @@
 // Save files to and from the backend's file storage over HTTPS, against the loopback backend.
+#include "online/PlayerProfileImpl.h"
 #include "online/QuillHttpsTasks.h"
 
 #include "LoopbackBackend.h"
 #include "Platform/engine/Log.h"
+#include "Platform/engine/Vision.h"
+#include "Platform/storefront/Storefront.h"
+#include "support/TestHome.h"
 
 #include <curl/curl.h>
 #include <gtest/gtest.h>
@@ -210,6 +214,44 @@ TEST_F(HttpsTransferTest, OnlyTheConfiguredAuthorityForTheRightHostOverHttpsIsTr
     EXPECT_EQ(download.data.size, 0u);
   }
   EXPECT_EQ(mBackend.requestCount() + wrongHost.requestCount(), 0);
+}
+
+TEST_F(HttpsTransferTest, ProfileTransfersTrustTheAuthorityOfItsStorageFolderSettings) {
+  OrvantaTest::TestHome home;
+  OrvantaTest::writeFile(home.path() + "backend.json",
+                         R"({"host": "127.0.0.1", "port": )" + std::to_string(mBackend.port()) +
+                             R"(, "apiKey": "k3yAbc123456", "apiSecret": "S3cret", "caFile": ")" +
+                             mBackend.caFile() + "\"}");
+  ASSERT_TRUE(SteamAPI_Init());
+  auto* profile = Quill::Farlane::PlayerProfileImpl::CreatePlayerProfile();
+  EXPECT_FALSE(profile->platformDescription().isConfigured());
+  profile->init(home.path());
+  EXPECT_TRUE(profile->platformDescription().isConfigured());
+  EXPECT_EQ(profile->platformDescription().GetServiceUrl(),
+            "wss://127.0.0.1:" + std::to_string(mBackend.port()) + "/ws/k3yAbc123456");
+
+  mBackend.putFile("slot", "save bytes");
+  auto& download = profile->downloadTask();
+  download.url = mBackend.issueDownloadUrl("slot");
+  VThreadManager* threads = Vision::GetThreadManager();
+  threads->ScheduleTask(&download, 4);
+  threads->WaitForTask(&download);
+  EXPECT_TRUE(download.succeeded());
+  EXPECT_EQ(bufferText(download.data), "save bytes");
+
+  // Destroying the profile while its upload is running waits for the worker instead of
+  // freeing the task under it.
+  mBackend.setFault(Fault::Stall);
+  auto& upload = profile->uploadTask();
+  upload.limits.lowSpeedSeconds = 1;
+  upload.limits.lowSpeedBytesPerSecond = 1024;
+  upload.url = mBackend.issueUploadUrl("slot2");
+  upload.formFieldName = "file";
+  upload.fileName = "saveslot2.sav";
+  threads->ScheduleTask(&upload, 4);
+  Quill::Farlane::PlayerProfileImpl::DestroyPlayerProfile();
+  SteamAPI_Shutdown();
+  EXPECT_FALSE(mBackend.file("slot2"));
 }
 
 }  // namespace
