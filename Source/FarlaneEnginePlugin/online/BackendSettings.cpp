@@ -43,10 +43,8 @@ void replaceAll(std::string& text, const std::string& what, const std::string& w
 std::optional<BackendSettings> BackendSettings::load(const std::string& storageFolder) {
   if (storageFolder.empty()) return refuse("no storage folder");
   std::ifstream in(storageFolder + FileName, std::ios::binary);
-  if (!in) {
-    hkvLog::Info("No backend settings in the storage folder; staying offline");
-    return std::nullopt;
-  }
+  // The usual case for a player without an account: offline, nothing to report.
+  if (!in) return std::nullopt;
   std::stringstream text;
   text << in.rdbuf();
   const nlohmann::json doc = nlohmann::json::parse(text.str(), nullptr, false);

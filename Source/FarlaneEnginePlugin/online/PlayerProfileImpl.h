@@ -11,6 +11,7 @@
 #include "online/NativePlatformDescription.h"
 #include "online/QuillHttpsTasks.h"
 #include "online/SaveSlotInfo.h"
+#include "Platform/storefront/UserStats.h"
 
 #include <cstdint>
 #include <memory>
@@ -101,6 +102,13 @@ public:
 
   static std::string SlotFileName(int slot);
 
+  // Storefront names of the achievements, by index.
+  static const char* const ACHIEVEMENT_API_NAMES[AchievementCount];
+  // The storefront's statistics arrived: achievements unlocked on either side become unlocked on
+  // both. Delivered by SteamAPI_RunCallbacks.
+  void onUserStatsReceived(const UserStatsReceived_t& result);
+  void syncSteamAchievement(int achievement);
+
   // What the backend client connects with; made by init from the storage folder's backend settings
   // (unconfigured before init or without settings).
   const GameSparksConfiguration::NativePlatformDescription& platformDescription() const;
@@ -135,6 +143,10 @@ private:
   std::unique_ptr<GameSparksConfiguration::NativePlatformDescription> mPlatform;
   QuillHttpsUploadTask mUploadTask;
   QuillHttpsDownloadTask mDownloadTask;
+  struct UserStatsCallback : CCallbackBase {
+    PlayerProfileImpl* owner = nullptr;
+    void Run(void* param) override { owner->onUserStatsReceived(*static_cast<UserStatsReceived_t*>(param)); }
+  } mUserStatsCallback;
 };
 
 }  // namespace Quill::Farlane

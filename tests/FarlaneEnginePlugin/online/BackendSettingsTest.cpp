@@ -54,7 +54,7 @@ TEST(BackendSettingsTest, ReadsTheStorageFolderFileAndResolvesARelativeCaFile) {
   EXPECT_EQ(settings->caFile, home.path() + "ca.pem");
 }
 
-TEST(BackendSettingsTest, UnusableFilesLeaveTheGameOfflineWithoutLoggingTheSecret) {
+TEST(BackendSettingsTest, MissingOrUnusableFilesLeaveTheGameOfflineWithoutLoggingTheSecret) {
   const std::string secretPart = std::string(R"(, "apiSecret": ")") + Secret + "\"";
   const struct {
     const char* name;
@@ -77,7 +77,8 @@ TEST(BackendSettingsTest, UnusableFilesLeaveTheGameOfflineWithoutLoggingTheSecre
     if (!c.text.empty()) OrvantaTest::writeFile(home.path() + BackendSettings::FileName, c.text);
     LogCapture log;
     EXPECT_FALSE(BackendSettings::load(home.path()));
-    EXPECT_FALSE(log.text().empty());
+    // A missing file is the normal offline case; an unusable one says why.
+    EXPECT_EQ(log.text().empty(), c.text.empty());
     EXPECT_EQ(log.text().find(Secret), std::string::npos);
   }
 }
