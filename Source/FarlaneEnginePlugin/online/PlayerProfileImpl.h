@@ -109,6 +109,18 @@ public:
   void onUserStatsReceived(const UserStatsReceived_t& result);
   void syncSteamAchievement(int achievement);
 
+  // Profile merge with the backend. Remote state only ever adds: shown tutorials and unlocked
+  // achievements are unions, unique values are appended, and progress grows by what the backend
+  // holds beyond what this device last sent. Malformed entries are skipped.
+  // `data` is the reply's "scriptData" -> "data" object.
+  void mergeShownTutorials(const std::string& dataJson);
+  void mergeRemoteAchievements(const std::string& dataJson);
+  // The "TUTS_JSON" attribute: every shown tutorial id, ascending.
+  std::string shownTutorialsJson() const;
+  // The "ACHIEVEMENTS" attribute for all achievements; what it reports as progress becomes the
+  // baseline, so the next merge adds only what other devices added since.
+  std::string takeAchievementsJson();
+
   // What the backend client connects with; made by init from the storage folder's backend settings
   // (unconfigured before init or without settings).
   const GameSparksConfiguration::NativePlatformDescription& platformDescription() const;
