@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the record fuzzers (clang, libFuzzer, AddressSanitizer) in build-fuzz/ and runs each for a
-# bounded time from the seed corpus in fuzz/corpus/. ORVANTA_FUZZ_SECONDS changes the time per target.
+# Builds the record fuzzers and the world-load fuzzer (clang, libFuzzer, AddressSanitizer) in
+# build-fuzz/ and runs each for a bounded time from the seed corpus in fuzz/corpus/ (the world load
+# starts from the save-game seeds). ORVANTA_FUZZ_SECONDS changes the time per target.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 seconds="${ORVANTA_FUZZ_SECONDS:-30}"
@@ -39,3 +40,10 @@ for target in game profile options; do
     -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1 \
     -artifact_prefix="build-fuzz/artifacts/$target-" "$work" "fuzz/corpus/$target"
 done
+
+work="build-fuzz/corpus/world"
+mkdir -p "$work"
+echo "== fuzzing the world load for ${seconds}s"
+ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}" build-fuzz/world_fuzz_load \
+  -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1 \
+  -artifact_prefix="build-fuzz/artifacts/world-" "$work" "fuzz/corpus/game"

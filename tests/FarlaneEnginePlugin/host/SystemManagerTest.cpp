@@ -11,6 +11,7 @@
 #include "framework/LocaDatabase.h"
 #include "online/PlayerProfileImpl.h"
 #include "support/LocaTexts.h"
+#include "support/LogCapture.h"
 #include "support/TestHome.h"
 
 #include "Platform/engine/App.h"
@@ -63,12 +64,10 @@ protected:
     Vision::File.AddSearchPath(ORVANTA_DATA_DIR);
     Vision::Video.Init();
     ASSERT_EQ(VisVideo_cl::ChangeScreenResolution(1280, 720, true, 0), 1);
-    hkvLog::SetListener([this](hkvLog::Level, const std::string& text) { mLog.push_back(text); });
   }
   void TearDown() override {
     SystemManager::DestroySystemManager();
     gProtobufShutdownProbe = nullptr;
-    hkvLog::SetListener(nullptr);
     SystemManager::LoadEmptySceneCallback.delegate = {};
     Vision::Video.DeInit();
     Vision::File.RemoveAllSearchPaths();
@@ -79,12 +78,12 @@ protected:
     SystemManager::CreateSystemManager(language);
     return SystemManager::Get();
   }
-  bool logged(const std::string& line) const { return std::find(mLog.begin(), mLog.end(), line) != mLog.end(); }
+  bool logged(const std::string& line) const { return mLog.contains(line); }
 
   OrvantaTest::TestHome mHome;
   VisionSignals mBridge;  // movie calls and frames reach the game's signals
   std::vector<std::string> mSearchPaths;
-  std::vector<std::string> mLog;
+  OrvantaTest::LogCapture mLog;
 };
 
 // ---- construction ----
@@ -356,7 +355,7 @@ TEST_F(SystemManagerTest, ShutDownUnloadsTheInterfaceBeforeTheLibrariesAndTheTex
   EXPECT_EQ(SystemManager::Find(), nullptr);
   EXPECT_EQ(UISync::mRegistry.locaDatabase, nullptr);
   EXPECT_EQ(PlayerProfileImpl::Get(), nullptr);
-  EXPECT_EQ(mLog.back(), "SystemManager destroyed");
+  EXPECT_EQ(mLog.texts().back(), "SystemManager destroyed");
 
   // Nothing to shut down: the libraries are left alone.
   const int shutdowns = gProtobufShutdowns;

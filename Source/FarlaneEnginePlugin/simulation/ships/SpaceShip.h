@@ -4,6 +4,7 @@
 // presentation, the interface and scripts hear of every change.
 
 #include "Platform/engine/Math.h"
+#include "framework/NoneValue.h"
 #include "framework/Signal.h"
 #include "simulation/crew/CharacterActivity.h"
 #include "simulation/crew/TaskOwnerContext.h"
@@ -79,7 +80,7 @@ void rotateVector2D(hkvVec2& vector, float angle);
 class SpaceShip : public MovingSolarObject, public InteriorOwner, public ActivitySupplyShip, public PlayerShip {
 public:
   static constexpr std::int32_t AmmunitionTypes = 3;
-  static constexpr std::int32_t AllTypes = 9999;
+  static constexpr std::int32_t AllTypes = QuillBase::None;
   static constexpr std::size_t MaxNameLength = 16;
   // Research ids whose flags the ship's own values read.
   struct ResearchFlag {
@@ -112,6 +113,11 @@ public:
   void initFromShipModel(const ShipModel& model, const TaskOwnerContext& owner, ShipHost* host,
                          InteriorOwner* crewOwner = nullptr);
   void recalculateShipValues();
+  // The owner's answers before any model is taken (the world sets them once for the player's ship).
+  void setHost(ShipHost* host, InteriorOwner* crewOwner) {
+    mHost = host;
+    mCrewOwner = crewOwner;
+  }
 
   float getAcceleration() const { return mAcceleration; }
   float getHull() const { return mHull; }
@@ -167,6 +173,16 @@ public:
   float getRepairAllRoomsCost() const;
   float getCleanAllRoomsCost() const;
   bool canTreatSickCrew() const;
+
+  // The fight stations' calls (ShipCombatSystems.cpp). The shield stays up while any station
+  // holds it; a disruption drops it for all of them at once.
+  void activateShield();
+  void deactivateShield();
+  void disruptShield(float cooldown);
+  std::int32_t getShieldStatus() const { return mShieldStatus; }
+  std::int32_t getShieldActivations() const { return mShieldActivations; }
+  // Ammunition a station carried but did not deliver goes back to the ship's own stock.
+  void returnAmmunition(std::int32_t type, std::int32_t amount);
 
   bool hasResearchFlag(std::int32_t researchId) const;
   // Research that changes the ship's values recalculates them once the ship is initialised.

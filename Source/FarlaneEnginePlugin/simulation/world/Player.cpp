@@ -301,7 +301,7 @@ PlayerCrewMember* Player::employCrewMember(const CharacterProfile& profile) {
     if (!member.hasMoodModifier(modifier)) member.addMoraleEffect(modifier);
   }
   updateCrewMemberIndices();
-  // The crew relationships of the newcomer are created here.
+  mRelationships.createMissing(mCrew);
   mCrewMemberHiredSignal.emit(slot, &member);
   mWorld.achievementEvent(CrewMemberHiredEvent);
   return &member;
@@ -313,7 +313,7 @@ void Player::leave(std::int32_t slot) {
   if (member->getCrewState() != 4) member->removeSpecials();  // CrewState::Dead
   if (member->isEmployed()) {
     member->removeFromShip();
-    // Its relationships end here.
+    mRelationships.remove(member);
     mCrewMemberFiredSignal.emit(slot, member);
   }
   updateCrewMemberIndices();
@@ -341,14 +341,14 @@ void Player::onCrewMemberDied(PlayerCrewMember* crewMember) {
   if (slot < 0) return;
   mCrewMemberDiedSignal.emit(slot, crewMember);
   updateCrewMemberIndices();
-  // Its relationships end here.
+  mRelationships.remove(crewMember);
 }
 
 void Player::onCrewMemberPromoted(PlayerCrewMember* crewMember) {
   const std::int32_t slot = slotOf(crewMember);
   if (slot < 0) return;
   mCrewMemberPromotedSignal.emit(slot, crewMember);
-  // Its relationships' compatibility is recomputed here.
+  mRelationships.updateCompatibility(crewMember, mCrew);
   mWorld.achievementEvent(CrewMemberPromotedEvent);
 }
 
@@ -478,6 +478,8 @@ void Player::save(OrvantaPB::Player& message) const {
     saved->set_loan_type(static_cast<std::uint32_t>(loan.loanType));
     saved->set_due_time(loan.dueTime);
   }
+  message.clear_relationships();
+  mRelationships.save(message, mCrew);
 }
 
 QuillBase::LoadResult Player::load(const OrvantaPB::Player& message) {

@@ -9,6 +9,7 @@
 #include "simulation/crew/TaskOwnerContext.h"
 #include "simulation/planets/TradingStation.h"
 #include "simulation/crew/NeedEffect.h"
+#include "simulation/world/CrewRelationships.h"
 #include "simulation/world/PlayerCrewMember.h"
 #include "simulation/world/PlayerShip.h"
 #include "simulation/world/TooltipRegistry.h"
@@ -79,6 +80,8 @@ struct PlayerWorld {
   QuillBase::Delegate<double (*)()> gameTime;  // the clock's game time in days
   // The crew-member objects of the eight slots; they outlive the player.
   std::array<PlayerCrewMember*, 8> crew{};
+  // Level, traits and social side of a slot's crew member, for the relationships.
+  RelationshipProfileLookup relationshipProfiles;
   // The world's solar traveller of that id; null when none.
   QuillBase::Delegate<SolarTraveller* (*)(std::uint32_t)> findSolarTraveller;
 };
@@ -177,6 +180,26 @@ public:
   void removeModificator(MoodModifier* modifier);
   const std::vector<MoodModifier*>& getMoodModifiers() const { return mMoodModifiers; }
   const MoodModifier& getStationMoodModifier() const { return mStationMoodModifier; }
+
+  // Crew relationships (PlayerCrewRelationships.cpp). Every ten game minutes they move by 1/144
+  // day, standing still while the ship is in orbit.
+  void updateRelationships(float days) { mRelationships.update(days, mShip.getMovementState() == 0); }
+  CrewRelationship* findRelationship(const PlayerCrewMember* a, const PlayerCrewMember* b) const {
+    return mRelationships.find(a, b);
+  }
+  CrewRelationship* getRelationship(std::int32_t slotA, std::int32_t slotB) const;
+  float getRelationshipCompatibility(PlayerCrewMember* a, PlayerCrewMember* b) const {
+    return mRelationships.compatibility(a, b);
+  }
+  const CrewRelationships& relationships() const { return mRelationships; }
+  // After the crew is loaded: the records of the living crew with their saved values.
+  void loadRelationships(const OrvantaPB::Player& message);
+  // The crew side of the ship's interior: socializing pairs by crew slot.
+  std::int32_t crewSlotOfSocialMember(const SocialMember* member) const;
+  SocialPair* socialPairOf(std::int32_t slotA, std::int32_t slotB) { return getRelationship(slotA, slotB); }
+  // Scripts: fires up to `count` crew members from a random place in the crew list on, the rest
+  // by random picks; returns how many left.
+  std::int32_t fireCrew(std::int32_t count);
 
   // At most one running loan per lender; the finance screen asks canTakeLoan before takeLoan.
   bool canTakeLoan(const LoanOffer& offer) const;
@@ -319,7 +342,7 @@ private:
   std::uint32_t mLastCrewUniqueId = 0;
   std::vector<MoodModifier*> mMoodModifiers;  // not owned; every crew member holds them all
   MoodModifier mStationMoodModifier;
-  // The crew relationships follow here.
+  CrewRelationships mRelationships{mWorld.relationshipProfiles, mWorld.localizedText};
   PlayerFlightCrew mFlightCrew;
   float mRequiredPilotingWork = 0.0f;
   float mPilotingEfficiency = NewFlightPilotingEfficiency;
