@@ -64,6 +64,8 @@ PlayerProfileImpl* PlayerProfileImpl::CreatePlayerProfile() {
     return gProfile;
   }
   gProfile = new PlayerProfileImpl();
+  gProfile->mUserStatsCallback.owner = gProfile;
+  SteamAPI_RegisterCallback(&gProfile->mUserStatsCallback, UserStatsReceived_t::k_iCallback);
   SetTutorialShownCallback = decltype(SetTutorialShownCallback)::bind<&PlayerProfileImpl::setTutorialShown>(gProfile);
   IsTutorialShownCallback = decltype(IsTutorialShownCallback)::bind<&PlayerProfileImpl::isTutorialShown>(gProfile);
   ResetTutorialsCallback = decltype(ResetTutorialsCallback)::bind<&PlayerProfileImpl::resetTutorials>(gProfile);
@@ -96,7 +98,20 @@ void PlayerProfileImpl::DestroyPlayerProfile() {
 
 PlayerProfileImpl* PlayerProfileImpl::Get() { return gProfile; }
 
-PlayerProfileImpl::~PlayerProfileImpl() { saveProfile(); }
+PlayerProfileImpl::~PlayerProfileImpl() {
+  SteamAPI_UnregisterCallback(&mUserStatsCallback);
+  // A worker may still be moving bytes into or out of the tasks this profile owns.
+  for (VThreadedTask* task : {static_cast<VThreadedTask*>(&mUploadTask), static_cast<VThreadedTask*>(&mDownloadTask)}) {
+    Vision::GetThreadManager()->CancelTask(task);
+    Vision::GetThreadManager()->WaitForTask(task);
+  }
+  saveProfile();
+}
+
+const GameSparksConfiguration::NativePlatformDescription& PlayerProfileImpl::platformDescription() const {
+  static const GameSparksConfiguration::NativePlatformDescription unconfigured(std::nullopt);
+  return mPlatform ? *mPlatform : unconfigured;
+}
 
 std::string PlayerProfileImpl::SlotFileName(int slot) {
   char name[32];
@@ -105,6 +120,11 @@ std::string PlayerProfileImpl::SlotFileName(int slot) {
 }
 
 void PlayerProfileImpl::init(const std::string& localSaveFolder) {
+  mPlatform = std::make_unique<GameSparksConfiguration::NativePlatformDescription>(
+      BackendSettings::load(localSaveFolder));
+  mUploadTask.limits.caFile = mPlatform->caFile();
+  mDownloadTask.limits.caFile = mPlatform->caFile();
+  if (ISteamUserStats* stats = SteamUserStats()) stats->RequestCurrentStats();
   if (loadProfile()) return;
   keepUnreadableProfile();
   copyLocalSaveSlots(localSaveFolder);
@@ -400,6 +420,10 @@ int PlayerProfileImpl::addAchievementProgress(int achievement, int amount) {
 void PlayerProfileImpl::unlockAchievement(int achievement) {
   if (!inRange<AchievementCount>(achievement, "achievement")) return;
   mAchievementUnlocked[achievement] = 1;
+  if (ISteamUserStats* stats = SteamUserStats()) {
+    stats->SetAchievement(ACHIEVEMENT_API_NAMES[achievement]);
+    stats->StoreStats();
+  }
   saveProfile();
 }
 
@@ -435,6 +459,71 @@ void PlayerProfileImpl::setAchievementBaseline(int achievement, std::int32_t bas
 const std::vector<std::uint32_t>& PlayerProfileImpl::uniqueAchievementValues(int achievement) const {
   static const std::vector<std::uint32_t> none;
   return inRange<AchievementCount>(achievement, "achievement") ? mUniqueAchievementValues[achievement] : none;
+}
+
+// clang-format off
+// index: storefront API name
+const char* const PlayerProfileImpl::ACHIEVEMENT_API_NAMES[AchievementCount] = {
+  "Alienated",        // 0
+  "LeagueOfAces",     // 1
+  "FamilyReunion",    // 2
+  "Lanparty",         // 3
+  "Burn",             // 4
+  "TheBrawler",       // 5
+  "RestInPieces",     // 6
+  "FatalSlaps",       // 7
+  "MrNiceguy",        // 8
+  "Dreadnaught",      // 9
+  "Overkill",         // 10
+  "WowThisIsHuge",    // 11
+  "TheHomerun",       // 12
+  "CallACab",         // 13
+  "MassesOnTheMove",  // 14
+  "Stampede",         // 15
+  "TolvenarsDelight", // 16
+  "CallMeNobody",     // 17
+  "MyMetalFriends",   // 18
+  "BadTaste",         // 19
+  "ATrueZeltonaut",   // 20
+  "Slacker",          // 21
+  "ShoppingFrenzy",   // 22
+  "WasteTheWaste",    // 23
+  "EventHorizon",     // 24
+  "TheVoidIsTheLimit",// 25
+  "OutForAStroll",    // 26
+  "Lightspeed",       // 27
+  "PerfectHarmony",   // 28
+  "UncleScroogesFortune", // 29
+  "BreakingWorse",    // 30
+};
+// clang-format on
+
+void PlayerProfileImpl::onUserStatsReceived(const UserStatsReceived_t& result) {
+  if (result.m_eResult != k_EResultOK) {
+    quillLog(LogLevel::Info, "Problem while syncing steam achievements, returncode: %i", static_cast<int>(result.m_eResult));
+    return;
+  }
+  for (int achievement = 0; achievement < AchievementCount; ++achievement) syncSteamAchievement(achievement);
+  if (ISteamUserStats* stats = SteamUserStats()) stats->StoreStats();
+}
+
+void PlayerProfileImpl::syncSteamAchievement(int achievement) {
+  ISteamUserStats* stats = SteamUserStats();
+  if (!stats || !inRange<AchievementCount>(achievement, "achievement")) return;
+  const char* name = ACHIEVEMENT_API_NAMES[achievement];
+  bool onSteam = false;
+  if (!stats->GetAchievement(name, &onSteam)) return;
+  const bool local = mAchievementUnlocked[achievement] == 1;
+  quillLog(LogLevel::Info, "Checking achievement %s on Steam: %sachieved  Local state: %sachieved", name, onSteam ? "" : "not ",
+               local ? "" : "not ");
+  if (onSteam == local) return;
+  if (local) {
+    stats->SetAchievement(name);
+    quillLog(LogLevel::Info, "Achievement %s was achieved externally, setting it to achieved on Steam!", name);
+  } else {
+    // Saved with the next profile save.
+    mAchievementUnlocked[achievement] = 1;
+  }
 }
 
 }  // namespace Quill::Farlane

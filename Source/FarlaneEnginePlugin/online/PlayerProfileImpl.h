@@ -8,10 +8,14 @@
 
 #include "framework/ByteBuffer.h"
 #include "framework/Signal.h"
+#include "online/NativePlatformDescription.h"
+#include "online/QuillHttpsTasks.h"
 #include "online/SaveSlotInfo.h"
+#include "Platform/storefront/UserStats.h"
 #include "simulation/world/ProfileHooks.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -88,6 +92,33 @@ public:
 
   static std::string SlotFileName(int slot);
 
+  // Storefront names of the achievements, by index.
+  static const char* const ACHIEVEMENT_API_NAMES[AchievementCount];
+  // The storefront's statistics arrived: achievements unlocked on either side become unlocked on
+  // both. Delivered by SteamAPI_RunCallbacks.
+  void onUserStatsReceived(const UserStatsReceived_t& result);
+  void syncSteamAchievement(int achievement);
+
+  // Profile merge with the backend. Remote state only ever adds: shown tutorials and unlocked
+  // achievements are unions, unique values are appended, and progress grows by what the backend
+  // holds beyond what this device last sent. Malformed entries are skipped.
+  // `data` is the reply's "scriptData" -> "data" object.
+  void mergeShownTutorials(const std::string& dataJson);
+  void mergeRemoteAchievements(const std::string& dataJson);
+  // The "TUTS_JSON" attribute: every shown tutorial id, ascending.
+  std::string shownTutorialsJson() const;
+  // The "ACHIEVEMENTS" attribute for all achievements; what it reports as progress becomes the
+  // baseline, so the next merge adds only what other devices added since.
+  std::string takeAchievementsJson();
+
+  // What the backend client connects with; made by init from the storage folder's backend settings
+  // (unconfigured before init or without settings).
+  const GameSparksConfiguration::NativePlatformDescription& platformDescription() const;
+  // One transfer of each kind at a time: the tasks are reused and must not be changed while their
+  // engine state is pending or in progress. Their limits trust the configured authority only.
+  QuillHttpsUploadTask& uploadTask() { return mUploadTask; }
+  QuillHttpsDownloadTask& downloadTask() { return mDownloadTask; }
+
 private:
   PlayerProfileImpl() = default;
   ~PlayerProfileImpl();
@@ -111,6 +142,13 @@ private:
   std::vector<SaveSlotInfo> mDownloadQueue;
   std::vector<SaveSlotInfo> mKnownRemoteSlots;
   std::uint32_t mSaveSyncCounter = 0;
+  std::unique_ptr<GameSparksConfiguration::NativePlatformDescription> mPlatform;
+  QuillHttpsUploadTask mUploadTask;
+  QuillHttpsDownloadTask mDownloadTask;
+  struct UserStatsCallback : CCallbackBase {
+    PlayerProfileImpl* owner = nullptr;
+    void Run(void* param) override { owner->onUserStatsReceived(*static_cast<UserStatsReceived_t*>(param)); }
+  } mUserStatsCallback;
 };
 
 }  // namespace Quill::Farlane

@@ -1,0 +1,419 @@
+#include "LoopbackBackend.h"
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/rand.h>
+#include <openssl/x509v3.h>
+
+#include <sys/socket.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <list>
+#include <set>
+#include <stdexcept>
+#include <thread>
+
+namespace OrvantaTools {
+
+namespace asio = boost::asio;
+namespace ssl = boost::asio::ssl;
+namespace http = boost::beast::http;
+using tcp = asio::ip::tcp;
+
+namespace {
+
+template <typename T, void (*Free)(T*)>
+struct OsslDeleter {
+  void operator()(T* p) const { Free(p); }
+};
+using KeyPtr = std::unique_ptr<EVP_PKEY, OsslDeleter<EVP_PKEY, EVP_PKEY_free>>;
+using CertPtr = std::unique_ptr<X509, OsslDeleter<X509, X509_free>>;
+using BioPtr = std::unique_ptr<BIO, OsslDeleter<BIO, BIO_free_all>>;
+
+void check(bool ok, const char* what) {
+  if (!ok) throw std::runtime_error(std::string("loopback backend: ") + what);
+}
+
+void addExtension(X509* cert, X509* issuer, int nid, const std::string& value) {
+  X509V3_CTX ctx;
+  X509V3_set_ctx(&ctx, issuer, cert, nullptr, nullptr, 0);
+  X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value.c_str());
+  check(ext != nullptr, "certificate extension");
+  X509_add_ext(cert, ext, -1);
+  X509_EXTENSION_free(ext);
+}
+
+// A one-day certificate for key, signed by issuerKey (self-signed when issuer is null).
+CertPtr makeCertificate(EVP_PKEY* key, const std::string& commonName, X509* issuer, EVP_PKEY* issuerKey,
+                        const std::string& subjectAltName) {
+  CertPtr cert(X509_new());
+  check(cert != nullptr, "certificate");
+  X509_set_version(cert.get(), 2);
+  std::uint64_t serial = 0;
+  RAND_bytes(reinterpret_cast<unsigned char*>(&serial), sizeof serial);
+  ASN1_INTEGER_set_uint64(X509_get_serialNumber(cert.get()), serial >> 1);
+  X509_gmtime_adj(X509_getm_notBefore(cert.get()), -3600);
+  X509_gmtime_adj(X509_getm_notAfter(cert.get()), 86400);
+  X509_set_pubkey(cert.get(), key);
+  X509_NAME* name = X509_get_subject_name(cert.get());
+  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                             reinterpret_cast<const unsigned char*>(commonName.c_str()), -1, -1, 0);
+  X509* signer = issuer ? issuer : cert.get();
+  X509_set_issuer_name(cert.get(), X509_get_subject_name(signer));
+  if (issuer == nullptr) {
+    addExtension(cert.get(), signer, NID_basic_constraints, "critical,CA:TRUE");
+    addExtension(cert.get(), signer, NID_key_usage, "critical,keyCertSign,cRLSign");
+    addExtension(cert.get(), signer, NID_subject_key_identifier, "hash");
+  } else {
+    addExtension(cert.get(), signer, NID_basic_constraints, "critical,CA:FALSE");
+    addExtension(cert.get(), signer, NID_ext_key_usage, "serverAuth");
+    addExtension(cert.get(), signer, NID_subject_alt_name, subjectAltName);
+  }
+  check(X509_sign(cert.get(), issuerKey ? issuerKey : key, EVP_sha256()) > 0, "signing");
+  return cert;
+}
+
+std::string toPem(X509* cert) {
+  BioPtr bio(BIO_new(BIO_s_mem()));
+  PEM_write_bio_X509(bio.get(), cert);
+  char* data = nullptr;
+  const long n = BIO_get_mem_data(bio.get(), &data);
+  return std::string(data, static_cast<std::size_t>(n));
+}
+
+std::string toPem(EVP_PKEY* key) {
+  BioPtr bio(BIO_new(BIO_s_mem()));
+  PEM_write_bio_PrivateKey(bio.get(), key, nullptr, nullptr, 0, nullptr, nullptr);
+  char* data = nullptr;
+  const long n = BIO_get_mem_data(bio.get(), &data);
+  return std::string(data, static_cast<std::size_t>(n));
+}
+
+std::string randomToken() {
+  unsigned char bytes[16];
+  check(RAND_bytes(bytes, sizeof bytes) == 1, "random token");
+  static const char* hex = "0123456789abcdef";
+  std::string token;
+  for (unsigned char b : bytes) {
+    token += hex[b >> 4];
+    token += hex[b & 15];
+  }
+  return token;
+}
+
+// The content of the multipart part named fieldName; nothing when the body has no such part.
+std::optional<std::string> multipartField(const std::string& contentType, const std::string& body,
+                                          const std::string& fieldName) {
+  const std::string key = "boundary=";
+  std::size_t at = contentType.find(key);
+  if (at == std::string::npos) return std::nullopt;
+  std::string boundary = contentType.substr(at + key.size());
+  if (std::size_t end = boundary.find(';'); end != std::string::npos) boundary.resize(end);
+  if (boundary.size() >= 2 && boundary.front() == '"') boundary = boundary.substr(1, boundary.size() - 2);
+  const std::string delimiter = "--" + boundary;
+  std::size_t partStart = body.find(delimiter);
+  while (partStart != std::string::npos) {
+    std::size_t headersStart = partStart + delimiter.size();
+    if (body.compare(headersStart, 2, "--") == 0) break;
+    headersStart += 2;  // CRLF
+    const std::size_t headersEnd = body.find("\r\n\r\n", headersStart);
+    if (headersEnd == std::string::npos) break;
+    const std::size_t next = body.find("\r\n" + delimiter, headersEnd + 4);
+    if (next == std::string::npos) break;
+    const std::string headers = body.substr(headersStart, headersEnd - headersStart);
+    if (headers.find("name=\"" + fieldName + "\"") != std::string::npos)
+      return body.substr(headersEnd + 4, next - headersEnd - 4);
+    partStart = next + 2;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+class LoopbackBackend::Impl {
+public:
+  explicit Impl(Options options);
+  ~Impl();
+
+  void acceptLoop();
+  void serve(tcp::socket socket);
+  std::string issue(const std::string& kind, const std::string& fileKey);
+  // The file key of a one-time token of that kind, consuming it.
+  std::optional<std::string> redeem(const std::string& kind, const std::string& token);
+  http::response<http::string_body> handle(const http::request<http::string_body>& request);
+
+  Options options;
+  std::filesystem::path folder;
+  bool ownsFolder = false;
+  std::string caFile;
+  ssl::context tls{ssl::context::tls_server};
+  asio::io_context io;
+  tcp::acceptor acceptor{io};
+  int port = 0;
+
+  mutable std::mutex mutex;
+  std::condition_variable stopped;
+  std::atomic<bool> stopping{false};
+  std::map<std::string, std::string> files;
+  std::map<std::string, std::pair<std::string, std::string>> tokens;  // token -> {kind, file key}
+  Fault fault = Fault::None;
+  std::uint64_t oversizeBytes = 8u * 1024u * 1024u;
+  int requests = 0;
+  std::set<int> openSockets;
+  std::list<std::thread> connections;
+  std::thread acceptor_thread;
+};
+
+LoopbackBackend::Impl::Impl(Options opts) : options(std::move(opts)) {
+  if (options.folder.empty()) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "orvanta-backend-XXXXXX").string();
+    check(mkdtemp(pattern.data()) != nullptr, "temporary folder");
+    folder = pattern;
+    ownsFolder = true;
+  } else {
+    folder = options.folder;
+    std::filesystem::create_directories(folder);
+  }
+
+  KeyPtr caKey(EVP_EC_gen("P-256"));
+  KeyPtr serverKey(EVP_EC_gen("P-256"));
+  check(caKey && serverKey, "key generation");
+  CertPtr ca = makeCertificate(caKey.get(), "Orvanta loopback test authority", nullptr, nullptr, {});
+  boost::system::error_code ec;
+  asio::ip::make_address(options.certificateHost, ec);
+  const bool isAddress = !ec;
+  CertPtr server = makeCertificate(serverKey.get(), options.certificateHost, ca.get(), caKey.get(),
+                                   (isAddress ? "IP:" : "DNS:") + options.certificateHost);
+
+  caFile = (folder / "loopback-ca.pem").string();
+  std::ofstream(caFile, std::ios::binary) << toPem(ca.get());
+  const std::string chain = toPem(server.get());
+  const std::string keyPem = toPem(serverKey.get());
+  tls.use_certificate_chain(asio::buffer(chain));
+  tls.use_private_key(asio::buffer(keyPem), ssl::context::pem);
+
+  acceptor.open(tcp::v4());
+  acceptor.bind({asio::ip::address_v4::loopback(), 0});
+  acceptor.listen();
+  port = acceptor.local_endpoint().port();
+  acceptor_thread = std::thread([this] { acceptLoop(); });
+}
+
+LoopbackBackend::Impl::~Impl() {
+  stopping = true;
+  {
+    // Wakes the blocking accept.
+    boost::system::error_code ec;
+    tcp::socket waker(io);
+    waker.connect({asio::ip::address_v4::loopback(), static_cast<unsigned short>(port)}, ec);
+  }
+  acceptor_thread.join();
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    for (int fd : openSockets) ::shutdown(fd, SHUT_RDWR);
+  }
+  stopped.notify_all();
+  for (std::thread& t : connections) t.join();
+  if (ownsFolder) {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+  }
+}
+
+void LoopbackBackend::Impl::acceptLoop() {
+  while (!stopping) {
+    tcp::socket socket(io);
+    boost::system::error_code ec;
+    acceptor.accept(socket, ec);
+    if (stopping) break;
+    if (ec) continue;
+    std::lock_guard<std::mutex> lock(mutex);
+    openSockets.insert(socket.native_handle());
+    connections.emplace_back([this, s = std::move(socket)]() mutable { serve(std::move(s)); });
+  }
+}
+
+void LoopbackBackend::Impl::serve(tcp::socket socket) {
+  const int fd = socket.native_handle();
+  Fault now;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    now = fault;
+  }
+  boost::system::error_code ec;
+  if (now != Fault::Refuse) {
+    ssl::stream<tcp::socket> stream(std::move(socket), tls);
+    stream.handshake(ssl::stream_base::server, ec);
+    boost::beast::flat_buffer buffer;
+    http::request_parser<http::string_body> parser;
+    parser.body_limit(64u * 1024u * 1024u);
+    if (!ec) http::read(stream, buffer, parser, ec);
+    if (!ec) {
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        ++requests;
+      }
+      const auto& request = parser.get();
+      if (now == Fault::Stall) {
+        std::unique_lock<std::mutex> lock(mutex);
+        stopped.wait(lock, [this] { return stopping.load(); });
+      } else if (now == Fault::Garbage) {
+        static const char junk[] = "\x16\x03garbage\xff\xfe not a reply\r\n\r\n";
+        asio::write(stream, asio::buffer(junk, sizeof junk - 1), ec);
+      } else if (now == Fault::ErrorPage) {
+        http::response<http::string_body> reply{http::status::internal_server_error, 11};
+        reply.set(http::field::content_type, "text/html");
+        reply.body() = "<html><body>Internal error</body></html>";
+        reply.keep_alive(false);
+        reply.prepare_payload();
+        http::write(stream, reply, ec);
+      } else if (now == Fault::Oversize) {
+        http::response<http::string_body> reply{http::status::ok, 11};
+        reply.body().assign(oversizeBytes, 'x');
+        reply.keep_alive(false);
+        reply.chunked(true);
+        http::write(stream, reply, ec);
+      } else if (now == Fault::ShortBody || now == Fault::Redirect) {
+        const std::string target(request.target());
+        const std::string prefix = "/download/";
+        std::optional<std::string> key;
+        if (target.rfind(prefix, 0) == 0) key = redeem("download", target.substr(prefix.size()));
+        std::string head;
+        if (now == Fault::Redirect) {
+          const std::string location = key ? issue("download", *key) : std::string("/");
+          head = "HTTP/1.1 302 Found\r\nLocation: " + location + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        } else {
+          std::string whole;
+          {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (key && files.count(*key)) whole = files[*key];
+          }
+          if (whole.size() < 2) whole = "short body";
+          head = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(whole.size()) +
+                 "\r\nConnection: close\r\n\r\n" + whole.substr(0, whole.size() / 2);
+        }
+        asio::write(stream, asio::buffer(head), ec);
+      } else if (now == Fault::None) {
+        auto reply = handle(request);
+        reply.keep_alive(false);
+        reply.prepare_payload();
+        http::write(stream, reply, ec);
+      }
+      // Cut: nothing is answered.
+    }
+    stream.lowest_layer().shutdown(tcp::socket::shutdown_both, ec);
+    std::lock_guard<std::mutex> lock(mutex);
+    openSockets.erase(fd);
+    return;
+  }
+  socket.close(ec);
+  std::lock_guard<std::mutex> lock(mutex);
+  openSockets.erase(fd);
+}
+
+std::string LoopbackBackend::Impl::issue(const std::string& kind, const std::string& fileKey) {
+  const std::string token = randomToken();
+  std::lock_guard<std::mutex> lock(mutex);
+  tokens[token] = {kind, fileKey};
+  return "https://127.0.0.1:" + std::to_string(port) + "/" + kind + "/" + token;
+}
+
+std::optional<std::string> LoopbackBackend::Impl::redeem(const std::string& kind, const std::string& token) {
+  std::lock_guard<std::mutex> lock(mutex);
+  auto it = tokens.find(token);
+  if (it == tokens.end()) return std::nullopt;
+  auto [tokenKind, fileKey] = it->second;
+  tokens.erase(it);
+  if (tokenKind != kind) return std::nullopt;
+  return fileKey;
+}
+
+http::response<http::string_body> LoopbackBackend::Impl::handle(const http::request<http::string_body>& request) {
+  http::response<http::string_body> reply{http::status::ok, request.version()};
+  auto fail = [&reply](http::status status, const char* text) {
+    reply.result(status);
+    reply.set(http::field::content_type, "text/plain");
+    reply.body() = text;
+    return reply;
+  };
+  const std::string target(request.target());
+  const std::string upload = "/upload/";
+  const std::string download = "/download/";
+  if (target.rfind(upload, 0) == 0) {
+    if (request.method() != http::verb::post) return fail(http::status::method_not_allowed, "POST only");
+    const auto key = redeem("upload", target.substr(upload.size()));
+    if (!key) return fail(http::status::forbidden, "unknown or used upload URL");
+    const auto content = multipartField(std::string(request[http::field::content_type]), request.body(), "file");
+    if (!content) return fail(http::status::bad_request, "no form field \"file\"");
+    std::lock_guard<std::mutex> lock(mutex);
+    files[*key] = *content;
+    reply.set(http::field::content_type, "application/json");
+    reply.body() = "{}";
+    return reply;
+  }
+  if (target.rfind(download, 0) == 0) {
+    if (request.method() != http::verb::get) return fail(http::status::method_not_allowed, "GET only");
+    const auto key = redeem("download", target.substr(download.size()));
+    if (!key) return fail(http::status::forbidden, "unknown or used download URL");
+    std::lock_guard<std::mutex> lock(mutex);
+    auto it = files.find(*key);
+    if (it == files.end()) return fail(http::status::not_found, "no such file");
+    reply.set(http::field::content_type, "application/octet-stream");
+    reply.body() = it->second;
+    return reply;
+  }
+  return fail(http::status::not_found, "unknown path");
+}
+
+LoopbackBackend::LoopbackBackend() : LoopbackBackend(Options{}) {}
+LoopbackBackend::LoopbackBackend(Options options) : mImpl(std::make_unique<Impl>(std::move(options))) {}
+LoopbackBackend::~LoopbackBackend() = default;
+
+int LoopbackBackend::port() const { return mImpl->port; }
+const std::string& LoopbackBackend::caFile() const { return mImpl->caFile; }
+std::string LoopbackBackend::issueUploadUrl(const std::string& fileKey) { return mImpl->issue("upload", fileKey); }
+std::string LoopbackBackend::issueDownloadUrl(const std::string& fileKey) { return mImpl->issue("download", fileKey); }
+
+void LoopbackBackend::putFile(const std::string& fileKey, std::string bytes) {
+  std::lock_guard<std::mutex> lock(mImpl->mutex);
+  mImpl->files[fileKey] = std::move(bytes);
+}
+
+std::optional<std::string> LoopbackBackend::file(const std::string& fileKey) const {
+  std::lock_guard<std::mutex> lock(mImpl->mutex);
+  auto it = mImpl->files.find(fileKey);
+  if (it == mImpl->files.end()) return std::nullopt;
+  return it->second;
+}
+
+void LoopbackBackend::removeFile(const std::string& fileKey) {
+  std::lock_guard<std::mutex> lock(mImpl->mutex);
+  mImpl->files.erase(fileKey);
+}
+
+void LoopbackBackend::setFault(Fault fault) {
+  std::lock_guard<std::mutex> lock(mImpl->mutex);
+  mImpl->fault = fault;
+}
+
+void LoopbackBackend::setOversizeBytes(std::uint64_t bytes) {
+  std::lock_guard<std::mutex> lock(mImpl->mutex);
+  mImpl->oversizeBytes = bytes;
+}
+
+int LoopbackBackend::requestCount() const {
+  std::lock_guard<std::mutex> lock(mImpl->mutex);
+  return mImpl->requests;
+}
+
+}  // namespace OrvantaTools

@@ -1,0 +1,65 @@
+#pragma once
+// A backend for tests and local play on 127.0.0.1: its own throwaway certificate authority, made
+// at start, and one-time HTTPS upload and download URLs over stored files, with switches that make
+// it misbehave the ways a real network does.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace OrvantaTools {
+
+class LoopbackBackend {
+public:
+  enum class Fault {
+    None,
+    Refuse,      // closes each connection as soon as it is accepted
+    Stall,       // reads the request, then never answers
+    Cut,         // reads the request, then closes without answering
+    ShortBody,   // announces the whole file but sends half of it
+    ErrorPage,   // answers 500 with an HTML page
+    Garbage,     // answers with bytes that are not HTTP
+    Oversize,    // answers 200 with a chunked body of oversizeBytes
+    Redirect,    // answers 302 to a valid download URL of the same file
+  };
+
+  struct Options {
+    // The name the server certificate is made out to: an IP address or a DNS name.
+    std::string certificateHost = "127.0.0.1";
+    // Folder for the CA file; a fresh temporary folder when empty (removed at the end).
+    std::string folder;
+  };
+
+  LoopbackBackend();
+  explicit LoopbackBackend(Options options);
+  ~LoopbackBackend();
+  LoopbackBackend(const LoopbackBackend&) = delete;
+  LoopbackBackend& operator=(const LoopbackBackend&) = delete;
+
+  int port() const;
+  // PEM of the throwaway authority: what a client's settings name as its trusted CA file.
+  const std::string& caFile() const;
+
+  // One-time URLs: each works for one request, whatever its outcome.
+  std::string issueUploadUrl(const std::string& fileKey);
+  std::string issueDownloadUrl(const std::string& fileKey);
+
+  void putFile(const std::string& fileKey, std::string bytes);
+  std::optional<std::string> file(const std::string& fileKey) const;
+  void removeFile(const std::string& fileKey);
+
+  void setFault(Fault fault);
+  void setOversizeBytes(std::uint64_t bytes);
+  // Requests that reached a handler (one-time URL used or not).
+  int requestCount() const;
+
+  class Impl;
+
+private:
+  std::unique_ptr<Impl> mImpl;
+};
+
+}  // namespace OrvantaTools
