@@ -112,6 +112,9 @@ HeadlessScriptRunner::HeadlessScriptRunner(std::vector<ScriptEntry> entries) : m
 HeadlessScriptRunner::~HeadlessScriptRunner() { Vision::Callbacks.OnUpdateSceneBegin.DeregisterCallback(this); }
 
 void HeadlessScriptRunner::OnHandleCallback(IVisCallbackDataObject_cl*) {
+  // With a fixed step a scripted run is reproducible: work on the worker threads (a solar system
+  // being generated) is done before the frame begins, so it ends at the same frame every run.
+  if (VEngineClock::GetFixedStep() > 0.0) Vision::GetThreadManager()->WaitForAllThreads();
   const unsigned int frame = Vision::GetFrameCount();
   while (mNext < mEntries.size() && mEntries[mNext].frame <= frame) {
     const ScriptEntry& e = mEntries[mNext++];

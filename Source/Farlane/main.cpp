@@ -7,11 +7,15 @@
 #include "Platform/os/StorageFolder.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <iterator>
 #include <fstream>
 #include <sstream>
+
+#include <sys/resource.h>
 
 using namespace Quill::Farlane;
 
@@ -87,6 +91,10 @@ int main(int argc, char** argv) {
   // Under a debugger the crash stays the debugger's to see.
   if (!Launcher::isDebuggerPresent()) Launcher::installCrashHandlers();
   int result = Launcher::run(options, std::move(script));
+  // ORVANTA_REPORT_PEAK_MEMORY=1: long headless runs are checked for flat memory by this line.
+  struct rusage usage {};
+  const char* report = std::getenv("ORVANTA_REPORT_PEAK_MEMORY");
+  if (report && std::strcmp(report, "1") == 0 && getrusage(RUSAGE_SELF, &usage) == 0) std::printf("Peak memory: %ld kB\n", usage.ru_maxrss);
   VScaleformManager::GlobalManager().SetRecordFile("");
   hkvLog::CloseLogFile();
   return result;

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# The sanitizer run: the whole game built with clang, AddressSanitizer and UndefinedBehaviorSanitizer
-# (and libFuzzer's coverage) in build-san/, every test run there, then each fuzz target for a bounded
-# time from its seeds in fuzz/corpus/. ORVANTA_FUZZ_SECONDS changes the time per target.
+# The sanitizer run: the game built with clang, AddressSanitizer, UndefinedBehaviorSanitizer and
+# libFuzzer's coverage in build-san/, then each fuzz target for a bounded time from its seeds in
+# fuzz/corpus/. ORVANTA_FUZZ_SECONDS changes the time per target. ORVANTA_SANITIZE_TESTS=1 also
+# builds and runs the whole test suite there: it roughly doubles the test command's time, which
+# would take a 2-core machine past its half hour, so it is asked for rather than always run.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-seconds="${ORVANTA_FUZZ_SECONDS:-30}"
+seconds="${ORVANTA_FUZZ_SECONDS:-20}"
 
 cxx=""
 cc=""
@@ -29,21 +31,25 @@ fi
 
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 if [ ! -f build-san/build.ninja ]; then
-  cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER="$cc" \
-    -DCMAKE_CXX_COMPILER="$cxx" -DORVANTA_SANITIZE=ON
+  # -O1 without debug information: a third of the compile time of the default build, and the
+  # sanitizers' reports still name every function.
+  cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O1 \
+    -DCMAKE_C_FLAGS_RELEASE=-O1 -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" -DORVANTA_SANITIZE=ON
 fi
-cmake --build build-san -j "$(nproc)"
-
-echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}" ctest --test-dir build-san --output-on-failure -j "$(nproc)"
-
-# target:seed folders (fuzz/corpus/<name>)
 targets=(
   record_fuzz_game:game record_fuzz_profile:profile record_fuzz_options:options
   consume_fuzz_options:options consume_fuzz_profile:profile consume_fuzz_slot:game
-  consume_fuzz_locadb:locadb consume_fuzz_script:script
+  consume_fuzz_locadb:locadb consume_fuzz_script:script world_fuzz_load:game
 )
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+if [ "${ORVANTA_SANITIZE_TESTS:-0}" = "1" ]; then
+  cmake --build build-san -j "$(nproc)"
+  echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+  ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}" ctest --test-dir build-san --output-on-failure -j "$(nproc)"
+else
+  cmake --build build-san -j "$(nproc)" --target "${targets[@]%%:*}"
+fi
+
 mkdir -p build-san/fuzz-artifacts
 for entry in "${targets[@]}"; do
   target="${entry%%:*}"

@@ -2,7 +2,6 @@
 #include "support/TestHome.h"
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <chrono>
@@ -233,36 +232,7 @@ TEST_F(LauncherFixture, CrashWritesTheReportShowsTheApologyAndExitsWith255) {
   }
 }
 
-TEST_F(LauncherFixture, ScriptDrivesConsoleAndMovieCallsAtTheirFrames) {
-  writeFile(home.path() + "run.script",
-            "# frame kind what\n"
-            "2 console givemoney 500\n"
-            "1 call guiLoaded_base\n"
-            "2 call PauseMainButtonPressed 2 [true, \"a b\", 1.5]\n"
-            "3 input mouse-move 640 360\n");
-  auto result = run("--script " + shellQuote(home.path() + "run.script") + " --movie-log " +
-                    shellQuote(home.path() + "movie.jsonl") + " --fixed-step 0.016");
-  EXPECT_EQ(result.exitCode, 0) << result.output;
-  EXPECT_NE(result.output.find("givemoney is not available yet\n"), std::string::npos);
-  std::vector<nlohmann::json> calls;
-  for (const auto& line : readLines(home.path() + "movie.jsonl")) {
-    auto entry = nlohmann::json::parse(line);
-    if (entry["kind"] == "call") calls.push_back(entry);
-  }
-  ASSERT_EQ(calls.size(), 2u);
-  const auto& first = calls[0];
-  const auto& second = calls[1];
-  EXPECT_EQ(first["frame"], 1);
-  EXPECT_EQ(first["method"], "guiLoaded_base");
-  EXPECT_EQ(second["frame"], 2);
-  EXPECT_EQ(second["args"], nlohmann::json::parse(R"([{"int":2},{"array":[{"bool":true},{"text":"a b"},{"float":1.5}]}])"));
-  // The pause menu's main-menu button reloads the empty scene and the interface movie.
-  auto lines = log();
-  EXPECT_EQ(std::count(lines.begin(), lines.end(), "Info: Scene loaded: scenes/emptyScene.vscene"), 2);
-  EXPECT_EQ(std::count(lines.begin(), lines.end(), "Info: Movie loaded: scaleform/GUIManager.gfx"), 2);
-  // Without --frames the run ends with the script's last frame.
-  EXPECT_GE(logIndex("Info: SystemManager destroyed"), 0);
-}
+// Scripts run from files are scenarios: tests/scenarios/, run by ScenarioTest.cpp.
 
 TEST_F(LauncherFixture, ScriptFromStandardInput) {
   writeFile(home.path() + "stdin.script", "1 console setlanguage 4\n2 console setlanguage\n");

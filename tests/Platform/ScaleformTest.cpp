@@ -104,6 +104,21 @@ TEST_F(MovieFixture, ExternalCallsReachTheEngineCallbackWithTheirArguments) {
   EXPECT_EQ(probe.args, (std::vector<VScaleformValue>{VScaleformValue(2), VScaleformValue("x")}));
 }
 
+TEST(MovieHistory, AMovieCalledEveryFrameKeepsABoundedHistoryOfItsLatestInvokes) {
+  VScaleformMovieInstancePtr movie(new VScaleformMovieInstance("scaleform/GUIManager.gfx", 1280, 720));
+  const int calls = static_cast<int>(VScaleformMovieInstance::InvokeHistoryLimit) * 3 + 7;
+  for (int i = 0; i < calls; ++i) {
+    const VScaleformValue value(i);
+    movie->Invoke("_root.guiManager.setTime", &value, 1);
+  }
+  const auto& history = movie->GetInvokes();
+  EXPECT_LE(history.size(), VScaleformMovieInstance::InvokeHistoryLimit);
+  EXPECT_GE(history.size(), VScaleformMovieInstance::InvokeHistoryLimit / 2);
+  // The newest, in order, without gaps.
+  for (std::size_t i = 0; i < history.size(); ++i)
+    EXPECT_EQ(history[i].args[0].GetInt(), calls - static_cast<int>(history.size()) + static_cast<int>(i));
+}
+
 TEST(MovieValues, ReadOtherKindsAsEmptyAndGrowArrays) {
   VScaleformValue v(5);
   EXPECT_EQ(v.GetNumber(), 0.0f);

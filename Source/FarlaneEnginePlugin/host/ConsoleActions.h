@@ -2,7 +2,8 @@
 // Developer console commands. Each class names its command and its help text; the load-time
 // table registers them with the game's module.
 //
-// A command whose subject is not built yet prints that it is not available and answers 0.
+// Commands acting on a running game print "game is not yet started!?" without one; a command
+// whose subject is not part of the build says so and answers 0.
 
 #include "Platform/engine/Module.h"
 

@@ -4,6 +4,7 @@
 // Rows whose subsystem is not built yet are kept as comments so the order stays visible.
 
 #include "OptionsSave.pb.h"
+#include "orvanta.pb.h"
 #include "host/ConsoleActions.h"
 #include "host/FarlaneEnginePlugin.h"
 #include "host/Game.h"
@@ -11,6 +12,9 @@
 #include "presentation/PresentationRandom.h"
 #include "presentation/RandomAnimationComponent.h"
 #include "presentation/RobotAnimationComponent.h"
+#include "simulation/crew/CombatStationTasks.h"
+#include "simulation/crew/CrewMember.h"
+#include "simulation/crew/NeedSystem.h"
 
 namespace Quill::Farlane {
 
@@ -85,12 +89,41 @@ QuillBase::QuillRandom gPresentationRandom(24);
 // 34: empty research project "invalid" (research)
 // 35: empty ship-model record (ships)
 // 36: GameWorld::createRandomPirateContact statics (world)
-// 37-42: crew signals (crew)
+// 37-42: crew signals
+}  // namespace Quill::Farlane
+namespace Quill::FarlaneBase {
+NeedSystem::ActivitySignal NeedSystem::ActivityChangedSignal;
+QuillBase::Signal<void (*)(std::uint32_t, CrewMember*)> CrewMember::MoraleStateChangedSignal;
+QuillBase::Signal<void (*)(Task*, CrewMember*)> CrewMember::TaskChangedSignal;
+QuillBase::Signal<void (*)(CrewMember*, std::uint32_t, std::uint32_t)> CrewMember::CrewStateChangedSignal;
+CrewMember::CrewSignal CrewMember::BecameSickSignal;
+CrewMember::CrewSignal CrewMember::RecoveredSignal;
+}  // namespace Quill::FarlaneBase
+namespace Quill::Farlane {
 // 43-44: SolarTraveller active/inactive signals (planets)
-// 45: save-game records (save schema)
+// 45: save-game records
+static const bool sRow45 = (OrvantaPB::Game::default_instance(), true);
 // 46: RandomEvent state signal (scripting)
 // 47: galaxy-sector angle table (world generation)
-// 48-50: combat-station task signals (crew)
+// 48-50: combat-station task signals, emptied at unload
+}  // namespace Quill::Farlane
+// Static members are defined in their own namespace; the order of this file still holds.
+namespace Quill::FarlaneBase {
+ManTurretTask::StateSignal ManTurretTask::sStateSignal;
+ActivateShieldTask::StateSignal ActivateShieldTask::sStateSignal;
+PilotTask::PilotSignal PilotTask::sPilotSignal;
+}  // namespace Quill::FarlaneBase
+namespace Quill::Farlane {
+namespace {
+struct StationSignalsRow {
+  ~StationSignalsRow() {
+    FarlaneBase::ManTurretTask::CleanUpSignal();
+    FarlaneBase::ActivateShieldTask::CleanUpSignal();
+    FarlaneBase::PilotTask::CleanUpSignal();
+  }
+};
+}  // namespace
+static StationSignalsRow sRow48;
 // 51-57: word tables with their random generators (crew, world generation)
 // 58-59: in-memory database file table and its random generator (framework)
 // 60: crew pooled allocator block list (crew)

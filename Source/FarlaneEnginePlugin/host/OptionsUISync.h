@@ -6,6 +6,7 @@
 
 #include "host/UISync.h"
 
+#include "framework/NoneValue.h"
 #include "framework/Signal.h"
 
 #include <array>
@@ -23,7 +24,7 @@ class OptionsManager;
 class OptionsUISync : public UISync {
 public:
   static constexpr int SettingCount = 14;
-  static constexpr int NoPendingReset = 9999;
+  static constexpr int NoPendingReset = QuillBase::None;
 
   struct Mode {
     enum Enum { Closed = 0, MainMenu = 1, PauseMenu = 2 };

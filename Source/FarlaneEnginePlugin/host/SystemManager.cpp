@@ -1,6 +1,8 @@
 #include "host/SystemManager.h"
 
 #include "host/Game.h"
+#include "host/GameManager.h"
+#include "host/SolarSystemGenerationTask.h"
 #include "host/OptionsUISync.h"
 #include "host/UISync.h"
 
@@ -8,6 +10,7 @@
 #include "framework/LocaDatabase.h"
 #include "framework/RecordFile.h"
 #include "online/PlayerProfileImpl.h"
+#include "simulation/planets/QuoteSources.h"
 
 #include "Platform/engine/Log.h"
 #include "Platform/engine/Vision.h"
@@ -48,7 +51,8 @@ void SystemManager::CreateSystemManager(const char* language) {
 
 void SystemManager::DestroySystemManager() {
   if (!gSystemManager) return;
-  // A running game would be saved and shut down here; this build has no game manager yet.
+  GameManager::TryToSaveContinueFile();
+  GameManager::DestroyGameManager();
   UISync::DestroyUISync(UISyncType::Options);
   VScaleformManager::GlobalManager().UnloadAllMovies();
   if (ShutdownProtobufLibrary) ShutdownProtobufLibrary();
@@ -113,6 +117,7 @@ SystemManager::~SystemManager() {
   // ended with the game objects before this point.
   if (mCurlInitialized) curl_global_cleanup();
   mOptions.attachLocaDatabase(nullptr);
+  FarlaneBase::setQuoteTextLookup({});
   UISync::DestroyUISync(UISyncType::LocaDatabase);
   PlayerProfileImpl::DestroyPlayerProfile();
   UISync::DestroyUISync(UISyncType::Options);
@@ -151,6 +156,14 @@ void SystemManager::createLocaDatabase(const void* image, std::size_t size) {
     database = nullptr;
   }
   UISync::mRegistry.locaDatabase = database;
+  // The captains' lines read the same database.
+  if (database) {
+    FarlaneBase::setQuoteTextLookup(FarlaneBase::TextLookup(
+        [](void* db, std::int32_t id) -> const char* {
+          return static_cast<QuillBase::LocaDatabase*>(db)->getLocalizedString(static_cast<int>(id));
+        },
+        database));
+  }
 }
 
 void SystemManager::initialize(const char* language) {
@@ -214,7 +227,7 @@ void SystemManager::onInterfaceCall(VOnExternalInterfaceCall& call) {
   int button = 0;
   if (UISync::IsCall(call, "PauseMainButtonPressed") && UISync::IntArgument(call, 0, button) &&
       button == PauseButtonMainMenu) {
-    // The continue file is the game manager's to write; without one there is nothing to save.
+    GameManager::TryToSaveContinueFile();
     scheduleReturnToMainMenu();
   }
 }
@@ -247,11 +260,21 @@ void SystemManager::setLoadingScreenVisibility(bool visible) {
 // ---- games ----
 
 void SystemManager::startGame(GameMode::Enum mode, int slot) {
-  // Refused before anything changes, so the menu stays usable; the menu showed the loading
-  // screen for the start.
-  setLoadingScreenVisibility(false);
-  hkvLog::Error("Cannot start a game (mode %d, slot %d): this build has no game manager", static_cast<int>(mode),
-                slot);
+  mMainMenu.unloadScene();
+  mOptions.mLastSaveSlot = slot;
+  if (!mOptions.save(mStorageFolder)) hkvLog::Warning("The options could not be saved");
+  mLoadingTipCallback.disconnectAll();
+  hkvLog::Info("Starting a game (mode %d, slot %d)", static_cast<int>(mode), slot);
+  GameManager::CreateGameManager(mMovie.get(), mode, slot);
+  invokeMovie(mMovie.get(), "_root.guiManager.guiLoad_main");
+}
+
+void SystemManager::runGenerationTest(int systemIndex, int count) {
+  // Made on first use and kept for the rest of the program.
+  static SolarSystemGenerationTestingModule* module = nullptr;
+  if (!module) module = new SolarSystemGenerationTestingModule();
+  mTestingModule = module;
+  mTestingModule->start(systemIndex, count);
 }
 
 bool SystemManager::isReturnToMainMenuScheduled() const {
@@ -264,6 +287,7 @@ void SystemManager::scheduleReturnToMainMenu() {
 }
 
 void SystemManager::returnToMainMenu() {
+  GameManager::DestroyGameManager();
   UISync::DestroyUISync(UISyncType::Options);
   unloadInterfaceMovie();
   if (LoadEmptySceneCallback.delegate) LoadEmptySceneCallback.delegate();

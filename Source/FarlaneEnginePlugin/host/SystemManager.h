@@ -19,6 +19,8 @@
 
 namespace Quill::Farlane {
 
+class SolarSystemGenerationTestingModule;
+
 class SystemManager {
 public:
   static constexpr const char* InterfaceMovieFile = "scaleform/GUIManager.gfx";
@@ -56,6 +58,10 @@ public:
   void scheduleReturnToMainMenu();
   void returnToMainMenu();
   void setLoadingScreenVisibility(bool visible);
+  // Generates the solar system `systemIndex` `count` times in a test world and reports the
+  // constraints that failed (console "solsystest").
+  void runGenerationTest(int systemIndex, int count);
+  SolarSystemGenerationTestingModule* getTestingModule() const { return mTestingModule; }
   // The language id is not used: the tip depends on the clock alone.
   void showLoadingTip(int languageId);
 
@@ -90,6 +96,7 @@ private:
   MainMenu mMainMenu;
   VScaleformMovieInstancePtr mMovie;
   bool mCurlInitialized = false;
+  SolarSystemGenerationTestingModule* mTestingModule = nullptr;  // never freed: kept for the program
 
   QuillBase::Callback<void (*)(VOnExternalInterfaceCall&)> mInterfaceCallCallback{0};
   QuillBase::Callback<void (*)(int, int)> mResolutionCallback{0};

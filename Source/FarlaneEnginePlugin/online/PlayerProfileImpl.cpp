@@ -17,20 +17,9 @@
 namespace Quill::Farlane {
 
 using QuillBase::ByteBuffer;
-using QuillBase::Delegate;
 using QuillBase::LogLevel;
 using QuillBase::quillLog;
 using QuillBase::RecordFile;
-
-Delegate<void (*)(int)> PlayerProfileImpl::SetTutorialShownCallback;
-Delegate<bool (*)(int)> PlayerProfileImpl::IsTutorialShownCallback;
-Delegate<void (*)()> PlayerProfileImpl::ResetTutorialsCallback;
-Delegate<bool (*)()> PlayerProfileImpl::AnyTutorialShownCallback;
-Delegate<int (*)(int, int)> PlayerProfileImpl::AddAchievementProgressCallback;
-Delegate<void (*)(int)> PlayerProfileImpl::UnlockAchievementCallback;
-Delegate<int (*)(int, std::uint32_t)> PlayerProfileImpl::AddUniqueAchievementValueCallback;
-Delegate<bool (*)(int)> PlayerProfileImpl::IsAchievementUnlockedCallback;
-Delegate<void (*)(int)> PlayerProfileImpl::ResetAchievementProgressCallback;
 
 namespace {
 

@@ -3,12 +3,13 @@
 // of the last cloud synchronisation, and the six save slots. The profile is the remote-storage file
 // "playerprofile", slot n is "saveslot<n>.sav"; both live in the storefront's remote storage.
 //
-// The simulation reaches the profile only through the nine hooks below, so it need not know this
+// The simulation reaches the profile only through the nine ProfileHooks, so it need not know this
 // class exists; they are bound while the one profile exists and empty otherwise.
 
 #include "framework/ByteBuffer.h"
 #include "framework/Signal.h"
 #include "online/SaveSlotInfo.h"
+#include "simulation/world/ProfileHooks.h"
 
 #include <cstdint>
 #include <string>
@@ -22,7 +23,7 @@ class ISteamRemoteStorage;
 
 namespace Quill::Farlane {
 
-class PlayerProfileImpl {
+class PlayerProfileImpl : public FarlaneBase::ProfileHooks {
 public:
   static constexpr int SlotCount = 6;
   static constexpr int TutorialCount = 61;
@@ -38,18 +39,7 @@ public:
   // copy no longer matches and the next synchronisation looks at the slots again.
   static constexpr std::uint32_t DeleteCounterStep = 99;
 
-  // Profile hooks.
-  static QuillBase::Delegate<void (*)(int tutorial)> SetTutorialShownCallback;
-  static QuillBase::Delegate<bool (*)(int tutorial)> IsTutorialShownCallback;
-  static QuillBase::Delegate<void (*)()> ResetTutorialsCallback;
-  static QuillBase::Delegate<bool (*)()> AnyTutorialShownCallback;
-  static QuillBase::Delegate<int (*)(int achievement, int amount)> AddAchievementProgressCallback;
-  static QuillBase::Delegate<void (*)(int achievement)> UnlockAchievementCallback;
-  static QuillBase::Delegate<int (*)(int achievement, std::uint32_t value)> AddUniqueAchievementValueCallback;
-  static QuillBase::Delegate<bool (*)(int achievement)> IsAchievementUnlockedCallback;
-  static QuillBase::Delegate<void (*)(int achievement)> ResetAchievementProgressCallback;
-
-  // Creates the one profile and binds the hooks; returns the existing one when called twice.
+  // Creates the one profile and binds the hooks (ProfileHooks, SetTutorialShownCallback ...); returns the existing one when called twice.
   static PlayerProfileImpl* CreatePlayerProfile();
   // Clears the hooks, then destroys the profile (which saves itself). Nothing without a profile.
   static void DestroyPlayerProfile();

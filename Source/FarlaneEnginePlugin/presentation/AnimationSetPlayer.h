@@ -3,7 +3,7 @@
 // animation first, then weighted random entries, each repeated, with their sound events.
 
 #include "framework/Signal.h"
-#include "presentation/AnimationSet.h"
+#include "simulation/crew/AnimationSet.h"
 
 #include <cstdint>
 #include <vector>

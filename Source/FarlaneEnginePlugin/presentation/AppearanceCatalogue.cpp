@@ -74,7 +74,7 @@ struct CategoryRow {
   std::int32_t headgearPalette;
 };
 
-constexpr std::int32_t None = 9999;
+using QuillBase::None;
 constexpr TextureList kNoTextures{};
 
 // Category 14 stays unfilled.
@@ -175,7 +175,7 @@ void AppearanceCatalogue::fillTable() {
 
 void AppearanceCatalogue::buildPrefabPaths() {
   for (AppearanceCategory& category : mCategories) {
-    if (category.mRaceKey == 9999) break;
+    if (category.mRaceKey == None) break;
     const std::string folder = "prefabs/characters/" + category.mName + "/";
     AppearanceVariant& body = category.mVariants[Part::Body][0];
     body.mId = 0;
@@ -230,8 +230,8 @@ std::vector<int> AppearanceCatalogue::collectCategories(float lookValue, std::in
   std::vector<int> indices;
   for (int i = 0; i < CategoryCount; ++i) {
     const AppearanceCategory& c = mCategories[static_cast<std::size_t>(i)];
-    if (c.mRaceKey == 9999 || c.mGenderKey == 9999) continue;
-    if (c.mRaceKey != race || c.mGenderKey != gender || c.mUniqueIndex != 9999) continue;
+    if (c.mRaceKey == None || c.mGenderKey == None) continue;
+    if (c.mRaceKey != race || c.mGenderKey != gender || c.mUniqueIndex != None) continue;
     if ((c.mLookFlag == 0 && lookValue <= 0.0f) || (c.mLookFlag == 1 && lookValue >= 0.0f)) indices.push_back(i);
   }
   return indices;
@@ -281,7 +281,7 @@ AppearanceChoice AppearanceCatalogue::pickAppearance(const AppearanceIdentity& i
   AppearanceChoice choice;
   choice.mId = identity.mId;
   QuillBase::QuillRandom random(identity.mAppearanceSeed);
-  const bool unique = identity.mUniqueIndex != 9999;
+  const bool unique = identity.mUniqueIndex != None;
   if (unique) {
     for (int i = 0; i < CategoryCount; ++i) {
       if (mCategories[static_cast<std::size_t>(i)].mUniqueIndex == static_cast<std::int32_t>(identity.mUniqueIndex)) {
@@ -345,7 +345,7 @@ const char* AppearanceCatalogue::getUniquePrefabName(int unique, int n) const {
 
 std::int32_t AppearanceCatalogue::getFigureGender(int category) const {
   const AppearanceCategory* c = getCategory(category);
-  return c == nullptr ? 9999 : c->mFigureGender;
+  return c == nullptr ? None : c->mFigureGender;
 }
 
 }  // namespace Quill::Farlane

@@ -3,6 +3,7 @@
 // figure, texture lists, hair palettes and the chance that a part is worn. A character's look is
 // drawn from its own appearance seed in a fixed order, so one seed always gives one figure.
 
+#include "framework/NoneValue.h"
 #include "framework/QuillRandom.h"
 
 #include <array>
@@ -18,7 +19,7 @@ struct AppearancePart {
 
 // One prefab choice for one part of a figure.
 struct AppearanceVariant {
-  static constexpr std::int32_t InvalidId = 9999;
+  static constexpr std::int32_t InvalidId = QuillBase::None;
   static constexpr std::size_t MaxNameLength = 127;  // a 128-character buffer with its terminator
 
   std::int32_t mId = InvalidId;
@@ -37,12 +38,12 @@ struct AppearanceCategory {
   static constexpr int TexturesPerPart = 10;
   static constexpr std::int32_t NotTinted = 3;  // palette index of an untinted part
 
-  std::int32_t mRaceKey = 9999;  // 9999: not filled
-  std::int32_t mGenderKey = 9999;  // 9999: never chosen at random
-  std::int32_t mFigureGender = 9999;
+  std::int32_t mRaceKey = QuillBase::None;  // 9999: not filled
+  std::int32_t mGenderKey = QuillBase::None;  // 9999: never chosen at random
+  std::int32_t mFigureGender = QuillBase::None;
   std::string mName;  // folder and file stem of an ordinary category's prefabs
-  std::int32_t mLookFlag = 9999;  // 0: look values <= 0, 1: >= 0, 9999: never by look
-  std::int32_t mUniqueIndex = 9999;  // 0..3 for the unique crew members
+  std::int32_t mLookFlag = QuillBase::None;  // 0: look values <= 0, 1: >= 0, 9999: never by look
+  std::int32_t mUniqueIndex = QuillBase::None;  // 0..3 for the unique crew members
   std::array<std::array<AppearanceVariant, VariantsPerPart>, AppearancePart::NumberOfParts> mVariants{};
   std::array<std::array<const char*, TexturesPerPart>, AppearancePart::NumberOfParts> mTextures{};
   std::array<std::int32_t, AppearancePart::NumberOfParts> mPalette{NotTinted, NotTinted, NotTinted, NotTinted};
@@ -51,17 +52,17 @@ struct AppearanceCategory {
 
 // What of a character's identity decides its look.
 struct AppearanceIdentity {
-  std::uint32_t mId = 9999;
+  std::uint32_t mId = QuillBase::None;
   float mLookValue = 0.0f;  // -1..1: negative worker, positive scientist
   std::uint32_t mAppearanceSeed = 0;
-  std::int32_t mRace = 9999;    // TempRace value
-  std::int32_t mGender = 9999;  // TempGender value
-  std::uint32_t mUniqueIndex = 9999;  // 0..3, 9999 ordinary
+  std::int32_t mRace = QuillBase::None;    // TempRace value
+  std::int32_t mGender = QuillBase::None;  // TempGender value
+  std::uint32_t mUniqueIndex = QuillBase::None;  // 0..3, 9999 ordinary
 };
 
 // The drawn look of one character, as the construction kit's slot takes it.
 struct AppearanceChoice {
-  std::uint32_t mId = 9999;
+  std::uint32_t mId = QuillBase::None;
   int mCategory = -1;  // -1: no category matched, all parts none
   std::array<AppearanceVariant, AppearancePart::NumberOfParts> mParts{};
   float mPose = 0.0f;  // where the pass photo freezes the portrait animation, 0..1

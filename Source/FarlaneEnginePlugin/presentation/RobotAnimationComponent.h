@@ -3,7 +3,7 @@
 // walk steps and bay motion, turns the body toward where it walks and switches its light.
 
 #include "framework/Signal.h"
-#include "presentation/AnimationSet.h"
+#include "simulation/crew/AnimationSet.h"
 #include "presentation/AnimationSetPlayer.h"
 
 #include "Platform/engine/Vision.h"

@@ -233,6 +233,9 @@ VScaleformValue VScaleformMovieInstance::Invoke(const char* path, const VScalefo
   InvokeRecord rec{Vision::GetFrameCount(), path ? path : "", {}};
   if (args) rec.args.assign(args, args + count);
   VScaleformManager::GlobalManager().RecordCall("invoke", mFileName, rec.path.c_str(), args, args ? count : 0);
+  // The oldest half goes at once, so a long run keeps flat memory at an amortised constant cost.
+  if (mInvokes.size() >= InvokeHistoryLimit)
+    mInvokes.erase(mInvokes.begin(), mInvokes.begin() + static_cast<std::ptrdiff_t>(InvokeHistoryLimit / 2));
   mInvokes.push_back(std::move(rec));
   auto answer = mAnswers.find(path ? path : "");
   if (answer == mAnswers.end() || !answer->second) return {};

@@ -1,6 +1,7 @@
 #pragma once
-// Interface movie stand-in. A movie instance records every Invoke (function path, typed values,
-// frame); external-interface calls of the movie are raised as the engine callback
+// Interface movie stand-in. A movie instance keeps the most recent Invokes (function path, typed
+// values, frame) in a bounded history, since the running screens call it every frame; the full
+// record of a run goes to the manager's record file when one is set. External-interface calls of the movie are raised as the engine callback
 // VOnExternalInterfaceCall::OnExternalInterfaceCallback.
 
 #include "Platform/engine/Callbacks.h"
@@ -119,8 +120,10 @@ public:
   void ExternalCall(const char* method, const VScaleformValue* args = nullptr, unsigned int count = 0);
 
   const std::string& GetFileName() const { return mFileName; }
+  // The most recent invokes, oldest first: at least the last InvokeHistoryLimit / 2 of them.
   const std::vector<InvokeRecord>& GetInvokes() const { return mInvokes; }
   void ClearInvokes() { mInvokes.clear(); }
+  static constexpr std::size_t InvokeHistoryLimit = 4096;
 
   // No movie code runs here, so a function answers undefined unless a test gives it an answer.
   using FunctionAnswer = std::function<VScaleformValue(const VScaleformValue* args, unsigned int count)>;

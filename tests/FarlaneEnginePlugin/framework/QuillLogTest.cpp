@@ -3,6 +3,7 @@
 #include "framework/RecordFile.h"
 
 #include "Platform/engine/Log.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -14,15 +15,6 @@ using namespace Quill::QuillBase;
 
 namespace {
 
-// Captures the engine log's lines while alive.
-struct EngineLogCapture {
-  std::vector<std::pair<hkvLog::Level, std::string>> lines;
-  EngineLogCapture() {
-    hkvLog::SetListener([this](hkvLog::Level level, const std::string& text) { lines.emplace_back(level, text); });
-  }
-  ~EngineLogCapture() { hkvLog::SetListener(nullptr); }
-};
-
 struct SinkCapture {
   std::vector<std::pair<int, std::string>> lines;
   void take(int level, const char* text) { lines.emplace_back(level, text); }
@@ -31,7 +23,7 @@ struct SinkCapture {
 }  // namespace
 
 TEST(QuillLog, ReachesTheEngineLogAtTheMatchingLevel) {
-  EngineLogCapture engine;
+  OrvantaTest::LogCapture engine;
   quillLog(LogLevel::Info, "info %d", 1);
   quillLog(LogLevel::Warning, "warning %s", "two");
   quillLog(LogLevel::Error, "error");
@@ -45,7 +37,7 @@ TEST(QuillLog, ReachesTheEngineLogAtTheMatchingLevel) {
 }
 
 TEST(QuillLog, SinkTakesTheLinesInsteadUntilCleared) {
-  EngineLogCapture engine;
+  OrvantaTest::LogCapture engine;
   SinkCapture sink;
   setLogSink(LogSink::bind<&SinkCapture::take>(&sink));
   quillLog(LogLevel::Debug, "captured %d", 7);
@@ -57,7 +49,7 @@ TEST(QuillLog, SinkTakesTheLinesInsteadUntilCleared) {
 }
 
 TEST(QuillLog, RecordProblemsReachTheEngineLogWithoutARecordSink) {
-  EngineLogCapture engine;
+  OrvantaTest::LogCapture engine;
   std::vector<std::uint8_t> bytes;
   RecordResult result = RecordFile::readBytes("/nonexistent/orvanta/record.sav", bytes);
   ASSERT_FALSE(result.ok);

@@ -4,6 +4,7 @@
 #include "host/Game.h"
 #include "host/SystemManager.h"
 #include "host/VisionSignals.h"
+#include "support/LogCapture.h"
 #include "support/TestHome.h"
 
 #include <gtest/gtest.h>
@@ -69,14 +70,14 @@ TEST(LoadTimeRegistration, RegistersTheThirteenConsoleActionsInTableOrder) {
   EXPECT_STREQ(gFarlaneModule.FindType("MoneyCheat")->GetBaseClassName(), "VAction");
 }
 
-TEST(ConsoleActions, EachSaysItIsNotAvailableYetAndAnswersZero) {
+TEST(ConsoleActions, GameCommandsNeedARunningGame) {
   GetEnginePlugin()->OnInit();
   VActionManager* console = Vision::GetActionManager();
-  for (VActionType* t : gFarlaneModule.GetScriptActions()) {
-    if (std::string(t->GetCommand()) == LanguageCheat::Command) continue;  // works: its own tests
-    SCOPED_TRACE(t->GetCommand());
-    EXPECT_EQ(console->Execute(std::string(t->GetCommand()) + " 500"), 0);
-    EXPECT_EQ(console->GetConsoleLines().back(), std::string(t->GetCommand()) + " is not available yet");
+  for (const char* command : {"givemoney", "fastforward", "setstate", "unsetstate", "playmusic", "spawnquest",
+                              "setcrewstate", "chaos", "teststartconfig"}) {
+    SCOPED_TRACE(command);
+    EXPECT_EQ(console->Execute(std::string(command) + " 500"), 0);
+    EXPECT_EQ(console->GetConsoleLines().back(), "game is not yet started!?");
   }
   GetEnginePlugin()->OnDeInit();
 }
@@ -111,10 +112,7 @@ TEST(GameGlobals, ConstantsAndTheUnraisedSignalsExist) {
 
 TEST(SystemManagerExports, CreateKeepsOneAndDestroyIsSafeWithoutOne) {
   OrvantaTest::TestHome home;
-  std::vector<std::string> lines;
-  hkvLog::SetListener([&](hkvLog::Level, const std::string& text) {
-    if (text.rfind("SystemManager", 0) == 0) lines.push_back(text);
-  });
+  OrvantaTest::LogCapture log;
   SystemManager::DestroySystemManager();  // none yet: nothing
   SystemManager::CreateSystemManager("fr");
   SystemManager* first = &SystemManager::Get();
@@ -122,7 +120,9 @@ TEST(SystemManagerExports, CreateKeepsOneAndDestroyIsSafeWithoutOne) {
   EXPECT_EQ(&SystemManager::Get(), first);
   SystemManager::DestroySystemManager();
   SystemManager::DestroySystemManager();
-  hkvLog::SetListener(nullptr);
+  std::vector<std::string> lines;
+  for (const std::string& text : log.texts())
+    if (text.rfind("SystemManager", 0) == 0) lines.push_back(text);
   EXPECT_EQ(lines, (std::vector<std::string>{"SystemManager created (language fr)", "SystemManager destroyed"}));
 }
 

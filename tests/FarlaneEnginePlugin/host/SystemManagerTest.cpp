@@ -3,6 +3,7 @@
 #include "host/SystemManager.h"
 
 #include "host/Game.h"
+#include "host/GameManager.h"
 #include "host/OptionsUISync.h"
 #include "host/UISync.h"
 #include "host/VisionSignals.h"
@@ -11,6 +12,7 @@
 #include "framework/LocaDatabase.h"
 #include "online/PlayerProfileImpl.h"
 #include "support/LocaTexts.h"
+#include "support/LogCapture.h"
 #include "support/TestHome.h"
 
 #include "Platform/engine/App.h"
@@ -63,12 +65,10 @@ protected:
     Vision::File.AddSearchPath(ORVANTA_DATA_DIR);
     Vision::Video.Init();
     ASSERT_EQ(VisVideo_cl::ChangeScreenResolution(1280, 720, true, 0), 1);
-    hkvLog::SetListener([this](hkvLog::Level, const std::string& text) { mLog.push_back(text); });
   }
   void TearDown() override {
     SystemManager::DestroySystemManager();
     gProtobufShutdownProbe = nullptr;
-    hkvLog::SetListener(nullptr);
     SystemManager::LoadEmptySceneCallback.delegate = {};
     Vision::Video.DeInit();
     Vision::File.RemoveAllSearchPaths();
@@ -79,12 +79,12 @@ protected:
     SystemManager::CreateSystemManager(language);
     return SystemManager::Get();
   }
-  bool logged(const std::string& line) const { return std::find(mLog.begin(), mLog.end(), line) != mLog.end(); }
+  bool logged(const std::string& line) const { return mLog.contains(line); }
 
   OrvantaTest::TestHome mHome;
   VisionSignals mBridge;  // movie calls and frames reach the game's signals
   std::vector<std::string> mSearchPaths;
-  std::vector<std::string> mLog;
+  OrvantaTest::LogCapture mLog;
 };
 
 // ---- construction ----
@@ -319,16 +319,23 @@ TEST_F(SystemManagerTest, OtherPauseButtonsAndArgumentsDoNotReturn) {
   EXPECT_FALSE(manager.isReturnToMainMenuScheduled());
 }
 
-TEST_F(SystemManagerTest, AStartIsRefusedWithoutAGameManagerAndTheMenuStays) {
+TEST_F(SystemManagerTest, AStartLeavesTheMenuRemembersTheSlotAndCreatesTheGame) {
   SystemManager& manager = create("en");
   MainMenu& menu = manager.getMainMenu();
   ASSERT_TRUE(menu.mStartGameDelegate);
-  menu.mStartGameDelegate(GameMode::NewGame, 1);
-  EXPECT_TRUE(logged("Cannot start a game (mode 0, slot 1): this build has no game manager"));
-  EXPECT_TRUE(menu.isSceneLoaded());
-  EXPECT_EQ(manager.getOptions().mLastSaveSlot, -1);
-  EXPECT_FALSE(std::filesystem::exists(mHome.path() + "options"));
-  EXPECT_EQ(lastInvoke(manager.getMovie(), "_root.guiManager.guiLoad_main"), nullptr);
+  menu.mStartGameDelegate(GameMode::NewCampaignGame, 1);
+  EXPECT_FALSE(menu.isSceneLoaded());
+  EXPECT_EQ(manager.getOptions().mLastSaveSlot, 1);
+  EXPECT_TRUE(std::filesystem::exists(mHome.path() + "options"));
+  EXPECT_NE(lastInvoke(manager.getMovie(), "_root.guiManager.guiLoad_main"), nullptr);
+  ASSERT_TRUE(GameManager::GameManagerAvailable());
+  EXPECT_EQ(GameManager::GlobalManager().getGameMode(), GameMode::NewCampaignGame);
+  EXPECT_EQ(GameManager::GlobalManager().getSaveSlot(), 1);
+  // The way back to the menu ends the game.
+  VScaleformValue mainMenu(2);
+  manager.getMovie()->ExternalCall("PauseMainButtonPressed", &mainMenu, 1);
+  VisionRunFrame();
+  EXPECT_FALSE(GameManager::GameManagerAvailable());
 }
 
 // ---- shut-down ----
@@ -356,7 +363,7 @@ TEST_F(SystemManagerTest, ShutDownUnloadsTheInterfaceBeforeTheLibrariesAndTheTex
   EXPECT_EQ(SystemManager::Find(), nullptr);
   EXPECT_EQ(UISync::mRegistry.locaDatabase, nullptr);
   EXPECT_EQ(PlayerProfileImpl::Get(), nullptr);
-  EXPECT_EQ(mLog.back(), "SystemManager destroyed");
+  EXPECT_EQ(mLog.texts().back(), "SystemManager destroyed");
 
   // Nothing to shut down: the libraries are left alone.
   const int shutdowns = gProtobufShutdowns;
@@ -369,7 +376,7 @@ TEST_F(SystemManagerTest, ShutDownUnloadsTheInterfaceBeforeTheLibrariesAndTheTex
   EXPECT_TRUE(Game::UpdateSceneEndOneTimeSignal.empty());
 }
 
-TEST_F(SystemManagerTest, AMenuStartReachesTheManagerWhichRefusesIt) {
+TEST_F(SystemManagerTest, AMenuStartShowsTheLoadingScreenAndStartsTheGame) {
   SystemManager& manager = create("en");
   VScaleformMovieInstance* movie = manager.getMovie();
   const VScaleformValue args[] = {VScaleformValue(2), VScaleformValue(0)};
@@ -380,9 +387,9 @@ TEST_F(SystemManagerTest, AMenuStartReachesTheManagerWhichRefusesIt) {
   EXPECT_EQ(shown->args, std::vector<VScaleformValue>{VScaleformValue(true)});
   manager.getMainMenu().update(0.1f);
   VisionRunFrame();
-  EXPECT_TRUE(logged("Cannot start a game (mode 0, slot 2): this build has no game manager"));
-  const auto* hidden = lastInvoke(movie, "_root.guiManager.loadingScreenSetVisibility");
-  EXPECT_EQ(hidden->args, std::vector<VScaleformValue>{VScaleformValue(false)});
+  ASSERT_TRUE(GameManager::GameManagerAvailable());
+  EXPECT_EQ(GameManager::GlobalManager().getSaveSlot(), 2);
+  EXPECT_EQ(GameManager::GlobalManager().getGameMode(), GameMode::NewGame);
 }
 
 }  // namespace

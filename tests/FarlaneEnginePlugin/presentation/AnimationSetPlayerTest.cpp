@@ -5,6 +5,7 @@
 #include "presentation/AnimationComponents.h"
 #include "presentation/PresentationRandom.h"
 #include "AnimationTestSupport.h"
+#include "support/LogCapture.h"
 
 #include "Platform/engine/Vision.h"
 #include "Platform/sound/Fmod.h"
@@ -26,7 +27,8 @@ struct SetPlayerFixture : OrvantaTest::AnimationSoundFixture {
   VisBaseEntity_cl head;
   AnimationManagementComponent* bodyAnim = nullptr;
   AnimationManagementComponent* headAnim = nullptr;
-  std::vector<std::string> errors;
+  OrvantaTest::LogCapture log;
+  std::vector<std::string> errors() const { return log.texts(hkvLog::Level::Error); }
 
   void SetUp() override {
     loadSoundEvents("event crew/start sfx\nevent crew/idle sfx\nevent crew/wave sfx\n");
@@ -37,12 +39,8 @@ struct SetPlayerFixture : OrvantaTest::AnimationSoundFixture {
     bodyAnim = AnimationManagementComponent::GetOrCreate(&body);
     headAnim = AnimationManagementComponent::GetOrCreate(&head);
     Quill::Farlane::gPresentationRandom.seed(7);
-    hkvLog::SetListener([this](hkvLog::Level level, const std::string& line) {
-      if (level == hkvLog::Level::Error) errors.push_back(line);
-    });
   }
   void TearDown() override {
-    hkvLog::SetListener(nullptr);
     AnimationSoundFixture::TearDown();
   }
   static void addSequences(const char* model, float idleLength) {
@@ -234,12 +232,12 @@ TEST_F(SetPlayerFixture, SoundEventsBlankIsNoneAndMissingIsLogged) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path ? c.path : "(null)");
     const size_t eventsBefore = fmod.GetEvents().size();
-    errors.clear();
+    log.lines.clear();
     Quill::Farlane::playSoundEvent(c.path);
     EXPECT_EQ(fmod.GetEvents().size() - eventsBefore, c.events);
-    ASSERT_EQ(errors.size(), c.errors);
+    ASSERT_EQ(errors().size(), c.errors);
     if (c.errors) {
-      EXPECT_NE(errors[0].find("Missing FMOD Event: crew/nope"), std::string::npos);
+      EXPECT_NE(errors()[0].find("Missing FMOD Event: crew/nope"), std::string::npos);
     }
   }
 }
@@ -253,5 +251,5 @@ TEST_F(SetPlayerFixture, MissingAnimationShowsNothingNewOnThatTarget) {
   player.play(set);
   EXPECT_FALSE(bodyAnim->isPlaying());
   EXPECT_EQ(bodyAnim->currentControl(), nullptr);
-  EXPECT_TRUE(errors.empty());
+  EXPECT_TRUE(errors().empty());
 }

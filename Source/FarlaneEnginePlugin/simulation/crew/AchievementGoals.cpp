@@ -130,12 +130,13 @@ int AchievementChecks::levelTier(std::int32_t level) {
 }
 
 bool AchievementChecks::perfectHarmony(const AchievementCrewSlot (&slots)[AchievementCrewSlots]) {
+  // Eight living crew members: a dead one still in its slot breaks the harmony.
+  for (const AchievementCrewSlot& s : slots)
+    if (!s.active || s.crewState == CrewState::Dead) return false;
   const AchievementCrewSlot& first = slots[0];
-  if (!first.active) return false;
   const int firstTier = levelTier(first.level);
   for (int i = 1; i < AchievementCrewSlots; ++i) {
     const AchievementCrewSlot& s = slots[i];
-    if (!s.active) return false;
     const int tier = levelTier(s.level);
     const bool diet = s.diet == first.diet;
     const bool hobby = firstTier >= 2 && tier >= 2 && s.hobby == first.hobby;
@@ -158,7 +159,8 @@ void AchievementChecks::checkDreadnaught(const AchievementShipRooms& ship,
   bool anyGunner = false;
   for (const AchievementCrewSlot& s : slots) {
     if (!s.active || s.turretSkill < 0.0f) continue;
-    if (s.turretSkill != 1.0f) return;
+    // Skills are raised in float steps that may overshoot 1.0 slightly, so compare with a floor.
+    if (s.turretSkill < 1.0f) return;
     anyGunner = true;
   }
   if (anyGunner) mHooks.unlock(AchievementId::Dreadnaught);
@@ -168,7 +170,7 @@ void AchievementChecks::checkLightspeed(std::int32_t shipModel, const Achievemen
   if (unlocked(AchievementId::Lightspeed) || shipModel != 7) return;
   int pilots = 0;
   for (const AchievementCrewSlot& s : slots)
-    if (s.active && s.pilotingSkill == 1.0f) ++pilots;
+    if (s.active && s.pilotingSkill >= 1.0f) ++pilots;
   if (pilots >= 2) mHooks.unlock(AchievementId::Lightspeed);
 }
 

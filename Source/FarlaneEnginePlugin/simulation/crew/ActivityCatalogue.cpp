@@ -63,7 +63,7 @@ constexpr NeedRow NeedTable[] = {
   {TempNeeds::NeedForEntertainment,     OneSeventh, 650, 651, 652, false, 1.0f, 42,   true,  1.1f,  0.1f, NeedCreator::Default},
   {TempNeeds::NeedForHygiene,           OneSeventh, 662, 663, 664, false, 1.0f, 41,   true,  1.1f,  0.1f, NeedCreator::Default},
   {TempNeeds::NeedForSitting,           0.0f,       0,   0,   0,   false, 1.0f, 42,   false, 1.1f,  0.0f, NeedCreator::Default},
-  {TempNeeds::NeedForTreatment,         0.0f,       0,   0,   0,   false, 1.0f, 9999, false, 1.1f,  0.0f, NeedCreator::Default},
+  {TempNeeds::NeedForTreatment,         0.0f,       0,   0,   0,   false, 1.0f, NoId, false, 1.1f,  0.0f, NeedCreator::Default},
 };
 // clang-format on
 static_assert(sizeof(NeedTable) / sizeof(NeedTable[0]) == TempNeeds::NumberOfNeeds);

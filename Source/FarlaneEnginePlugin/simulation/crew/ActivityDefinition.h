@@ -2,7 +2,8 @@
 // Value records of the need and activity catalogue. Rooms, tasks and characters copy them, so
 // they hold no pointers into the catalogue except to static texts.
 
-#include "presentation/AnimationSet.h"
+#include "framework/NoneValue.h"
+#include "simulation/crew/AnimationSet.h"
 #include "simulation/crew/CrewTypes.h"
 
 #include <cstdint>
@@ -87,25 +88,25 @@ struct ActivityDefinition {
   static constexpr int SkillPairCount = 6;
 
   std::int32_t mId = NoId;  // NoId: an empty slot, rooms and tasks make no activity of it
-  NeedEffectPair mNeedEffects[NeedEffectCount];
+  NeedEffectPair mNeedEffects[NeedEffectCount]{};
   float mWearRate = 0.0f;
   float mDirtRate = 0.0f;
   float mNeedRateFactor = 1.0f;
-  float mDuration = 9999.0f;
+  float mDuration = static_cast<float>(QuillBase::None);  // none: no set length
   float mTrainingRate = 0.0f;
   std::string mName = "<Activity>";
   bool mStation = false;
   float mLocalOffset[3] = {0.0f, 0.0f, 0.0f};
   float mFacing = 180.0f;
   const char* mAnchorPartName = nullptr;
-  AnimationSet mAnimationSet;
+  AnimationSet mAnimationSet{};
   const char* mPropPartNames[PropPartCount] = {};
   const char* mRoomPartNames[RoomPartCount] = {};
   const char* mExtraPartNamesA[ExtraPartCount] = {};
   const char* mExtraPartNamesB[ExtraPartCount] = {};
   const char* mSoundEvent = nullptr;
-  SkillPair mSkillPairs[SkillPairCount];
-  ActivityFactory mFactory;
+  SkillPair mSkillPairs[SkillPairCount]{};
+  ActivityFactory mFactory{};
   std::int32_t mNameTextId = 0;  // 0 for a plain name
   ActivityCreator::Enum mCreator = ActivityCreator::Default;
 

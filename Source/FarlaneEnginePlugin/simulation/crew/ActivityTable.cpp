@@ -1,6 +1,8 @@
 // The 80 activity definitions and the animation sets of the activity catalogue.
 #include "simulation/crew/ActivityCatalogue.h"
 
+#include "framework/NoneValue.h"
+
 #include <initializer_list>
 
 namespace Quill::FarlaneBase {
@@ -158,7 +160,7 @@ void ActivityCatalogue::fillActivities(const CrewDataServices& services, const A
   const ActivityFactory byCreator[] = {creators.defaultCreator, creators.healing, creators.cookedFood,
                                        creators.fetchAmmo, creators.fetchAmmoFromStore, ActivityFactory{}};
   RowWriter w(mActivities, mNeeds, services, byCreator);
-  const float Work = 9999.0f;  // work activities last until the task ends them
+  const float Work = static_cast<float>(QuillBase::None);  // work activities last until the task ends them
 
   // clang-format off
   w.base(A::Idle).text(671).use(0, 0, 0.1f).offset(-1.25f, 0.5f, 0);

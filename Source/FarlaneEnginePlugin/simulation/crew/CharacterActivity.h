@@ -4,8 +4,9 @@
 // wait. The need system applies the need effects; the activity reports wear for its room and
 // counts its time down.
 
+#include "framework/NoneValue.h"
 #include "framework/Signal.h"
-#include "presentation/AnimationSet.h"
+#include "simulation/crew/AnimationSet.h"
 #include "simulation/crew/ActivityCatalogue.h"
 #include "simulation/crew/ActivityDefinition.h"
 #include "simulation/crew/NeedEffect.h"
@@ -24,7 +25,7 @@ public:
   using DefinitionSignal = Quill::QuillBase::Signal<void (*)(const ActivityDefinition*)>;
 
   static constexpr float OpenEndedTime = 999.0f;  // runs until it is stopped
-  static constexpr float UnfilledTime = 9999.0f;
+  static constexpr float UnfilledTime = static_cast<float>(QuillBase::None);
 
   CharacterActivity() = default;
   // Signals cannot be copied, so neither can an activity.

@@ -2,6 +2,7 @@
 // Identifiers shared by the crew data tables, the crew members and the scripts. The enumerator
 // names are the ones the script module exposes, so they keep their historic spelling.
 
+#include "framework/NoneValue.h"
 #include "framework/Signal.h"
 #include "simulation/world/TooltipRegistry.h"
 
@@ -10,7 +11,7 @@
 
 namespace Quill::FarlaneBase {
 
-constexpr std::int32_t NoId = 9999;
+constexpr std::int32_t NoId = QuillBase::None;
 // A promotion slot, diet, hobby or belief without value.
 constexpr std::uint32_t NoSpecial = 99999;
 
@@ -111,11 +112,11 @@ struct MoraleState {
 };
 
 struct TempRace {
-  enum Enum : std::int32_t { HumanRace = 0, AlienRace = 1, RobotRace = 2, InvalidRace = 9999 };
+  enum Enum : std::int32_t { HumanRace = 0, AlienRace = 1, RobotRace = 2, InvalidRace = QuillBase::None };
 };
 
 struct TempGender {
-  enum Enum : std::int32_t { Male = 0, Female = 1, Robot = 2, Hybrid = 3, InvalidGender = 9999 };
+  enum Enum : std::int32_t { Male = 0, Female = 1, Robot = 2, Hybrid = 3, InvalidGender = QuillBase::None };
 };
 
 struct TempReligion {
@@ -139,7 +140,7 @@ struct UniqueCrewMember {
     ZorvexAmbrin = 2,
     PipOolani = 3,
     NumberOfUniqueCrewMembers = 4,
-    InvalidUniqueCrewMember = 9999,
+    InvalidUniqueCrewMember = QuillBase::None,
   };
 };
 

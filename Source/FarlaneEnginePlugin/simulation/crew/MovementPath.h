@@ -1,6 +1,8 @@
 #pragma once
 // A walker's route through an interior's cell grid and where along it the walker stands.
 
+#include "framework/NoneValue.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -22,7 +24,7 @@ struct PathNode {
 class MovementPath {
 public:
   static constexpr float ZeroLengthRate = 99999.0f;
-  static constexpr float OldRecordRate = 9999.0f;
+  static constexpr float OldRecordRate = static_cast<float>(QuillBase::None);
 
   // x, depth, height.
   static void nodePosition(const ShipInterior& interior, const PathNode& node, float out[3]);

@@ -2,6 +2,8 @@
 // What activities, Specials, crew states and needs add to a character's need system, and one
 // effect on a crew member's morale.
 
+#include "framework/NoneValue.h"
+
 #include <cstdint>
 #include <string>
 
@@ -10,7 +12,7 @@ namespace Quill::FarlaneBase {
 // Changes its need by rate change x multiplier per game day; negative values lower the need.
 // The need system only points to effects, so an effect must stay where it is while it acts.
 struct NeedEffect {
-  std::uint32_t mNeedId = 9999;
+  std::uint32_t mNeedId = QuillBase::None;
   float mRateChange = 0.0f;
   float mMultiplier = 1.0f;
 

@@ -58,39 +58,28 @@ float maintenanceAmount(float efficiency, float dt) { return (0.8f * efficiency 
 
 }  // namespace
 
-// Repair --------------------------------------------------------------------------------------
+// Room maintenance ----------------------------------------------------------------------------
 
-RepairTask::~RepairTask() { mCallback.disconnectAll(); }
+RoomValueTask::~RoomValueTask() { mCallback.disconnectAll(); }
 
-void RepairTask::follow(Room* room) {
-  mCallback.bind<&RepairTask::onRoomChanged>(this);
+void RoomValueTask::follow(Room* room) {
+  mCallback.bind<&RoomValueTask::onRoomChanged>(this);
   if (room) mCallback.connect(room->mChangedSignal);
 }
 
-void RepairTask::onRoomChanged(Room* room) {
-  if (mState == TaskState::Done && room && room->damage() > OpenAbove) mState = TaskState::ToDo;
-  else if (mOwnerContext.mRoom && mOwnerContext.mRoom->damage() <= 0.0f) mState = TaskState::Done;
+void RoomValueTask::onRoomChanged(Room* room) {
+  if (mState == TaskState::Blocked && waitsWhileBlocked()) return;
+  if (mState == TaskState::Done && room && roomValue(*room) > OpenAbove) mState = TaskState::ToDo;
+  else if (mOwnerContext.mRoom && roomValue(*mOwnerContext.mRoom) <= 0.0f) mState = TaskState::Done;
 }
+
+float RepairTask::roomValue(const Room& room) const { return room.damage(); }
 
 void RepairTask::doWork(float efficiency, float dt) {
   if (mOwnerContext.mRoom) mOwnerContext.mRoom->repair(maintenanceAmount(efficiency, dt), true);
 }
 
-// Cleaning ------------------------------------------------------------------------------------
-
-CleaningTask::~CleaningTask() { mCallback.disconnectAll(); }
-
-void CleaningTask::follow(Room* room) {
-  mCallback.bind<&CleaningTask::onRoomChanged>(this);
-  if (room) mCallback.connect(room->mChangedSignal);
-}
-
-void CleaningTask::onRoomChanged(Room* room) {
-  // A destroyed room's work stays closed until the room itself reopens it.
-  if (mState == TaskState::Blocked) return;
-  if (mState == TaskState::Done && room && room->dirt() > OpenAbove) mState = TaskState::ToDo;
-  else if (mOwnerContext.mRoom && mOwnerContext.mRoom->dirt() <= 0.0f) mState = TaskState::Done;
-}
+float CleaningTask::roomValue(const Room& room) const { return room.dirt(); }
 
 void CleaningTask::doWork(float efficiency, float dt) {
   if (mOwnerContext.mRoom) mOwnerContext.mRoom->changeDirt(-maintenanceAmount(efficiency, dt), true);

@@ -93,33 +93,42 @@ public:
   bool mPrioritized = false;
 };
 
-// Repair and cleaning follow their room: open above 0.1, closed at 0. Between the two the task
-// keeps its state, so a crew member finishes the job instead of leaving at the first drop.
-class RepairTask : public Task {
+// A task that follows one value of its room (damage, dirt): open above 0.1, closed at 0. Between
+// the two the task keeps its state, so a crew member finishes the job instead of leaving at the
+// first drop.
+class RoomValueTask : public Task {
 public:
   using RoomCallback = Quill::QuillBase::Callback<void (*)(Room*)>;
   static constexpr float OpenAbove = 0.1f;
-  ~RepairTask() override;
-  void doWork(float efficiency, float dt) override;
+  ~RoomValueTask() override;
   // Follows the room's change signal from now on.
   void follow(Room* room);
   RoomCallback mCallback;
+
+protected:
+  virtual float roomValue(const Room& room) const = 0;
+  // True when a blocked task (its room destroyed) waits for the room itself to reopen it.
+  virtual bool waitsWhileBlocked() const { return false; }
 
 private:
   void onRoomChanged(Room* room);
 };
 
-class CleaningTask : public Task {
+class RepairTask : public RoomValueTask {
 public:
-  using RoomCallback = Quill::QuillBase::Callback<void (*)(Room*)>;
-  static constexpr float OpenAbove = 0.1f;
-  ~CleaningTask() override;
   void doWork(float efficiency, float dt) override;
-  void follow(Room* room);
-  RoomCallback mCallback;
 
-private:
-  void onRoomChanged(Room* room);
+protected:
+  float roomValue(const Room& room) const override;
+};
+
+class CleaningTask : public RoomValueTask {
+public:
+  void doWork(float efficiency, float dt) override;
+
+protected:
+  float roomValue(const Room& room) const override;
+  bool waitsWhileBlocked() const override { return true; }
 };
 
 // The current research project as the research keeps it (five words).

@@ -32,11 +32,11 @@ void TaskCatalogue::fill(const CrewDataServices& services, const ActivityCatalog
   mTexts = services.texts;
   if (services.tooltipRequests) mTooltipProvider.connect(*services.tooltipRequests);
   fillTraits();
-  assignTooltipKeys(services);
   fillRelationGroups();
   fillTasks(activities, taskCreators);
   fillSkills();
   fillSpecials(specialCreators);
+  assignTooltipKeys(services);  // after the tables, which carry none
   fillUniqueProfiles(activities);
 }
 
@@ -60,75 +60,50 @@ void TaskCatalogue::fillRelationGroups() {
 
 namespace {
 
-struct TaskRow {
-  TempTask::Enum id;
-  TempActivities::Enum activity;
-  TempSkills::Enum skill;
-  float animationFactor;
-  std::int32_t nameText;
-  std::int32_t icon;
-  std::int32_t commandIcon;
-  std::int32_t environments;
-  TaskClass::Enum taskClass;
-};
-
 constexpr std::int32_t Both = FlightEnvironment | FightEnvironment;
 
+// The activity is named by id here and filled from the activity catalogue; the factory comes from
+// the task class.
 // clang-format off
-constexpr TaskRow TaskTable[] = {
-  {TempTask::CleanRoomTask,           TempActivities::Cleaning,           TempSkills::CleaningSkill,  0.5f, 674, 79, 0,  Both,              TaskClass::CleaningTask},
-  {TempTask::RepairRoomTask,          TempActivities::Repairing,          TempSkills::RepairingSkill, 0.8f, 684, 80, 0,  Both,              TaskClass::RepairTask},
-  {TempTask::PilotShipTask,           TempActivities::Piloting,           TempSkills::PilotingSkill,  0.8f, 683, 81, 0,  FlightEnvironment, TaskClass::PilotTask},
-  {TempTask::PilotShipSpaceFightTask, TempActivities::PilotingSpaceFight, TempSkills::PilotingSkill,  0.8f, 683, 81, 0,  FightEnvironment,  TaskClass::PilotTask},
-  {TempTask::DoingScienceTask,        TempActivities::DoScience,          TempSkills::DoScienceSkill, 0.8f, 676, 82, 0,  FlightEnvironment, TaskClass::ScienceTask},
-  {TempTask::CalibratingSickbayTask,  TempActivities::CalibratingSickbay, TempSkills::MedicSkill,     0.8f, 673, 83, 0,  Both,              TaskClass::CalibratingSickbayTask},
-  {TempTask::ManGunTurretTask,        TempActivities::ManGunTurret,       TempSkills::ManTurretSkill, 0.8f, 681, 84, 26, FightEnvironment,  TaskClass::ManTurretTask},
-  {TempTask::ManTorpedoTurretTask,    TempActivities::ManTorpedo,         TempSkills::ManTurretSkill, 0.8f, 682, 85, 27, FightEnvironment,  TaskClass::ManTurretTask},
-  {TempTask::ManCannonTask,           TempActivities::ManCannon,          TempSkills::ManTurretSkill, 0.8f, 680, 86, 28, FightEnvironment,  TaskClass::ManTurretTask},
-  {TempTask::HackingTask,             TempActivities::Hacking,            TempSkills::HackingSkill,   0.8f, 678, 88, 0,  FightEnvironment,  TaskClass::HackingTask},
-  {TempTask::CookingTask,             TempActivities::Cooking,            TempSkills::CookingSkill,   0.8f, 675, 87, 0,  Both,              TaskClass::CookFoodKichenTask},
-  {TempTask::ActivateShieldTask,      TempActivities::ActivateShield,     TempSkills::DoScienceSkill, 0.8f, 672, 82, 36, FightEnvironment,  TaskClass::ActivateShieldTask},
+const TaskDefinition TaskTable[] = {
+  {.mTaskId = TempTask::CleanRoomTask,           .mActivity = {.mId = TempActivities::Cleaning},           .mRequiredSkill = TempSkills::CleaningSkill,  .mAnimationFactor = 0.5f, .mNameTextId = 674, .mIconNumber = 79, .mCommandIconId = 0,  .mEnvironmentFlags = Both,              .mTaskClass = TaskClass::CleaningTask},
+  {.mTaskId = TempTask::RepairRoomTask,          .mActivity = {.mId = TempActivities::Repairing},          .mRequiredSkill = TempSkills::RepairingSkill, .mAnimationFactor = 0.8f, .mNameTextId = 684, .mIconNumber = 80, .mCommandIconId = 0,  .mEnvironmentFlags = Both,              .mTaskClass = TaskClass::RepairTask},
+  {.mTaskId = TempTask::PilotShipTask,           .mActivity = {.mId = TempActivities::Piloting},           .mRequiredSkill = TempSkills::PilotingSkill,  .mAnimationFactor = 0.8f, .mNameTextId = 683, .mIconNumber = 81, .mCommandIconId = 0,  .mEnvironmentFlags = FlightEnvironment, .mTaskClass = TaskClass::PilotTask},
+  {.mTaskId = TempTask::PilotShipSpaceFightTask, .mActivity = {.mId = TempActivities::PilotingSpaceFight}, .mRequiredSkill = TempSkills::PilotingSkill,  .mAnimationFactor = 0.8f, .mNameTextId = 683, .mIconNumber = 81, .mCommandIconId = 0,  .mEnvironmentFlags = FightEnvironment,  .mTaskClass = TaskClass::PilotTask},
+  {.mTaskId = TempTask::DoingScienceTask,        .mActivity = {.mId = TempActivities::DoScience},          .mRequiredSkill = TempSkills::DoScienceSkill, .mAnimationFactor = 0.8f, .mNameTextId = 676, .mIconNumber = 82, .mCommandIconId = 0,  .mEnvironmentFlags = FlightEnvironment, .mTaskClass = TaskClass::ScienceTask},
+  {.mTaskId = TempTask::CalibratingSickbayTask,  .mActivity = {.mId = TempActivities::CalibratingSickbay}, .mRequiredSkill = TempSkills::MedicSkill,     .mAnimationFactor = 0.8f, .mNameTextId = 673, .mIconNumber = 83, .mCommandIconId = 0,  .mEnvironmentFlags = Both,              .mTaskClass = TaskClass::CalibratingSickbayTask},
+  {.mTaskId = TempTask::ManGunTurretTask,        .mActivity = {.mId = TempActivities::ManGunTurret},       .mRequiredSkill = TempSkills::ManTurretSkill, .mAnimationFactor = 0.8f, .mNameTextId = 681, .mIconNumber = 84, .mCommandIconId = 26, .mEnvironmentFlags = FightEnvironment,  .mTaskClass = TaskClass::ManTurretTask},
+  {.mTaskId = TempTask::ManTorpedoTurretTask,    .mActivity = {.mId = TempActivities::ManTorpedo},         .mRequiredSkill = TempSkills::ManTurretSkill, .mAnimationFactor = 0.8f, .mNameTextId = 682, .mIconNumber = 85, .mCommandIconId = 27, .mEnvironmentFlags = FightEnvironment,  .mTaskClass = TaskClass::ManTurretTask},
+  {.mTaskId = TempTask::ManCannonTask,           .mActivity = {.mId = TempActivities::ManCannon},          .mRequiredSkill = TempSkills::ManTurretSkill, .mAnimationFactor = 0.8f, .mNameTextId = 680, .mIconNumber = 86, .mCommandIconId = 28, .mEnvironmentFlags = FightEnvironment,  .mTaskClass = TaskClass::ManTurretTask},
+  {.mTaskId = TempTask::HackingTask,             .mActivity = {.mId = TempActivities::Hacking},            .mRequiredSkill = TempSkills::HackingSkill,   .mAnimationFactor = 0.8f, .mNameTextId = 678, .mIconNumber = 88, .mCommandIconId = 0,  .mEnvironmentFlags = FightEnvironment,  .mTaskClass = TaskClass::HackingTask},
+  {.mTaskId = TempTask::CookingTask,             .mActivity = {.mId = TempActivities::Cooking},            .mRequiredSkill = TempSkills::CookingSkill,   .mAnimationFactor = 0.8f, .mNameTextId = 675, .mIconNumber = 87, .mCommandIconId = 0,  .mEnvironmentFlags = Both,              .mTaskClass = TaskClass::CookFoodKichenTask},
+  {.mTaskId = TempTask::ActivateShieldTask,      .mActivity = {.mId = TempActivities::ActivateShield},     .mRequiredSkill = TempSkills::DoScienceSkill, .mAnimationFactor = 0.8f, .mNameTextId = 672, .mIconNumber = 82, .mCommandIconId = 36, .mEnvironmentFlags = FightEnvironment,  .mTaskClass = TaskClass::ActivateShieldTask},
   // LearningTask has no definition: it keeps id 9999 and creates nothing.
 };
 
-struct SkillRow {
-  TempSkills::Enum id;
-  std::int32_t nameText;
-  std::int32_t standing;
-  std::int32_t descriptionText;
-  float weight;
-  std::int32_t icon;
+const SkillDefinition SkillTable[] = {
+  {.mSkillId = TempSkills::CleaningSkill,  .mNameTextId = 724, .mStanding = -1, .mDescriptionTextId = 725, .mWeight = 0.25f, .mIconNumber = 79},
+  {.mSkillId = TempSkills::RepairingSkill, .mNameTextId = 726, .mStanding = -1, .mDescriptionTextId = 733, .mWeight = 1.0f,  .mIconNumber = 80},
+  {.mSkillId = TempSkills::PilotingSkill,  .mNameTextId = 727, .mStanding = +1, .mDescriptionTextId = 734, .mWeight = 2.0f,  .mIconNumber = 81},
+  {.mSkillId = TempSkills::DoScienceSkill, .mNameTextId = 728, .mStanding = +1, .mDescriptionTextId = 735, .mWeight = 4.0f,  .mIconNumber = 82},
+  {.mSkillId = TempSkills::MedicSkill,     .mNameTextId = 729, .mStanding = +1, .mDescriptionTextId = 736, .mWeight = 3.0f,  .mIconNumber = 83},
+  {.mSkillId = TempSkills::ManTurretSkill, .mNameTextId = 730, .mStanding = 0,  .mDescriptionTextId = 737, .mWeight = 3.0f,  .mIconNumber = 84},
+  {.mSkillId = TempSkills::HackingSkill,   .mNameTextId = 731, .mStanding = +1, .mDescriptionTextId = 738, .mWeight = 3.0f,  .mIconNumber = 88},
+  {.mSkillId = TempSkills::CookingSkill,   .mNameTextId = 732, .mStanding = +1, .mDescriptionTextId = 739, .mWeight = 3.0f,  .mIconNumber = 87},
 };
 
-constexpr SkillRow SkillTable[] = {
-  {TempSkills::CleaningSkill,  724, -1, 725, 0.25f, 79},
-  {TempSkills::RepairingSkill, 726, -1, 733, 1.0f,  80},
-  {TempSkills::PilotingSkill,  727, +1, 734, 2.0f,  81},
-  {TempSkills::DoScienceSkill, 728, +1, 735, 4.0f,  82},
-  {TempSkills::MedicSkill,     729, +1, 736, 3.0f,  83},
-  {TempSkills::ManTurretSkill, 730, 0,  737, 3.0f,  84},
-  {TempSkills::HackingSkill,   731, +1, 738, 3.0f,  88},
-  {TempSkills::CookingSkill,   732, +1, 739, 3.0f,  87},
-};
-
-struct SpecialRow {
-  ModificatorType::Enum id;
-  std::int32_t nameText;
-  std::int32_t descriptionText;
-  SpecialClass::Enum specialClass;
-};
-
-constexpr SpecialRow SpecialTable[] = {
-  {ModificatorType::HogMod,           740,  746,  SpecialClass::HogModClass},
-  {ModificatorType::SuperBrainMod,    741,  747,  SpecialClass::Modificator},
-  {ModificatorType::GamerMod,         742,  748,  SpecialClass::GamerModClass},
-  {ModificatorType::HypochondriacMod, 743,  749,  SpecialClass::Modificator},
-  {ModificatorType::SportsAceMod,     744,  750,  SpecialClass::SportsAceModClass},
-  {ModificatorType::EntertainerMod,   745,  751,  SpecialClass::EntertainerModClass},
-  {ModificatorType::AsketMod,         5180, 5181, SpecialClass::AsketModClass},
-  {ModificatorType::LandMod,          5182, 5183, SpecialClass::LandModClass},
-  {ModificatorType::FumblerMod,       5184, 5185, SpecialClass::Modificator},
-  {ModificatorType::CluttererMod,     5186, 5187, SpecialClass::Modificator},
+// The factory comes from the special class.
+const SpecialDefinition SpecialTable[] = {
+  {.mSpecialId = ModificatorType::HogMod,           .mNameTextId = 740,  .mDescriptionTextId = 746,  .mSpecialClass = SpecialClass::HogModClass},
+  {.mSpecialId = ModificatorType::SuperBrainMod,    .mNameTextId = 741,  .mDescriptionTextId = 747,  .mSpecialClass = SpecialClass::Modificator},
+  {.mSpecialId = ModificatorType::GamerMod,         .mNameTextId = 742,  .mDescriptionTextId = 748,  .mSpecialClass = SpecialClass::GamerModClass},
+  {.mSpecialId = ModificatorType::HypochondriacMod, .mNameTextId = 743,  .mDescriptionTextId = 749,  .mSpecialClass = SpecialClass::Modificator},
+  {.mSpecialId = ModificatorType::SportsAceMod,     .mNameTextId = 744,  .mDescriptionTextId = 750,  .mSpecialClass = SpecialClass::SportsAceModClass},
+  {.mSpecialId = ModificatorType::EntertainerMod,   .mNameTextId = 745,  .mDescriptionTextId = 751,  .mSpecialClass = SpecialClass::EntertainerModClass},
+  {.mSpecialId = ModificatorType::AsketMod,         .mNameTextId = 5180, .mDescriptionTextId = 5181, .mSpecialClass = SpecialClass::AsketModClass},
+  {.mSpecialId = ModificatorType::LandMod,          .mNameTextId = 5182, .mDescriptionTextId = 5183, .mSpecialClass = SpecialClass::LandModClass},
+  {.mSpecialId = ModificatorType::FumblerMod,       .mNameTextId = 5184, .mDescriptionTextId = 5185, .mSpecialClass = SpecialClass::Modificator},
+  {.mSpecialId = ModificatorType::CluttererMod,     .mNameTextId = 5186, .mDescriptionTextId = 5187, .mSpecialClass = SpecialClass::Modificator},
 };
 
 struct UniqueSkill {
@@ -181,43 +156,24 @@ constexpr TraitGroup TraitGroups[] = {{0, 3, 1151, 279}, {3, 5, 1154, 282}, {8, 
 
 void TaskCatalogue::fillTasks(const ActivityCatalogue& activities, const TaskCreators& creators) {
   for (TaskDefinition& t : mTasks) t = TaskDefinition{};
-  for (const TaskRow& row : TaskTable) {
-    TaskDefinition& t = mTasks[row.id];
-    t.mTaskId = row.id;
-    t.mActivity = activities.activity(row.activity);
-    t.mRequiredSkill = row.skill;
-    t.mMinimumSkillLevel = 0.0f;
-    t.mAnimationFactor = row.animationFactor;
+  for (const TaskDefinition& row : TaskTable) {
+    TaskDefinition& t = mTasks[row.mTaskId];
+    t = row;
+    t.mActivity = activities.activity(row.mActivity.mId);
     t.mSecondFactor = 2.0f;
-    t.mNameTextId = row.nameText;
-    t.mIconNumber = row.icon;
-    t.mCommandIconId = row.commandIcon;
-    t.mEnvironmentFlags = row.environments;
-    t.mTaskClass = row.taskClass;
-    t.mFactory = creators.byClass[row.taskClass];
+    t.mFactory = creators.byClass[row.mTaskClass];
   }
 }
 
 void TaskCatalogue::fillSkills() {
-  for (const SkillRow& row : SkillTable) {
-    SkillDefinition& s = mSkills[row.id];
-    s.mSkillId = row.id;
-    s.mNameTextId = row.nameText;
-    s.mStanding = row.standing;
-    s.mDescriptionTextId = row.descriptionText;
-    s.mWeight = row.weight;
-    s.mIconNumber = row.icon;
-  }
+  for (const SkillDefinition& row : SkillTable) mSkills[row.mSkillId] = row;
 }
 
 void TaskCatalogue::fillSpecials(const SpecialCreators& creators) {
-  for (const SpecialRow& row : SpecialTable) {
-    SpecialDefinition& s = mSpecials[row.id];
-    s.mSpecialId = row.id;
-    s.mNameTextId = row.nameText;
-    s.mDescriptionTextId = row.descriptionText;
-    s.mSpecialClass = row.specialClass;
-    s.mFactory = creators.byClass[row.specialClass];
+  for (const SpecialDefinition& row : SpecialTable) {
+    SpecialDefinition& s = mSpecials[row.mSpecialId];
+    s = row;
+    s.mFactory = creators.byClass[row.mSpecialClass];
   }
 }
 

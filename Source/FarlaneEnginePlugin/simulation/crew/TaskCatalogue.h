@@ -61,12 +61,12 @@ struct TaskDefinition {
   std::int32_t mIconNumber = 3;
   std::int32_t mCommandIconId = 0;
   std::int32_t mEnvironmentFlags = 0;
-  TaskFactory mFactory;
+  TaskFactory mFactory{};
   TaskClass::Enum mTaskClass = TaskClass::None;
 };
 
 struct SpecialDefinition {
-  SpecialFactory mFactory;
+  SpecialFactory mFactory{};
   std::int32_t mSpecialId = NoId;
   std::int32_t mNameTextId = 0;
   std::int32_t mDescriptionTextId = 0;

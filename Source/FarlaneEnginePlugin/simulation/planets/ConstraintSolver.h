@@ -1,7 +1,8 @@
 #pragma once
 // A small finite-domain constraint solver over up to 64 values per variable: depth-first search
 // with propagation, random variable and value orders and an undo trail. World generation uses it
-// with 36 values to give every trait slot of a system's planets a trait.
+// with 36 values to give every trait slot of a system's planets a trait. The search has a step
+// budget: an over-constrained system gives up in bounded time instead of stalling its caller.
 //
 // The order of every random draw and of every propagation is part of the result: the same seed,
 // variables and constraints must give the same assignment on every machine.
@@ -72,7 +73,7 @@ public:
     if (narrowed == 0u) return false;
     if (narrowed == mDomain) return true;
     if (mSolver) mSavedLevel = mSolver->saveVariable(mSavedLevel, *this);
-    mDomain = narrowed;
+    setDomain(narrowed);
     for (Constraint<N>* constraint : mConstraints) {
       if (!constraint->propagate(*this)) return false;
     }
@@ -82,6 +83,14 @@ public:
 private:
   template <int> friend class ConstraintSolver;
   template <int> friend class Constraint;
+
+  // Every constraint hears of the change before any of them propagates, so counts kept by a
+  // constraint always match the domains of the moment.
+  void setDomain(std::uint64_t domain) {
+    const std::uint64_t before = mDomain;
+    mDomain = domain;
+    for (Constraint<N>* constraint : mConstraints) constraint->domainChanged(before, domain);
+  }
 
   std::uint64_t mDomain = Set::All;
   std::vector<Constraint<N>*> mConstraints;
@@ -98,11 +107,14 @@ public:
   virtual ~Constraint() = default;
   // false on failure.
   virtual bool propagate(ConstraintVariable<N>& changed) = 0;
+  // A variable of this constraint changed its domain (by a restriction or an undo).
+  virtual void domainChanged(std::uint64_t /*before*/, std::uint64_t /*after*/) {}
 
   // Both lists keep attachment order: propagation visits them in it.
   void attach(ConstraintVariable<N>& variable) {
     mVariables.push_back(&variable);
     variable.mConstraints.push_back(this);
+    domainChanged(0u, variable.domain());
   }
   const std::vector<ConstraintVariable<N>*>& variables() const { return mVariables; }
   void setDebugCallback(DebugCallback callback) { mDebugCallback = callback; }
@@ -132,15 +144,21 @@ public:
   const std::string& minText() const { return mMinText; }
   std::uint64_t value() const { return mValue; }
 
+  // How many of its variables still allow the value, and how many are fixed to it.
+  std::int32_t possibleCount() const { return mPossible; }
+  std::int32_t assignedCount() const { return mAssigned; }
+
+  void domainChanged(std::uint64_t before, std::uint64_t after) override {
+    mPossible += static_cast<std::int32_t>((after & mValue) != 0u) - static_cast<std::int32_t>((before & mValue) != 0u);
+    mAssigned += static_cast<std::int32_t>(after == mValue) - static_cast<std::int32_t>(before == mValue);
+  }
+
   bool propagate(ConstraintVariable<N>&) override {
-    int possible = 0;
-    int assigned = 0;
-    for (const ConstraintVariable<N>* v : this->mVariables) {
-      if (v->domain() & mValue) ++possible;
-      if (v->domain() == mValue) ++assigned;
-    }
+    const std::int32_t possible = mPossible;
+    const std::int32_t assigned = mAssigned;
     if (possible == mMinimum) {
-      // Every slot that can still take the value must.
+      // Every slot that can still take the value must; nothing to do when all of them have it.
+      if (assigned == possible) return true;
       for (ConstraintVariable<N>* v : this->mVariables) {
         if ((v->domain() & mValue) && !v->restrict(mValue)) {
           this->report(mMinText);
@@ -150,6 +168,7 @@ public:
       return true;
     }
     if (assigned == mMaximum) {
+      if (assigned == possible) return true;
       for (ConstraintVariable<N>* v : this->mVariables) {
         if ((v->domain() & mValue) && v->domain() != mValue && !v->restrict(Set::All & ~mValue)) {
           this->report(mMaxText);
@@ -173,6 +192,10 @@ private:
   std::uint64_t mValue;
   std::int32_t mMinimum;
   std::int32_t mMaximum;
+  // Kept up to date through domainChanged: propagation runs on every restriction of every
+  // variable, and counting by a scan there was most of the search's time.
+  std::int32_t mPossible = 0;
+  std::int32_t mAssigned = 0;
   std::string mMaxText;
   std::string mMinText;
 };
@@ -212,6 +235,11 @@ public:
   using Set = ValueSet<N>;
   using Variable = ConstraintVariable<N>;
 
+  // Value choices one search may try before it gives up (about a second of search). Nearly every
+  // trait system of the game solves in a few thousand; the rare over-constrained one could
+  // otherwise search for minutes.
+  static constexpr std::int64_t DefaultStepLimit = 1000000;
+
   ConstraintSolver() : mRandom(42) {
     mValueOrder.reserve(N);
     for (int v = 0; v < N; ++v) mValueOrder.push_back(v);
@@ -245,27 +273,18 @@ public:
   }
 
   // true when every variable is fixed; after false every domain is as it was before the call.
+  // false as well when the step budget runs out (see budgetExhausted).
   bool solve() {
-    Variable* chosen = nullptr;
-    for (const auto& v : mVariables) {
-      if (Set::count(v->mDomain) != 1) {
-        chosen = v.get();
-        break;
-      }
-    }
-    if (!chosen) return true;
-
-    const std::size_t level0 = mTrail.size();
-    mLevel = static_cast<std::int32_t>(level0);
-    std::vector<int> order = mValueOrder;
-    Shuffle(order, mRandom);
-    for (int value : order) {
-      if (!(chosen->mDomain & Set::bit(value))) continue;
-      if (chosen->restrict(Set::bit(value)) && solve()) return true;
-      undoTo(level0);
-    }
-    return false;
+    mSteps = 0;
+    mExhausted = false;
+    return search();
   }
+  // Value choices tried by the last solve.
+  std::int64_t steps() const { return mSteps; }
+  // The last solve gave up for want of steps, not because no assignment exists.
+  bool budgetExhausted() const { return mExhausted; }
+  void setStepLimit(std::int64_t limit) { mStepLimit = limit; }
+  std::int64_t stepLimit() const { return mStepLimit; }
 
   std::int32_t saveVariable(std::int32_t savedLevel, Variable& variable) override {
     if (savedLevel != mLevel) mTrail.push_back({&variable, variable.mDomain});
@@ -286,10 +305,38 @@ private:
     std::uint64_t domain;
   };
 
+  bool search() {
+    Variable* chosen = nullptr;
+    for (const auto& v : mVariables) {
+      if (Set::count(v->mDomain) != 1) {
+        chosen = v.get();
+        break;
+      }
+    }
+    if (!chosen) return true;
+
+    const std::size_t level0 = mTrail.size();
+    mLevel = static_cast<std::int32_t>(level0);
+    std::vector<int> order = mValueOrder;
+    Shuffle(order, mRandom);
+    for (int value : order) {
+      if (!(chosen->mDomain & Set::bit(value))) continue;
+      // Once out of steps every level unwinds at its next choice.
+      if (mExhausted || ++mSteps > mStepLimit) {
+        mExhausted = true;
+        undoTo(level0);
+        return false;
+      }
+      if (chosen->restrict(Set::bit(value)) && search()) return true;
+      undoTo(level0);
+    }
+    return false;
+  }
+
   void undoTo(std::size_t mark) {
     while (mTrail.size() > mark) {
       TrailEntry& entry = mTrail.back();
-      entry.variable->mDomain = entry.domain;
+      entry.variable->setDomain(entry.domain);
       entry.variable->mSavedLevel = -1;
       mTrail.pop_back();
     }
@@ -301,6 +348,9 @@ private:
   std::deque<TrailEntry> mTrail;
   QuillRandom mRandom;
   std::vector<int> mValueOrder;
+  std::int64_t mStepLimit = DefaultStepLimit;
+  std::int64_t mSteps = 0;
+  bool mExhausted = false;
 };
 
 }  // namespace Quill::QuillBase

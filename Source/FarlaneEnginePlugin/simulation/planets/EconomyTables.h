@@ -24,7 +24,7 @@ namespace Quill::FarlaneBase {
 class EconomyTables;
 
 struct GoodDefinition {
-  std::int32_t index = 9999;
+  std::int32_t index = TempTradingGood::None;
   float basePrice = 10.0f;
   std::int32_t quantity = 10;  // maxStock of the good at every station
   std::int32_t nameTextId = 0;

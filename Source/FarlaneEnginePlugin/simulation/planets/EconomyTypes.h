@@ -2,6 +2,8 @@
 // Enumerations of the economy: trade goods, planet traits and their groups, market roles, loans,
 // solar-system types and orbit rings. The numbers are fixed: saves, scripts and the interface use them.
 
+#include "framework/NoneValue.h"
+
 #include <cstdint>
 
 namespace Quill::FarlaneBase {
@@ -46,7 +48,7 @@ struct TempTradingGood {
     Wine,
     Wood,
     TempTradingGoodCount,  // 37
-    None = 9999
+    None = QuillBase::None
   };
 };
 
@@ -89,7 +91,7 @@ struct PlanetTraits {
     WellnessCenterTrait,
     WoodProductionTrait,
     PlanetTraitsCount,  // 36
-    None = 9999
+    None = QuillBase::None
   };
 };
 
@@ -145,7 +147,7 @@ struct SolarSystemTraits {
     OutlawSystem,
     RebelSystem,
     SolarSystemTraitsCount,  // 18
-    None = 9999
+    None = QuillBase::None
   };
 };
 

@@ -2,6 +2,7 @@
 // The galaxy's sectors and their solar systems as generated from the galaxy seed. A sector never
 // changes after generation except for its research state.
 
+#include "framework/NoneValue.h"
 #include "simulation/planets/EconomyTypes.h"
 
 #include <array>
@@ -34,7 +35,7 @@ struct SolarSystemRecord {
 
 // A world's fixed choice for one system of one sector.
 struct SolarSystemOverride {
-  static constexpr std::int32_t KeepType = 9999;
+  static constexpr std::int32_t KeepType = QuillBase::None;
   std::int32_t sectorX = 0;
   std::int32_t sectorY = 0;
   std::int32_t systemIndex = 0;

@@ -6,6 +6,7 @@
 #include "simulation/planets/EconomyTables.h"
 #include "simulation/planets/PlanetTrait.h"
 #include "simulation/planets/TradingStation.h"
+#include "simulation/ships/ShipCatalogueTypes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,7 +32,8 @@ PlanetaryObject::PlanetaryObject(PlanetaryObject* parent, float orbitRadius, flo
                                  float startAngle, const std::string& name,
                                  const std::string& description, float displaySize,
                                  float spinPeriod, std::uint32_t seed)
-    : mParent(parent),
+    : mCustomsScan(seed),
+      mParent(parent),
       mRandom(seed),
       mSeed(seed),
       mCurrentAngle(startAngle),
@@ -145,7 +147,33 @@ void PlanetaryObject::setSkillWeight(std::int32_t skill, float weight) {
                         mName.c_str(), skill);
     return;
   }
-  mSkillWeights[static_cast<std::size_t>(skill)] = weight;
+  mJobBoard.setSkillWeight(skill, weight);
+}
+
+void Shipyard::addRoomTypeOffer(const RoomType* roomType, float priceFactor) {
+  if (!roomType) return;
+  for (const RoomOffer& offer : mRoomOffers) {
+    if (offer.roomType->mKind == roomType->mKind) return;
+  }
+  mRoomOffers.push_back({roomType, priceFactor, RoomStock});
+}
+
+void Shipyard::addShipModelOffer(const ShipModel* shipModel, float priceFactor) {
+  if (!shipModel) return;
+  for (const ShipOffer& offer : mShipOffers) {
+    if (offer.shipModel == shipModel) return;
+  }
+  mShipOffers.push_back({shipModel, priceFactor, 1});
+}
+
+void Shipyard::updateRoomTypeOffer(const RoomType* roomType, float priceFactor) {
+  if (!roomType) return;
+  for (RoomOffer& offer : mRoomOffers) {
+    if (offer.roomType->mKind != roomType->mKind) continue;
+    offer.roomType = roomType;
+    offer.priceFactor = priceFactor;
+    offer.stock = RoomStock;
+  }
 }
 
 void PlanetaryObject::createShipyard() { mShipyard = std::make_unique<Shipyard>(); }
@@ -244,7 +272,8 @@ Trajectory& PlanetaryObject::getTrajectory() {
 void PlanetaryObject::save(OrvantaPB::Planet& out) const {
   mRandom.save(*out.mutable_random());
   if (mTradingStation) mTradingStation->saveStocks(*out.mutable_trading_station());
-  // The bulletin board (4) and the job board (5) write themselves here once those exist.
+  // The bulletin board (4) writes itself here once it exists.
+  if (mJobBoard.isInitialized()) mJobBoard.save(*out.mutable_job_board());
   for (const auto& trait : mTraits) trait->save(*out.add_traits());
   out.set_last_update_time(mBanClockTime);
   out.set_player_ban_time(mRemainingBan);
@@ -253,13 +282,15 @@ void PlanetaryObject::save(OrvantaPB::Planet& out) const {
 void PlanetaryObject::load(const OrvantaPB::Planet& in) {
   mRandom.load(in.random());
   if (in.has_trading_station() && mTradingStation) mTradingStation->loadStocks(in.trading_station());
-  // The bulletin board and the job board load here once those exist.
+  // The bulletin board loads here once it exists.
+  if (in.has_job_board()) mJobBoard.load(in.job_board());
   // A trait beyond the stored entries keeps the schedule it was generated with.
   const std::size_t stored = std::min<std::size_t>(mTraits.size(), in.traits_size());
   for (std::size_t i = 0; i < stored; ++i) mTraits[i]->load(in.traits(static_cast<int>(i)));
   mBanClockTime = in.last_update_time();
   mRemainingBan = in.player_ban_time();
   update(in.last_update_time());
+  mJobBoard.setLastUpdateTime(in.last_update_time());
 }
 
 }  // namespace Quill::FarlaneBase

@@ -4,8 +4,11 @@
 // A body advances with the clock once per game hour and answers the moving-body queries for any
 // time offset in between.
 
+#include "framework/NoneValue.h"
 #include "framework/QuillRandom.h"
 #include "framework/Signal.h"
+#include "simulation/planets/CustomsScan.h"
+#include "simulation/planets/EmploymentOffice.h"
 #include "simulation/planets/PlanetEconomyHost.h"
 #include "simulation/ships/MovingSolarObject.h"
 #include "simulation/ships/Trajectory.h"
@@ -41,11 +44,41 @@ struct MusicType {
   };
 };
 
-// What the shipyard trait gives a planet. Its room and ship offers join when the shipyard's
-// trading lands; until then a planet knows whether it has one and at what price factor.
+struct RoomType;
+struct ShipModel;
+
+// What the shipyard trait gives a planet: the room types and ship models it sells. Offers point
+// into the world's ship catalogue.
 class Shipyard {
 public:
+  static constexpr std::int32_t RoomStock = 10;
+
+  struct RoomOffer {
+    const RoomType* roomType = nullptr;
+    float priceFactor = 1.0f;
+    std::int32_t stock = RoomStock;
+  };
+  struct ShipOffer {
+    const ShipModel* shipModel = nullptr;
+    float priceFactor = 1.0f;
+    std::int32_t count = 1;
+  };
+
+  // One offer per room kind: nothing when the kind is offered already, or for a null type.
+  void addRoomTypeOffer(const RoomType* roomType, float priceFactor);
+  // Nothing when the model is offered already, or for a null model.
+  void addShipModelOffer(const ShipModel* shipModel, float priceFactor);
+  // Research replaced a room kind's variant: the kind's offer shows the new type, restocked.
+  void updateRoomTypeOffer(const RoomType* roomType, float priceFactor);
+
+  const std::vector<RoomOffer>& roomOffers() const { return mRoomOffers; }
+  const std::vector<ShipOffer>& shipOffers() const { return mShipOffers; }
+
   float mPriceFactor = 1.0f;
+
+private:
+  std::vector<RoomOffer> mRoomOffers;
+  std::vector<ShipOffer> mShipOffers;
 };
 
 class PlanetaryObject : public MovingSolarObject, public PlanetEconomyHost {
@@ -54,7 +87,7 @@ public:
   using UpdateSignal = QuillBase::Signal<void (*)(double)>;
 
   static constexpr std::size_t MusicSlots = 6;
-  static constexpr double NoBan = 9999.0;
+  static constexpr double NoBan = QuillBase::None;
   static constexpr std::uint8_t RootDepth = 50;
   static constexpr std::size_t SkillCount = 8;
 
@@ -84,8 +117,9 @@ public:
   void addMusicType(std::int32_t theme) override {
     addMusicType(static_cast<MusicType::Enum>(theme));
   }
-  std::int32_t applicantCount() const override { return mApplicantCount; }
-  void setApplicantCount(std::int32_t count) override { mApplicantCount = count; }
+  // The traits' applicant count is the job board's target count.
+  std::int32_t applicantCount() const override { return mJobBoard.targetCount(); }
+  void setApplicantCount(std::int32_t count) override { mJobBoard.setTargetCount(count); }
   void setSkillWeight(std::int32_t skill, float weight) override;
   void createShipyard() override;
   void startTraitProduction() override;
@@ -100,7 +134,9 @@ public:
     return n < mTraits.size() ? mTraits[n].get() : nullptr;
   }
   Shipyard* getShipyard() const { return mShipyard.get(); }
-  float getSkillWeight(std::size_t skill) const { return mSkillWeights[skill]; }
+  float getSkillWeight(std::size_t skill) const { return mJobBoard.skillWeight(static_cast<std::int32_t>(skill)); }
+  EmploymentOffice& getJobBoard() { return mJobBoard; }
+  const EmploymentOffice& getJobBoard() const { return mJobBoard; }
   bool isCataport() const;
   // The developers' overview block of this body: its market and its traits' production record at
   // the world's game time. Names come out empty without a localisation database.
@@ -131,6 +167,7 @@ public:
   std::uint32_t getSeed() const { return mSeed; }
   const std::string& getName() const { return mName; }
   const std::string& getDescription() const { return mDescription; }
+  void setDescription(const std::string& description) { mDescription = description; }
   float getOrbitRadius() const { return mOrbitRadius; }
   float getOrbitalPeriod() const { return mOrbitalPeriod; }
   float getAngularSpeed() const { return mAngularSpeed; }
@@ -145,6 +182,8 @@ public:
   double getBanClockTime() const { return mBanClockTime; }
 
   MusicType::Enum mMusicThemes[MusicSlots] = {};
+  // Seeded with the body's seed; the smuggling screen sets the docking ban from it.
+  CustomsScan mCustomsScan;
   QuillBase::Signal<void (*)()> mBanEndedSignal;
 
 private:
@@ -161,9 +200,7 @@ public:
   QuillBase::QuillRandom mRandom;
 
 private:
-  // The job board's values the traits set; the board itself takes them over when it exists.
-  std::int32_t mApplicantCount = 0;
-  std::array<float, SkillCount> mSkillWeights{1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+  EmploymentOffice mJobBoard;
   std::unique_ptr<Shipyard> mShipyard;
   TradingStation* mTradingStation = nullptr;  // owned by the economy
   std::vector<std::unique_ptr<PlanetTrait>> mTraits;  // in the order they were applied

@@ -21,102 +21,53 @@ constexpr double kThirdDay = static_cast<double>(1.0f / 3.0f);
 constexpr TraitRecipe::Input in(std::int32_t good, std::int32_t amount) { return {good, amount, amount}; }
 constexpr TraitRecipe::Output out(std::int32_t good, std::int32_t amount) { return {good, amount}; }
 
-TraitRecipe recipe(std::int32_t icon, std::int32_t group, std::int32_t music, FixedList<TraitRecipe::Input, 5> inputs,
-                   FixedList<TraitRecipe::Output, 4> outputs, double period, float applicants = 1.0f,
-                   FixedList<TraitRecipe::SkillWeight, 3> skills = {}, bool shipyard = false) {
-  TraitRecipe r;
-  r.iconNumber = icon;
-  r.group = group;
-  r.music = music;
-  r.inputs = inputs;
-  r.outputs = outputs;
-  r.period = period;
-  r.applicantFactor = applicants;
-  r.skillWeights = skills;
-  r.createsShipyard = shipyard;
-  return r;
-}
-
 // Indexed by PlanetTraits::Enum.
+// icon, group, music, inputs {good, amount}, outputs {good, amount}, period in days,
+// then where they differ from the defaults: applicant factor, skill weights, shipyard
+// clang-format off
 const std::array<TraitRecipe, kPlanetTraitCount>& recipes() {
-  static const std::array<TraitRecipe, kPlanetTraitCount> table = {
-      /* AlienEngineering */ recipe(186, Group::Hightech, Music::HighTechMusic,
-                                    {in(G::Robots, 2), in(G::Computers, 4), in(G::Datastorage, 3)}, {out(G::Games, 2)}, 1.0,
-                                    0.5f, {{Skill::DoScienceSkill, 4.0f}}),
-      /* ArcadeHall */ recipe(173, Group::Entertainment, Music::HighTechMusic, {in(G::Games, 3), in(G::Computers, 1)}, {}, 1.0),
-      /* ArtistsGuild */ recipe(188, Group::Luxury, Music::WellnessMusic, {in(G::Wine, 2), in(G::Paper, 1)},
-                                {out(G::Books, 3), out(G::Art, 2)}, 1.0),
-      /* BlackMarket */ recipe(193, Group::Blackmarket, Music::PiratesMusic, {in(G::ArtificialDNA, 1)}, {out(G::Secrets, 2)},
-                               0.5, 1.0f, {{Skill::ManTurretSkill, 4.0f}, {Skill::HackingSkill, 2.0f}}),
-      /* ChemicalSynthesis */ recipe(164, Group::Resource, Music::HighTechMusic, {in(G::Energy, 1), in(G::Minerals, 6)},
-                                     {out(G::Chemicals, 6), out(G::EnergyDrinks, 3)}, 2.0, 1.0f,
-                                     {{Skill::DoScienceSkill, 4.0f}}),
-      /* DiplomaticQuarters */ recipe(169, Group::Community, Music::NeutralMusic, {in(G::Coffee, 2), in(G::Paper, 2)}, {}, 1.0),
-      /* EnergyProduction */ recipe(160, Group::Resource, Music::NeutralMusic, {}, {out(G::Energy, 3)}, kThirdDay),
-      /* FarmingGrounds */ recipe(181, Group::Lowtech, Music::AgricultureMusic,
-                                  {in(G::Water, 2), in(G::Seeds, 1), in(G::Fertilizer, 2)},
-                                  {out(G::Food, 2), out(G::Textiles, 2), out(G::Tobacco, 2), out(G::Coffee, 2)}, 0.5),
-      /* FastfoodFranchise */ recipe(187, Group::Lowtech, Music::NeutralMusic, {in(G::Food, 3), in(G::Coffee, 1)},
-                                     {out(G::Waste, 3)}, 1.0),
-      /* FinancialDistrict */ recipe(170, Group::Community, Music::NeutralMusic, {in(G::Computers, 1), in(G::Art, 5)}, {}, 2.0),
-      /* GemMining */ recipe(162, Group::Resource, Music::NeutralMusic, {in(G::Energy, 2), in(G::Tools, 1)}, {out(G::Gems, 2)},
-                             1.0),
-      /* HighPopulation */ recipe(168, Group::Community, Music::NeutralMusic,
-                                  {in(G::Water, 1), in(G::Energy, 1), in(G::Medicine, 1)}, {out(G::Waste, 1)}, 0.5, 2.0f,
-                                  {{Skill::PilotingSkill, 5.0f}, {Skill::CleaningSkill, 2.0f}, {Skill::RepairingSkill, 2.0f}}),
-      /* IndustrialEngineering */ recipe(180, Group::Hightech, Music::HighTechMusic, {in(G::Energy, 1), in(G::Iron, 2)},
-                                         {out(G::Tools, 3), out(G::Waste, 3)}, 0.5),
-      /* Infirmary */ recipe(167, Group::Community, Music::HighTechMusic, {in(G::Medicine, 1)}, {out(G::ArtificialDNA, 2)}, 0.5,
-                             1.0f, {{Skill::MedicSkill, 4.0f}}),
-      /* IronMining */ recipe(161, Group::Resource, Music::HighTechMusic, {in(G::Energy, 1)}, {out(G::Iron, 3)}, 0.5),
-      /* LiquorMegastore */ recipe(182, Group::Luxury, Music::PiratesMusic, {in(G::Water, 1), in(G::Chemicals, 1)},
-                                   {out(G::Whiskey, 3), out(G::Wine, 5), out(G::Beer, 2)}, 2.0),
-      // Whiskey is welcome but not needed: the parks open without it.
-      /* LoveParks */ recipe(190, Group::Luxury, Music::WellnessMusic,
-                             {in(G::Fashion, 2), in(G::Jewlery, 3), TraitRecipe::Input{G::Whiskey, 3, 0}},
-                             {out(G::Waste, 3), out(G::EroticMagazines, 5)}, 2.0),
-      /* LuxuryOutlets */ recipe(183, Group::Luxury, Music::NeutralMusic, {in(G::Gems, 2), in(G::Textiles, 3)},
-                                 {out(G::Fashion, 3), out(G::Jewlery, 3)}, 1.0),
-      /* MegaDisco */ recipe(184, Group::Entertainment, Music::PiratesMusic,
-                             {in(G::Tobacco, 3), in(G::Beer, 4), in(G::EnergyDrinks, 2)}, {out(G::Waste, 4)}, 1.0),
-      /* MilitaryBarracks */ recipe(171, Group::Military, Music::PiratesMusic, {in(G::Whiskey, 1), in(G::Weapons, 1)}, {}, 0.5,
-                                    1.0f, {{Skill::ManTurretSkill, 4.0f}}),
-      /* MineralMining */ recipe(163, Group::Resource, Music::NeutralMusic, {in(G::Energy, 1), in(G::Tools, 1)},
-                                 {out(G::Minerals, 3)}, 0.5),
-      /* MolecularLaboratories */ recipe(176, Group::Hightech, Music::HighTechMusic, {in(G::Energy, 2), in(G::Chemicals, 4)},
-                                         {out(G::Medicine, 5), out(G::Cosmetics, 3), out(G::Narcotics, 2)}, 2.0, 1.0f,
-                                         {{Skill::DoScienceSkill, 4.0f}}),
-      /* NanotechFacility */ recipe(179, Group::Hightech, Music::HighTechMusic, {in(G::Minerals, 2), in(G::Chemicals, 1)},
-                                    {out(G::Computers, 4), out(G::Datastorage, 3)}, 1.0, 1.0f,
-                                    {{Skill::DoScienceSkill, 4.0f}}),
-      /* PaperProduction */ recipe(192, Group::Lowtech, Music::NeutralMusic, {in(G::Water, 1), in(G::Wood, 1)},
-                                   {out(G::Paper, 2)}, 0.5),
-      /* PrisonComplex */ recipe(191, Group::Military, Music::PiratesMusic, {in(G::Soap, 1), in(G::EroticMagazines, 2)},
-                                 {out(G::Souvenirs, 2)}, 0.5, 1.0f, {{Skill::ManTurretSkill, 4.0f}}),
-      /* ReligiousSanctum */ recipe(174, Group::Community, Music::WellnessMusic, {in(G::Books, 2), in(G::Wine, 1)}, {}, 1.0),
-      /* RobotManufacture */ recipe(178, Group::Hightech, Music::HighTechMusic, {in(G::Iron, 1), in(G::Tools, 1)},
-                                    {out(G::Robots, 3)}, 0.5),
-      /* SecretSociety */ recipe(175, Group::Community, Music::PiratesMusic,
-                                 {in(G::Weapons, 1), in(G::Fashion, 3), in(G::Jewlery, 2), in(G::Narcotics, 2), in(G::Secrets, 1)},
-                                 {}, 1.0),
-      /* SeedsCloning */ recipe(165, Group::Resource, Music::AgricultureMusic, {in(G::Water, 2), in(G::Tools, 1)},
-                                {out(G::Seeds, 7)}, 2.0),
-      /* Shipyard */ recipe(166, Group::Shipyard, Music::NeutralMusic, {in(G::Iron, 1), in(G::Tools, 4)}, {}, 1.0, 1.0f, {},
-                            true),
-      /* TravelAgency */ recipe(189, Group::Entertainment, Music::NeutralMusic, {in(G::Computers, 1), in(G::Souvenirs, 3)}, {},
-                                1.0),
-      /* WasteRecycling */ recipe(185, Group::Lowtech, Music::NeutralMusic, {in(G::Waste, 6)},
-                                  {out(G::Fertilizer, 2), out(G::Soap, 2)}, 0.5),
-      /* WaterSpring */ recipe(158, Group::Resource, Music::NeutralMusic, {}, {out(G::Water, 3)}, kThirdDay),
-      /* WeaponProduction */ recipe(177, Group::Military, Music::PiratesMusic, {in(G::Robots, 2), in(G::Energy, 1)},
-                                    {out(G::Weapons, 3)}, 1.0),
-      /* WellnessCenter */ recipe(172, Group::Entertainment, Music::WellnessMusic, {in(G::Water, 1), in(G::Cosmetics, 2)}, {},
-                                  1.0),
-      /* WoodProduction */ recipe(159, Group::Resource, Music::AgricultureMusic, {in(G::Water, 2), in(G::Seeds, 2)},
-                                  {out(G::Wood, 2)}, 1.0),
-  };
+  static const std::array<TraitRecipe, kPlanetTraitCount> table = {{
+    /* AlienEngineering */      {186, Group::Hightech, Music::HighTechMusic, {in(G::Robots, 2), in(G::Computers, 4), in(G::Datastorage, 3)}, {out(G::Games, 2)}, 1.0, 0.5f, {{Skill::DoScienceSkill, 4.0f}}},
+    /* ArcadeHall */            {173, Group::Entertainment, Music::HighTechMusic, {in(G::Games, 3), in(G::Computers, 1)}, {}, 1.0},
+    /* ArtistsGuild */          {188, Group::Luxury, Music::WellnessMusic, {in(G::Wine, 2), in(G::Paper, 1)}, {out(G::Books, 3), out(G::Art, 2)}, 1.0},
+    /* BlackMarket */           {193, Group::Blackmarket, Music::PiratesMusic, {in(G::ArtificialDNA, 1)}, {out(G::Secrets, 2)}, 0.5, 1.0f, {{Skill::ManTurretSkill, 4.0f}, {Skill::HackingSkill, 2.0f}}},
+    /* ChemicalSynthesis */     {164, Group::Resource, Music::HighTechMusic, {in(G::Energy, 1), in(G::Minerals, 6)}, {out(G::Chemicals, 6), out(G::EnergyDrinks, 3)}, 2.0, 1.0f, {{Skill::DoScienceSkill, 4.0f}}},
+    /* DiplomaticQuarters */    {169, Group::Community, Music::NeutralMusic, {in(G::Coffee, 2), in(G::Paper, 2)}, {}, 1.0},
+    /* EnergyProduction */      {160, Group::Resource, Music::NeutralMusic, {}, {out(G::Energy, 3)}, kThirdDay},
+    /* FarmingGrounds */        {181, Group::Lowtech, Music::AgricultureMusic, {in(G::Water, 2), in(G::Seeds, 1), in(G::Fertilizer, 2)}, {out(G::Food, 2), out(G::Textiles, 2), out(G::Tobacco, 2), out(G::Coffee, 2)}, 0.5},
+    /* FastfoodFranchise */     {187, Group::Lowtech, Music::NeutralMusic, {in(G::Food, 3), in(G::Coffee, 1)}, {out(G::Waste, 3)}, 1.0},
+    /* FinancialDistrict */     {170, Group::Community, Music::NeutralMusic, {in(G::Computers, 1), in(G::Art, 5)}, {}, 2.0},
+    /* GemMining */             {162, Group::Resource, Music::NeutralMusic, {in(G::Energy, 2), in(G::Tools, 1)}, {out(G::Gems, 2)}, 1.0},
+    /* HighPopulation */        {168, Group::Community, Music::NeutralMusic, {in(G::Water, 1), in(G::Energy, 1), in(G::Medicine, 1)}, {out(G::Waste, 1)}, 0.5, 2.0f, {{Skill::PilotingSkill, 5.0f}, {Skill::CleaningSkill, 2.0f}, {Skill::RepairingSkill, 2.0f}}},
+    /* IndustrialEngineering */ {180, Group::Hightech, Music::HighTechMusic, {in(G::Energy, 1), in(G::Iron, 2)}, {out(G::Tools, 3), out(G::Waste, 3)}, 0.5},
+    /* Infirmary */             {167, Group::Community, Music::HighTechMusic, {in(G::Medicine, 1)}, {out(G::ArtificialDNA, 2)}, 0.5, 1.0f, {{Skill::MedicSkill, 4.0f}}},
+    /* IronMining */            {161, Group::Resource, Music::HighTechMusic, {in(G::Energy, 1)}, {out(G::Iron, 3)}, 0.5},
+    /* LiquorMegastore */       {182, Group::Luxury, Music::PiratesMusic, {in(G::Water, 1), in(G::Chemicals, 1)}, {out(G::Whiskey, 3), out(G::Wine, 5), out(G::Beer, 2)}, 2.0},
+    // Whiskey is welcome but not needed: the parks open without it.
+    /* LoveParks */             {190, Group::Luxury, Music::WellnessMusic, {in(G::Fashion, 2), in(G::Jewlery, 3), TraitRecipe::Input{G::Whiskey, 3, 0}}, {out(G::Waste, 3), out(G::EroticMagazines, 5)}, 2.0},
+    /* LuxuryOutlets */         {183, Group::Luxury, Music::NeutralMusic, {in(G::Gems, 2), in(G::Textiles, 3)}, {out(G::Fashion, 3), out(G::Jewlery, 3)}, 1.0},
+    /* MegaDisco */             {184, Group::Entertainment, Music::PiratesMusic, {in(G::Tobacco, 3), in(G::Beer, 4), in(G::EnergyDrinks, 2)}, {out(G::Waste, 4)}, 1.0},
+    /* MilitaryBarracks */      {171, Group::Military, Music::PiratesMusic, {in(G::Whiskey, 1), in(G::Weapons, 1)}, {}, 0.5, 1.0f, {{Skill::ManTurretSkill, 4.0f}}},
+    /* MineralMining */         {163, Group::Resource, Music::NeutralMusic, {in(G::Energy, 1), in(G::Tools, 1)}, {out(G::Minerals, 3)}, 0.5},
+    /* MolecularLaboratories */ {176, Group::Hightech, Music::HighTechMusic, {in(G::Energy, 2), in(G::Chemicals, 4)}, {out(G::Medicine, 5), out(G::Cosmetics, 3), out(G::Narcotics, 2)}, 2.0, 1.0f, {{Skill::DoScienceSkill, 4.0f}}},
+    /* NanotechFacility */      {179, Group::Hightech, Music::HighTechMusic, {in(G::Minerals, 2), in(G::Chemicals, 1)}, {out(G::Computers, 4), out(G::Datastorage, 3)}, 1.0, 1.0f, {{Skill::DoScienceSkill, 4.0f}}},
+    /* PaperProduction */       {192, Group::Lowtech, Music::NeutralMusic, {in(G::Water, 1), in(G::Wood, 1)}, {out(G::Paper, 2)}, 0.5},
+    /* PrisonComplex */         {191, Group::Military, Music::PiratesMusic, {in(G::Soap, 1), in(G::EroticMagazines, 2)}, {out(G::Souvenirs, 2)}, 0.5, 1.0f, {{Skill::ManTurretSkill, 4.0f}}},
+    /* ReligiousSanctum */      {174, Group::Community, Music::WellnessMusic, {in(G::Books, 2), in(G::Wine, 1)}, {}, 1.0},
+    /* RobotManufacture */      {178, Group::Hightech, Music::HighTechMusic, {in(G::Iron, 1), in(G::Tools, 1)}, {out(G::Robots, 3)}, 0.5},
+    /* SecretSociety */         {175, Group::Community, Music::PiratesMusic, {in(G::Weapons, 1), in(G::Fashion, 3), in(G::Jewlery, 2), in(G::Narcotics, 2), in(G::Secrets, 1)}, {}, 1.0},
+    /* SeedsCloning */          {165, Group::Resource, Music::AgricultureMusic, {in(G::Water, 2), in(G::Tools, 1)}, {out(G::Seeds, 7)}, 2.0},
+    /* Shipyard */              {166, Group::Shipyard, Music::NeutralMusic, {in(G::Iron, 1), in(G::Tools, 4)}, {}, 1.0, 1.0f, {}, true},
+    /* TravelAgency */          {189, Group::Entertainment, Music::NeutralMusic, {in(G::Computers, 1), in(G::Souvenirs, 3)}, {}, 1.0},
+    /* WasteRecycling */        {185, Group::Lowtech, Music::NeutralMusic, {in(G::Waste, 6)}, {out(G::Fertilizer, 2), out(G::Soap, 2)}, 0.5},
+    /* WaterSpring */           {158, Group::Resource, Music::NeutralMusic, {}, {out(G::Water, 3)}, kThirdDay},
+    /* WeaponProduction */      {177, Group::Military, Music::PiratesMusic, {in(G::Robots, 2), in(G::Energy, 1)}, {out(G::Weapons, 3)}, 1.0},
+    /* WellnessCenter */        {172, Group::Entertainment, Music::WellnessMusic, {in(G::Water, 1), in(G::Cosmetics, 2)}, {}, 1.0},
+    /* WoodProduction */        {159, Group::Resource, Music::AgricultureMusic, {in(G::Water, 2), in(G::Seeds, 2)}, {out(G::Wood, 2)}, 1.0},
+  }};
   return table;
 }
+// clang-format on
 
 TraitGoodsList buildGoodsList(const TraitRecipe& r) {
   using Kind = TraitGoodsEntry::Kind;

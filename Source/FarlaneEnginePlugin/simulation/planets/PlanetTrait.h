@@ -75,7 +75,7 @@ struct TraitRecipe {
   FixedList<Output, 4> outputs;
   double period = 1.0;          // days per cycle
   float applicantFactor = 1.0f;  // 1 leaves the job board's applicant count alone
-  FixedList<SkillWeight, 3> skillWeights;
+  FixedList<SkillWeight, 3> skillWeights{};
   bool createsShipyard = false;
 };
 

@@ -5,6 +5,7 @@
 #include "simulation/crew/CharacterNames.h"
 #include "simulation/planets/EconomyTables.h"
 
+#include <string_view>
 #include <utility>
 
 namespace Quill::FarlaneBase {
@@ -24,6 +25,20 @@ const SolarSystemOverride* findOverride(const std::vector<SolarSystemOverride>& 
     if (entry.sectorX == x && entry.sectorY == y && entry.systemIndex == index) return &entry;
   }
   return nullptr;
+}
+
+// Scanning the original text only: a name that itself holds the marker stays as it is.
+std::string replaceMarker(const std::string& text, std::string_view marker, const std::string& name) {
+  std::string result;
+  result.reserve(text.size() + name.size());
+  std::size_t from = 0;
+  for (std::size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, from)) {
+    result.append(text, from, at - from);
+    result += name;
+    from = at + marker.size();
+  }
+  result.append(text, from, std::string::npos);
+  return result;
 }
 
 }  // namespace
@@ -122,19 +137,12 @@ void SolarSystemGenerator::describeSolarSystem(const SolarSystemType& type, Sola
 }
 
 std::string SolarSystemGenerator::InsertSystemName(const std::string& text, const std::string& name) {
-  static constexpr char kMarker[] = "%sys%";
-  static constexpr std::size_t kMarkerLength = sizeof(kMarker) - 1;
-  std::string result;
-  result.reserve(text.size() + name.size());
-  std::size_t from = 0;
-  // Scanning the original text only: a name that itself holds the marker stays as it is.
-  for (std::size_t at = text.find(kMarker); at != std::string::npos; at = text.find(kMarker, from)) {
-    result.append(text, from, at - from);
-    result += name;
-    from = at + kMarkerLength;
-  }
-  result.append(text, from, std::string::npos);
-  return result;
+  return replaceMarker(text, "%sys%", name);
+}
+
+std::string SolarSystemGenerator::InsertPlanetName(const std::string& text, const std::string& name) {
+  return replaceMarker(text, "%P%", name);
 }
 
 }  // namespace Quill::FarlaneBase
+

@@ -1,10 +1,12 @@
 #pragma once
-// Generation of the galaxy: sectors with their solar systems, and each system's name, description
-// and planet counts. Everything follows from the galaxy seed, the sector coordinates and the
-// world-generation version, in a fixed order of random draws.
+// Generation of the galaxy: sectors with their solar systems, each system's name, description
+// and planet counts, and, when the player enters a system, its planets with their stations, job
+// boards, traits, shipyards and descriptions. Everything follows from the galaxy seed, the sector
+// coordinates, the system's seed and the world-generation version, in a fixed order of random draws.
 
 #include "framework/Signal.h"
 #include "simulation/planets/GalaxySector.h"
+#include "simulation/planets/SolarSystemGenerationTarget.h"
 
 #include <array>
 #include <cstdint>
@@ -39,6 +41,17 @@ public:
   };
   static constexpr int SectorSlotCount = 7;
   static constexpr std::int32_t TypeWeightsVersion = 15;
+  static constexpr std::int32_t LongOrbitsVersion = 16;
+  static constexpr std::int32_t CataportDescriptionTextId = 3685;
+  static constexpr const char* NotSolvableText = "!!NOT SOLVABLE!!";
+  // Called with the text of every failing constraint and with NotSolvableText.
+  using DebugCallback = Quill::QuillBase::Delegate<void (*)(const char*)>;
+
+  // Fills the target's empty system from the record. A system whose traits cannot be solved (or
+  // not within the solver's budget) is still generated: each trait slot takes the lowest trait it
+  // allows, and the debug callback hears NotSolvableText.
+  static void generateSolarSystem(SolarSystemGenerationTarget& target, const SolarSystemRecord& record,
+                                  const SolarSystemType& type, DebugCallback debug = {});
 
   static const std::array<SectorSlot, SectorSlotCount>& SectorSlots();
 
@@ -53,6 +66,8 @@ public:
 
   // Every "%sys%" of `text` replaced by `name`, once each.
   static std::string InsertSystemName(const std::string& text, const std::string& name);
+  // Every "%P%" of `text` replaced by `name`, once each.
+  static std::string InsertPlanetName(const std::string& text, const std::string& name);
 };
 
 }  // namespace Quill::FarlaneBase

@@ -3,6 +3,8 @@
 // Crew tasks, activities and technologies are referred to by their numeric ids; the crew
 // catalogues, the world's weapon table and the research tables resolve them.
 
+#include "framework/NoneValue.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -10,7 +12,7 @@
 
 namespace Quill::FarlaneBase {
 
-constexpr std::int32_t CatalogueNone = 9999;
+constexpr std::int32_t CatalogueNone = QuillBase::None;
 
 struct TempShips {
   enum Enum {

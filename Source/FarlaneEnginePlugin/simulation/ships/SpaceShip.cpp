@@ -2,6 +2,7 @@
 
 #include "framework/QuillLog.h"
 #include "orvanta.pb.h"
+#include "simulation/planets/Planet.h"
 #include "simulation/ships/SpaceShipCatalogue.h"
 #include "simulation/spacefight/WeaponTable.h"
 
@@ -37,6 +38,9 @@ SpaceShip::SpaceShip(const RoomServices& services, const SpaceShipCatalogue* cat
   mRoomAddedCallback.connect(mInterior.mRoomAddedSignal);
   mRoomRemovedCallback.connect(mInterior.mRoomRemovedSignal);
   mRoomReplacedCallback.connect(mInterior.mRoomReplacedSignal);
+  mRoomDestroyedCallback.bind<&SpaceShip::onInteriorRoomDestroyed>(this);
+  mRoomDestroyedCallback.connect(mInterior.mRoomDestroyedSignal);
+  mTimeCallback.bind<&SpaceShip::onGameTime>(this);
 }
 
 SpaceShip::~SpaceShip() {
@@ -44,6 +48,12 @@ SpaceShip::~SpaceShip() {
   mRoomRemovedCallback.disconnectAll();
   mRoomReplacedCallback.disconnectAll();
   mStatBlockCallback.disconnectAll();
+  mRoomDestroyedCallback.disconnectAll();
+  mTimeCallback.disconnectAll();
+}
+
+void SpaceShip::onInteriorRoomDestroyed(Room* room) {
+  mRoomDestroyedRelay.emit(room ? static_cast<std::int32_t>(room->mUniqueId) : -1);
 }
 
 void SpaceShip::initFromShipModel(const ShipModel& model, const TaskOwnerContext& owner, ShipHost* host,
@@ -366,9 +376,8 @@ void SpaceShip::moveCrew(Room& oldRoom, Room& newRoom) {
 void SpaceShip::save(OrvantaPB::SpaceShip& message) const {
   message.set_model_id(mModelId);
   mInterior.save(message);
-  // Orbits and planet links are the flight code's; a ship without them is in open space.
-  message.set_orbit_planet(-1);
-  message.set_last_planet(-1);
+  message.set_orbit_planet(mOrbitedPlanet ? mOrbitedPlanet->getIndex() : -1);
+  message.set_last_planet(mLastPlanet ? mLastPlanet->getIndex() : -1);
   mTrajectory.save(*message.mutable_trajectory());
   message.set_movement_state(mMovementState);
   writePolar(*message.mutable_polar_position(), mPolarPosition);
@@ -391,18 +400,48 @@ void SpaceShip::save(OrvantaPB::SpaceShip& message) const {
   message.set_invincible(mInvincible != 0);
 }
 
-void SpaceShip::load(const OrvantaPB::SpaceShip& message, bool roomFlag, bool reinitialise) {
-  if (reinitialise) {
-    const ShipModel* model = mCatalogue ? mCatalogue->getShipModel(static_cast<int>(message.model_id())) : nullptr;
-    if (model) {
-      initFromShipModel(*model, mOwnerContext, mHost, mCrewOwner);
-      mInterior.load(message, roomFlag);
-    } else {
-      Quill::QuillBase::quillLog(Quill::QuillBase::LogLevel::Error, "ship model %u unknown; the ship keeps its current build",
-                                message.model_id());
-    }
+QuillBase::LoadResult SpaceShip::checkSave(const OrvantaPB::SpaceShip& message) const {
+  using QuillBase::LoadResult;
+  const std::int32_t state = message.movement_state();
+  if (state < MovementState::Orbit || state > MovementState::HyperTube)
+    return LoadResult::refused("ship: unknown movement state " + std::to_string(state));
+  const ShipModel* model = mCatalogue ? mCatalogue->getShipModel(static_cast<int>(message.model_id())) : nullptr;
+  if (!model) return LoadResult::refused("ship: unknown ship model " + std::to_string(message.model_id()));
+  for (const OrvantaPB::Room& record : message.rooms()) {
+    const std::int32_t level =
+        record.has_upgrade_variant() && record.upgrade_variant() != CatalogueNone ? record.upgrade_variant() : 0;
+    const RoomType* type = mCatalogue->getRoomType(record.room_kind(), level);
+    const std::string where = " at (" + std::to_string(record.column()) + ", " + std::to_string(record.row()) + ")";
+    if (!type || !type->used())
+      return LoadResult::refused("ship: unknown room kind " + std::to_string(record.room_kind()) + " level " +
+                                 std::to_string(level) + where);
+    const long long lastColumn = static_cast<long long>(record.column()) + type->mWidth - 1;
+    if (record.column() < 0 || record.row() < 0 || record.row() >= model->rows() || lastColumn >= model->columns())
+      return LoadResult::refused("ship: room kind " + std::to_string(record.room_kind()) + where +
+                                 " lies outside the ship's grid");
   }
+  if (message.ammunition_size() > AmmunitionTypes)
+    return LoadResult::refused("ship: " + std::to_string(message.ammunition_size()) + " ammunition counters");
+  return LoadResult::loaded();
+}
+
+QuillBase::LoadResult SpaceShip::load(const OrvantaPB::SpaceShip& message, bool roomFlag, bool reinitialise) {
+  if (QuillBase::LoadResult checked = checkSave(message); !checked) return checked;
+  if (reinitialise) {
+    initFromShipModel(*mCatalogue->getShipModel(static_cast<int>(message.model_id())), mOwnerContext, mHost,
+                      mCrewOwner);
+    mInterior.load(message, roomFlag);
+  }
+  if (message.orbit_planet() == -1) {
+    leaveOrbit();
+  } else {
+    // An index past the system's bodies docks nowhere; the saved movement state below decides.
+    enterOrbit(systemBody(message.orbit_planet()));
+  }
+  mLastPlanet = message.has_last_planet() ? systemBody(message.last_planet()) : nullptr;
   mTrajectory.load(message.trajectory(), mHost ? mHost->getSystemCentre() : nullptr);
+  if (mTrajectory.mTargetTravellerId != 0 && mHost)
+    mTrajectory.mTarget = mHost->findSolarTraveller(mTrajectory.mTargetTravellerId);
   mMovementState = message.movement_state();
   mPolarPosition = {message.polar_position().radius(), message.polar_position().angle()};
   mPolarVelocity = {message.polar_velocity().radius(), message.polar_velocity().angle()};
@@ -423,6 +462,12 @@ void SpaceShip::load(const OrvantaPB::SpaceShip& message, bool roomFlag, bool re
   if (message.has_hull_colour_primary() && message.has_hull_colour_secondary() && message.has_hull_colour_detail())
     mColours = {message.hull_colour_primary(), message.hull_colour_secondary(), message.hull_colour_detail()};
   if (message.has_invincible()) mInvincible = message.invincible() ? 1 : 0;
+  return QuillBase::LoadResult::loaded();
+}
+
+void SpaceShip::setAmmunition(std::int32_t type, std::int32_t amount) {
+  if (type < 0 || type >= AmmunitionTypes) return;
+  mAmmunition[static_cast<std::size_t>(type)] = amount;
 }
 
 }  // namespace Quill::FarlaneBase

@@ -4,14 +4,18 @@
 // presentation, the interface and scripts hear of every change.
 
 #include "Platform/engine/Math.h"
+#include "framework/NoneValue.h"
 #include "framework/Signal.h"
 #include "simulation/crew/CharacterActivity.h"
 #include "simulation/crew/TaskOwnerContext.h"
+#include "simulation/ships/MovingSolarObject.h"
 #include "simulation/ships/PolarCoordinate.h"
 #include "simulation/ships/Room.h"
 #include "simulation/ships/ShipCatalogueTypes.h"
 #include "simulation/ships/ShipInterior.h"
 #include "simulation/ships/Trajectory.h"
+#include "simulation/world/PlayerCrewMember.h"
+#include "simulation/world/PlayerShip.h"
 
 #include <array>
 #include <bitset>
@@ -27,6 +31,7 @@ namespace Quill::FarlaneBase {
 
 class PlanetaryObject;
 class SpaceShipCatalogue;
+class SpaceShipPositionOverrider;
 
 // What the ship asks of the world and of its owner. Any of it may be missing (a ship not yet
 // initialised, a test): the ship then starts at time 0, names without an achievement, counts no
@@ -41,8 +46,10 @@ public:
   virtual float getCargoValue() const = 0;
   // A living crew member of the owner with the medic skill.
   virtual bool hasMedicOnBoard() const = 0;
-  // The centre of the active solar system, against which a loaded trajectory finds its target.
+  // The centre of the active solar system: its bodies are what orbit and planet indices name.
   virtual const PlanetaryObject* getSystemCentre() const = 0;
+  // The solar traveller of that id (a loaded trajectory's target); null when none.
+  virtual MovingSolarObject* findSolarTraveller(std::uint32_t id) = 0;
 
 protected:
   ~ShipHost() = default;
@@ -67,10 +74,13 @@ struct ShipHacker {
   std::int32_t mTargetSystem = 0;
 };
 
-class SpaceShip : public InteriorOwner, public ActivitySupplyShip {
+// Rotates in place by the angle: clockwise in the solar map's frame.
+void rotateVector2D(hkvVec2& vector, float angle);
+
+class SpaceShip : public MovingSolarObject, public InteriorOwner, public ActivitySupplyShip, public PlayerShip {
 public:
   static constexpr std::int32_t AmmunitionTypes = 3;
-  static constexpr std::int32_t AllTypes = 9999;
+  static constexpr std::int32_t AllTypes = QuillBase::None;
   static constexpr std::size_t MaxNameLength = 16;
   // Research ids whose flags the ship's own values read.
   struct ResearchFlag {
@@ -82,9 +92,19 @@ public:
   using VoidSignal = Quill::QuillBase::Signal<void (*)()>;
   using FloatSignal = Quill::QuillBase::Signal<void (*)(float)>;
   using IntSignal = Quill::QuillBase::Signal<void (*)(std::int32_t)>;
+  using PlanetSignal = Quill::QuillBase::Signal<void (*)(PlanetaryObject*)>;
+  using MovementStateSignal = Quill::QuillBase::Signal<void (*)(std::int32_t, Trajectory*)>;
+  using TimeCallback = Quill::QuillBase::Callback<void (*)(double)>;
+
+  struct MovementState {
+    enum Enum : std::int32_t { Orbit = 0, OnTrajectory = 1, Drift = 2, SavedDrift = 3, FlaggedTrajectory = 4,
+                               HyperTube = 5 };
+  };
+  // Degrees per game day by which a drifting ship turns.
+  static constexpr float DriftTurnDegreesPerDay = 18.0f;
 
   SpaceShip(const RoomServices& services, const SpaceShipCatalogue* catalogue);
-  ~SpaceShip();
+  ~SpaceShip() override;
   SpaceShip(const SpaceShip&) = delete;
   SpaceShip& operator=(const SpaceShip&) = delete;
 
@@ -93,12 +113,17 @@ public:
   void initFromShipModel(const ShipModel& model, const TaskOwnerContext& owner, ShipHost* host,
                          InteriorOwner* crewOwner = nullptr);
   void recalculateShipValues();
+  // The owner's answers before any model is taken (the world sets them once for the player's ship).
+  void setHost(ShipHost* host, InteriorOwner* crewOwner) {
+    mHost = host;
+    mCrewOwner = crewOwner;
+  }
 
   float getAcceleration() const { return mAcceleration; }
   float getHull() const { return mHull; }
   float getMaxHull() const { return mMaxHull; }
-  float getCargoCapacity() const { return mCargoCapacity; }
-  std::int32_t getPassengerSeats() const { return mPassengerSeats; }
+  float getCargoCapacity() const override { return mCargoCapacity; }
+  std::int32_t getPassengerSeats() const override { return mPassengerSeats; }
   float getPrice() const { return mPrice; }
   const std::string& getShipName() const { return mName; }
   // Longer than 16 characters: ignored.
@@ -118,11 +143,15 @@ public:
   float getFoodSupplies() const { return mFoodSupplies; }
   float getMaxFoodSupplies() const { return mMaxFoodSupplies; }
 
-  void addAmmunition(std::int32_t type, std::int32_t amount);
+  void addAmmunition(std::int32_t type, std::int32_t amount) override;
   void removeAmmunition(std::int32_t amount, std::int32_t type);
-  void clearAmmunition();
+  void clearAmmunition() override;
   // The ship's own stock of a type, outside the rooms' magazines; 0 for an unknown type.
-  std::int32_t getAmmunition(std::int32_t type) const;
+  std::int32_t getAmmunition(std::int32_t type) const override;
+  // An unknown type is ignored.
+  void setAmmunition(std::int32_t type, std::int32_t amount) override;
+  void emitAmmunitionChanged() override { mAmmunitionSignal.emit(); }
+  std::int32_t getAmmunitionCapacity() const override { return mAmmunitionCapacity; }
   // What the ship's counters may hold per type (the rooms' stat contributions).
   std::int32_t getShipAmmunitionCapacity() const { return mAmmunitionCapacity; }
   // The three below count the magazines of the rooms only, not the ship's counters.
@@ -137,7 +166,7 @@ public:
   float getWeaponRoomsValue() const;
   // fraction <= 0: the current damage.
   float getHullRepairCost(float fraction) const;
-  float getShipValue() const;
+  float getShipValue() const override;
   // 0 for a ship without rooms.
   float getAverageRoomDirt() const;
   float getAverageRoomDamage() const;
@@ -145,15 +174,86 @@ public:
   float getCleanAllRoomsCost() const;
   bool canTreatSickCrew() const;
 
+  // The fight stations' calls (ShipCombatSystems.cpp). The shield stays up while any station
+  // holds it; a disruption drops it for all of them at once.
+  void activateShield();
+  void deactivateShield();
+  void disruptShield(float cooldown);
+  std::int32_t getShieldStatus() const { return mShieldStatus; }
+  std::int32_t getShieldActivations() const { return mShieldActivations; }
+  // Ammunition a station carried but did not deliver goes back to the ship's own stock.
+  void returnAmmunition(std::int32_t type, std::int32_t amount);
+
   bool hasResearchFlag(std::int32_t researchId) const;
   // Research that changes the ship's values recalculates them once the ship is initialised.
   void setResearchFlag(std::int32_t researchId, bool value);
   float getFightValueFactor(std::int32_t index) const { return mFightValueFactors[static_cast<std::size_t>(index)]; }
 
-  void save(OrvantaPB::SpaceShip& message) const;
-  void load(const OrvantaPB::SpaceShip& message, bool roomFlag, bool reinitialise);
+  void save(OrvantaPB::SpaceShip& message) const override;
+  // Refuses a record naming an unknown ship model or room type, a room outside the model's grid
+  // or an unknown movement state; planet indices past the system's bodies read as none.
+  Quill::QuillBase::LoadResult checkSave(const OrvantaPB::SpaceShip& message) const override;
+  Quill::QuillBase::LoadResult load(const OrvantaPB::SpaceShip& message, bool roomFlag, bool reinitialise) override;
 
-  Trajectory& getTrajectory() { return mTrajectory; }
+  // Movement and docking.
+  void enterOrbit(PlanetaryObject* planet);
+  void leaveOrbit();
+  void startTrajectory(const Trajectory& trajectory, bool flag) override;
+  void setMovementState(std::int32_t state);
+  Trajectory calculateTrajectoryToPlanet(MovingSolarObject* target, float factor, float timeOffset) override;
+  Trajectory& recalculateTrajectory(float factor) override;
+  void updateMovement(float dt);
+  // The clock's game time: advances the ship time and moves by the difference.
+  void onGameTime(double gameTime);
+  std::int32_t getMovementState() const override { return mMovementState; }
+  double getShipTime() const override { return mShipTime; }
+  PlanetaryObject* getOrbitedPlanet() const { return mOrbitedPlanet; }
+  PlanetaryObject* getLastPlanet() const { return mLastPlanet; }
+  // The trajectory's planet target, else the orbited planet; null for a ship target or none.
+  PlanetaryObject* getTargetPlanet() const;
+  float getDistanceToTargetPlanet();
+  float getDistanceToLastPlanet();
+  float getRotation();
+  const hkvVec2& getHeading() const { return mHeading; }
+  void setPositionOverrider(SpaceShipPositionOverrider* overrider) { mPositionOverrider = overrider; }
+  float getPilotingWork() const override { return mPilotingWork; }
+  void setPilotingWork(float work) override { mPilotingWork = work; }
+  void addPilotingWork(float work) { mPilotingWork += work; }
+  OrbitEnteredSignal& orbitEnteredSignal() override { return mOrbitEnteredSignal; }
+  OrbitLeftSignal& orbitLeftSignal() override { return mOrbitLeftSignal; }
+  TrajectorySignal& trajectoryEndSignal() override { return mTrajectoryEndSignal; }
+
+  // MovingSolarObject: t is an offset in days from the ship time.
+  PolarCoordinate getPolarPosition(float t) override;
+  PolarCoordinate getPolarVelocity(float t) override;
+  PolarMotion getPolarPositionAndVelocity(float t) override;
+  hkvVec2 getPosition(float t) override;
+  hkvVec2 getOrientation(float t) override;
+  bool isInOrbit() override { return mOrbitedPlanet != nullptr; }
+  bool isTravelling() override {
+    return mMovementState != MovementState::Orbit && mMovementState != MovementState::Drift;
+  }
+  std::int32_t isSpaceShip() override { return BodyKind::SpaceShip; }
+  Trajectory& getTrajectory() override { return mTrajectory; }
+
+  // PlayerShip
+  void initFromShipModel(const ShipModel& model, const TaskOwnerContext& owner) override {
+    initFromShipModel(model, owner, mHost, mCrewOwner);
+  }
+  void removeAllRooms() override { mInterior.removeAllRooms(); }
+  RoomDestroyedSignal& roomDestroyedRelay() override { return mRoomDestroyedRelay; }
+  TaskEnvironment* flightEnvironment() override { return &mInterior.mFlightActivities; }
+  TaskEnvironment* fightEnvironment() override { return &mInterior.mFightActivities; }
+  // Planets hold no station activity places of this kind yet: none while docked either.
+  TaskEnvironment* stationEnvironment() override { return nullptr; }
+  void attachToTaskRegistries(PlayerCrewMember& crewMember) override {
+    crewMember.setTaskRegistries(&mInterior.mFlightTasks, &mInterior.mFightTasks);
+  }
+  void setInteriorSpeedFactor(float factor) override { mInterior.mWalkingSpeedFactor = factor; }
+  std::int32_t countRoomsOfKind(std::int32_t kind) const override { return countRooms(kind); }
+  bool hasIntactRoomOfType(std::int32_t placementClass) const override {
+    return mInterior.hasIntactRoomOfType(placementClass);
+  }
   ShipInterior& interior() { return mInterior; }
   const ShipInterior& interior() const { return mInterior; }
   const std::vector<RoomShare*>& statBlocks() const { return mStatBlocks; }
@@ -180,8 +280,14 @@ private:
   ShipInterior mInterior;
 
 public:
-  // Raised by the movement and fight code; the ship declares them so listeners can connect early.
+  // In the order the presentation and the interface expect them.
   IntSignal mFightCommandSignal;
+  PlanetSignal mOrbitEnteredSignal;  // docked
+  PlanetSignal mShipyardOfferSignal;
+  OrbitLeftSignal mOrbitLeftSignal;  // undocked: planet left, destination planet
+  TrajectorySignal mTrajectoryStartedSignal;
+  TrajectorySignal mTrajectoryEndSignal;
+  MovementStateSignal mMovementStateSignal;
   FloatSignal mHullSignal;
   VoidSignal mShipValuesSignal;
   SupplySignal mMedicalSuppliesSignal;
@@ -190,7 +296,15 @@ public:
   RoomSignal mRoomStorageSignal;
   IntSignal mShieldStatusSignal;
 
+  // Connected by the owner to the clock's game-time signal.
+  TimeCallback mTimeCallback{1};
+
 private:
+  void onInteriorRoomDestroyed(Room* room);
+  // The system centre's body at the index; null when there is none.
+  PlanetaryObject* systemBody(std::int32_t index) const;
+  PolarMotion trajectoryMotionAt(float t);
+
   void onRoomAdded(Room* room);
   void onRoomRemoved(Room* room);
   void onRoomReplaced(Room* oldRoom, Room* newRoom);
@@ -211,9 +325,12 @@ private:
   const ShipModel* mModel;
   std::uint8_t mInitialised = 0;
 
-  // Movement block; moved by the flight code.
+  RoomDestroyedSignal mRoomDestroyedRelay;
+  Quill::QuillBase::Callback<void (*)(Room*)> mRoomDestroyedCallback{0};
+
   PolarCoordinate mPolarPosition{1.0f, 0.0f};
   PolarCoordinate mPolarVelocity{1.0f, 0.0f};
+  SpaceShipPositionOverrider* mPositionOverrider = nullptr;
   hkvVec2 mPosition{0.0f, 0.0f};
   hkvVec2 mHeading{0.0f, 1.0f};
 
@@ -231,6 +348,8 @@ private:
   std::int32_t mMovementState = 0;
   double mShipTime = 0.0;
   Trajectory mTrajectory;
+  PlanetaryObject* mOrbitedPlanet = nullptr;
+  PlanetaryObject* mLastPlanet = nullptr;
 
   std::uint32_t mModelId = 0;
   std::string mName;

@@ -6,164 +6,57 @@ namespace Quill::FarlaneBase {
 
 namespace {
 
-ProjectileDefinition torpedo() {
-  ProjectileDefinition p;
-  p.mKind = ProjectileKind::Torpedo;
-  p.mVariant = 0;
-  p.mNameTextId = 401;
-  p.mSecondTextId = 402;
-  p.mPrefab = "prefabs/projectiles/torpedo_lvl1.vprefab";
-  p.mShotSound = "ship/fight/torpedo_shot";
-  p.mTravelSound = "ship/fight/torpedo_travel";
-  p.mImpactSound = "ship/fight/impact_torpedo";
-  p.mHullDamage = 400.0f;
-  p.mRoomDamage = 20.0f;
-  p.mBlastRadius = 20.0f;
-  p.mExpiryNotice = true;
-  p.mLaunchSpeed = 5.0f;
-  p.mHomingAcceleration = 5.0f;
-  p.mLifetime = 8.0f;
-  p.mHitPoints = 50.0f;
-  p.mHoming = true;
-  p.mTurnRate = 0.4f;
-  p.mMaxSpeed = 80.0f;
-  p.mListedValue = 500;
-  p.mAmmunitionPerShot = 60;
-  p.mInterfaceId = 17;
-  return p;
-}
+using P = ProjectileKind;
+using W = WeaponKind;
+using Aim = AimingMode;
 
-ProjectileDefinition turretBullet() {
-  ProjectileDefinition p;
-  p.mKind = ProjectileKind::TurretBullet;
-  p.mVariant = 0;
-  p.mNameTextId = 403;
-  p.mSecondTextId = 404;
-  p.mPrefab = "prefabs/projectiles/bullet_lvl1.vprefab";
-  p.mShotSound = "ship/fight/turret_shot";
-  p.mTravelSound = "";
-  p.mImpactSound = "ship/fight/impact_shot";
-  p.mHullDamage = 10.0f;
-  p.mRoomDamage = 2.0f;
-  p.mLaunchSpeed = 100.0f;
-  p.mHomingAcceleration = 0.0f;
-  p.mLifetime = 4.0f;
-  p.mSpreadWorstAim = 0.3f;
-  p.mSpreadBestAim = 0.05f;
-  p.mHoming = false;
-  p.mListedValue = 10;
-  p.mAmmunitionPerShot = 2;
-  p.mInterfaceId = 18;
-  return p;
-}
+// Indexed as the table: 0..2 the base projectile of each kind, 3..7 the upgrades.
+// kind, variant, name text, second text, prefab, shot sound, travel sound, impact sound,
+// hull damage, room damage, blast radius, shield disruption, expiry notice, launch speed,
+// homing acceleration, lifetime, hit points, spread at worst aim, at best aim, homing, turn rate,
+// maximum speed, listed value, ammunition per shot, interface id
+// clang-format off
+const ProjectileDefinition kProjectiles[WeaponTable::ProjectileCount] = {
+    {P::Torpedo,      0, 401, 402, "prefabs/projectiles/torpedo_lvl1.vprefab",    "ship/fight/torpedo_shot", "ship/fight/torpedo_travel", "ship/fight/impact_torpedo", 400.0f, 20.0f, 20.0f,  0.0f, true,  5.0f,   5.0f, 8.0f, 50.0f, 0.0f,  0.0f,  true,  0.4f, 80.0f, 500, 60, 17},
+    {P::TurretBullet, 0, 403, 404, "prefabs/projectiles/bullet_lvl1.vprefab",     "ship/fight/turret_shot",  "",                          "ship/fight/impact_shot",    10.0f,  2.0f,  0.0f,   0.0f, false, 100.0f, 0.0f, 4.0f, -1.0f, 0.3f,  0.05f, false, 0.0f, 20.0f, 10,  2,  18},
+    {P::Cannonball,   0, 405, 406, "prefabs/projectiles/cannonball_lvl1.vprefab", "",                        "",                          "",                          200.0f, 20.0f, 20.0f,  0.0f, true,  40.0f,  0.0f, 4.0f, -1.0f, 0.15f, 0.0f,  false, 0.0f, 20.0f, 150, 10, 19},
+    {P::Torpedo,      1, 401, 402, "prefabs/projectiles/torpedo_lvl1.vprefab",    "ship/fight/torpedo_shot", "ship/fight/torpedo_travel", "ship/fight/impact_torpedo", 400.0f, 20.0f, 20.0f,  0.0f, true,  5.0f,   6.0f, 8.0f, 50.0f, 0.0f,  0.0f,  true,  0.5f, 90.0f, 500, 60, 17},
+    {P::TurretBullet, 1, 403, 404, "prefabs/projectiles/bullet_lvl1.vprefab",     "ship/fight/turret_shot",  "",                          "ship/fight/impact_shot",    20.0f,  4.0f,  0.0f,   0.0f, false, 100.0f, 0.0f, 4.5f, -1.0f, 0.3f,  0.05f, false, 0.0f, 20.0f, 10,  2,  18},
+    {P::Cannonball,   1, 405, 406, "prefabs/projectiles/cannonball_lvl1.vprefab", "",                        "",                          "",                          200.0f, 20.0f, 33.34f, 0.0f, true,  40.0f,  0.0f, 4.0f, -1.0f, 0.15f, 0.0f,  false, 0.0f, 20.0f, 150, 10, 19},
+    {P::Cannonball,   2, 405, 406, "prefabs/projectiles/cannonball_lvl1.vprefab", "",                        "",                          "",                          200.0f, 20.0f, 20.0f,  5.0f, true,  40.0f,  0.0f, 4.0f, -1.0f, 0.15f, 0.0f,  false, 0.0f, 20.0f, 150, 10, 19},
+    {P::Cannonball,   3, 405, 406, "prefabs/projectiles/cannonball_lvl1.vprefab", "",                        "",                          "",                          200.0f, 20.0f, 33.34f, 5.0f, true,  40.0f,  0.0f, 4.0f, -1.0f, 0.15f, 0.0f,  false, 0.0f, 20.0f, 150, 10, 19},
+};
+// clang-format on
 
-ProjectileDefinition cannonball() {
-  ProjectileDefinition p;
-  p.mKind = ProjectileKind::Cannonball;
-  p.mVariant = 0;
-  p.mNameTextId = 405;
-  p.mSecondTextId = 406;
-  p.mPrefab = "prefabs/projectiles/cannonball_lvl1.vprefab";
-  p.mHullDamage = 200.0f;
-  p.mRoomDamage = 20.0f;
-  p.mBlastRadius = 20.0f;
-  p.mExpiryNotice = true;
-  p.mLaunchSpeed = 40.0f;
-  p.mHomingAcceleration = 0.0f;
-  p.mLifetime = 4.0f;
-  p.mSpreadWorstAim = 0.15f;
-  p.mSpreadBestAim = 0.0f;
-  p.mHoming = false;
-  p.mListedValue = 150;
-  p.mAmmunitionPerShot = 10;
-  p.mInterfaceId = 19;
-  return p;
-}
+constexpr WeaponModel kNoModel{};
+// prefab, first muzzle, second muzzle, idle, ready and shoot animations, flag
+// clang-format off
+constexpr WeaponModel kTurretTop    = {"prefabs/weapons/turret_top.vprefab",    "gun",  nullptr, "idle",  nullptr, "shoot", true};
+constexpr WeaponModel kTurretBottom = {"prefabs/weapons/turret_bottom.vprefab", "gun",  nullptr, "idle",  nullptr, "shoot", true};
+constexpr WeaponModel kCannon       = {"prefabs/weapons/cannon.vprefab",        "gunL", "gunR",  nullptr, "ready", "shoot", false};
+// clang-format on
 
-ProjectileDefinition variantOf(const ProjectileDefinition& base, std::uint8_t variant) {
-  ProjectileDefinition p = base;
-  p.mVariant = variant;
-  return p;
-}
-
-WeaponModel model(const char* prefab, const char* firstMuzzle, const char* secondMuzzle, const char* idle,
-                  const char* ready, const char* shoot, bool flag) {
-  WeaponModel m;
-  m.mPrefab = prefab;
-  m.mFirstMuzzle = firstMuzzle;
-  m.mSecondMuzzle = secondMuzzle;
-  m.mIdleAnimation = idle;
-  m.mReadyAnimation = ready;
-  m.mShootAnimation = shoot;
-  m.mFlag = flag;
-  return m;
-}
+// Indexed as the table: 0..2 the base weapon of each kind, 3..4 the upgrades. A weapon loads the
+// base projectile of its kind (filled in); an upgrade ammunition replaces it in the room.
+// clang-format off
+const WeaponDefinition kWeapons[WeaponTable::WeaponCount] = {
+    {.mKind = W::TorpedoLauncher, .mCooldown = 2.0f, .mFireRate = 1.0f,  .mShotsPerSalvo = 1,  .mShotsPerLoad = 1,  .mAimingMode = Aim::StraightAhead, .mModels = {kNoModel, kNoModel,   kNoModel}},
+    {.mKind = W::Turret,          .mCooldown = 2.0f, .mFireRate = 5.0f,  .mShotsPerSalvo = 5,  .mShotsPerLoad = 30, .mAimingMode = Aim::LeadAimed,     .mModels = {kNoModel, kTurretTop, kTurretBottom}},
+    {.mKind = W::Cannon,          .mCooldown = 1.0f, .mFireRate = 1.25f, .mShotsPerSalvo = 1,  .mShotsPerLoad = 6,  .mAimingMode = Aim::Broadside,     .mModels = {kCannon,  kNoModel,   kNoModel}},
+    {.mKind = W::TorpedoLauncher, .mCooldown = 2.0f, .mFireRate = 1.0f,  .mShotsPerSalvo = 1,  .mShotsPerLoad = 2,  .mAimingMode = Aim::StraightAhead, .mModels = {kNoModel, kNoModel,   kNoModel}},
+    {.mKind = W::Turret,          .mCooldown = 2.0f, .mFireRate = 2.5f,  .mShotsPerSalvo = 10, .mShotsPerLoad = 30, .mAimingMode = Aim::LeadAimed,     .mModels = {kNoModel, kTurretTop, kTurretBottom}},
+};
+// clang-format on
 
 }  // namespace
 
 void WeaponTable::fill() {
-  mProjectiles = {};
-  mWeapons = {};
-
-  mProjectiles[0] = torpedo();
-  mProjectiles[1] = turretBullet();
-  mProjectiles[2] = cannonball();
-
-  mProjectiles[3] = variantOf(mProjectiles[0], 1);
-  mProjectiles[3].mHomingAcceleration = 6.0f;
-  mProjectiles[3].mTurnRate = 0.5f;
-  mProjectiles[3].mMaxSpeed = 90.0f;
-
-  mProjectiles[4] = variantOf(mProjectiles[1], 1);
-  mProjectiles[4].mHullDamage = 20.0f;
-  mProjectiles[4].mRoomDamage = 4.0f;
-  mProjectiles[4].mLifetime = 4.5f;
-
-  mProjectiles[5] = variantOf(mProjectiles[2], 1);
-  mProjectiles[5].mBlastRadius = 33.34f;
-
-  mProjectiles[6] = variantOf(mProjectiles[2], 2);
-  mProjectiles[6].mShieldDisruption = 5.0f;
-
-  mProjectiles[7] = variantOf(mProjectiles[2], 3);
-  mProjectiles[7].mBlastRadius = 33.34f;
-  mProjectiles[7].mShieldDisruption = 5.0f;
-
-  WeaponDefinition& launcher = mWeapons[0];
-  launcher.mKind = WeaponKind::TorpedoLauncher;
-  launcher.mCooldown = 2.0f;
-  launcher.mFireRate = 1.0f;
-  launcher.mShotsPerSalvo = 1;
-  launcher.mProjectile = mProjectiles[0];
-  launcher.mShotsPerLoad = 1;
-  launcher.mAimingMode = AimingMode::StraightAhead;
-
-  WeaponDefinition& turret = mWeapons[1];
-  turret.mKind = WeaponKind::Turret;
-  turret.mCooldown = 2.0f;
-  turret.mFireRate = 5.0f;
-  turret.mShotsPerSalvo = 5;
-  turret.mProjectile = mProjectiles[1];
-  turret.mShotsPerLoad = 30;
-  turret.mModels[1] = model("prefabs/weapons/turret_top.vprefab", "gun", nullptr, "idle", nullptr, "shoot", true);
-  turret.mModels[2] = model("prefabs/weapons/turret_bottom.vprefab", "gun", nullptr, "idle", nullptr, "shoot", true);
-
-  WeaponDefinition& cannon = mWeapons[2];
-  cannon.mKind = WeaponKind::Cannon;
-  cannon.mCooldown = 1.0f;
-  cannon.mFireRate = 1.25f;
-  cannon.mShotsPerSalvo = 1;
-  cannon.mProjectile = mProjectiles[2];
-  cannon.mShotsPerLoad = 6;
-  cannon.mAimingMode = AimingMode::Broadside;
-  cannon.mModels[0] = model("prefabs/weapons/cannon.vprefab", "gunL", "gunR", nullptr, "ready", "shoot", false);
-
-  mWeapons[3] = mWeapons[0];
-  mWeapons[3].mShotsPerLoad = 2;
-
-  mWeapons[4] = mWeapons[1];
-  mWeapons[4].mFireRate = 2.5f;
-  mWeapons[4].mShotsPerSalvo = 10;
+  for (int i = 0; i < ProjectileCount; ++i) mProjectiles[static_cast<std::size_t>(i)] = kProjectiles[i];
+  for (int i = 0; i < WeaponCount; ++i) {
+    WeaponDefinition& weapon = mWeapons[static_cast<std::size_t>(i)];
+    weapon = kWeapons[i];
+    weapon.mProjectile = kProjectiles[weapon.mKind];
+  }
 }
 
 const ProjectileDefinition* WeaponTable::getProjectile(int index) const {

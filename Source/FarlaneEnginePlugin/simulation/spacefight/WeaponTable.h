@@ -3,6 +3,8 @@
 // upgrades. The world fills one table when it is built; every user copies records out of it
 // (weapon rooms, crew tasks, projectile groups), so nothing refers back into the table.
 
+#include "framework/NoneValue.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -12,11 +14,11 @@ namespace Quill::FarlaneBase {
 struct RoomWeapon;
 
 struct ProjectileKind {
-  enum Enum : std::int32_t { Torpedo = 0, TurretBullet = 1, Cannonball = 2, InvalidProjectile = 9999 };
+  enum Enum : std::int32_t { Torpedo = 0, TurretBullet = 1, Cannonball = 2, InvalidProjectile = QuillBase::None };
 };
 
 struct WeaponKind {
-  enum Enum : std::int32_t { TorpedoLauncher = 0, Turret = 1, Cannon = 2, InvalidWeapon = 9999 };
+  enum Enum : std::int32_t { TorpedoLauncher = 0, Turret = 1, Cannon = 2, InvalidWeapon = QuillBase::None };
 };
 
 struct AimingMode {
@@ -49,7 +51,7 @@ struct ProjectileDefinition {
   float mMaxSpeed = 20.0f;  // cap while homing
   std::int32_t mListedValue = 0;  // shown in the ship screen's ammunition entry
   std::int32_t mAmmunitionPerShot = 0;
-  std::int32_t mInterfaceId = 9999;
+  std::int32_t mInterfaceId = QuillBase::None;
 
   bool hardened() const { return mHitPoints > 0.0f; }
 };
@@ -71,7 +73,7 @@ struct WeaponDefinition {
   float mCooldown = 1.0f;  // seconds between the end of a salvo and the next
   float mFireRate = 1.0f;  // shots per second within a salvo
   std::int32_t mShotsPerSalvo = 1;
-  ProjectileDefinition mProjectile;
+  ProjectileDefinition mProjectile{};
   std::int32_t mStoredAmmunition = 0;  // room state; the table leaves it 0
   std::int32_t mShotsPerLoad = 0;
   std::int32_t mAimingMode = AimingMode::LeadAimed;

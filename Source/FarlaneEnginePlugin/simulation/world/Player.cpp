@@ -7,6 +7,7 @@
 #include "simulation/world/PopupQueue.h"
 
 #include <algorithm>
+#include <string>
 
 namespace Quill::FarlaneBase {
 
@@ -24,6 +25,7 @@ Player::Player(PlayerShip& ship, const PlayerWorld& world, float initialMoney)
   mStationMoodModifier.mValue = StationMoralePerDay;
   mStationMoodModifier.mDescription = localizedText(StationModifierText);
   mMoodModifiers.push_back(&mStationMoodModifier);
+  initFlight();
 }
 
 Player::~Player() = default;
@@ -299,7 +301,7 @@ PlayerCrewMember* Player::employCrewMember(const CharacterProfile& profile) {
     if (!member.hasMoodModifier(modifier)) member.addMoraleEffect(modifier);
   }
   updateCrewMemberIndices();
-  // The crew relationships of the newcomer are created here.
+  mRelationships.createMissing(mCrew);
   mCrewMemberHiredSignal.emit(slot, &member);
   mWorld.achievementEvent(CrewMemberHiredEvent);
   return &member;
@@ -311,7 +313,7 @@ void Player::leave(std::int32_t slot) {
   if (member->getCrewState() != 4) member->removeSpecials();  // CrewState::Dead
   if (member->isEmployed()) {
     member->removeFromShip();
-    // Its relationships end here.
+    mRelationships.remove(member);
     mCrewMemberFiredSignal.emit(slot, member);
   }
   updateCrewMemberIndices();
@@ -339,14 +341,14 @@ void Player::onCrewMemberDied(PlayerCrewMember* crewMember) {
   if (slot < 0) return;
   mCrewMemberDiedSignal.emit(slot, crewMember);
   updateCrewMemberIndices();
-  // Its relationships end here.
+  mRelationships.remove(crewMember);
 }
 
 void Player::onCrewMemberPromoted(PlayerCrewMember* crewMember) {
   const std::int32_t slot = slotOf(crewMember);
   if (slot < 0) return;
   mCrewMemberPromotedSignal.emit(slot, crewMember);
-  // Its relationships' compatibility is recomputed here.
+  mRelationships.updateCompatibility(crewMember, mCrew);
   mWorld.achievementEvent(CrewMemberPromotedEvent);
 }
 
@@ -460,7 +462,8 @@ void Player::save(OrvantaPB::Player& message) const {
     saved->set_total_price(packet.totalPrice);
   }
   message.set_last_unique_script_id(mLastUniqueScriptId);
-  // Quests, random events, crew and ship follow here, written by their owners.
+  // Quests, random events and crew follow here, written by their owners.
+  saveFlight(message);
   mRandom.save(*message.mutable_random());
   message.set_reserved_8(0.0f);
   message.set_reserved_9(0.0);
@@ -475,14 +478,21 @@ void Player::save(OrvantaPB::Player& message) const {
     saved->set_loan_type(static_cast<std::uint32_t>(loan.loanType));
     saved->set_due_time(loan.dueTime);
   }
+  message.clear_relationships();
+  mRelationships.save(message, mCrew);
 }
 
-void Player::load(const OrvantaPB::Player& message) {
+QuillBase::LoadResult Player::load(const OrvantaPB::Player& message) {
+  if (message.task_environment() > 2)
+    return QuillBase::LoadResult::refused("player: unknown task environment " +
+                                          std::to_string(message.task_environment()));
+  if (QuillBase::LoadResult checked = mShip.checkSave(message.ship()); !checked) return checked;
   mMoney = message.money();
   mNextPayday = message.next_payday();
   if (message.has_random()) mRandom.load(message.random());
   mTaskEnvironment = message.task_environment();
   mStationMoodModifier.mFactor = mTaskEnvironment == 2 ? 1.0f : 0.0f;
+  if (QuillBase::LoadResult ship = mShip.load(message.ship(), true, true); !ship) return ship;
   mCargo.clear();
   for (const OrvantaPB::CargoPacket& saved : message.cargo()) {
     const auto amount = static_cast<std::int32_t>(saved.amount());
@@ -501,6 +511,8 @@ void Player::load(const OrvantaPB::Player& message) {
   mLoans.clear();
   for (const OrvantaPB::PlayerLoan& saved : message.loans())
     mLoans.push_back({static_cast<std::int32_t>(saved.loan_type()), saved.due_time()});
+  loadFlightFields(message);
+  return QuillBase::LoadResult::loaded();
 }
 
 }  // namespace Quill::FarlaneBase

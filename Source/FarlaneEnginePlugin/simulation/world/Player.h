@@ -2,12 +2,14 @@
 // The player's state in one game: money, the cargo hold, and the ship it commands. Every change of
 // money carries a reason, which the finance log records through mMoneyChangedSignal.
 
+#include "framework/LoadResult.h"
 #include "framework/QuillRandom.h"
 #include "framework/Signal.h"
 #include "framework/TransactionType.h"
 #include "simulation/crew/TaskOwnerContext.h"
 #include "simulation/planets/TradingStation.h"
 #include "simulation/crew/NeedEffect.h"
+#include "simulation/world/CrewRelationships.h"
 #include "simulation/world/PlayerCrewMember.h"
 #include "simulation/world/PlayerShip.h"
 #include "simulation/world/TooltipRegistry.h"
@@ -25,11 +27,14 @@ class Player;
 namespace Quill::FarlaneBase {
 
 class Passenger;
+class PlanetaryObject;
 class PopupQueue;
 class RandomEvent;
 class SolarTraveller;
 class SpaceShipCatalogue;
 class Trajectory;
+class CustomsScan;
+struct CustomsEffect;
 struct LoanOffer;
 struct ShipModel;
 
@@ -53,6 +58,17 @@ struct WeaponAmmunition {
   std::int32_t batch = 1;
 };
 
+// Smuggling goods a quest script put aboard; customs scans them like illegal cargo until the
+// script frees them.
+struct QuestGoodsEntry {
+  std::uint32_t ownerScriptId = 0;
+  std::string name;
+  std::int32_t amount = 0;
+  float unitValue = 0.0f;
+  float fine = 0.0f;
+  float banDays = 0.0f;
+};
+
 // What the player uses of its world.
 struct PlayerWorld {
   PopupQueue* popups = nullptr;
@@ -64,6 +80,20 @@ struct PlayerWorld {
   QuillBase::Delegate<double (*)()> gameTime;  // the clock's game time in days
   // The crew-member objects of the eight slots; they outlive the player.
   std::array<PlayerCrewMember*, 8> crew{};
+  // Level, traits and social side of a slot's crew member, for the relationships.
+  RelationshipProfileLookup relationshipProfiles;
+  // The world's solar traveller of that id; null when none.
+  QuillBase::Delegate<SolarTraveller* (*)(std::uint32_t)> findSolarTraveller;
+};
+
+// What the flight bookkeeping asks of the player's crew and passengers, which the crew code
+// answers: the crew's average of a skill over the shift plan's tasks, whether a living crew
+// member has the piloting task in its shift plan, and the passengers' state change on docking (2)
+// and departure (0). Unbound, nobody pilots and nobody is seated.
+struct PlayerFlightCrew {
+  QuillBase::Delegate<float (*)(std::int32_t)> taskSkillAverage;
+  QuillBase::Delegate<bool (*)()> pilotOnShiftPlan;
+  QuillBase::Delegate<void (*)(std::int32_t)> setPassengerState;
 };
 
 class Player {
@@ -151,6 +181,26 @@ public:
   const std::vector<MoodModifier*>& getMoodModifiers() const { return mMoodModifiers; }
   const MoodModifier& getStationMoodModifier() const { return mStationMoodModifier; }
 
+  // Crew relationships (PlayerCrewRelationships.cpp). Every ten game minutes they move by 1/144
+  // day, standing still while the ship is in orbit.
+  void updateRelationships(float days) { mRelationships.update(days, mShip.getMovementState() == 0); }
+  CrewRelationship* findRelationship(const PlayerCrewMember* a, const PlayerCrewMember* b) const {
+    return mRelationships.find(a, b);
+  }
+  CrewRelationship* getRelationship(std::int32_t slotA, std::int32_t slotB) const;
+  float getRelationshipCompatibility(PlayerCrewMember* a, PlayerCrewMember* b) const {
+    return mRelationships.compatibility(a, b);
+  }
+  const CrewRelationships& relationships() const { return mRelationships; }
+  // After the crew is loaded: the records of the living crew with their saved values.
+  void loadRelationships(const OrvantaPB::Player& message);
+  // The crew side of the ship's interior: socializing pairs by crew slot.
+  std::int32_t crewSlotOfSocialMember(const SocialMember* member) const;
+  SocialPair* socialPairOf(std::int32_t slotA, std::int32_t slotB) { return getRelationship(slotA, slotB); }
+  // Scripts: fires up to `count` crew members from a random place in the crew list on, the rest
+  // by random picks; returns how many left.
+  std::int32_t fireCrew(std::int32_t count);
+
   // At most one running loan per lender; the finance screen asks canTakeLoan before takeLoan.
   bool canTakeLoan(const LoanOffer& offer) const;
   void takeLoan(const LoanOffer& offer);
@@ -167,6 +217,18 @@ public:
   void emitQuestsChanged();
   const QuestList& getQuests() const { return mQuests; }
 
+  // Customs: the best hackers, at most one per hacking room and seven in all, each counted with
+  // the square of its skill; each listed effect shows half of that.
+  void collectHackingEffects(std::vector<CustomsEffect>& effects, float& total) const;
+  float getHackingStrength() const;
+  void removeQuestGoods(std::uint32_t ownerScriptId);
+  float getQuestGoodsValue() const;  // amount x unit value over all entries
+  float getQuestGoodsBanDays() const;
+  float getQuestGoodsFine() const;
+  // Readies a planet's scan for this visit: the hold's illegal goods (market value), the quest
+  // goods with their fines and ban days, and the crew's hacking strength.
+  void prepareCustomsScan(CustomsScan& scan, bool evasionBonus, float illegalCargoValue) const;
+
   std::int32_t getNumberOfPassengers() const { return static_cast<std::int32_t>(mPassengers.size()); }
   std::int32_t getUniformColour() const { return mUniformColour; }
   void setUniformColour(std::int32_t colour) { mUniformColour = colour; }
@@ -179,10 +241,40 @@ public:
   const TaskOwnerContext& context() const { return mContext; }
   QuillBase::QuillRandom& random() { return mRandom; }
 
-  // Money, cargo and the values held beside them; the ship, crew, scripts, passengers and
+  // Money, cargo, the ship and the values held beside them; crew, scripts, passengers and
   // research are written by their own owners into the same record.
   void save(OrvantaPB::Player& message) const;
-  void load(const OrvantaPB::Player& message);
+  // A record the ship refuses is refused whole, before anything changes.
+  QuillBase::LoadResult load(const OrvantaPB::Player& message);
+
+  // Flight.
+  static constexpr std::int32_t PilotingSkill = 2;
+  static constexpr float NewFlightPilotingEfficiency = 0.5f;
+  // No re-planning this close to the arrival (days).
+  static constexpr float ReplanCutoffDays = 2.0f;
+  void bindFlightCrew(const PlayerFlightCrew& crew) { mFlightCrew = crew; }
+  // Hands the trajectory to the ship and sets the piloting work the flight needs.
+  void startFlight(bool flag, const Trajectory& trajectory);
+  // Re-plans the flight when the crew's piloting falls behind or runs ahead of the plan.
+  void checkCurrentTrajectory();
+  // The shift change's part for the flight: while on a trajectory, checkCurrentTrajectory.
+  void checkTrajectoryOnShift();
+  void onOrbitEntered(PlanetaryObject* planet);
+  void onOrbitLeft(PlanetaryObject* left, PlanetaryObject* destination);
+  void onTrajectoryFinished(Trajectory* trajectory);
+  // Connects the docking handlers to the ship (the game manager, once the system exists).
+  void connectShipOrbitSignals();
+  SolarTraveller* getDestinationTraveller();
+  // What a normal departure needs, as reasons in this order: 1 no intact cockpit, 0 no intact
+  // engine, 2 nobody to pilot. True when nothing is missing; missing may be null.
+  bool checkTravelRequirements(std::vector<std::int32_t>* missing) const;
+  struct TravelRequirement {
+    enum Enum : std::int32_t { Engine = 0, Cockpit = 1, Pilot = 2 };
+  };
+  // The scripts' request for a pirate attack: granted only while the ship is under way.
+  bool triggerSpaceFight();
+  float getRequiredPilotingWork() const { return mRequiredPilotingWork; }
+  float getFlightPilotingEfficiency() const { return mPilotingEfficiency; }
 
 private:
   std::string localizedText(std::int32_t id) const;  // copied: look-ups reuse their buffers
@@ -198,6 +290,11 @@ private:
   std::int32_t slotOf(const PlayerCrewMember* crewMember) const;
   void wireCrewMember(PlayerCrewMember& crewMember);
   void leave(std::int32_t slot);
+  void initFlight();
+  void saveFlight(OrvantaPB::Player& message) const;
+  void loadFlightFields(const OrvantaPB::Player& message);
+  float pilotingSkillAverage() const;
+  float pilotingEfficiencyFor(float skill) const;
 
   PlayerShip& mShip;  // the ship part of the player's state
   PlayerWorld mWorld;
@@ -225,6 +322,7 @@ public:
   PlainSignal mSmuggleSucceededSignal;
   QuillBase::Signal<void (*)(const Trajectory*)> mTrajectoryChangedSignal;
   QuillBase::Signal<void (*)(std::int32_t)> mLoanDueSignal;  // LoanType
+  std::vector<QuestGoodsEntry> mQuestGoods;  // in the order the scripts added them
 
 private:
   TaskOwnerContext mContext;
@@ -244,11 +342,42 @@ private:
   std::uint32_t mLastCrewUniqueId = 0;
   std::vector<MoodModifier*> mMoodModifiers;  // not owned; every crew member holds them all
   MoodModifier mStationMoodModifier;
-  // The crew relationships and the flight bookkeeping follow here.
+  CrewRelationships mRelationships{mWorld.relationshipProfiles, mWorld.localizedText};
+  PlayerFlightCrew mFlightCrew;
+  float mRequiredPilotingWork = 0.0f;
+  float mPilotingEfficiency = NewFlightPilotingEfficiency;
+  float mTargetTrajectoryDuration = 0.0f;
+  QuillBase::Callback<void (*)(Trajectory*)> mTrajectoryFinishedCallback;
+  QuillBase::Callback<void (*)(PlanetaryObject*)> mOrbitEnteredCallback;
+  QuillBase::Callback<void (*)(PlanetaryObject*, PlanetaryObject*)> mOrbitLeftCallback;
 
 public:
   PlayerCrewMember::TickSignal mCrewTickSignal;
   PlayerCrewMember::ShiftSignal mShiftChangedSignal;
+
+  // The crew's clock (PlayerCrew.cpp): the ten-minute tick reaches the ship's task rating (the
+  // world connects it first) and then every crew member; the quarter-day shift reaches each
+  // crew member's shift change.
+  void connectCrewClock(QuillBase::Signal<void (*)(double)>& tenMinutes,
+                        QuillBase::Signal<void (*)(std::int32_t, double)>& shifts);
+  void onTenMinuteTick(double now);
+  void onShift(std::int32_t shift, double now);
+  std::int32_t getLastShift() const { return mLastShift; }
+  double getLastShiftTime() const { return mLastShiftTime; }
+  // The employed, living crew into the player's record, and back into their slots; a slot that
+  // holds no crew-member object is left out.
+  void saveCrew(OrvantaPB::Player& message) const;
+  // What the crew members' context names as their ship and world.
+  void bindCrewContext(SpaceShip* ship, GameWorld* world);
+  void loadCrew(const OrvantaPB::Player& message, std::uint32_t saveVersion);
+
+private:
+  QuillBase::Callback<void (*)(double)> mTenMinuteCallback;
+  QuillBase::Callback<void (*)(std::int32_t, double)> mShiftCallback;
+  std::int32_t mLastShift = 0;
+  double mLastShiftTime = 0.0;
+
+public:
 
 private:
   QuillBase::Callback<void (*)(PlayerCrewMember*)> mCrewDiedCallback;

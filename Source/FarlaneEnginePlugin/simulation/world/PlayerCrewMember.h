@@ -12,6 +12,7 @@ namespace Quill::FarlaneBase {
 struct CharacterProfile;
 struct MoodModifier;
 struct TaskOwnerContext;
+class ShipTaskRegistry;
 class TaskEnvironment;
 
 class PlayerCrewMember {
@@ -33,6 +34,8 @@ public:
   virtual std::int32_t getGender() const = 0;
   virtual float getWage() const = 0;
   virtual std::uint32_t getCrewState() const = 0;  // CrewState
+  // The value of the member's first entry of a skill (TempSkills); false when it has none.
+  virtual bool findSkillValue(std::int32_t skill, float& value) const = 0;
 
   // Connects its update and shift callbacks, each only when not yet connected.
   virtual void connectClock(TickSignal& tick, ShiftSignal& shift) = 0;
@@ -49,6 +52,8 @@ public:
   // Stops work and walking, disconnects its listeners and clears the employed flag.
   virtual void removeFromShip() = 0;
   virtual void removeSpecials() = 0;
+  // The ship's flight and fight task registries, whose tasks the crew member takes.
+  virtual void setTaskRegistries(ShipTaskRegistry* flight, ShipTaskRegistry* fight) = 0;
 
   virtual bool hasMoodModifier(const MoodModifier* modifier) const = 0;
   virtual void addMoraleEffect(MoodModifier* modifier) = 0;  // unless already held

@@ -2,14 +2,22 @@
 // What the player's state needs of the ship it commands and of the quests it holds. The ship and
 // quest classes implement these; the player reaches nothing else of them.
 
+#include "framework/LoadResult.h"
 #include "framework/Signal.h"
 
 #include <cstdint>
 
+namespace OrvantaPB {
+class SpaceShip;
+}
+
 namespace Quill::FarlaneBase {
 
+class MovingSolarObject;
+class PlanetaryObject;
 class PlayerCrewMember;
 class TaskEnvironment;
+class Trajectory;
 struct ShipModel;
 struct TaskOwnerContext;
 
@@ -45,6 +53,35 @@ public:
   // Into the interior's flight and fight task registries.
   virtual void attachToTaskRegistries(PlayerCrewMember& crewMember) = 0;
   virtual void setInteriorSpeedFactor(float factor) = 0;
+  // Rooms of one TempRooms kind in the interior (customs counts the hacking rooms).
+  virtual std::int32_t countRoomsOfKind(std::int32_t kind) const = 0;
+
+  // A room of that placement class whose damage is below 1.0.
+  virtual bool hasIntactRoomOfType(std::int32_t placementClass) const = 0;
+
+  // Flight. Movement states: 0 in orbit, 1 and 4 on a trajectory, 2 and 3 drifting, 5 in the
+  // hyper tube.
+  using OrbitEnteredSignal = QuillBase::Signal<void (*)(PlanetaryObject*)>;
+  using OrbitLeftSignal = QuillBase::Signal<void (*)(PlanetaryObject*, PlanetaryObject*)>;  // left, destination
+  using TrajectorySignal = QuillBase::Signal<void (*)(Trajectory*)>;
+
+  virtual std::int32_t getMovementState() const = 0;
+  virtual double getShipTime() const = 0;
+  virtual Trajectory& getTrajectory() = 0;
+  virtual void startTrajectory(const Trajectory& trajectory, bool flag) = 0;
+  virtual Trajectory calculateTrajectoryToPlanet(MovingSolarObject* target, float factor, float timeOffset) = 0;
+  // Re-plans to the same target from now on; no state change and no signal.
+  virtual Trajectory& recalculateTrajectory(float factor) = 0;
+  virtual float getPilotingWork() const = 0;
+  virtual void setPilotingWork(float work) = 0;
+  virtual OrbitEnteredSignal& orbitEnteredSignal() = 0;
+  virtual OrbitLeftSignal& orbitLeftSignal() = 0;
+  virtual TrajectorySignal& trajectoryEndSignal() = 0;
+
+  virtual void save(OrvantaPB::SpaceShip& message) const = 0;
+  // Whether load would accept the record; nothing changes.
+  virtual QuillBase::LoadResult checkSave(const OrvantaPB::SpaceShip& message) const = 0;
+  virtual QuillBase::LoadResult load(const OrvantaPB::SpaceShip& message, bool roomFlag, bool reinitialise) = 0;
 };
 
 class PlayerQuest {

@@ -44,7 +44,7 @@ int ResearchTables::markMaterialResearched(std::int32_t key, std::vector<const R
     bool allResearched = true;
     bool needsThisOne = false;
     for (const ResearchMaterial* required : technology.requiredMaterials) {
-      if (required->key == 9999) continue;
+      if (required->key == QuillBase::None) continue;
       allResearched = allResearched && required->researched;
       needsThisOne = needsThisOne || required->key == key;
     }

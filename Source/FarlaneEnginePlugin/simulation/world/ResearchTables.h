@@ -2,6 +2,7 @@
 // The fixed research tables: the 25 materials (the room research projects) and the 57
 // technologies, each unlocked once all its materials are researched.
 
+#include "framework/NoneValue.h"
 #include "framework/Signal.h"
 #include "simulation/ships/TechnologyResearchState.h"
 #include "simulation/world/TooltipRegistry.h"
@@ -14,20 +15,20 @@
 namespace Quill::FarlaneBase {
 
 struct ResearchMaterial {
-  std::int32_t key = 9999;
+  std::int32_t key = QuillBase::None;
   bool researched = false;
   std::string name;
   std::string symbol;  // two letters
   std::int32_t descriptionTextId = 0;
   std::int32_t uniqueId = 0;
   float researchTime = -1.0f;  // days
-  std::int32_t tier = 9999;    // 0..3
+  std::int32_t tier = QuillBase::None;    // 0..3
 };
 
 struct ResearchTechnology {
   ResearchTechnology() { requiredMaterials.reserve(4); }
 
-  std::int32_t key = 9999;
+  std::int32_t key = QuillBase::None;
   bool unlocked = false;
   std::string name;
   std::int32_t descriptionTextId = 0;  // 0 = none

@@ -1,11 +1,9 @@
 #include "simulation/world/TipQueue.h"
 
 #include "framework/QuillLog.h"
-#include "online/PlayerProfileImpl.h"
+#include "simulation/world/ProfileHooks.h"
 
 namespace Quill::FarlaneBase {
-
-using Quill::Farlane::PlayerProfileImpl;
 
 TipQueue::TipQueue(TextLookup localizedText) : mLocalizedText(localizedText) {}
 
@@ -22,7 +20,7 @@ void TipQueue::showTip(std::int32_t topicId, bool append) {
     return;
   }
   // Asking for a topic already read also drops whatever was waiting.
-  if (PlayerProfileImpl::IsTutorialShownCallback(topicId)) {
+  if (ProfileHooks::IsTutorialShownCallback(topicId)) {
     clear();
     return;
   }
@@ -42,7 +40,7 @@ void TipQueue::onTipboxOk() {
       ++mNextPage;
       return;
     }
-    PlayerProfileImpl::SetTutorialShownCallback(tip.id);
+    ProfileHooks::SetTutorialShownCallback(tip.id);
     mTips.pop_front();
     mNextPage = 0;
   }

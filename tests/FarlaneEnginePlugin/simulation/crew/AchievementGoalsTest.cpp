@@ -1,5 +1,7 @@
 #include "simulation/crew/AchievementGoals.h"
 
+#include "AchievementProfileFake.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,41 +11,9 @@
 
 using namespace Quill::FarlaneBase;
 using Id = AchievementId;
+using AchievementTest::FakeProfile;
 
 namespace {
-
-// The player profile's side: stored progress and sets, and what was unlocked in which order.
-struct FakeProfile {
-  std::set<std::int32_t> unlocked;
-  std::vector<std::int32_t> unlockOrder;
-  std::map<std::int32_t, std::int32_t> progress;
-  std::map<std::int32_t, std::set<std::int32_t>> values;
-
-  bool isUnlocked(std::int32_t id) { return unlocked.count(id) > 0; }
-  void unlock(std::int32_t id) {
-    unlocked.insert(id);
-    unlockOrder.push_back(id);
-  }
-  std::int32_t addProgress(std::int32_t id, std::int32_t amount) { return progress[id] += amount; }
-  std::int32_t addUniqueValue(std::int32_t id, std::int32_t value) {
-    values[id].insert(value);
-    return static_cast<std::int32_t>(values[id].size());
-  }
-  void reset(std::int32_t id) {
-    progress.erase(id);
-    values.erase(id);
-  }
-
-  AchievementProfileHooks hooks() {
-    AchievementProfileHooks h;
-    h.isUnlocked = decltype(h.isUnlocked)::bind<&FakeProfile::isUnlocked>(this);
-    h.unlock = decltype(h.unlock)::bind<&FakeProfile::unlock>(this);
-    h.addProgress = decltype(h.addProgress)::bind<&FakeProfile::addProgress>(this);
-    h.addUniqueValue = decltype(h.addUniqueValue)::bind<&FakeProfile::addUniqueValue>(this);
-    h.resetProgress = decltype(h.resetProgress)::bind<&FakeProfile::reset>(this);
-    return h;
-  }
-};
 
 class AchievementChecksTest : public ::testing::Test {
 protected:
@@ -214,6 +184,9 @@ TEST_F(AchievementChecksTest, PerfectHarmonyComparesTraitsByLevelTier) {
   slots[0].level = 7;
   slots[7].level = 7;
   EXPECT_TRUE(AchievementChecks::perfectHarmony(slots));
+  slots[4].crewState = CrewState::Dead;
+  EXPECT_FALSE(AchievementChecks::perfectHarmony(slots)) << "only living crew count";
+  slots[4].crewState = CrewState::Sick;
   checks.checkPerfectHarmony(slots);
   EXPECT_TRUE(isUnlocked(Id::PerfectHarmony));
   EXPECT_EQ(AchievementChecks::levelTier(3), 1);
@@ -277,7 +250,7 @@ TEST_F(AchievementChecksTest, ShipChecks) {
   const AchievementShipRooms raider{10, 2, 4, 2};
   checks.checkDreadnaught(raider, slots);
   EXPECT_FALSE(isUnlocked(Id::Dreadnaught)) << "every gunner must be at 1.0";
-  slots[5].turretSkill = 1.0f;
+  slots[5].turretSkill = 1.0000001f;  // a skill raised past 1.0 counts as mastered
   checks.checkDreadnaught({10, 2, 3, 2}, slots);
   EXPECT_FALSE(isUnlocked(Id::Dreadnaught));
   checks.checkDreadnaught(raider, slots);
@@ -287,7 +260,7 @@ TEST_F(AchievementChecksTest, ShipChecks) {
   slots[1].pilotingSkill = 0.8f;
   checks.checkLightspeed(7, slots);
   EXPECT_FALSE(isUnlocked(Id::Lightspeed));
-  slots[1].pilotingSkill = 1.0f;
+  slots[1].pilotingSkill = 1.05f;
   checks.checkLightspeed(6, slots);
   EXPECT_FALSE(isUnlocked(Id::Lightspeed));
   checks.checkLightspeed(7, slots);

@@ -276,3 +276,79 @@ TEST(ConstraintSolverShuffle, SwapsEachPlaceWithAnEarlierDraw) {
 }
 
 }  // namespace
+
+namespace {
+
+// Seven slots that must all differ over six values: no assignment, and a search that tries many
+// orders before it knows.
+struct Pigeonholes {
+  Pigeonholes() {
+    for (int i = 0; i < 7; ++i) {
+      Variable& v = solver.addVariable();
+      EXPECT_TRUE(v.restrict(bits({0, 1, 2, 3, 4, 5})));
+      different.attach(v);
+      atMostTwoZeros.attach(v);
+    }
+  }
+  Solver solver;
+  Functional different{allDifferent()};
+  Cardinality atMostTwoZeros{0, 0, 2};
+};
+
+TEST(ConstraintSolverBudget, GivesUpCleanlyWhenTheStepsRunOut) {
+  Pigeonholes exhaustive;
+  EXPECT_FALSE(exhaustive.solver.solve());
+  EXPECT_FALSE(exhaustive.solver.budgetExhausted()) << "a full search proves there is no assignment";
+  const std::int64_t needed = exhaustive.solver.steps();
+  ASSERT_GT(needed, 100);
+
+  Pigeonholes bounded;
+  bounded.solver.setStepLimit(100);
+  const auto before = domains(bounded.solver);
+  const std::size_t trail = bounded.solver.trailSize();
+  EXPECT_FALSE(bounded.solver.solve());
+  EXPECT_TRUE(bounded.solver.budgetExhausted());
+  EXPECT_EQ(bounded.solver.steps(), 101);
+  EXPECT_EQ(domains(bounded.solver), before);
+  EXPECT_EQ(bounded.solver.trailSize(), trail);
+  EXPECT_EQ(bounded.atMostTwoZeros.possibleCount(), 7);
+  EXPECT_EQ(bounded.atMostTwoZeros.assignedCount(), 0);
+
+  // A second solve starts with the full budget again.
+  bounded.solver.setStepLimit(needed);
+  EXPECT_FALSE(bounded.solver.solve());
+  EXPECT_FALSE(bounded.solver.budgetExhausted());
+}
+
+// The counts a cardinality constraint keeps match a scan of its variables after restrictions,
+// failed propagations and undos.
+TEST(CardinalityConstraint, KeptCountsFollowEveryDomainChange) {
+  Solver solver;
+  Cardinality twos(2, 1, 2);
+  Functional planet(allDifferent());
+  for (int i = 0; i < 5; ++i) {
+    Variable& v = solver.addVariable();
+    if (i == 4) ASSERT_TRUE(v.restrict(bits({2})));  // fixed before it is attached
+    twos.attach(v);
+    planet.attach(v);
+  }
+  auto expectScan = [&](const char* when) {
+    int possible = 0, assigned = 0;
+    for (const Variable* v : twos.variables()) {
+      possible += (v->domain() & bits({2})) != 0u;
+      assigned += v->domain() == bits({2});
+    }
+    EXPECT_EQ(twos.possibleCount(), possible) << when;
+    EXPECT_EQ(twos.assignedCount(), assigned) << when;
+  };
+  expectScan("attached");
+  ASSERT_TRUE(solver.restrictOrUndo(solver.variable(0), bits({1, 2, 3})));
+  expectScan("narrowed");
+  EXPECT_FALSE(solver.restrictOrUndo(solver.variable(1), bits({2})));  // 2 is on slot 4 already
+  expectScan("refused and undone");
+  solver.random().seed(9);
+  ASSERT_TRUE(solver.solve());
+  expectScan("solved");
+}
+
+}  // namespace

@@ -257,3 +257,37 @@ TEST(PlanetaryObject, KeepsGeneratorStateAndBanThroughSaveAndLoad) {
   EXPECT_EQ(rebuilt->getPosition().x, outer->calculatePosition(10.0).x);
   EXPECT_EQ(rebuilt->getPosition().y, outer->calculatePosition(10.0).y);
 }
+
+// The job board goes with the body's save once generation has set it up; the traits' applicant
+// count is the board's target.
+TEST(PlanetaryObject, JobBoardTravelsWithTheSaveOnceSetUp) {
+  auto sun = makeSun();
+  PlanetaryObject* planet = sun->createChild(12.0f, 80.0f, 2.0f, "Outer", "", 1, 0, 2);
+  OrvantaPB::Planet before;
+  planet->save(before);
+  EXPECT_FALSE(before.has_job_board());
+
+  planet->getJobBoard().init(77, nullptr, nullptr);
+  planet->setApplicantCount(planet->applicantCount() * 2);
+  EXPECT_EQ(planet->getJobBoard().targetCount(), 12);
+  planet->setSkillWeight(2, 5.0f);
+  planet->updateBan(6.0);
+  planet->getJobBoard().update(6.0);
+  OrvantaPB::Planet record;
+  planet->save(record);
+  ASSERT_TRUE(record.has_job_board());
+
+  auto sun2 = makeSun();
+  PlanetaryObject* rebuilt = sun2->createChild(12.0f, 80.0f, 2.0f, "Outer", "", 1, 0, 2);
+  rebuilt->getJobBoard().init(77, nullptr, nullptr);  // generation runs before a save is applied
+  rebuilt->load(record);
+  const auto& board = rebuilt->getJobBoard();
+  ASSERT_EQ(board.applicantCount(), planet->getJobBoard().applicantCount());
+  for (std::int32_t slot = 0; slot < board.applicantCount(); ++slot) {
+    EXPECT_EQ(board.applicant(slot).mIdentity.mRequest.mSeed,
+              planet->getJobBoard().applicant(slot).mIdentity.mRequest.mSeed);
+    EXPECT_EQ(board.departureTime(slot), planet->getJobBoard().departureTime(slot));
+  }
+  EXPECT_EQ(rebuilt->getSkillWeight(2), 5.0f);
+  EXPECT_EQ(board.lastUpdateTime(), 6.0);
+}

@@ -2,10 +2,14 @@
 
 #include "RoomFixture.h"
 
+#include "support/SignalRecorder.h"
+
 #include <gtest/gtest.h>
 
 using namespace Quill::FarlaneBase;
 using namespace RoomTest;
+
+using OrvantaTest::SignalRecorder;
 
 namespace {
 
@@ -25,16 +29,6 @@ struct Owner : InteriorOwner {
   bool fight = false;
   std::vector<std::string> calls;
   std::vector<std::pair<Room*, Room*>> moved;
-};
-
-template <class... Args> struct Recorder {
-  template <class S> explicit Recorder(S& signal) {
-    callback.template bind<&Recorder::hit>(this);
-    callback.connect(signal);
-  }
-  void hit(Args... args) { seen.emplace_back(args...); }
-  std::vector<std::tuple<Args...>> seen;
-  Quill::QuillBase::Callback<void (*)(Args...)> callback;
 };
 
 // Two decks of 14 cells: row 0 ordinary floor (the last cell none), row 1 engines on the left and
@@ -166,7 +160,7 @@ TEST_F(ShipInteriorTest, PlacementNeedsTheClassBitOnFreeCellsInsideTheGrid) {
 }
 
 TEST_F(ShipInteriorTest, AddedRoomsTakeIdsCellsSpotsAndRegistries) {
-  Recorder<Room*> added(interior.mRoomAddedSignal);
+  SignalRecorder<Room*> added(interior.mRoomAddedSignal);
   Room* engine = add(TempRooms::SmallEngine, 4, 1);
   Room* cockpit = add(TempRooms::Cockpit, 10, 1);
   Room* medic = add(TempRooms::Medic, 0, 0);
@@ -198,7 +192,7 @@ TEST_F(ShipInteriorTest, AddedRoomsTakeIdsCellsSpotsAndRegistries) {
 }
 
 TEST_F(ShipInteriorTest, MovingARoomFollowsItsCellsOrRefusesUnchanged) {
-  Recorder<Room*> moved(interior.mRoomMovedSignal);
+  SignalRecorder<Room*> moved(interior.mRoomMovedSignal);
   Room* medic = add(TempRooms::Medic, 0, 0);
   add(TempRooms::Cargo, 8, 0);
 
@@ -222,7 +216,7 @@ TEST_F(ShipInteriorTest, RemovedRoomsLeaveGridRegistriesAndList) {
   Room* medic = add(TempRooms::Medic, 0, 0);
   Room* engine = add(TempRooms::SmallEngine, 0, 1);
   add(TempRooms::Cargo, 5, 0);
-  Recorder<Task*> taskGone(interior.mFlightTasks.mRemovalSignal);
+  SignalRecorder<Task*> taskGone(interior.mFlightTasks.mRemovalSignal);
   std::vector<bool> removedMarks;
   struct Mark {
     void hit(Room* r) { marks->push_back(r->mRemoved); }
@@ -266,7 +260,7 @@ TEST_F(ShipInteriorTest, UpgradeReplacesRoomsOfTheKindInPlace) {
   Room* cargo = add(TempRooms::Cargo, 5, 0);
   medic->setTaskPrioritized(true, TempTask::RepairRoomTask);
   medic->mOptionFlags = Room::OptionBitB;
-  Recorder<Room*, Room*> replaced(interior.mRoomReplacedSignal);
+  SignalRecorder<Room*, Room*> replaced(interior.mRoomReplacedSignal);
 
   interior.upgradeRooms(world.type(TempRooms::Medic, 1));
   ASSERT_EQ(interior.rooms().size(), 2u);
@@ -341,7 +335,7 @@ TEST(ShipTaskRegistryTest, ATaskMovesUpOnlyWhenItClearlyBeatsTheHead) {
 
 TEST(ShipTaskRegistryTest, RemovalAndBlockedTasksAndPriorities) {
   ShipTaskRegistry registry;
-  Recorder<Task*> removed(registry.mRemovalSignal);
+  SignalRecorder<Task*> removed(registry.mRemovalSignal);
   Task repair, stranger;
   repair.mTaskType = TempTask::RepairRoomTask;
   stranger.mTaskType = TempTask::RepairRoomTask;
@@ -385,7 +379,7 @@ TEST_F(ShipInteriorTest, ScriptsDamageAndDirtRooms) {
 TEST_F(ShipInteriorTest, DailyAgeingDamagesEveryRoomByItsRate) {
   Room* cargo = add(TempRooms::Cargo, 0, 0);
   Room* engine = add(TempRooms::SmallEngine, 0, 1);
-  Recorder<Room*> destroyed(interior.mRoomDestroyedSignal);
+  SignalRecorder<Room*> destroyed(interior.mRoomDestroyedSignal);
   Quill::QuillBase::Signal<void (*)(double)> day;
   interior.mAgeingCallback.connect(day);
   day.emit(1.0);

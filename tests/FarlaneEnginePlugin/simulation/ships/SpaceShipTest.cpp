@@ -2,6 +2,8 @@
 
 #include "RoomFixture.h"
 
+#include "support/SignalRecorder.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,6 +13,8 @@
 using namespace Quill::FarlaneBase;
 using namespace RoomTest;
 
+using OrvantaTest::SignalRecorder;
+
 namespace {
 
 struct Host : ShipHost {
@@ -19,19 +23,10 @@ struct Host : ShipHost {
   float getCargoValue() const override { return cargo; }
   bool hasMedicOnBoard() const override { return medic; }
   const PlanetaryObject* getSystemCentre() const override { return nullptr; }
+  MovingSolarObject* findSolarTraveller(std::uint32_t) override { return nullptr; }
   std::vector<std::int32_t> events;
   float cargo = 0.0f;
   bool medic = false;
-};
-
-template <class... Args> struct Recorder {
-  template <class S> explicit Recorder(S& signal) {
-    callback.template bind<&Recorder::hit>(this);
-    callback.connect(signal);
-  }
-  void hit(Args... args) { seen.emplace_back(args...); }
-  std::vector<std::tuple<Args...>> seen;
-  Quill::QuillBase::Callback<void (*)(Args...)> callback;
 };
 
 class SpaceShipTest : public ::testing::Test {
@@ -114,7 +109,7 @@ TEST_F(SpaceShipTest, InitialisationTakesTheModelAndTheStartRoomsValues) {
 }
 
 TEST_F(SpaceShipTest, RoomsAddedRemovedAndRescaledChangeTheValues) {
-  Recorder<> values(ship.mShipValuesSignal);
+  SignalRecorder<> values(ship.mShipValuesSignal);
   const float before = ship.getCargoCapacity();
   Room* cargo = place(TempRooms::Cargo);
   ASSERT_NE(cargo, nullptr);
@@ -147,7 +142,7 @@ TEST_F(SpaceShipTest, ABoughtShipIsRebuiltWithoutItsOldRoomsAndAmmunition) {
 }
 
 TEST_F(SpaceShipTest, HullChangesAreClampedAndBlockedWhileInvincible) {
-  Recorder<float> hull(ship.mHullSignal);
+  SignalRecorder<float> hull(ship.mHullSignal);
   const float max = ship.getMaxHull();
   ship.changeHull(-100.0f);
   EXPECT_FLOAT_EQ(ship.getHull(), max - 100.0f);
@@ -183,7 +178,7 @@ TEST_F(SpaceShipTest, SuppliesAreClampedSignalledAndUnlimitedByResearch) {
     SCOPED_TRACE(supply);
     const float max = supply == ShipSupply::Medical ? ship.getMaxMedicalSupplies() : ship.getMaxFoodSupplies();
     ASSERT_GT(max, 0.0f);
-    Recorder<float, float> signal(ship.suppliesSignal(supply));
+    SignalRecorder<float, float> signal(ship.suppliesSignal(supply));
     ship.changeSupplies(supply, 10.0f);
     ship.changeSupplies(supply, -4.0f);
     ship.changeSupplies(supply, -100.0f);
@@ -214,8 +209,8 @@ TEST_F(SpaceShipTest, AmmunitionFillsMagazinesThenTheCounterUpToItsCapacity) {
   ASSERT_NE(place(ammunitionStoreKind()), nullptr);
   const int counterCapacity = ship.getShipAmmunitionCapacity();
   ASSERT_GT(counterCapacity, 0);
-  Recorder<> signal(ship.mAmmunitionSignal);
-  Recorder<Room*> storage(ship.mRoomStorageSignal);
+  SignalRecorder<> signal(ship.mAmmunitionSignal);
+  SignalRecorder<Room*> storage(ship.mRoomStorageSignal);
 
   ship.addAmmunition(type, magazine + counterCapacity + 1000);
   EXPECT_EQ(ship.getStoredAmmunition(type), magazine);
@@ -354,8 +349,8 @@ TEST_F(SpaceShipTest, SaveAndLoadRoundTrip) {
 
   SpaceShip loaded{world.services(), &world.ships};
   loaded.initFromShipModel(*world.ships.getShipModel(3), world.context, &host);
-  Recorder<float, float> food(loaded.mFoodSuppliesSignal);
-  loaded.load(record, true, true);
+  SignalRecorder<float, float> food(loaded.mFoodSuppliesSignal);
+  ASSERT_TRUE(loaded.load(record, true, true).ok());
   EXPECT_EQ(loaded.getShipModel().mId, ship.getShipModel().mId);
   EXPECT_EQ(loaded.interior().rooms().size(), ship.interior().rooms().size());
   EXPECT_FLOAT_EQ(loaded.getHull(), ship.getHull());
@@ -378,7 +373,7 @@ TEST_F(SpaceShipTest, SaveAndLoadRoundTrip) {
   record.clear_ammunition();
   loaded.changeHull(-1.0f);
   const float hull = loaded.getHull();
-  loaded.load(record, true, false);
+  ASSERT_TRUE(loaded.load(record, true, false).ok());
   EXPECT_FLOAT_EQ(loaded.getHull(), hull);
   EXPECT_EQ(loaded.getShipName(), "Kestrel");
   EXPECT_EQ(loaded.getAmmunition(type), 0);
@@ -396,13 +391,15 @@ TEST_F(SpaceShipTest, BadInputLeavesTheShipAsItWas) {
   }
   EXPECT_EQ(ship.getAmmunition(0), stored);
 
-  // A save naming an unknown model keeps the current build.
+  // A save naming an unknown model is refused and keeps the current build.
   OrvantaPB::SpaceShip record;
   ship.save(record);
   record.set_model_id(9999);
   const int model = ship.getShipModel().mId;
   const std::size_t rooms = ship.interior().rooms().size();
-  ship.load(record, true, true);
+  const Quill::QuillBase::LoadResult result = ship.load(record, true, true);
+  EXPECT_FALSE(result.ok());
+  EXPECT_NE(result.reason().find("9999"), std::string::npos) << result.reason();
   EXPECT_EQ(ship.getShipModel().mId, model);
   EXPECT_EQ(ship.interior().rooms().size(), rooms);
 

@@ -219,12 +219,14 @@ TEST_F(CrewFixture, ShipWideMoodModifiersReachEveryCrewMember) {
   MoodModifier party{0.3f, 1.0f, "party"};
   captain.addModificator(&party);
   captain.employCrewMember(profile);
-  EXPECT_EQ(crew[0].modifiers.size(), 2u);
-  EXPECT_EQ(crew[1].modifiers, crew[0].modifiers);
+  // Each also holds its side of their relationship.
+  EXPECT_EQ(crew[0].modifiers.size(), 3u);
+  EXPECT_TRUE(crew[0].hasMoodModifier(&party) && crew[1].hasMoodModifier(&party));
   captain.removeModificator(&party);
   EXPECT_EQ(captain.getMoodModifiers().size(), 1u);
-  EXPECT_EQ(crew[0].modifiers.size(), 1u);
-  EXPECT_EQ(crew[1].modifiers.size(), 1u);
+  EXPECT_FALSE(crew[0].hasMoodModifier(&party) || crew[1].hasMoodModifier(&party));
+  EXPECT_EQ(crew[0].modifiers.size(), 2u);
+  EXPECT_EQ(crew[1].modifiers.size(), 2u);
   EXPECT_EQ(captain.getStationMoodModifier().mValue, 0.5f);
   EXPECT_EQ(captain.getStationMoodModifier().mDescription, "text 3666");
 }
@@ -236,7 +238,7 @@ TEST_F(CrewFixture, TheUniqueIdCounterAndTheStationFactorSurviveASave) {
   OrvantaPB::Player message;
   captain.save(message);
   Player loaded(ship, world());
-  loaded.load(message);
+  ASSERT_TRUE(loaded.load(message).ok());
   EXPECT_EQ(loaded.getLastCrewUniqueId(), 2u);
   EXPECT_EQ(loaded.getTaskEnvironmentKind(), 0u);
   EXPECT_EQ(loaded.getStationMoodModifier().mFactor, 0.0f);

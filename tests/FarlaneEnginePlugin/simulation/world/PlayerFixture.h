@@ -2,7 +2,9 @@
 // A player on a ship whose capacities the test sets, with a popup queue and a record of what the
 // player asked of its ship, quests and achievements.
 
+#include "orvanta.pb.h"
 #include "simulation/ships/ShipCatalogueTypes.h"
+#include "simulation/ships/Trajectory.h"
 #include "simulation/world/Player.h"
 #include "simulation/world/PopupQueue.h"
 
@@ -46,6 +48,29 @@ public:
   TaskEnvironment* stationEnvironment() override { return station; }
   void attachToTaskRegistries(PlayerCrewMember& member) override { attached.push_back(&member); }
   void setInteriorSpeedFactor(float factor) override { speedFactor = factor; }
+  std::int32_t countRoomsOfKind(std::int32_t kind) const override {
+    return static_cast<std::int32_t>(std::count(roomKinds.begin(), roomKinds.end(), kind));
+  }
+  bool hasIntactRoomOfType(std::int32_t) const override { return true; }
+  // Flight: a ship that stays where it is; the flight itself is tested on the real ship.
+  std::int32_t getMovementState() const override { return movementState; }
+  double getShipTime() const override { return 0.0; }
+  Trajectory& getTrajectory() override { return trajectory; }
+  void startTrajectory(const Trajectory& t, bool) override { trajectory = t; }
+  Trajectory calculateTrajectoryToPlanet(MovingSolarObject*, float, float) override { return {}; }
+  Trajectory& recalculateTrajectory(float) override { return trajectory; }
+  float getPilotingWork() const override { return pilotingWork; }
+  void setPilotingWork(float work) override { pilotingWork = work; }
+  OrbitEnteredSignal& orbitEnteredSignal() override { return orbitEntered; }
+  OrbitLeftSignal& orbitLeftSignal() override { return orbitLeft; }
+  TrajectorySignal& trajectoryEndSignal() override { return trajectoryEnd; }
+  void save(OrvantaPB::SpaceShip&) const override {}
+  Quill::QuillBase::LoadResult checkSave(const OrvantaPB::SpaceShip&) const override {
+    return Quill::QuillBase::LoadResult::loaded();
+  }
+  Quill::QuillBase::LoadResult load(const OrvantaPB::SpaceShip&, bool, bool) override {
+    return Quill::QuillBase::LoadResult::loaded();
+  }
 
   float cargoCapacity = 100.0f;
   std::int32_t seats = 0;
@@ -63,6 +88,13 @@ public:
   TaskEnvironment* station = nullptr;
   std::vector<PlayerCrewMember*> attached;
   float speedFactor = 1.0f;
+  std::vector<std::int32_t> roomKinds;
+  std::int32_t movementState = 0;
+  Trajectory trajectory;
+  float pilotingWork = 0.0f;
+  OrbitEnteredSignal orbitEntered;
+  OrbitLeftSignal orbitLeft;
+  TrajectorySignal trajectoryEnd;
 };
 
 class RecordingCrewMember : public PlayerCrewMember {
@@ -78,6 +110,14 @@ public:
   std::int32_t getGender() const override { return gender; }
   float getWage() const override { return wage; }
   std::uint32_t getCrewState() const override { return crewState; }
+  bool findSkillValue(std::int32_t skill, float& value) const override {
+    for (const auto& [id, v] : skills) {
+      if (id != skill) continue;
+      value = v;
+      return true;
+    }
+    return false;
+  }
   void connectClock(TickSignal& tick, ShiftSignal& shift) override {
     tickSignal = &tick;
     shiftSignal = &shift;
@@ -100,6 +140,10 @@ public:
     ++removals;
   }
   void removeSpecials() override { ++specialsRemoved; }
+  void setTaskRegistries(ShipTaskRegistry* f, ShipTaskRegistry* g) override {
+    flightTasks = f;
+    fightTasks = g;
+  }
   bool hasMoodModifier(const MoodModifier* m) const override {
     return std::find(modifiers.begin(), modifiers.end(), m) != modifiers.end();
   }
@@ -119,6 +163,7 @@ public:
   std::int32_t gender = 1;
   float wage = 0.0f;
   std::uint32_t crewState = 0;
+  std::vector<std::pair<std::int32_t, float>> skills;  // {TempSkills, value} in entry order
   TickSignal* tickSignal = nullptr;
   ShiftSignal* shiftSignal = nullptr;
   EventSignal died, quit, promoted;
@@ -128,6 +173,8 @@ public:
   std::uint32_t environmentKind = 9999;
   int removals = 0;
   int specialsRemoved = 0;
+  ShipTaskRegistry* flightTasks = nullptr;
+  ShipTaskRegistry* fightTasks = nullptr;
   std::vector<MoodModifier*> modifiers;
 };
 

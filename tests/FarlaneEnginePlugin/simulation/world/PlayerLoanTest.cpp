@@ -101,7 +101,7 @@ TEST_F(LoanFixture, RunningLoansAreSavedInOrder) {
   banker.save(message);
   RecordingShip otherShip;
   Player loaded(otherShip, clockedWorld());
-  loaded.load(message);
+  ASSERT_TRUE(loaded.load(message).ok());
   ASSERT_EQ(loaded.getLoans().size(), 2u);
   EXPECT_EQ(loaded.getLoans()[0].loanType, LoanType::TitanCoinery);
   EXPECT_FLOAT_EQ(loaded.getLoans()[0].dueTime, 110.2f);

@@ -192,7 +192,7 @@ TEST_F(PlayerFixture, SaveAndLoadKeepMoneyCargoAndDraws) {
 
   RecordingShip otherShip;
   Player loaded(otherShip, world());
-  loaded.load(parsed);
+  ASSERT_TRUE(loaded.load(parsed).ok());
   EXPECT_EQ(loaded.getMoney(), player.getMoney());
   ASSERT_EQ(loaded.getCargo().size(), 2u);
   EXPECT_EQ(loaded.getCargo()[0].good, Wine);
@@ -220,7 +220,7 @@ TEST_F(PlayerFixture, LoadSkipsEmptyPacketsAndKeepsColourWhenAbsent) {
   wine->set_total_price(3.0f);
 
   player.setUniformColour(4);
-  player.load(message);
+  ASSERT_TRUE(player.load(message).ok());
   ASSERT_EQ(player.getCargo().size(), 1u);
   EXPECT_EQ(player.getCargo()[0].good, Wine);
   EXPECT_EQ(player.getUniformColour(), 4);

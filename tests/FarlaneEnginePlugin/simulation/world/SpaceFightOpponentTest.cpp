@@ -47,7 +47,7 @@ public:
   std::int32_t getGender() const override { return 0; }
   std::int32_t getRace() const override { return 0; }
   std::uint32_t getRandomSeed() const override { return 1; }
-  std::string getQuote() const override { return ""; }
+  std::string getQuote(std::uint32_t) const override { return ""; }
   std::int32_t getEnemyAIType() const override { return 0; }
   bool isDiplomacyPossible() const override { return true; }
   bool isFleeBlocked() const override { return false; }

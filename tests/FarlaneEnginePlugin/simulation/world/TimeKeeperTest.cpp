@@ -1,13 +1,17 @@
 #include "simulation/world/TimeKeeper.h"
 
+#include "support/SignalRecorder.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
 using Quill::FarlaneBase::TimeKeeper;
+using OrvantaTest::SignalRecorder;
 using Quill::QuillBase::Callback;
 
 namespace {
@@ -20,39 +24,27 @@ struct Event {
 
 // Records every signal of one clock in the order they are raised.
 struct ClockLog {
-  explicit ClockLog(TimeKeeper& clock) {
-    shift.bind<&ClockLog::onShift>(this);
-    tenMinutes.bind<&ClockLog::onTenMinutes>(this);
-    hour.bind<&ClockLog::onHour>(this);
-    day.bind<&ClockLog::onDay>(this);
-    gameTime.bind<&ClockLog::onGameTime>(this);
-    delta.bind<&ClockLog::onDelta>(this);
-    real.bind<&ClockLog::onReal>(this);
-    lateReal.bind<&ClockLog::onLateReal>(this);
-    next.bind<&ClockLog::onNext>(this);
-    clock.mShiftChangedSignal.connect(shift);
-    clock.mTenMinutesSignal.connect(tenMinutes);
-    clock.mHourSignal.connect(hour);
-    clock.mDaySignal.connect(day);
-    clock.mGameTimeSignal.connect(gameTime);
-    clock.mGameDeltaSignal.connect(delta);
-    clock.mRealTimeSignal.connect(real);
-    clock.mLateRealTimeSignal.connect(lateReal);
-    clock.mNextUpdateSignal.connect(next);
-  }
+  explicit ClockLog(TimeKeeper& clock)
+      : shift(clock.mShiftChangedSignal, [this](std::int32_t index, double t) { events.push_back({"shift", t, index}); }),
+        tenMinutes(clock.mTenMinutesSignal, at("ten")),
+        hour(clock.mHourSignal, at("hour")),
+        day(clock.mDaySignal, at("day")),
+        gameTime(clock.mGameTimeSignal, at("game")),
+        delta(clock.mGameDeltaSignal,
+              [this](float d) {
+                events.push_back({"delta", d});
+                lastDelta = d;
+              }),
+        real(clock.mRealTimeSignal, amount("real")),
+        lateReal(clock.mLateRealTimeSignal, amount("late")),
+        next(clock.mNextUpdateSignal, [this] { events.push_back({"next", 0.0}); }) {}
 
-  void onShift(std::int32_t index, double t) { events.push_back({"shift", t, index}); }
-  void onTenMinutes(double t) { events.push_back({"ten", t}); }
-  void onHour(double t) { events.push_back({"hour", t}); }
-  void onDay(double t) { events.push_back({"day", t}); }
-  void onGameTime(double t) { events.push_back({"game", t}); }
-  void onDelta(float d) {
-    events.push_back({"delta", d});
-    lastDelta = d;
+  std::function<void(double)> at(const char* name) {
+    return [this, name](double t) { events.push_back({name, t}); };
   }
-  void onReal(float s) { events.push_back({"real", s}); }
-  void onLateReal(float s) { events.push_back({"late", s}); }
-  void onNext() { events.push_back({"next", 0.0}); }
+  std::function<void(float)> amount(const char* name) {
+    return [this, name](float s) { events.push_back({name, s}); };
+  }
 
   int count(const std::string& name) const {
     int n = 0;
@@ -68,10 +60,10 @@ struct ClockLog {
 
   std::vector<Event> events;
   float lastDelta = -1.0f;
-  Callback<void (*)(std::int32_t, double)> shift;
-  Callback<void (*)(double)> tenMinutes, hour, day, gameTime;
-  Callback<void (*)(float)> delta, real, lateReal;
-  Callback<void (*)()> next;
+  SignalRecorder<std::int32_t, double> shift;
+  SignalRecorder<double> tenMinutes, hour, day, gameTime;
+  SignalRecorder<float> delta, real, lateReal;
+  SignalRecorder<> next;
 };
 
 // One real second advances the clock by `days` game days.

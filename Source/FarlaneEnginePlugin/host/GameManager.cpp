@@ -1,0 +1,576 @@
+#include "host/GameManager.h"
+
+#include "host/Game.h"
+#include "host/SystemManager.h"
+#include "host/UISync.h"
+
+#include "framework/ByteBuffer.h"
+#include "online/PlayerProfileImpl.h"
+#include "presentation/PresentationRandom.h"
+
+#include "Platform/engine/Log.h"
+#include "Platform/engine/Vision.h"
+#include "Platform/storefront/Storefront.h"
+
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+
+namespace Quill::Farlane {
+
+using QuillBase::GameState;
+using QuillBase::GameStateGroup;
+
+namespace {
+
+GameManager* gGameManager = nullptr;
+
+std::uint32_t clockSeed() { return static_cast<std::uint32_t>(static_cast<std::uint64_t>(std::time(nullptr))); }
+
+// The order the game's screens are made and destroyed in.
+constexpr UISyncType::Enum GameScreens[] = {UISyncType::GameState,  UISyncType::GameTime,   UISyncType::SolarSystem,
+                                            UISyncType::Player,     UISyncType::PlayerShip, UISyncType::Economy,
+                                            UISyncType::Crew,       UISyncType::Emploment,  UISyncType::BulletinBoard,
+                                            UISyncType::SpaceFight, UISyncType::Research};
+
+std::string formatLine(const char* format, auto... values) {
+  char line[256];
+  std::snprintf(line, sizeof line, format, values...);
+  return line;
+}
+
+}  // namespace
+
+VDefaultTimer* GameManager::mRealtimeTimer = nullptr;
+GamePresentationMaker GameManager::PresentationMaker = nullptr;
+
+// ---- the singleton ----
+
+void GameManager::CreateGameManager(VScaleformMovieInstance* movie, GameMode::Enum mode, int slot) {
+  if (gGameManager) return;
+  auto* manager = new GameManager();
+  manager->mGameMode = mode;
+  manager->mSaveSlot = slot;
+  manager->mStartPending = true;
+  manager->mStartArmed = false;
+  manager->mStateMachine.setState(GameState::LoadingScreen);
+  manager->mLoadPhase = 1;
+  manager->mMovie = movie;
+  manager->mNotificationGroup.setMovie(movie);
+  manager->mPopupManager->setMovie(movie);
+  gGameManager = manager;
+  if (!mRealtimeTimer) {
+    mRealtimeTimer = new VDefaultTimer(true);
+    mRealtimeTimer->Init();
+    mRealtimeTimer->SetMaxTimeDifference(RealtimeTimerFirstLimit);
+    Vision::SetUITimer(mRealtimeTimer);
+  }
+}
+
+void GameManager::DestroyGameManager() {
+  if (!gGameManager) return;
+  gGameManager->shutdown();
+  delete gGameManager;
+  gGameManager = nullptr;
+}
+
+GameManager& GameManager::GlobalManager() { return *gGameManager; }
+bool GameManager::GameManagerAvailable() { return gGameManager != nullptr; }
+GameManager* GameManager::Find() { return gGameManager; }
+
+void GameManager::TryToSaveContinueFile() {
+  if (gGameManager && gGameManager->isWorldAvailable() && gGameManager->isSaveAllowed()) gGameManager->mWorld->save();
+}
+
+GameManager::GameManager() : mNotificationGroup(&mStateMachine), mMusicManager(&mStateMachine) {
+  mTimeFactor = Game::NormalGameTimeFactor;
+  gPresentationRandom.seed(clockSeed());
+  const InputManager* input = SystemManager::Find() ? &SystemManager::Get().getInputManager() : nullptr;
+  mPopupManager = std::make_unique<PopupManager>(nullptr, &mStateMachine, input);
+
+  mUpdateCallback.bind<&GameManager::update>(this);
+  mInterfaceCallCallback.bind<&GameManager::onInterfaceCall>(this);
+  mDockedCallback.bind<&GameManager::onShipDocked>(this);
+  mUndockedCallback.bind<&GameManager::onShipFlying>(this);
+  mFightStartedCallback.bind<&GameManager::onSpaceFightStarted>(this);
+  mFightEndedCallback.bind<&GameManager::onSpaceFightEnded>(this);
+  mSaveBytesCallback.bind<&GameManager::writeSaveSlot>(this);
+  mUpdateCallback.connect(Game::UpdateSceneBeginSignal);
+  mInterfaceCallCallback.connect(Game::ScaleformSignal);
+  QuillBase::defineGameStates(mStateMachine);
+  // Leaving the scene while a game runs is a moment to keep it.
+  Vision::Callbacks.OnAfterSceneUnloaded.RegisterCallback(this);
+}
+
+GameManager::~GameManager() {
+  shutdown();
+  Vision::Callbacks.OnAfterSceneUnloaded.DeregisterCallback(this);
+  mUpdateCallback.disconnectAll();
+  mInterfaceCallCallback.disconnectAll();
+  mPopupManager.reset();
+  mPresentation = GamePresentation();
+}
+
+void GameManager::OnHandleCallback(IVisCallbackDataObject_cl* data) {
+  if (!data || data->m_pSender != &Vision::Callbacks.OnAfterSceneUnloaded) return;
+  TryToSaveContinueFile();
+}
+
+// ---- every frame ----
+
+void GameManager::update(float) {
+  if (mStartPending) {
+    if (mStartArmed) {
+      startGame();
+      mReadyFlags |= ReadyFlag::Started;
+      onGameReady();
+      mStartPending = false;
+    }
+    mStartArmed = true;
+  }
+  mPrefabLoader.update();
+  mStateMachine.commit();
+  if (mStateMachine.changed) mStatesChangedSignal.emit();
+
+  switch (mLoadPhase) {
+    case 1: {
+      const int both = ReadyFlag::MovieLoaded | ReadyFlag::Started;
+      if ((mReadyFlags & both) == both && mPrefabLoader.mLoading == 0) {
+        mReadyFlags |= ReadyFlag::PresentationReady;
+        onGameReady();
+      }
+      break;
+    }
+    case 2:
+    case 3:
+      if (mGenerationTask.GetState() == TASKSTATE_FINISHED) onSolarSystemGenerated();
+      break;
+    case 4:
+    case 5:
+    case 6: updateTravel(); break;
+    case 7:
+      if (!mPaused && mWorld) mWorld->update(mRealtimeTimer ? mRealtimeTimer->GetTimeDifference() : 0.0f);
+      break;
+    default: break;
+  }
+
+  const bool dumpKeyDown = Vision::Key.IsPressed(DumpKey);
+  if (dumpKeyDown && !mDumpKeyWasDown && isWorldAvailable()) writeWorldReport(DumpFileName);
+  mDumpKeyWasDown = dumpKeyDown;
+}
+
+void GameManager::onInterfaceCall(VOnExternalInterfaceCall& call) {
+  if (UISync::IsCall(call, "PauseMenuButtonPressed")) {
+    if (!mStateMachine.isSet(GameState::PauseMenu))
+      pauseGame(true);
+    else
+      resumeGame();
+  } else if (UISync::IsCall(call, "guiLoaded_main")) {
+    mReadyFlags |= ReadyFlag::MovieLoaded;
+    onGameReady();
+  } else if (UISync::IsCall(call, "PauseMainButtonPressed")) {
+    int button = -1;
+    // The main-menu value belongs to the system manager.
+    if (UISync::IntArgument(call, 0, button) && button == 0) resumeGame();
+  }
+}
+
+// ---- load phases ----
+
+bool GameManager::isGenerating() const {
+  const VThreadedTaskState state = mGenerationTask.GetState();
+  // A queued task may start at any moment, so it counts as running.
+  return state == TASKSTATE_PENDING || state == TASKSTATE_INPROGRESS;
+}
+
+bool GameManager::isWorldAvailable() const { return mWorld && !isGenerating(); }
+
+void GameManager::startGame() {
+  GameSessionFactory* factory = GameSessionFactory::Installed;
+  if (!factory) {
+    hkvLog::Error("Cannot start a game: this build has no world to run it in");
+    return;
+  }
+  const std::uint32_t timeSeed = clockSeed();
+  if (mGameMode == GameMode::LoadGame && mSaveSlot != -1) {
+    QuillBase::ByteBuffer bytes;
+    PlayerProfileImpl* profile = PlayerProfileImpl::Get();
+    if (!profile) {
+      hkvLog::Warning("Save slot %d cannot be read without a player profile; a new game starts instead", mSaveSlot);
+    } else if (!profile->readSaveSlot(mSaveSlot, bytes)) {
+      hkvLog::Warning("Save slot %d could not be read; a new game starts instead", mSaveSlot);
+    } else {
+      mWorld = factory->load(bytes.data, static_cast<int>(bytes.size), timeSeed);
+      if (mWorld)
+        mLoadPhase = 3;
+      else
+        hkvLog::Warning("Save slot %d is not a loadable game; a new game starts instead", mSaveSlot);
+    }
+    bytes.reset();
+  }
+  if (!mWorld) {
+    std::uint32_t seed = timeSeed;
+    if (mGameMode == GameMode::NewEpicQuestGame)
+      seed = EpicQuestSeed;
+    else if (mGameMode == GameMode::NewCampaignGame)
+      seed = CampaignSeed;
+    mWorld = factory->createNew(seed);
+    if (!mWorld) {
+      hkvLog::Error("Cannot start a game: the world could not be created");
+      return;
+    }
+    mLoadPhase = 2;
+  }
+  if (SystemManager* system = SystemManager::Find())
+    mWorld->setTutorialsEnabled(system->getOptions().mTutorialsEnabled);
+
+  mGenerationTask.mWorld = mWorld.get();
+  mGenerationTask.mFailureCallback = nullptr;
+  mGenerationTask.mSystemIndex = mWorld->currentCoordinate().systemIndex;
+  if (!mWorld->systemSettings(GameSession::CurrentSystem, mGenerationTask.mSettings))
+    hkvLog::Warning("The start coordinate has no solar system record; generating from default settings");
+  mGenerationTask.schedule();
+  for (unsigned key : {0x4cu, 0x50u, 0x53u, 0x4bu}) Vision::Key.SetSingleHit(key, 1);
+}
+
+void GameManager::connectWorld() {
+  mSaveBytesCallback.connect(mWorld->savedSignal());
+  mFightEndedCallback.connect(mWorld->fightEndedSignal());
+  mFightStartedCallback.connect(mWorld->fightStartedSignal());
+  mDockedCallback.connect(mWorld->dockedSignal());
+  mUndockedCallback.connect(mWorld->undockedSignal());
+}
+
+void GameManager::disconnectWorld() {
+  mSaveBytesCallback.disconnectAll();
+  mFightEndedCallback.disconnectAll();
+  mFightStartedCallback.disconnectAll();
+  mDockedCallback.disconnectAll();
+  mUndockedCallback.disconnectAll();
+  mNotificationGroup.disconnect();
+  if (mPopupManager) mPopupManager->disconnectFromWorld();
+}
+
+void GameManager::onSolarSystemGenerated() {
+  if (mLoadPhase != 2 && mLoadPhase != 3) return;
+  hkvLog::Info("SolarSystemGenerationTask finished!");
+  if (mLoadPhase == 2)
+    mWorld->startNewGame(mGameMode);
+  else
+    mWorld->applyKeptSave();
+
+  if (PresentationMaker) PresentationMaker(*mWorld, mPresentation);
+  connectWorld();
+  if (mPresentation.galaxyMap) mPresentation.galaxyMap->generate();
+
+  mStateMachine.clearState(GameState::MainMenu);
+  mStateMachine.setState(GameState::ShipView);
+
+  for (IVTimer* timer :
+       {static_cast<IVTimer*>(mRealtimeTimer), static_cast<IVTimer*>(Vision::GetTimer()), Vision::GetUITimer()})
+    if (timer) timer->Init();
+
+  if (mPresentation.solarMap) {
+    mPresentation.solarMap->createPlanets();
+    mPresentation.solarMap->createBackground(mWorld->currentSystemSeed());
+  }
+  if (mPresentation.crewFigures) mPresentation.crewFigures->buildCrewFigures();
+  if (mPresentation.atmosphere) mPresentation.atmosphere->initSounds();
+
+  const std::int32_t movement = mWorld->shipMovementState();
+  if (movement == 1 || movement == 2 || movement == 4) {
+    mStateMachine.setExclusiveState(GameState::PlayerShipFlying, GameStateGroup::Ship);
+    mStateMachine.setExclusiveState(GameState::ShipView, GameStateGroup::View);
+    mSituationFactor = FlyingFactor;
+  } else if (movement == 0) {
+    const DockPlace::Enum place = mWorld->orbitedPlace();
+    if (place == DockPlace::TradingStation) {
+      mStateMachine.setExclusiveState(GameState::PlayerShipDocked, GameStateGroup::Ship);
+      mStateMachine.setExclusiveState(GameState::ShipView, GameStateGroup::View);
+      mSituationFactor = DockedAtStartFactor;
+    } else if (place == DockPlace::Cataport) {
+      mStateMachine.setState(GameState::CataportView);
+      mStateMachine.setExclusiveState(GameState::PlayerShipDockedAtCataport, GameStateGroup::Ship);
+      mStateMachine.setExclusiveState(GameState::CataportView, GameStateGroup::View);
+      mSituationFactor = DockedAtStartFactor;
+    }
+  }
+  mTimeFactor = mSituationFactor * Game::NormalGameTimeFactor;
+  mSpeedUpMode = 0;
+  applySpeed(false);
+  showTimeSpeed();
+  mLoadPhase = 1;
+}
+
+void GameManager::onGameReady() {
+  if (mReadyFlags != ReadyFlag::All || !mWorld) return;
+  createUISyncs();
+  mNotificationGroup.setMovie(mMovie.get());
+  mNotificationGroup.connect(mWorld.get(), mPresentation.playerShip.get());
+  if (mWorld->shipMovementState() == 0) {
+    if (mPresentation.stations) mPresentation.stations->showOrbitedStation();
+    if (mPresentation.playerShip) {
+      mPresentation.playerShip->dockAtSpaceStation();
+      mPresentation.playerShip->updateThrusterEffects(true);
+    }
+  }
+  mWorld->showStartGuide();
+  if (mPopupManager) mPopupManager->connectToWorld(PopupManager::WorldLinks{mWorld->popups(), nullptr, nullptr});
+  mStateMachine.clearState(GameState::LoadingScreen);
+  mLoadPhase = 7;
+  if (SystemManager* system = SystemManager::Find()) system->setLoadingScreenVisibility(false);
+  if (mPresentation.playerShip) mPresentation.playerShip->refreshProps();
+  mReadyFlags = 0;
+}
+
+void GameManager::createUISyncs() {
+  mTimeLinks = GameTimeUISyncLinks();
+  mTimeLinks.clock = mWorld ? mWorld->clock() : nullptr;
+  mTimeLinks.speed = this;
+  mTimeLinks.engineTimer = Vision::GetTimer();
+  mTimeLinks.realtimeTimer = mRealtimeTimer;
+  mTimeLinks.gameMovie = mMovie.get();
+  UISyncGameLinks& links = UISync::mRegistry.game;
+  links.states = &mStateMachine;
+  links.statesChangedSignal = &mStatesChangedSignal;
+  links.gameTime = &mTimeLinks;
+  for (UISyncType::Enum type : GameScreens) UISync::CreateUISync(mMovie.get(), type);
+}
+
+void GameManager::destroyUISyncs() {
+  for (UISyncType::Enum type : GameScreens) UISync::DestroyUISync(type);
+  UISync::mRegistry.game = UISyncGameLinks();
+}
+
+// ---- travel to another solar system ----
+
+void GameManager::departToSolarSystem(const FarlaneBase::SolarSystemRecord& settings,
+                                      const FarlaneBase::SolarSystemCoordinate& destination) {
+  if (!isWorldAvailable() || mLoadPhase != 7) {
+    hkvLog::Warning("A departure needs a running game; refused");
+    return;
+  }
+  mDestination = destination;
+  mGenerationTask.mWorld = mWorld.get();
+  mGenerationTask.mSettings = settings;
+  mGenerationTask.mSystemIndex = destination.systemIndex;
+  mLoadPhase = 4;
+  if (mPresentation.playerShip) mPresentation.playerShip->playDockingAnimation("departure");
+  if (mPresentation.camera) mPresentation.camera->setTravelling(true);
+  mStateMachine.clearGroup(GameStateGroup::View);
+  mStateMachine.setState(GameState::CataportView);
+  mWorld->beginDeparture(destination);
+}
+
+void GameManager::updateTravel() {
+  const float frameTime = mRealtimeTimer ? mRealtimeTimer->GetTimeDifference() : 0.0f;
+  PlayerShipPresenter* ship = mPresentation.playerShip.get();
+  const bool animationDone = !ship || ship->isDockingAnimationFinished();
+  if (mLoadPhase == 4) {
+    // The departure plays on even while paused.
+    mWorld->update(frameTime);
+    if (!animationDone) return;
+    mWorld->enterHyperTunnel();
+    if (mPresentation.solarMap) mPresentation.solarMap->clear();
+    if (mPresentation.stations) mPresentation.stations->clearStations();
+    mArrivalTime = mWorld->getGameTime() + HyperTunnelDays;
+    mStateMachine.setExclusiveState(GameState::PlayerShipHyperTunnel, GameStateGroup::Ship);
+    mStateMachine.clearGroup(GameStateGroup::View);
+    if (ship) ship->enterHyperTube();
+    mSituationFactor = HyperTunnelFactor;
+    mTimeFactor = HyperTunnelFactor * Game::NormalGameTimeFactor;
+    mSpeedUpMode = 0;
+    // The tunnel's speed reaches the clock before the worker owns the world.
+    applySpeed(false);
+    showTimeSpeed();
+    mGenerationTask.schedule();
+    mLoadPhase = 5;
+  } else if (mLoadPhase == 5) {
+    if (isGenerating()) return;
+    if (mClockSyncPending) syncWorldClock();
+    if (mWorld->getGameTime() < mArrivalTime) {
+      mWorld->update(frameTime);
+      return;
+    }
+    if (ship) ship->leaveHyperTube();
+    mWorld->arriveInSolarSystem(mDestination);
+    if (mPresentation.solarMap) {
+      mPresentation.solarMap->createPlanets();
+      mPresentation.solarMap->createBackground(mWorld->currentSystemSeed());
+    }
+    if (ship) ship->playDockingAnimation("arrival");
+    mLoadPhase = 6;
+  } else if (mLoadPhase == 6) {
+    if (!animationDone) return;
+    mLoadPhase = 7;
+    if (mPresentation.camera) mPresentation.camera->setTravelling(false);
+  }
+}
+
+// ---- game speed ----
+
+void GameManager::showTimeSpeed() {
+  invokeMovie(mMovie.get(), "_root.guiManager.setDisplayTimeSpeed", {VScaleformValue(mSpeedUpMode == 1 ? 1.0f : 0.0f)});
+}
+
+void GameManager::applySpeed(bool notifyMovie) {
+  if (mPaused) return;
+  syncWorldClock();
+  const float scale = mSpeedUpMode == 1 ? Game::SpeedUpFactor : 1.0f;
+  if (VDefaultTimer* timer = Vision::GetTimer()) {
+    timer->SetTimeScale(scale);
+    timer->EnableTimeScaling(scale != 1.0f);
+    timer->SetMaxTimeDifference(TimerFrameLimit);
+  }
+  if (mRealtimeTimer) mRealtimeTimer->SetMaxTimeDifference(TimerFrameLimit);
+  if (notifyMovie) showTimeSpeed();
+}
+
+void GameManager::syncWorldClock() {
+  // A world being generated is not touched; the speed reaches it when the generation is over.
+  mClockSyncPending = !isWorldAvailable();
+  if (mClockSyncPending) return;
+  mWorld->setClockSpeed(mPaused ? 0.0f : mTimeFactor);
+  mWorld->setRunning(!mPaused);
+}
+
+void GameManager::setTimeSpeed(int speedUpMode, bool notifyMovie) {
+  if (speedUpMode == 1) {
+    mTimeFactor = Game::NormalGameTimeFactor * Game::SpeedUpFactor;
+    mSpeedUpMode = 1;
+  } else {
+    mTimeFactor = mSituationFactor * Game::NormalGameTimeFactor;
+    mSpeedUpMode = 0;
+  }
+  applySpeed(notifyMovie);
+}
+
+void GameManager::setTimeFactor(float factor, bool speedUp) {
+  mTimeFactor = factor;
+  mSpeedUpMode = speedUp ? 1 : 0;
+}
+
+void GameManager::onShipDocked(DockPlace::Enum place) {
+  if (place == DockPlace::TradingStation)
+    mStateMachine.setExclusiveState(GameState::PlayerShipDocked, GameStateGroup::Ship);
+  else if (place == DockPlace::Cataport)
+    mStateMachine.setExclusiveState(GameState::PlayerShipDockedAtCataport, GameStateGroup::Ship);
+  mSituationFactor = DockedFactor;
+  mTimeFactor = DockedFactor * Game::NormalGameTimeFactor;
+  mSpeedUpMode = 0;
+  applySpeed(true);
+}
+
+void GameManager::onShipFlying() {
+  mStateMachine.setExclusiveState(GameState::PlayerShipFlying, GameStateGroup::Ship);
+  mStatesChangedSignal.emit();
+  mSituationFactor = FlyingFactor;
+  mTimeFactor = Game::NormalGameTimeFactor;
+  mSpeedUpMode = 0;
+  applySpeed(true);
+  if (mPresentation.crewFigures) mPresentation.crewFigures->releaseCachedCharacters(true);
+}
+
+void GameManager::onSpaceFightStarted() {
+  mSituationFactor = SpaceFightFactor;
+  setTimeSpeed(0, true);
+}
+
+void GameManager::onSpaceFightEnded() {
+  mStateMachine.clearState(GameState::SpaceFight);
+  mStateMachine.clearState(GameState::Intercom);
+  mSituationFactor = FlyingFactor;
+  mTimeFactor = Game::NormalGameTimeFactor;
+  mSpeedUpMode = 0;
+  applySpeed(true);
+}
+
+void GameManager::pauseGame(bool showPauseMenu) {
+  if (VDefaultTimer* timer = Vision::GetTimer()) timer->Freeze(true);
+  mPaused = true;
+  syncWorldClock();
+  if (showPauseMenu) mStateMachine.setState(GameState::PauseMenu);
+}
+
+void GameManager::resumeGame() {
+  mPaused = false;
+  syncWorldClock();
+  if (VDefaultTimer* timer = Vision::GetTimer()) {
+    timer->Freeze(false);
+    const float scale = mTimeFactor / Game::NormalGameTimeFactor / mSituationFactor;
+    timer->SetTimeScale(scale);
+    timer->EnableTimeScaling(std::fabs(scale - 1.0f) > 0.001f);
+  }
+  mStateMachine.clearState(GameState::PauseMenu);
+}
+
+// ---- saving and the end ----
+
+bool GameManager::isSaveAllowed() const {
+  return !mStateMachine.isSet(GameState::SpaceFight) && !mStateMachine.isSet(GameState::PlayerShipHyperTunnel);
+}
+
+void GameManager::writeSaveSlot(const std::uint8_t* bytes, std::size_t size) {
+  if (mSaveSlot == -1 || size == 0 || !bytes) return;
+  char fileName[260];
+  std::snprintf(fileName, sizeof fileName, "saveslot%i.sav", mSaveSlot);
+  ISteamRemoteStorage* storage = SteamRemoteStorage();
+  if (!storage) {
+    hkvLog::Error("Could not save the game into %s: remote storage is not available", fileName);
+    return;
+  }
+  if (size > static_cast<std::size_t>(INT32_MAX) ||
+      !storage->FileWrite(fileName, bytes, static_cast<std::int32_t>(size)))
+    hkvLog::Error("Could not save the game into %s (%zu bytes); the previous save is kept", fileName, size);
+}
+
+void GameManager::shutdown() {
+  destroyUISyncs();
+  mPresentation.solarMap.reset();
+  mPresentation.galaxyMap.reset();
+  // The worker must be done with the world before it goes.
+  if (isGenerating()) Vision::GetThreadManager()->WaitForTask(&mGenerationTask);
+  disconnectWorld();
+  mGenerationTask.mWorld = nullptr;
+  mWorld.reset();
+  mPresentation.camera.reset();
+  mPresentation.stations.reset();
+  mPresentation.crewFigures.reset();
+  mPresentation.fightScene.reset();
+}
+
+// ---- developer dump ----
+
+bool GameManager::writeWorldReport(const char* fileName) {
+  if (!isWorldAvailable()) return false;
+  WorldReport report;
+  mWorld->gatherReport(report);
+  IVFileOutStream* out = Vision::File.Create(fileName);
+  if (!out) return false;
+  const std::string text = report.format();
+  out->Write(text.data(), text.size());
+  out->Close();
+  return true;
+}
+
+std::string WorldReport::format() const {
+  std::string text = formatLine("Gametime: %f\n", gameTime);
+  text += formatLine("Planets: Ring 1: %d Ring 2: %d Ring 3: %d\n\n", ringPlanets[0], ringPlanets[1], ringPlanets[2]);
+  for (const std::string& block : planetBlocks) text += block;
+  text += "\n------------ TraitOverview ------------\n";
+  for (const Trait& trait : traits)
+    text += formatLine("%25s%d (%d requirements not met!)\n", trait.name.c_str(), trait.count, trait.older);
+  text += "\n------------ GoodOverview ------------\n";
+  for (const Good& good : goods)
+    text += formatLine("%-20sTotal Stock: %6.0f  P: %d  C: %d  I: %d\n", good.name.c_str(), good.stock, good.produced,
+                       good.consumed, good.ignored);
+  text += "\n----------- TraderOverview -----------\n";
+  for (std::size_t i = 0; i < traders.size(); ++i) {
+    text += formatLine("---- Trader %d ----\n", static_cast<int>(i));
+    text += traders[i].active ? traders[i].block : std::string("  INACTIVE!\n");
+  }
+  return text;
+}
+
+}  // namespace Quill::Farlane

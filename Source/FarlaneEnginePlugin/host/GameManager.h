@@ -1,0 +1,174 @@
+#pragma once
+// Runs one game: from the main menu's start or load to the return to the main menu. It owns the
+// world, the scene objects, the game's screens, the game states, the music and the generation
+// task; it leads the game through its load phases, sets the speed of game time for each
+// situation and writes the save slot.
+//
+// Load phases: 1 loading screen (waiting for the start and then for the ready flags), 2 new
+// world generating, 3 loaded world generating, 4 departure animation, 5 hyper tunnel, 6 arrival
+// animation, 7 running.
+
+#include "host/GameMode.h"
+#include "host/GameNotificationGroup.h"
+#include "host/GamePresentation.h"
+#include "host/GameSession.h"
+#include "host/MusicManager.h"
+#include "host/SolarSystemGenerationTask.h"
+#include "interface/GameTimeUISync.h"
+#include "interface/PopupManager.h"
+#include "presentation/AsyncPrefabLoader.h"
+
+#include "framework/GameState.h"
+#include "framework/Signal.h"
+
+#include "Platform/engine/Callbacks.h"
+#include "Platform/engine/SmartPtr.h"
+#include "Platform/engine/Timer.h"
+#include "Platform/movie/Scaleform.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace Quill::Farlane {
+
+class GameManager : public IVisCallbackHandler_cl, public GameSpeedControl {
+public:
+  static constexpr std::uint32_t CampaignSeed = 0x556afe71;
+  static constexpr std::uint32_t EpicQuestSeed = 13541846;
+  static constexpr float FlyingFactor = 1.0f;
+  static constexpr float DockedFactor = 0.02f;
+  static constexpr float DockedAtStartFactor = 0.01f;
+  static constexpr float SpaceFightFactor = 0.5f;
+  static constexpr float HyperTunnelFactor = 10.0f;
+  static constexpr double HyperTunnelDays = 2.0;
+  static constexpr float TimerFrameLimit = 0.2f;
+  static constexpr float RealtimeTimerFirstLimit = 0.1f;
+  static constexpr unsigned int DumpKey = 110;
+  static constexpr const char* DumpFileName = "solarsystem.txt";
+
+  struct ReadyFlag {
+    enum Enum { MovieLoaded = 1, Started = 2, PresentationReady = 4, All = 7 };
+  };
+
+  // ---- the singleton ----
+  // Nothing when one exists.
+  static void CreateGameManager(VScaleformMovieInstance* movie, GameMode::Enum mode, int slot);
+  static void DestroyGameManager();
+  static GameManager& GlobalManager();
+  static bool GameManagerAvailable();
+  static GameManager* Find();
+  // Saves the running game unless it is in a space fight or the hyper tunnel.
+  static void TryToSaveContinueFile();
+  // The frame time the world runs on; created with the first game, never destroyed.
+  static VDefaultTimer* mRealtimeTimer;
+  // Builds the scene objects of a game; null while the presentation is not part of the build.
+  static GamePresentationMaker PresentationMaker;
+
+  ~GameManager() override;
+
+  // ---- every frame ----
+  void update(float frameTime);
+  void onInterfaceCall(VOnExternalInterfaceCall& call);
+  void OnHandleCallback(IVisCallbackDataObject_cl* data) override;
+
+  // ---- game speed ----
+  void pauseGame(bool showPauseMenu);
+  void resumeGame();
+  void setTimeSpeed(int speedUpMode, bool notifyMovie);
+  void onShipDocked(DockPlace::Enum place);
+  void onShipFlying();
+  void onSpaceFightStarted();
+  void onSpaceFightEnded();
+
+  // GameSpeedControl (the time bar).
+  float getSituationFactor() const override { return mSituationFactor; }
+  bool isPaused() const override { return mPaused; }
+  void setTimeFactor(float factor, bool speedUp) override;
+
+  // ---- travel to another solar system ----
+  void departToSolarSystem(const FarlaneBase::SolarSystemRecord& settings,
+                           const FarlaneBase::SolarSystemCoordinate& destination);
+
+  // ---- saving and the end ----
+  // False in a space fight or the hyper tunnel.
+  bool isSaveAllowed() const;
+  void writeSaveSlot(const std::uint8_t* bytes, std::size_t size);
+  void shutdown();
+
+  // ---- load phases ----
+  void startGame();
+  void onSolarSystemGenerated();
+  void onGameReady();
+  void createUISyncs();
+  void destroyUISyncs();
+
+  // True when a world exists and no generation runs in it (only then may the main thread touch it).
+  bool isWorldAvailable() const;
+  GameSession* getWorld() const { return mWorld.get(); }
+  QuillBase::GameStateMachine& getStateMachine() { return mStateMachine; }
+  GameNotificationGroup& getNotificationGroup() { return mNotificationGroup; }
+  GamePresentation& getPresentation() { return mPresentation; }
+  int getLoadPhase() const { return mLoadPhase; }
+  int getReadyFlags() const { return mReadyFlags; }
+  int getSpeedUpMode() const { return mSpeedUpMode; }
+  float getTimeFactor() const { return mTimeFactor; }
+  GameMode::Enum getGameMode() const { return mGameMode; }
+  int getSaveSlot() const { return mSaveSlot; }
+  double getArrivalTime() const { return mArrivalTime; }
+  const FarlaneBase::SolarSystemCoordinate& getDestination() const { return mDestination; }
+  const SolarSystemGenerationTask& getGenerationTask() const { return mGenerationTask; }
+  // Writes the world report into the file; false when there is no world or no file.
+  bool writeWorldReport(const char* fileName);
+
+  QuillBase::Signal<void (*)(void)> mStatesChangedSignal;
+
+private:
+  GameManager();
+  GameManager(const GameManager&) = delete;
+  GameManager& operator=(const GameManager&) = delete;
+
+  void applySpeed(bool notifyMovie);
+  void syncWorldClock();
+  void showTimeSpeed();
+  bool isGenerating() const;
+  void updateTravel();
+  void connectWorld();
+  void disconnectWorld();
+
+  std::unique_ptr<GameSession> mWorld;
+  GamePresentation mPresentation;
+  VScaleformMovieInstancePtr mMovie;
+  FarlaneBase::SolarSystemCoordinate mDestination;
+  GameNotificationGroup mNotificationGroup;
+  std::unique_ptr<PopupManager> mPopupManager;
+  AsyncPrefabLoader mPrefabLoader;
+  QuillBase::GameStateMachine mStateMachine;
+  GameTimeUISyncLinks mTimeLinks;
+
+  QuillBase::Callback<void (*)(float)> mUpdateCallback{0};
+  QuillBase::Callback<void (*)(VOnExternalInterfaceCall&)> mInterfaceCallCallback{0};
+  QuillBase::Callback<void (*)(DockPlace::Enum)> mDockedCallback{0};
+  QuillBase::Callback<void (*)()> mUndockedCallback{0};
+  QuillBase::Callback<void (*)()> mFightStartedCallback{0};
+  QuillBase::Callback<void (*)()> mFightEndedCallback{0};
+  QuillBase::Callback<void (*)(const std::uint8_t*, std::size_t)> mSaveBytesCallback{0};
+
+  MusicManager mMusicManager;
+  int mLoadPhase = 1;
+  int mReadyFlags = 0;
+  int mSpeedUpMode = 0;
+  float mTimeFactor;
+  float mSituationFactor = FlyingFactor;
+  bool mPaused = false;
+  GameMode::Enum mGameMode = GameMode::NewGame;
+  int mSaveSlot = -1;
+  bool mStartPending = false;
+  bool mStartArmed = false;
+  bool mDumpKeyWasDown = false;
+  bool mClockSyncPending = false;
+  SolarSystemGenerationTask mGenerationTask;
+  double mArrivalTime = 0.0;
+};
+
+}  // namespace Quill::Farlane

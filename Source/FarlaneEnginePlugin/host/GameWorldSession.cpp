@@ -1,0 +1,209 @@
+#include "host/GameWorldSession.h"
+
+#include "host/UISync.h"
+
+#include "simulation/planets/Planet.h"
+#include "simulation/ships/Trajectory.h"
+
+#include "Platform/engine/Log.h"
+
+namespace Quill::Farlane {
+
+using FarlaneBase::GameWorld;
+
+namespace {
+GameWorldSessionFactory gWorldFactory;
+}  // namespace
+
+// Games run in GameWorlds unless a test installs another factory.
+GameSessionFactory* GameSessionFactory::Installed = &gWorldFactory;
+
+namespace {
+const char* localizedText(void*, std::int32_t id) { return UISync::LocalizedText(id); }
+}  // namespace
+
+GameWorldSession::GameWorldSession(std::unique_ptr<GameWorld> world) : mWorld(std::move(world)) {
+  mOrbitEnteredCallback.bind<&GameWorldSession::onOrbitEntered>(this);
+  mOrbitLeftCallback.bind<&GameWorldSession::onOrbitLeft>(this);
+  mOrbitEnteredCallback.connect(mWorld->mPlayerShip.mOrbitEnteredSignal);
+  mOrbitLeftCallback.connect(mWorld->mPlayerShip.mOrbitLeftSignal);
+}
+
+GameWorldSession::~GameWorldSession() {
+  mOrbitEnteredCallback.disconnectAll();
+  mOrbitLeftCallback.disconnectAll();
+  mWorld.reset();
+}
+
+DockPlace::Enum GameWorldSession::PlaceOf(FarlaneBase::PlanetaryObject* planet) {
+  if (!planet) return DockPlace::None;
+  if (planet->tradingStation()) return DockPlace::TradingStation;
+  return planet->isCataport() ? DockPlace::Cataport : DockPlace::None;
+}
+
+void GameWorldSession::onOrbitEntered(FarlaneBase::PlanetaryObject* planet) { mDockedSignal.emit(PlaceOf(planet)); }
+void GameWorldSession::onOrbitLeft(FarlaneBase::PlanetaryObject*, FarlaneBase::PlanetaryObject*) {
+  mUndockedSignal.emit();
+}
+
+FarlaneBase::PlanetaryObject* GameWorldSession::planet(std::size_t index) const {
+  const auto& planets = mWorld->mPlanetaryObjects;
+  return index < planets.size() ? planets[index] : nullptr;
+}
+
+void GameWorldSession::update(float realSeconds) { mWorld->update(realSeconds); }
+double GameWorldSession::getGameTime() const { return mWorld->getGameTime(); }
+void GameWorldSession::setClockSpeed(float speed) { mWorld->mClock.mSpeed = speed; }
+// The fight arena that a pause holds joins the world with the space fight.
+void GameWorldSession::setRunning(bool running) { mRunning = running; }
+void GameWorldSession::setTutorialsEnabled(bool enabled) { mWorld->mTipQueue.mEnabled = enabled; }
+void GameWorldSession::save() { mWorld->save(); }
+GameSession::SaveBytesSignal& GameWorldSession::savedSignal() { return mWorld->mGameSavedSignal; }
+
+bool GameWorldSession::systemSettings(std::int32_t systemIndex, FarlaneBase::SolarSystemRecord& settings) {
+  const FarlaneBase::SolarSystemCoordinate& at = mWorld->mCurrentSolarSystem;
+  const std::int32_t index = systemIndex == CurrentSystem ? at.systemIndex : systemIndex;
+  const FarlaneBase::SolarSystemRecord* record = mWorld->getSolarSystemName(at.sectorX, at.sectorY, index);
+  if (!record) return false;
+  settings = *record;
+  return true;
+}
+
+void GameWorldSession::generateSolarSystem(const FarlaneBase::SolarSystemRecord& settings, std::int32_t,
+                                           const FailureDelegate* onFailure) {
+  if (settings.type < 0 || settings.type >= FarlaneBase::kSolarSystemTypeCount) {
+    hkvLog::Error("No solar system of type %d can be generated", settings.type);
+    return;
+  }
+  FarlaneBase::SolarSystemGenerationTarget target = mWorld->generationTarget();
+  FarlaneBase::SolarSystemGenerator::generateSolarSystem(target, settings,
+                                                         mWorld->mEconomyTables.solarSystemType(settings.type),
+                                                         onFailure ? *onFailure : FailureDelegate());
+}
+
+void GameWorldSession::leaveSolarSystem() { mWorld->leaveSolarSystem(); }
+
+void GameWorldSession::startNewGame(GameMode::Enum mode) {
+  FarlaneBase::Player& player = mWorld->mPlayer;
+  if (const FarlaneBase::ShipModel* start = mWorld->mShipCatalogue.getShipModel(FarlaneBase::TempShips::EntryShip)) {
+    player.buyShip(*start, false);
+    mWorld->installShipModelRooms(FarlaneBase::TempShips::EntryShip);
+  } else {
+    hkvLog::Error("The start ship model is missing from the ship catalogue");
+  }
+  mWorld->mPlayerShip.enterOrbit(planet(StartPlanet));
+  mWorld->startNewGame(static_cast<std::int32_t>(mode));
+  mWorld->enterSolarSystem();
+  // From now on the player follows its ship's dockings (crew environment, passengers).
+  player.connectShipOrbitSignals();
+}
+
+void GameWorldSession::applyKeptSave() {
+  std::string error;
+  if (!mWorld->applySave(&error)) hkvLog::Error("The save could not be applied: %s", error.c_str());
+  mWorld->releaseKeptSave();
+  mWorld->mPlayer.connectShipOrbitSignals();
+}
+
+void GameWorldSession::showStartGuide() {
+  mWorld->mTipQueue.showTip(0, false);
+  mWorld->mTipQueue.showTip(1, true);
+}
+
+void GameWorldSession::beginDeparture(const FarlaneBase::SolarSystemCoordinate& destination) {
+  mWorld->mCurrentSolarSystem = destination;
+  mWorld->mDepartureSignal.emit();
+  mWorld->mPlayer.emitQuestsChanged();
+}
+
+void GameWorldSession::enterHyperTunnel() {
+  FarlaneBase::Player& player = mWorld->mPlayer;
+  // The crew works in flight; the passengers' travelling state joins with the passengers.
+  player.setTaskEnvironment(0);
+  mWorld->leaveSolarSystem();
+  mWorld->mPlayerShip.setMovementState(5);
+}
+
+void GameWorldSession::arriveInSolarSystem(const FarlaneBase::SolarSystemCoordinate& destination) {
+  mWorld->enterSolarSystem();
+  mWorld->setCurrentSolarSystem(destination.sectorX, destination.sectorY, destination.systemIndex);
+  mWorld->mPlayerShip.enterOrbit(planet(ArrivalPlanet));
+}
+
+std::uint32_t GameWorldSession::currentSystemSeed() const {
+  FarlaneBase::SolarSystemRecord record;
+  return const_cast<GameWorldSession*>(this)->systemSettings(CurrentSystem, record) ? record.seed : 0u;
+}
+
+FarlaneBase::SolarSystemCoordinate GameWorldSession::currentCoordinate() const { return mWorld->mCurrentSolarSystem; }
+std::int32_t GameWorldSession::shipMovementState() const { return mWorld->mPlayerShip.getMovementState(); }
+DockPlace::Enum GameWorldSession::orbitedPlace() const { return PlaceOf(mWorld->mPlayerShip.getOrbitedPlanet()); }
+GameSession::PlainSignal& GameWorldSession::fightStartedSignal() { return mWorld->mSpaceFightStartedSignal; }
+GameSession::PlainSignal& GameWorldSession::fightEndedSignal() { return mWorld->mPlayer.mSpaceFightEndedSignal; }
+
+bool GameWorldSession::checkTravelRequirements(std::vector<std::int32_t>& reasons) {
+  return mWorld->mPlayer.checkTravelRequirements(&reasons);
+}
+
+void GameWorldSession::stopShip() { mWorld->mPlayerShip.setMovementState(2); }
+
+bool GameWorldSession::setCrewMemberState(std::int32_t, std::int32_t) {
+  // The crew members' state changes join with the crew's behaviour.
+  hkvLog::Warning("Crew states cannot be set in this build");
+  return false;
+}
+
+double GameWorldSession::trajectoryEndTime() const {
+  const FarlaneBase::Trajectory& trajectory = mWorld->mPlayerShip.getTrajectory();
+  return static_cast<double>(trajectory.mTotalDuration) + trajectory.mStartTime;
+}
+
+FarlaneBase::Player* GameWorldSession::player() { return &mWorld->mPlayer; }
+FarlaneBase::SpaceShip* GameWorldSession::playerShip() { return &mWorld->mPlayerShip; }
+const FarlaneBase::SpaceShipCatalogue* GameWorldSession::shipCatalogue() const { return &mWorld->mShipCatalogue; }
+FarlaneBase::TimeKeeper* GameWorldSession::clock() { return &mWorld->mClock; }
+FarlaneBase::PopupQueue* GameWorldSession::popups() { return &mWorld->mPopupQueue; }
+
+void GameWorldSession::gatherReport(WorldReport& report) const {
+  report.gameTime = mWorld->getGameTime();
+  for (int ring = 0; ring < 3; ++ring) report.ringPlanets[ring] = mWorld->mActiveSolarSystem.mRingPlanetCounts[ring];
+}
+
+// ---- the factory ----
+
+FarlaneBase::GalaxySettings GameWorldSessionFactory::StartGalaxy(std::uint32_t seed) {
+  FarlaneBase::GalaxySettings settings;
+  settings.mSeed = seed;
+  FarlaneBase::GalaxyGenerationRule start;
+  start.sectorX = 0;
+  start.sectorY = 0;
+  start.systemIndex = 0;
+  start.type = 5;
+  start.traitPresets[3] = {29, 11, -1, -1, -1};
+  settings.mRules.push_back(start);
+  return settings;
+}
+
+std::unique_ptr<GameSession> GameWorldSessionFactory::createNew(std::uint32_t galaxySeed) {
+  GameWorld::LocalizedText = {&localizedText, nullptr};
+  return std::make_unique<GameWorldSession>(GameWorld::CreateNew(StartGalaxy(galaxySeed)));
+}
+
+std::unique_ptr<GameSession> GameWorldSessionFactory::load(const void* bytes, int size, std::uint32_t galaxySeed) {
+  GameWorld::LocalizedText = {&localizedText, nullptr};
+  std::string error;
+  std::unique_ptr<GameWorld> world =
+      size > 0 ? GameWorld::Load(bytes, static_cast<std::size_t>(size), StartGalaxy(galaxySeed), &error) : nullptr;
+  if (!world) {
+    hkvLog::Warning("The save is not loadable: %s", error.empty() ? "empty" : error.c_str());
+    return nullptr;
+  }
+  return std::make_unique<GameWorldSession>(std::move(world));
+}
+
+std::unique_ptr<GameSession> GameWorldSessionFactory::createForGenerationTest() {
+  GameWorld::LocalizedText = {&localizedText, nullptr};
+  return std::make_unique<GameWorldSession>(GameWorld::CreateForGenerationTest(0));
+}
+
+}  // namespace Quill::Farlane

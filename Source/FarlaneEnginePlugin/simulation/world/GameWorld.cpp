@@ -1,0 +1,567 @@
+#include "simulation/world/GameWorld.h"
+
+#include "framework/QuillLog.h"
+#include "framework/QuillRandom.h"
+#include "framework/RecordFile.h"
+#include "simulation/planets/SolarSystemGenerator.h"
+
+#include "orvanta.pb.h"
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <string>
+#include <utility>
+
+namespace Quill::FarlaneBase {
+
+std::int32_t GameWorld::WorldGenerationVersion = GameWorld::CurrentGenerationVersion;
+std::int32_t GameWorld::LoadedSaveVersion = static_cast<std::int32_t>(GameWorld::CurrentSaveVersion);
+TextLookup GameWorld::LocalizedText;
+
+namespace {
+
+std::uint32_t CalendarSeed() { return static_cast<std::uint32_t>(static_cast<std::uint64_t>(std::time(nullptr))); }
+
+bool IsNone(const SolarSystemCoordinate& c) {
+  return c.sectorX == SolarSystemCoordinate::None && c.sectorY == SolarSystemCoordinate::None &&
+         c.systemIndex == SolarSystemCoordinate::None;
+}
+
+// Sectors far beyond any reachable by research would overflow the sector seed arithmetic.
+bool IsValidSystem(const SolarSystemCoordinate& c) {
+  const auto inGalaxy = [](std::int32_t v) { return v >= -GameWorld::GalaxyRadius && v <= GameWorld::GalaxyRadius; };
+  return inGalaxy(c.sectorX) && inGalaxy(c.sectorY) && c.systemIndex >= 0 && c.systemIndex < GalaxySector::MaxSystems;
+}
+
+void Fail(std::string* error, std::string reason) {
+  QuillBase::quillLog(QuillBase::LogLevel::Error, "GameWorld: %s", reason.c_str());
+  if (error) *error = std::move(reason);
+}
+
+}  // namespace
+
+GameWorld::GameWorld()
+    : mPlayerShip(roomServices(), &mShipCatalogue),
+      mPlayer(mPlayerShip, playerWorld(), 0.0f),
+      mActivityCreators(SupplyShipLookup::bind<&GameWorld::supplyShipOf>(this)),
+      mTaskCreators(SupplyShipLookup::bind<&GameWorld::supplyShipOf>(this),
+                    HackingShipLookup::bind<&GameWorld::hackingShipOf>(this),
+                    TaskResearchLookup::bind<&GameWorld::researchOf>(this),
+                    TextLookup::bind<&GameWorld::localizedText>(this)) {
+  mGalaxySettings.mSeed = CalendarSeed();
+  mPlayerShip.setHost(&mShipHost, &mPlayerShip);
+  fillTables();
+  wire();
+}
+
+GameWorld::~GameWorld() {
+  mUpdateSignal.disconnectAll();
+}
+
+// Steps 29 to 35 of the construction: the static tables, each joining the description source.
+void GameWorld::fillTables() {
+  const TextLookup texts = TextLookup::bind<&GameWorld::localizedText>(this);
+  CrewDataServices crew;
+  crew.tooltipKeyCounter = &mDescriptionSource.mKeyCounter;
+  crew.tooltipRequests = &mDescriptionSource.mRequestSignal;
+  crew.texts = texts;
+  mActivityCatalogue.fill(crew, {}, mActivityCreators.creators());
+  mTaskCatalogue.fill(crew, mActivityCatalogue, mTaskCreators.creators());
+  mWeaponTable.fill();
+  mResearchTables.fill(mDescriptionSource.mKeyCounter, &mDescriptionSource.mRequestSignal, texts);
+  mPlayerResearch.createRoomProjects(mResearchTables);
+  mShipCatalogue.fill(mDescriptionSource.mKeyCounter, &mDescriptionSource.mRequestSignal, &mResearchTables, texts);
+  mEconomyTables.setTextLookup(texts);
+  mEconomyTables.fill(mDescriptionSource.mRequestSignal, mDescriptionSource.mKeyCounter);
+  mTipQueue.setLocalizedText(texts);
+}
+
+// The connections between the clock, the world and its members, in this order.
+void GameWorld::wire() {
+  mClock.mHourSignal.connect(mActiveSolarSystem.mHourCallback);
+  mUpdateSignal.connect(mClock.mUpdateCallback);
+  mPlayerHourCallback.bind<&Player::onHourTick>(&mPlayer);
+  mClock.mHourSignal.connect(mPlayerHourCallback);
+  // The crew's ten-minute tick joins here with the crew members.
+  mPlayerShiftCallback.bind<&GameWorld::onShiftChanged>(this);
+  mClock.mShiftChangedSignal.connect(mPlayerShiftCallback);
+  mClock.mGameTimeSignal.connect(mPlayerShip.mTimeCallback);
+  mClock.mDaySignal.connect(mPlayerShip.interior().mAgeingCallback);
+  mResearchCallback.bind<&GameWorld::onResearchProjectFinished>(this);
+  mPlayerResearch.mProjectFinishedSignal.connect(mResearchCallback);
+  mDockedCallback.bind<&GameWorld::onDocked>(this);
+  mPlayerShip.mOrbitEnteredSignal.connect(mDockedCallback);
+  mUndockedCallback.bind<&GameWorld::onUndocked>(this);
+  mPlayerShip.mOrbitLeftSignal.connect(mUndockedCallback);
+}
+
+std::unique_ptr<GameWorld> GameWorld::Create(const GalaxySettings& settings, const SolarSystemCoordinate& coordinate) {
+  auto world = std::make_unique<GameWorld>();
+  world->mGameSeed = settings.mSeed;
+  world->mGalaxySettings = settings;
+  world->seedForGame(settings.mSeed);
+  world->mGameId = QuillBase::QuillRandom(CalendarSeed()).nextUInt();
+  world->mEconomy.addGoods(world->mEconomyTables);
+  if (IsNone(coordinate)) {
+    world->addGalaxySector(0, 0, ResearchState::Researched);
+    world->mCurrentSolarSystem = {0, 0, 0};
+  } else {
+    world->mCurrentSolarSystem = coordinate;
+  }
+  return world;
+}
+
+std::unique_ptr<GameWorld> GameWorld::CreateNew(const GalaxySettings& settings) {
+  WorldGenerationVersion = CurrentGenerationVersion;
+  return Create(settings, SolarSystemCoordinate{});
+}
+
+std::unique_ptr<GameWorld> GameWorld::CreateForGenerationTest(std::int32_t mode) {
+  const std::uint32_t now = CalendarSeed();
+  WorldGenerationVersion = CurrentGenerationVersion;
+  auto world = std::make_unique<GameWorld>();
+  world->mCurrentSolarSystem = {0, 0, 0};
+  world->seedForGame(mode == WorldStartMode::NewEpicQuestGame ? EpicQuestSeed : now);
+  world->mEconomy.addGoods(world->mEconomyTables);
+  return world;
+}
+
+void GameWorld::seedForGame(std::uint32_t schedulerSeed) {
+  mRandomEventManager.seed(schedulerSeed);
+  mRandomEventManager.setWorld(this, &mPlayer);
+}
+
+void GameWorld::update(float realSeconds) { mUpdateSignal.emit(realSeconds); }
+
+GalaxyGeneration GameWorld::galaxyGeneration() const {
+  GalaxyGeneration galaxy;
+  galaxy.seed = mGalaxySettings.mSeed;
+  galaxy.overrides = mGalaxySettings.mRules;
+  galaxy.worldGenerationVersion = WorldGenerationVersion;
+  galaxy.texts = LocalizedText;
+  return galaxy;
+}
+
+// The galaxy cache.
+
+void GameWorld::addGalaxySector(std::int32_t x, std::int32_t y, std::int32_t state) {
+  GalaxySector generated;
+  SolarSystemGenerator::createGalaxySector(galaxyGeneration(), mEconomyTables, generated, x, y);
+  GalaxySector& sector = mGalaxyCache.append(std::move(generated));
+  switch (state) {
+    case ResearchState::NotAvailable:
+      sector.state = ResearchState::NotAvailable;
+      break;
+    case ResearchState::Discovered:
+      sector.state = ResearchState::Discovered;
+      registerSectorResearch(sector);
+      revealNeighbourSectors(x, y, ResearchState::Discovered);
+      break;
+    case ResearchState::Researched: {
+      sector.state = ResearchState::Researched;
+      if (const ResearchProject* project = registerSectorResearch(sector)) mPlayerResearch.finishProject(*project);
+      revealNeighbourSectors(x, y, ResearchState::Researched);
+      break;
+    }
+    default:
+      sector.state = state;
+      break;
+  }
+}
+
+GalaxySector& GameWorld::setSolarSystemState(GalaxySector& sector, std::int32_t state) {
+  if (sector.state == state) return sector;
+  if (state == ResearchState::Discovered) {
+    sector.state = state;
+    registerSectorResearch(sector);
+    revealNeighbourSectors(sector.x, sector.y, state);
+  } else if (state == ResearchState::Researched) {
+    sector.state = state;
+    if (const ResearchProject* project = mPlayerResearch.findSectorProject(sector.x, sector.y))
+      mPlayerResearch.finishProject(*project);
+    revealNeighbourSectors(sector.x, sector.y, state);
+  }
+  return sector;
+}
+
+GalaxySector* GameWorld::revealNeighbourSectors(std::int32_t x, std::int32_t y, std::int32_t state) {
+  if (state == ResearchState::NotAvailable) return nullptr;
+  GalaxySector* last = nullptr;
+  for (const SectorCoordinate& n : HexDirections::Neighbours(x, y)) {
+    GalaxySector* neighbour = mGalaxyCache.find(n.x, n.y);
+    if (!neighbour) {
+      addGalaxySector(n.x, n.y, state - 1);
+      neighbour = mGalaxyCache.find(n.x, n.y);
+    } else if (neighbour->state == ResearchState::NotAvailable && state == ResearchState::Researched) {
+      setSolarSystemState(*neighbour, ResearchState::Discovered);
+    }
+    last = neighbour;
+  }
+  return last;
+}
+
+const ResearchProject* GameWorld::registerSectorResearch(const GalaxySector& sector) {
+  ResearchProject project;
+  project.type = ResearchType::GalaxySector;
+  project.key = -1;
+  project.coordinate = {sector.x, sector.y, SolarSystemCoordinate::None};
+  project.name = sector.label;
+  project.initialTime = project.remainingTime = SectorResearchTime;
+  mPlayerResearch.addProject(project);
+
+  const bool ringScan = mPlayerShip.hasResearchFlag(RingScanResearch);
+  for (std::int32_t system = 0; system < sector.count; ++system) {
+    for (std::int32_t ring = 0; ring < 3; ++ring) {
+      ResearchProject rings;
+      rings.type = ResearchType::SolarSystemRing;
+      rings.key = ring;
+      rings.coordinate = {sector.x, sector.y, system};
+      const char* name = localizedText(RingNameTexts[ring]);
+      rings.name = name ? name : "";
+      rings.initialTime = RingResearchTimes[ring];
+      rings.remainingTime = ringScan && ring > 0 ? 0.0f : RingResearchTimes[ring];
+      mPlayerResearch.addProject(rings);
+    }
+  }
+  return mPlayerResearch.findSectorProject(sector.x, sector.y);
+}
+
+void GameWorld::applySectorResearch(const ResearchProject& project) {
+  if (project.type != ResearchType::GalaxySector) return;
+  const std::int32_t x = project.coordinate.sectorX;
+  const std::int32_t y = project.coordinate.sectorY;
+  if (GalaxySector* sector = mGalaxyCache.find(x, y)) setSolarSystemState(*sector, ResearchState::Researched);
+  else addGalaxySector(x, y, ResearchState::Researched);
+}
+
+const SolarSystemRecord* GameWorld::getSolarSystemName(std::int32_t x, std::int32_t y, std::int32_t systemIndex) {
+  const GalaxySector* sector = mGalaxyCache.find(x, y);
+  if (!sector) {
+    addGalaxySector(x, y, ResearchState::NotAvailable);
+    sector = mGalaxyCache.find(x, y);
+  }
+  if (!sector || systemIndex < 0 || systemIndex >= sector->count) return nullptr;
+  return &sector->systems[static_cast<std::size_t>(systemIndex)];
+}
+
+void GameWorld::collectSectorsInRings(std::vector<GalaxySector*>& result, std::int32_t centreX, std::int32_t centreY,
+                                      std::int32_t firstRing, std::int32_t lastRing) {
+  const CubeCoordinate centre = HexDirections::ToCube({centreX, centreY});
+  std::vector<CubeCoordinate> ring;
+  for (std::int32_t radius = std::max(firstRing, 0); radius <= lastRing; ++radius) {
+    ring.clear();
+    mHexDirections.getRing(ring, centre, radius);
+    for (const CubeCoordinate& position : ring) {
+      const SectorCoordinate s = HexDirections::ToSector(position);
+      GalaxySector* sector = mGalaxyCache.find(s.x, s.y);
+      if (!sector) {
+        addGalaxySector(s.x, s.y, ResearchState::NotAvailable);
+        sector = mGalaxyCache.find(s.x, s.y);
+      }
+      result.push_back(sector);
+    }
+  }
+}
+
+// Services.
+
+void GameWorld::setCurrentSolarSystem(std::int32_t sectorX, std::int32_t sectorY, std::int32_t systemIndex) {
+  mCurrentSolarSystem = {sectorX, sectorY, systemIndex};
+  applyRingResearch();
+  mSolarSystemChangedSignal.emit(sectorX, sectorY, systemIndex);
+  mPlayer.emitQuestsChanged();
+  raiseAchievementEvent(SolarSystemEnteredEvent);
+}
+
+void GameWorld::applyRingResearch() {
+  for (std::int32_t ring = 0; ring < 3; ++ring) {
+    const int n = mPlayerResearch.findProject(ResearchType::SolarSystemRing, ring, mCurrentSolarSystem.sectorX,
+                                              mCurrentSolarSystem.sectorY, mCurrentSolarSystem.systemIndex);
+    if (n < 0) continue;
+    if (mPlayerResearch.projects(ResearchType::SolarSystemRing)[static_cast<std::size_t>(n)].isFinished())
+      mActiveSolarSystem.markRingResearched(ring);
+  }
+}
+
+void GameWorld::leaveSolarSystem() {
+  mPlayerShip.setMovementState(SpaceShip::MovementState::Drift);
+  mEconomy.reset();
+  mPlanetaryObjects.clear();
+  mActiveSolarSystem.clear();
+}
+
+void GameWorld::enterSolarSystem() {}
+
+SolarSystemGenerationTarget GameWorld::generationTarget() {
+  SolarSystemGenerationTarget target;
+  target.sun = &mActiveSolarSystem.mSun;
+  target.economy = &mEconomy;
+  target.taskCatalogue = &mTaskCatalogue;
+  target.activityCatalogue = &mActivityCatalogue;
+  target.shipCatalogue = &mShipCatalogue;
+  target.hourSignal = &mClock.mHourSignal;
+  target.planetaryObjects = &mPlanetaryObjects;
+  target.texts = LocalizedText;
+  target.host = &mGenerationHost;
+  target.worldGenerationVersion = WorldGenerationVersion;
+  return target;
+}
+
+bool GameWorld::generateCurrentSolarSystem(SolarSystemGenerator::DebugCallback debug) {
+  const SolarSystemRecord* record =
+      getSolarSystemName(mCurrentSolarSystem.sectorX, mCurrentSolarSystem.sectorY, mCurrentSolarSystem.systemIndex);
+  if (!record || record->type < 0 || record->type >= kSolarSystemTypeCount) {
+    QuillBase::quillLog(QuillBase::LogLevel::Error, "GameWorld: no solar system at (%d, %d, %d) to generate",
+                        mCurrentSolarSystem.sectorX, mCurrentSolarSystem.sectorY, mCurrentSolarSystem.systemIndex);
+    return false;
+  }
+  SolarSystemGenerationTarget target = generationTarget();
+  SolarSystemGenerator::generateSolarSystem(target, *record, mEconomyTables.solarSystemType(record->type), debug);
+  return true;
+}
+
+void GameWorld::onResearchProjectFinished(ResearchProject project) {
+  int position = -1;
+  switch (project.type) {
+    case ResearchType::GalaxySector:
+      position = mPlayerResearch.findProject(project.type, project.key, project.coordinate.sectorX,
+                                             project.coordinate.sectorY, project.coordinate.systemIndex);
+      applySectorResearch(project);
+      break;
+    case ResearchType::Rooms: {
+      position = mPlayerResearch.findProject(project.type, project.key, project.coordinate.sectorX,
+                                             project.coordinate.sectorY, project.coordinate.systemIndex);
+      std::vector<const ResearchTechnology*> technologies;
+      mResearchTables.markMaterialResearched(project.key, technologies);
+      bool handled = false;
+      for (const ResearchTechnology* technology : technologies) {
+        mPlayerShip.setResearchFlag(technology->key, true);
+        std::vector<const RoomType*> types;
+        mShipCatalogue.getRoomTypesOfResearch(technology->key, types);
+        for (const RoomType* type : types) {
+          if (!type || type->mTextKey == 0) continue;
+          if (mPlayerShip.interior().hasRoomsOfKind(type->mKind, 1, true)) mPlayerShip.interior().upgradeRooms(*type);
+          mResearchAppliedSignal.emit(technology->key, type);
+          for (PlanetaryObject* body : mPlanetaryObjects)
+            if (Shipyard* shipyard = body->getShipyard()) shipyard->updateRoomTypeOffer(type, 1.0f);
+          handled = true;
+        }
+      }
+      if (handled) announceShipyardChange();
+      break;
+    }
+    case ResearchType::SolarSystemRing:
+      position = mPlayerResearch.findProject(project.type, project.key, project.coordinate.sectorX,
+                                             project.coordinate.sectorY, project.coordinate.systemIndex);
+      mActiveSolarSystem.markRingResearched(project.key);
+      break;
+    default:
+      return;
+  }
+  if (position < 0) return;
+  const ResearchProject stored = mPlayerResearch.projects(project.type)[static_cast<std::size_t>(position)];
+  mResearchFinishedSignal.emit(&stored);
+  raiseAchievementEvent(ResearchFinishedEvent);
+}
+
+void GameWorld::reapplyResearch() {
+  const std::vector<ResearchProject> rooms = mPlayerResearch.projects(ResearchType::Rooms);
+  for (const ResearchProject& project : rooms)
+    if (project.isFinished()) onResearchProjectFinished(project);
+  applyRingResearch();
+  const std::vector<ResearchProject> sectors = mPlayerResearch.projects(ResearchType::GalaxySector);
+  for (const ResearchProject& project : sectors)
+    if (project.isFinished()) applySectorResearch(project);
+}
+
+// The campaign's reward is an achievement: it joins with the achievement tracker.
+void GameWorld::unlockReward(std::int32_t reward) {
+  if (reward != GameReward::UnlockPirateShipI) return;
+  const ShipModel* pirateShip = mShipCatalogue.getShipModel(PirateShipModel);
+  for (PlanetaryObject* body : mPlanetaryObjects) {
+    Shipyard* shipyard = body->getShipyard();
+    if (shipyard && body->tradingStation()) shipyard->addShipModelOffer(pirateShip, 1.0f);
+  }
+  mPirateShipUnlocked = true;
+  announceShipyardChange();
+}
+
+void GameWorld::announceShipyardChange() {
+  PlanetaryObject* planet = mPlayerShip.getOrbitedPlanet();
+  if (planet && planet->getShipyard()) mPlayerShip.mShipyardOfferSignal.emit(planet);
+}
+
+void GameWorld::installShipModelRooms(std::int32_t shipModel) {
+  for (int slot = 0; slot < SpaceShipCatalogue::StartRoomSlots; ++slot) {
+    const StartRoomPlacement& placement = mShipCatalogue.startRoom(shipModel, slot);
+    if (placement.mColumn == -1 || placement.mRow == -1) continue;
+    const RoomType* type = mShipCatalogue.getCurrentRoomType(placement.mKind);
+    if (!type) continue;
+    mPlayerShip.interior().addRoom(placement.mColumn, placement.mRow, *type, true);
+  }
+}
+
+void GameWorld::startNewGame(std::int32_t) {
+  mPlayer.addMoney(StartCapital, TransactionType::StartCapital);
+  mStatistics.open(statisticsContext());
+  mBusy = false;
+}
+
+// Save and load.
+
+// A record that could not be read back is not handed out: it would replace a readable slot.
+int GameWorld::save() {
+  if (mBusy) return 0;
+  OrvantaPB::Game game;
+  writeSave(game);
+  std::vector<std::uint8_t> bytes;
+  if (!QuillBase::RecordFile::serialize(game, bytes)) return 0;
+  mGameSavedSignal.emit(bytes.data(), bytes.size());
+  return 0;
+}
+
+void GameWorld::writeSave(OrvantaPB::Game& game) const {
+  game.set_world_generation_version(static_cast<std::uint32_t>(WorldGenerationVersion));
+  game.set_save_version(CurrentSaveVersion);
+  game.set_game_seed(mGameSeed);
+  game.set_game_id(mGameId);
+  game.set_game_time(mClock.getGameTime());
+  OrvantaPB::ActiveSolarSystem* system = game.mutable_active_solar_system();
+  mActiveSolarSystem.save(*system);
+  OrvantaPB::SolarSystemCoordinate* coordinate = system->mutable_coordinate();
+  coordinate->set_sector_x(mCurrentSolarSystem.sectorX);
+  coordinate->set_sector_y(mCurrentSolarSystem.sectorY);
+  coordinate->set_system_index(mCurrentSolarSystem.systemIndex);
+  OrvantaPB::Player* player = game.mutable_player();
+  mPlayer.save(*player);
+  if (!player->has_research()) mPlayerResearch.save(*player->mutable_research());
+  mEconomy.save(*game.mutable_economy_simulation());
+  mRandomEventManager.save(*game.mutable_random_event_manager());
+  game.set_pirate_ship_unlocked(mPirateShipUnlocked);
+  mStatistics.save(*game.mutable_statistics());
+}
+
+std::unique_ptr<GameWorld> GameWorld::Load(const void* bytes, std::size_t count, GalaxySettings settings,
+                                           std::string* error) {
+  auto game = std::make_unique<OrvantaPB::Game>();
+  if (QuillBase::RecordResult parsed = QuillBase::RecordFile::parse(*game, bytes, count); !parsed) {
+    Fail(error, "the save cannot be read: " + parsed.reason);
+    return nullptr;
+  }
+  WorldGenerationVersion =
+      game->has_world_generation_version() ? static_cast<std::int32_t>(game->world_generation_version()) : 0;
+  if (WorldGenerationVersion < RuleTypeVersion && !settings.mRules.empty()) settings.mRules.back().type = 0;
+  settings.mSeed = game->game_seed();
+  SolarSystemCoordinate coordinate;
+  if (game->active_solar_system().has_coordinate()) {
+    const OrvantaPB::SolarSystemCoordinate& saved = game->active_solar_system().coordinate();
+    coordinate = {saved.sector_x(), saved.sector_y(), saved.system_index()};
+  }
+  if (!IsNone(coordinate) && !IsValidSystem(coordinate)) {
+    Fail(error, "the save's solar system (" + std::to_string(coordinate.sectorX) + ", " +
+                    std::to_string(coordinate.sectorY) + ", " + std::to_string(coordinate.systemIndex) +
+                    ") lies outside the galaxy");
+    return nullptr;
+  }
+  auto world = Create(settings, coordinate);
+  world->mKeptSave = std::move(game);
+  if (world->mKeptSave->has_game_id()) world->mGameId = world->mKeptSave->game_id();
+  return world;
+}
+
+void GameWorld::releaseKeptSave() { mKeptSave.reset(); }
+
+bool GameWorld::applySave(std::string* error) {
+  if (!mKeptSave) {
+    Fail(error, "no save to apply");
+    return false;
+  }
+  return applySave(*mKeptSave, error);
+}
+
+bool GameWorld::applySave(const OrvantaPB::Game& game, std::string* error) {
+  LoadedSaveVersion = static_cast<std::int32_t>(game.save_version());
+  mClock.setGameTime(game.game_time());
+  if (QuillBase::LoadResult player = mPlayer.load(game.player()); !player) {
+    Fail(error, player.reason());
+    return false;
+  }
+  if (game.player().has_research()) {
+    mPlayerResearch.load(game.player().research(), LoadedSaveVersion, TextLookup::bind<&GameWorld::localizedText>(this));
+    reapplyResearch();
+  }
+  mActiveSolarSystem.loadPlanets(game.active_solar_system());
+  mEconomy.load(game.economy_simulation());
+  mRandomEventManager.load(game.random_event_manager());
+  if (game.has_pirate_ship_unlocked()) {
+    mPirateShipUnlocked = game.pirate_ship_unlocked();
+    if (mPirateShipUnlocked) unlockReward(GameReward::UnlockPirateShipI);
+  }
+  if (LoadedSaveVersion < 6) unlockReward(GameReward::UnlockPirateShipI);
+  if (game.has_statistics()) {
+    if (game.statistics().has_database_image()) mStatistics.load(statisticsContext(), game.statistics());
+    else mStatistics.attach(statisticsContext());
+  } else {
+    mStatistics.open(statisticsContext());
+  }
+  (void)error;
+  mBusy = false;
+  return true;
+}
+
+// Look-ups.
+
+ActivitySupplyShip* GameWorld::supplyShipOf(const TaskOwnerContext& context) { return context.mShip; }
+HackingShip* GameWorld::hackingShipOf(const TaskOwnerContext&) { return nullptr; }
+TaskResearch* GameWorld::researchOf(const TaskOwnerContext&) { return nullptr; }
+bool GameWorld::hullResearchedOf(const TaskOwnerContext&) { return mResearchTables.isResearched(Room::HullTechnology); }
+
+RoomServices GameWorld::roomServices() {
+  RoomServices services;
+  services.mTasks = &mTaskCatalogue;
+  services.mActivities = &mActivityCatalogue;
+  services.mShips = &mShipCatalogue;
+  services.mWeapons = &mWeaponTable;
+  services.mHullResearched = HullResearchLookup::bind<&GameWorld::hullResearchedOf>(this);
+  return services;
+}
+
+PlayerWorld GameWorld::playerWorld() {
+  PlayerWorld world;
+  world.popups = &mPopupQueue;
+  world.localizedText = TextLookup::bind<&GameWorld::localizedText>(this);
+  world.catalogue = &mShipCatalogue;
+  world.gameTime = QuillBase::Delegate<double (*)()>::bind<&GameWorld::getGameTime>(this);
+  return world;
+}
+
+StatisticsContext GameWorld::statisticsContext() {
+  StatisticsContext context;
+  context.gameTime = QuillBase::Delegate<double (*)()>::bind<&GameWorld::getGameTime>(this);
+  context.money = QuillBase::Delegate<float (*)()>::bind<&Player::getMoney>(&mPlayer);
+  context.moneyChangedSignal = &mPlayer.mMoneyChangedSignal;
+  return context;
+}
+
+const char* GameWorld::localizedText(std::int32_t id) { return LocalizedText(id); }
+
+void GameWorld::raiseAchievementEvent(std::int32_t) {}
+void GameWorld::raiseAchievementEventWithValue(std::int32_t, std::int32_t) {}
+
+void GameWorld::onShiftChanged(std::int32_t shift, double) {
+  mPlayer.mShiftChangedSignal.emit(shift);
+  mPlayer.checkTrajectoryOnShift();
+}
+
+void GameWorld::onDocked(PlanetaryObject*) {
+  save();
+  raiseAchievementEvent(DockedEvent);
+}
+
+void GameWorld::onUndocked(PlanetaryObject*, PlanetaryObject*) {
+  save();
+  raiseAchievementEventWithValue(UndockedEvent, mPlayer.getNumberOfPassengers());
+}
+
+}  // namespace Quill::FarlaneBase

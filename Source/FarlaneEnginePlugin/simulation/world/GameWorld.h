@@ -1,0 +1,282 @@
+#pragma once
+// The simulation of one game. The world owns every simulated object of the game by value, builds
+// them in a fixed order, wires them to each other once, advances them on its clock, and saves and
+// rebuilds them. Nothing of the simulation lives outside it; other parts reach its members here.
+
+#include "framework/Signal.h"
+#include "framework/Statistics.h"
+#include "simulation/crew/ActivityCatalogue.h"
+#include "simulation/crew/CharacterActivity.h"
+#include "simulation/crew/Task.h"
+#include "simulation/crew/TaskCatalogue.h"
+#include "simulation/planets/EconomySimulation.h"
+#include "simulation/planets/EconomyTables.h"
+#include "simulation/planets/GalaxySector.h"
+#include "simulation/planets/SolarSystemGenerator.h"
+#include "simulation/ships/SpaceShip.h"
+#include "simulation/ships/SpaceShipCatalogue.h"
+#include "simulation/spacefight/WeaponTable.h"
+#include "simulation/world/ActiveSolarSystem.h"
+#include "simulation/world/DescriptionSource.h"
+#include "simulation/world/GalaxyCache.h"
+#include "simulation/world/HexDirections.h"
+#include "simulation/world/Player.h"
+#include "simulation/world/PlayerShipHost.h"
+#include "simulation/world/WorldGenerationHost.h"
+#include "simulation/world/PopupQueue.h"
+#include "simulation/world/RandomEventManager.h"
+#include "simulation/world/Research.h"
+#include "simulation/world/ResearchProject.h"
+#include "simulation/world/ResearchTables.h"
+#include "simulation/world/SolarSystemCoordinate.h"
+#include "simulation/world/SpaceFightOpponent.h"
+#include "simulation/world/TimeKeeper.h"
+#include "simulation/world/TipQueue.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace OrvantaPB {
+class Game;
+}
+
+namespace Quill::FarlaneBase {
+
+// A world's fixed choices for the galaxy: one per (sector, system), read by the sector generator.
+using GalaxyGenerationRule = SolarSystemOverride;
+
+struct GalaxySettings {
+  std::uint32_t mSeed = 0;
+  std::vector<GalaxyGenerationRule> mRules;
+};
+
+// How a game begins; the values of the game manager's modes.
+struct WorldStartMode {
+  enum Enum : std::int32_t { NewGame = 0, NewCampaignGame = 1, LoadGame = 2, NewEpicQuestGame = 3 };
+};
+
+// Rewards that scripts grant.
+struct GameReward {
+  enum Enum : std::int32_t { UnlockPirateShipI = 0, FinishedCampaign = 1 };
+};
+
+// The class the world keeps for the protobuf library has no data or behaviour.
+class RakNetManager {
+public:
+  virtual ~RakNetManager() = default;
+};
+
+class GameWorld {
+public:
+  using SolarSystemChangedSignal = QuillBase::Signal<void (*)(std::int32_t, std::int32_t, std::int32_t)>;
+  using PlainSignal = QuillBase::Signal<void (*)()>;
+  using ResearchFinishedSignal = QuillBase::Signal<void (*)(const ResearchProject*)>;
+  using GameSavedSignal = QuillBase::Signal<void (*)(const std::uint8_t*, std::size_t)>;
+  using ResearchAppliedSignal = QuillBase::Signal<void (*)(std::int32_t, const RoomType*)>;
+  using UpdateSignal = QuillBase::Signal<void (*)(float)>;
+
+  static constexpr std::uint32_t CurrentSaveVersion = 20;
+  static constexpr std::int32_t CurrentGenerationVersion = 20;
+  // Below this generation version the last galaxy rule loses its system type.
+  static constexpr std::int32_t RuleTypeVersion = 15;
+  static constexpr std::uint32_t CampaignSeed = 0x556afe71u;
+  static constexpr std::uint32_t EpicQuestSeed = 13541846u;
+  static constexpr float StartCapital = 20000.0f;
+  // Sector coordinates a save may name: far beyond what research reaches in any game.
+  static constexpr std::int32_t GalaxyRadius = 1000;
+  static constexpr std::int32_t PirateShipModel = 5;  // PirateLv1
+  static constexpr float SectorResearchTime = 3.0f;
+  static constexpr float RingResearchTimes[3] = {0.4f, 0.75f, 1.5f};
+  static constexpr std::int32_t RingNameTexts[3] = {3682, 3683, 3684};
+  // Room research that lets the ship scan rings 1 and 2 at once.
+  static constexpr std::int32_t RingScanResearch = 3;
+  // Achievement events the world raises.
+  static constexpr std::int32_t ResearchFinishedEvent = 9;
+  static constexpr std::int32_t SolarSystemEnteredEvent = 14;
+  static constexpr std::int32_t DockedEvent = 15;
+  static constexpr std::int32_t UndockedEvent = 3;
+
+  // The rules of the galaxy the current world was created with: 20 for new worlds, the saved value
+  // for loaded ones. Read by the generators and loaders.
+  static std::int32_t WorldGenerationVersion;
+  // The version of the save being applied; kept after the load for the loaders of other parts.
+  static std::int32_t LoadedSaveVersion;
+  // Localised text by id for everything the world fills; bound by the host before a world is
+  // made. Empty: every text is empty.
+  static TextLookup LocalizedText;
+
+  // A new world; `coordinate` none starts in sector (0, 0), researched, at system (0, 0, 0).
+  // The world stays busy (no saves) until a new game starts or a save is applied.
+  static std::unique_ptr<GameWorld> Create(const GalaxySettings& settings, const SolarSystemCoordinate& coordinate);
+  // Every new game: the current generation rules, then Create without a coordinate.
+  static std::unique_ptr<GameWorld> CreateNew(const GalaxySettings& settings);
+  // The world of the solar-system generation test: at (0, 0, 0), no seed, no sector.
+  static std::unique_ptr<GameWorld> CreateForGenerationTest(std::int32_t mode);
+  // Parses a save and rebuilds an empty world from its seed and coordinate, keeping the parsed
+  // save for applySave. Null with a reason in `error` when the bytes are no usable save.
+  static std::unique_ptr<GameWorld> Load(const void* bytes, std::size_t count, GalaxySettings settings,
+                                         std::string* error = nullptr);
+
+  GameWorld();
+  ~GameWorld();
+  GameWorld(const GameWorld&) = delete;
+  GameWorld& operator=(const GameWorld&) = delete;
+
+  // After the saved system was generated: applies the kept save. False with a reason when the
+  // save does not fit the world (an index outside its lists); the world stays busy then.
+  bool applySave(std::string* error = nullptr);
+  bool applySave(const OrvantaPB::Game& game, std::string* error = nullptr);
+  const OrvantaPB::Game* keptSave() const { return mKeptSave.get(); }
+  // The game manager drops the kept save once it is applied.
+  void releaseKeptSave();
+
+  // Raises mGameSavedSignal with the serialised save; nothing while the world is busy. Always 0.
+  int save();
+  void writeSave(OrvantaPB::Game& game) const;
+
+  // One running frame of real time.
+  void update(float realSeconds);
+
+  // After the first generation of a new game: start capital, start quest, finance log; saves
+  // are allowed from then on.
+  void startNewGame(std::int32_t mode);
+  void installShipModelRooms(std::int32_t shipModel);
+
+  void setCurrentSolarSystem(std::int32_t sectorX, std::int32_t sectorY, std::int32_t systemIndex);
+  void leaveSolarSystem();
+  // Traders and pirates spawn here once they exist; the stations came with the generation.
+  void enterSolarSystem();
+  // What the generator reads and fills of this world.
+  SolarSystemGenerationTarget generationTarget();
+  // Generates the bodies of the current solar system (on the generation task's thread, while
+  // nothing else touches the world). False when the coordinate names no system.
+  bool generateCurrentSolarSystem(SolarSystemGenerator::DebugCallback debug = {});
+  // Called by the generator for the new bodies; planets carry no boards or station places yet.
+  void initBulletinBoards() {}
+  void linkStationActivities() {}
+  std::vector<PlanetaryObject*> getPlanetaryObjects() const { return mPlanetaryObjects; }
+
+  void onResearchProjectFinished(ResearchProject project);
+  void reapplyResearch();
+  void unlockReward(std::int32_t reward);
+
+  // The galaxy cache.
+  void addGalaxySector(std::int32_t x, std::int32_t y, std::int32_t state);
+  GalaxySector& setSolarSystemState(GalaxySector& sector, std::int32_t state);
+  // The last neighbour visited; null when nothing was visited.
+  GalaxySector* revealNeighbourSectors(std::int32_t x, std::int32_t y, std::int32_t state);
+  const ResearchProject* registerSectorResearch(const GalaxySector& sector);
+  void applySectorResearch(const ResearchProject& project);
+  // Generates the sector first when it is not cached; null for a system index outside it.
+  const SolarSystemRecord* getSolarSystemName(std::int32_t x, std::int32_t y, std::int32_t systemIndex);
+  void collectSectorsInRings(std::vector<GalaxySector*>& result, std::int32_t centreX, std::int32_t centreY,
+                             std::int32_t firstRing, std::int32_t lastRing);
+  // What the sector generator reads of this world.
+  GalaxyGeneration galaxyGeneration() const;
+
+  bool isBusy() const { return mBusy; }
+  // The achievement tracker's events; they reach no tracker until it joins the world.
+  void raiseAchievementEvent(std::int32_t event);
+  void raiseAchievementEventWithValue(std::int32_t event, std::int32_t value);
+  double getGameTime() const { return mClock.getGameTime(); }
+  // The player's research.
+  Research& research() { return mPlayerResearch; }
+
+  // Members 1 to 25, in construction order; destroyed in reverse.
+  TimeKeeper mClock;                       // 1
+  ActiveSolarSystem mActiveSolarSystem;    // 2
+  EconomySimulation mEconomy;              // 3: the stations now, the traders with the trade routes
+  // 4: the player: its ship, its research, then the rest of its state.
+  SpaceShip mPlayerShip;
+  Research mPlayerResearch;
+  Player mPlayer;
+  SpaceShipCatalogue mShipCatalogue;       // 5
+  TaskCatalogue mTaskCatalogue;            // 6
+  ActivityCatalogue mActivityCatalogue;    // 7
+  // 8: the quest script list (QuestScriptDatabase) joins here with the script module.
+  // 9: the random-event script pools (RandomEventDatabase) join here with the script module.
+  WeaponTable mWeaponTable;                // 10
+  EconomyTables mEconomyTables;            // 11
+  ResearchTables mResearchTables;          // 12
+  Statistics mStatistics;                  // 13
+  PopupQueue mPopupQueue;                  // 14
+  DescriptionSource mDescriptionSource;    // 15
+  TipQueue mTipQueue;                      // 16
+  // 17: the achievement tracker (AchievementTracker) joins here with the crew issue.
+  RakNetManager mRakNetManager;            // 18
+  // 19: the fight dialogue state (SpaceFightDiplomacy) joins here with the space fight.
+  SpaceFightOpponent mSpaceFightOpponent;  // 20
+  RandomEventManager mRandomEventManager;  // 21
+  // 22: the pirates (PirateManager) and 23: the NPC traveller pool (SolarTravellerPool) join here
+  // with the economy's issue; 24: the fight arena (SpacefightArena) with the space fight.
+  HexDirections mHexDirections;            // 25
+
+  // The world's own fields.
+  SpaceShip* mPirateShip = nullptr;
+  PlainSignal mSpaceFightStartedSignal;
+  SolarSystemChangedSignal mSolarSystemChangedSignal;
+  PlainSignal mDepartureSignal;
+  ResearchFinishedSignal mResearchFinishedSignal;
+  GameSavedSignal mGameSavedSignal;
+  std::uint32_t mGameSeed = 0;
+  std::uint32_t mGameId = 0;
+  GalaxySettings mGalaxySettings;
+
+private:
+  bool mBusy = true;
+
+public:
+  SolarSystemCoordinate mCurrentSolarSystem;
+
+private:
+  std::unique_ptr<OrvantaPB::Game> mKeptSave;
+  QuillBase::Callback<void (*)(ResearchProject)> mResearchCallback{0};
+
+public:
+  ResearchAppliedSignal mResearchAppliedSignal;
+
+private:
+  // The autosaves run after every other listener of the docking and undocking.
+  QuillBase::Callback<void (*)(PlanetaryObject*)> mDockedCallback{-10};
+  QuillBase::Callback<void (*)(PlanetaryObject*, PlanetaryObject*)> mUndockedCallback{-10};
+
+public:
+  // Flat, in the generator's order; owned by the active system's sun.
+  std::vector<PlanetaryObject*> mPlanetaryObjects;
+  GalaxyCache mGalaxyCache;
+  UpdateSignal mUpdateSignal;
+  bool mPirateShipUnlocked = false;
+
+private:
+  // Look-ups the catalogues' creators and the rooms use to find their world.
+  ActivitySupplyShip* supplyShipOf(const TaskOwnerContext& context);
+  HackingShip* hackingShipOf(const TaskOwnerContext& context);
+  TaskResearch* researchOf(const TaskOwnerContext& context);
+  bool hullResearchedOf(const TaskOwnerContext& context);
+  RoomServices roomServices();
+  PlayerWorld playerWorld();
+  StatisticsContext statisticsContext();
+  const char* localizedText(std::int32_t id);
+  void applyRingResearch();
+  // The shipyard of the orbited planet changed its offers.
+  void announceShipyardChange();
+  void onDocked(PlanetaryObject* planet);
+  void onUndocked(PlanetaryObject* left, PlanetaryObject* destination);
+  void onShiftChanged(std::int32_t shift, double gameTime);
+  void fillTables();
+  void wire();
+  void seedForGame(std::uint32_t schedulerSeed);
+
+  PlayerShipHost mShipHost{*this};
+  WorldGenerationHost mGenerationHost{*this};
+  QuillBase::Callback<void (*)(double)> mPlayerHourCallback{0};
+  QuillBase::Callback<void (*)(std::int32_t, double)> mPlayerShiftCallback{0};
+  CharacterActivityCreators mActivityCreators;
+  RoomTaskCreators mTaskCreators;
+  std::int32_t mTooltipKeys = 0;
+};
+
+}  // namespace Quill::FarlaneBase

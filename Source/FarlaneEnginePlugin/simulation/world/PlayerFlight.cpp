@@ -1,0 +1,166 @@
+// The player's side of a flight: starting it, the piloting work it needs, re-planning while the
+// crew's piloting falls behind or runs ahead, docking and departure, and their save fields.
+
+#include "orvanta.pb.h"
+#include "simulation/ships/ShipCatalogueTypes.h"
+#include "simulation/ships/Trajectory.h"
+#include "simulation/world/Player.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Quill::FarlaneBase {
+
+namespace {
+
+constexpr std::uint32_t SpaceFlightEnvironment = 0;
+constexpr std::uint32_t SpaceStationEnvironment = 2;
+constexpr std::int32_t PassengersTravelling = 0;
+constexpr std::int32_t PassengersDocked = 2;
+// Movement states under way, in which a pirate may attack.
+constexpr std::int32_t OnTrajectory = 1;
+constexpr std::int32_t Drifting = 2;
+constexpr std::int32_t OnFlaggedTrajectory = 4;
+// A flight's piloting work is planned with a small margin below the crew's average.
+constexpr float RequiredWorkShare = 0.9f;
+// Unless the crew changes course, a re-plan waits until the projection is off by half a day's work.
+constexpr float ReplanTolerance = 0.5f;
+// Even the worst piloting keeps this share of the ship's acceleration.
+constexpr float MinimumPilotingEfficiency = 0.3f;
+constexpr float PilotingEfficiencyRange = 0.7f;
+constexpr float AskTheCrew = -1.0f;
+
+bool isPlanetTarget(MovingSolarObject* target) {
+  return target && target->isSpaceShip() == MovingSolarObject::BodyKind::PlanetaryObject;
+}
+
+}  // namespace
+
+void Player::initFlight() {
+  mTrajectoryFinishedCallback.bind<&Player::onTrajectoryFinished>(this);
+  mOrbitEnteredCallback.bind<&Player::onOrbitEntered>(this);
+  mOrbitLeftCallback.bind<&Player::onOrbitLeft>(this);
+  mTrajectoryFinishedCallback.connect(mShip.trajectoryEndSignal());
+}
+
+void Player::connectShipOrbitSignals() {
+  mOrbitEnteredCallback.connect(mShip.orbitEnteredSignal());
+  mOrbitLeftCallback.connect(mShip.orbitLeftSignal());
+}
+
+float Player::pilotingSkillAverage() const { return mFlightCrew.taskSkillAverage(PilotingSkill); }
+
+float Player::pilotingEfficiencyFor(float skill) const {
+  const float s = skill == AskTheCrew ? pilotingSkillAverage() : skill;
+  return std::clamp(s * PilotingEfficiencyRange + MinimumPilotingEfficiency, 0.0f, 1.0f);
+}
+
+void Player::startFlight(bool flag, const Trajectory& trajectory) {
+  mShip.startTrajectory(trajectory, flag);
+  const float average = pilotingSkillAverage();
+  mPilotingEfficiency = pilotingEfficiencyFor(AskTheCrew);
+  mDestinationTraveller = nullptr;
+  mShip.setPilotingWork(0.0f);
+  mRequiredPilotingWork = trajectory.mTotalDuration * average * RequiredWorkShare;
+  const Trajectory& flown = mShip.getTrajectory();
+  if (flown.mTargetTravellerId != 0) mDestinationTraveller = mWorld.findSolarTraveller(flown.mTargetTravellerId);
+  if (flown.mTarget && flown.mTarget->isTravelling())
+    mTargetTrajectoryDuration = flown.mTarget->getTrajectory().mTotalDuration;
+}
+
+void Player::checkTrajectoryOnShift() {
+  if (mShip.getMovementState() == OnTrajectory) checkCurrentTrajectory();
+}
+
+void Player::checkCurrentTrajectory() {
+  Trajectory& current = mShip.getTrajectory();
+  if (!current.mConverged || !current.mTarget) return;
+  MovingSolarObject* target = current.mTarget;
+  if (isPlanetTarget(target)) {
+    const float duration = current.mTotalDuration;
+    if (duration <= 0.0f) return;  // an arrival without a flight needs no piloting
+    const float rate = mRequiredPilotingWork / duration;
+    const auto left = std::max(0.0f, static_cast<float>(static_cast<double>(duration) + current.mStartTime -
+                                                        mShip.getShipTime()));
+    const float projected = mShip.getPilotingWork() + left * rate;
+    const auto remaining =
+        static_cast<float>(current.mStartTime + static_cast<double>(duration) - mWorld.gameTime());
+    if (remaining <= ReplanCutoffDays) return;
+    if (std::fabs(projected - mRequiredPilotingWork) <= rate * ReplanTolerance) return;
+    const float share = projected / duration;
+    const float efficiency = pilotingEfficiencyFor(share);
+    const Trajectory plan = mShip.calculateTrajectoryToPlanet(target, efficiency, 0.0f);
+    // A plan the planner could not close never replaces a flight that is under way.
+    if (!plan.mConverged) return;
+    if (!(efficiency < mPilotingEfficiency || plan.mTotalDuration < remaining)) return;
+    mPilotingEfficiency = efficiency;
+    Trajectory& replanned = mShip.recalculateTrajectory(efficiency);
+    mRequiredPilotingWork = replanned.mTotalDuration * share;
+    mShip.setPilotingWork(0.0f);
+    mTrajectoryChangedSignal.emit(&replanned);
+    return;
+  }
+  if (target->isTravelling() && target->getTrajectory().mTotalDuration != mTargetTrajectoryDuration) {
+    // The traveller changed course: follow it with a fresh plan.
+    const Trajectory plan = mShip.calculateTrajectoryToPlanet(target, pilotingEfficiencyFor(AskTheCrew), 0.0f);
+    if (!plan.mConverged) return;
+    startFlight(false, plan);
+    mTrajectoryChangedSignal.emit(&plan);
+  }
+}
+
+void Player::onOrbitEntered(PlanetaryObject*) {
+  setTaskEnvironment(SpaceStationEnvironment);
+  mFlightCrew.setPassengerState(PassengersDocked);
+}
+
+void Player::onOrbitLeft(PlanetaryObject*, PlanetaryObject*) {
+  setTaskEnvironment(SpaceFlightEnvironment);
+  mFlightCrew.setPassengerState(PassengersTravelling);
+}
+
+void Player::onTrajectoryFinished(Trajectory*) {
+  if (mDestinationTraveller) mTravellerReachedSignal.emit(mDestinationTraveller);
+  mDestinationTraveller = nullptr;
+}
+
+SolarTraveller* Player::getDestinationTraveller() {
+  if (!mDestinationTraveller && mShip.getTrajectory().mTargetTravellerId != 0)
+    mDestinationTraveller = mWorld.findSolarTraveller(mShip.getTrajectory().mTargetTravellerId);
+  return mDestinationTraveller;
+}
+
+bool Player::checkTravelRequirements(std::vector<std::int32_t>* missing) const {
+  bool ok = true;
+  const auto miss = [&](TravelRequirement::Enum reason) {
+    ok = false;
+    if (missing) missing->push_back(reason);
+  };
+  if (!mShip.hasIntactRoomOfType(CellFlag::Cockpit)) miss(TravelRequirement::Cockpit);
+  if (!mShip.hasIntactRoomOfType(CellFlag::Engine)) miss(TravelRequirement::Engine);
+  if (!mFlightCrew.pilotOnShiftPlan()) miss(TravelRequirement::Pilot);
+  return ok;
+}
+
+bool Player::triggerSpaceFight() {
+  const std::int32_t state = mShip.getMovementState();
+  if (state != OnTrajectory && state != Drifting && state != OnFlaggedTrajectory) return false;
+  mPirateSpawnSignal.emit();
+  return true;
+}
+
+void Player::saveFlight(OrvantaPB::Player& message) const {
+  mShip.save(*message.mutable_ship());
+  message.set_piloting_efficiency(mPilotingEfficiency);
+  message.set_required_piloting_work(mRequiredPilotingWork);
+}
+
+void Player::loadFlightFields(const OrvantaPB::Player& message) {
+  if (message.has_piloting_efficiency()) mPilotingEfficiency = message.piloting_efficiency();
+  // Older saves kept no requirement: the crew's present piloting sets it, without the margin.
+  mRequiredPilotingWork = message.has_required_piloting_work()
+                              ? message.required_piloting_work()
+                              : mShip.getTrajectory().mTotalDuration * pilotingSkillAverage();
+}
+
+}  // namespace Quill::FarlaneBase

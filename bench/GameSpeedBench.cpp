@@ -1,0 +1,47 @@
+// Game days simulated per second of computation: a new campaign game with its start ship, running
+// at speed-up on 1/60 s headless frames (the whole frame: engine, game manager, world, screens).
+#include "host/GameManager.h"
+#include "host/VisionSignals.h"
+
+#include "Platform/engine/App.h"
+#include "Platform/engine/Log.h"
+#include "Platform/engine/Vision.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using namespace Quill::Farlane;
+
+void BM_RunningGameDaysAtSpeedUp(benchmark::State& state) {
+  hkvLog::SetListener([](hkvLog::Level, const std::string&) {});
+  VEngineClock::SetFixedStep(1.0 / 60.0);
+  VEngineClock::Reset();
+  VisionSignals bridge;
+  GameManager::CreateGameManager(nullptr, GameMode::NewCampaignGame, -1);
+  GameManager& manager = GameManager::GlobalManager();
+  for (int i = 0; i < 1000 && !(manager.getWorld() && manager.getLoadPhase() == 1); ++i) {
+    Vision::GetThreadManager()->WaitForAllThreads();
+    VisionRunFrame();
+  }
+  for (int i = 0; i < 3 && manager.getLoadPhase() != 7; ++i) {
+    VOnExternalInterfaceCall loaded(nullptr, "guiLoaded_main", nullptr, 0);
+    manager.onInterfaceCall(loaded);
+    VisionRunFrame();
+  }
+  if (manager.getLoadPhase() != 7 || !manager.getWorld()) {
+    state.SkipWithError("the game did not reach its running phase");
+  } else {
+    manager.setTimeSpeed(1, false);
+    const double start = manager.getWorld()->getGameTime();
+    for (auto _ : state) VisionRunFrame();
+    const double days = manager.getWorld()->getGameTime() - start;
+    state.counters["game_days_per_s"] = benchmark::Counter(days, benchmark::Counter::kIsRate);
+  }
+  GameManager::DestroyGameManager();
+  VEngineClock::SetFixedStep(0.0);
+  hkvLog::SetListener(nullptr);
+}
+BENCHMARK(BM_RunningGameDaysAtSpeedUp)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+}  // namespace

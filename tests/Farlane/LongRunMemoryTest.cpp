@@ -1,0 +1,53 @@
+// A long headless game keeps flat memory: a hundred game days at speed-up peak within a few MB of
+// one game day.
+#include "orvanta.pb.h"
+#include "support/TestHome.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using OrvantaTest::runCommand;
+using OrvantaTest::shellQuote;
+using OrvantaTest::TestHome;
+using OrvantaTest::writeFile;
+
+const std::string kProgram = std::string(ORVANTA_BIN_DIR) + "/orvanta";
+
+// A new campaign game at speed-up (8000 game seconds a real second) for `days` game days of
+// 1/60 s frames; answers the launcher's peak memory in kB, or -1.
+long peakMemoryAfter(double days) {
+  TestHome home;
+  writeFile(home.path() + "run.script",
+            "1 call guiLoaded_base\n"
+            "2 call MainMenu_GameSlotNew 0 1\n"
+            "60 call guiLoaded_main\n"
+            "62 call SetSpeed 1\n");
+  const int frames = 62 + static_cast<int>(days * 86400.0 / 8000.0 * 60.0) + 1;
+  auto result = runCommand("ORVANTA_REPORT_PEAK_MEMORY=1 " + shellQuote(kProgram) + " --script " +
+                           shellQuote(home.path() + "run.script") + " --fixed-step 0.0166666667 --frames " +
+                           std::to_string(frames));
+  EXPECT_EQ(result.exitCode, 0) << result.output;
+  long peak = -1;
+  const std::string marker = "Peak memory: ";
+  const std::size_t at = result.output.rfind(marker);
+  if (at != std::string::npos) peak = std::stol(result.output.substr(at + marker.size()));
+  // Leaving the game saved it: the save tells how far the game got.
+  OrvantaPB::Game save;
+  EXPECT_TRUE(save.ParseFromString(OrvantaTest::readFile(home.path() + "remote/saveslot0.sav")));
+  EXPECT_GE(save.game_time(), days);
+  EXPECT_LT(save.game_time(), days + 0.5);
+  return peak;
+}
+
+TEST(LongRunMemory, AHundredGameDaysPeakWithinAFewMegabytesOfOne) {
+  const long oneDay = peakMemoryAfter(1.0);
+  const long hundredDays = peakMemoryAfter(100.0);
+  ASSERT_GT(oneDay, 0);
+  ASSERT_GT(hundredDays, 0);
+  EXPECT_LT(hundredDays - oneDay, 4 * 1024) << "one day: " << oneDay << " kB, a hundred: " << hundredDays << " kB";
+}
+
+}  // namespace

@@ -1,0 +1,141 @@
+// The developer console's commands on a running game, in the main menu, and their messages.
+#include "host/ConsoleActions.h"
+
+#include "host/FarlaneEnginePlugin.h"
+#include "host/SolarSystemGenerationTask.h"
+#include "RunningGameTest.h"
+
+#include "simulation/world/Player.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+using namespace Quill::Farlane;
+using Quill::QuillBase::GameState;
+
+class ConsoleActionsTest : public OrvantaTest::RunningGameTest {
+protected:
+  void SetUp() override {
+    RunningGameTest::SetUp();
+    GetEnginePlugin()->OnInit();
+  }
+  void TearDown() override {
+    GetEnginePlugin()->OnDeInit();
+    RunningGameTest::TearDown();
+  }
+  // The command's answer, and what it printed last.
+  std::pair<int, std::string> run(const std::string& line) {
+    VActionManager* console = Vision::GetActionManager();
+    console->ClearConsole();
+    const int result = console->Execute(line);
+    return {result, console->GetConsoleLines().empty() ? std::string() : console->GetConsoleLines().back()};
+  }
+};
+
+TEST_F(ConsoleActionsTest, CommandsAnswerWithTheirMessages) {
+  running();
+  struct Case {
+    const char* line;
+    int result;
+    const char* message;
+  } cases[] = {
+      {"givemoney 500", 1, "500 credits have been added to your account. nice doin business with ya!"},
+      {"givemoney", 0, "how much do ya want??"},
+      {"givemoney lots more", 0, "how much do ya want??"},
+      {"fastforward", 0, "how fast do you want to go??"},
+      {"setstate", 0, "which state to set?"},
+      {"unsetstate", 0, "which state to unset?"},
+      {"setstate 43", 0, "there is no state 43 (0 to 42)"},
+      {"playmusic", 0, "which music should i play??"},
+      {"spawnquest scripts/nosuchquest.lua", 1, "questfile not found!"},
+      {"setcrewstate 0", 0, "needs two arguments: crewmember index and the new state"},
+      {"setcrewstate 1 2", 0, "that crewmember is not active!"},
+      {"setcrewstate 7 2", 0, "that crewmember is not active!"},
+      {"setcrewstate 0 2", 1, "changed state!"},
+      {"solsystest 3 100", 0, "solarsystem generation can only be done in the mainmenu!"},
+      {"teststartconfig 1 1 1 1 1", 0,
+       "need 6 arguments: shiptype, turretFactor, cannonFactor, torpedoFactor, hackingFactor, shieldFactor"},
+      {"registerGamesparks a b", 0, "needs 3 arguments: username, displayname and password"},
+      {"setlanguage", 0, "setlanguage needs 1 int argument: the languageid!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const auto [result, message] = run(c.line);
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(message, c.message);
+  }
+  EXPECT_EQ(world().crewStates[0], 2);
+}
+
+TEST_F(ConsoleActionsTest, MoneyIsAMissionsIncomeAndTheClockTakesTheNewSpeed) {
+  running();
+  std::vector<std::pair<float, int>> changes;
+  struct Recorder {
+    std::vector<std::pair<float, int>>* out;
+    void record(float amount, int reason) { out->emplace_back(amount, reason); }
+  } recorder{&changes};
+  Quill::QuillBase::Callback<void (*)(float, int)> listener{0};
+  listener.bind<&Recorder::record>(&recorder);
+  listener.connect(world().thePlayer.mMoneyChangedSignal);
+  EXPECT_EQ(run("givemoney 500").first, 1);
+  EXPECT_FLOAT_EQ(world().thePlayer.getMoney(), 500.0f);
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_EQ(changes[0].second, 2);  // Missions
+  EXPECT_EQ(run("fastforward 2.5").first, 1);
+  EXPECT_FLOAT_EQ(world().clockKeeper.mSpeed, 2.5f);
+}
+
+TEST_F(ConsoleActionsTest, StatesChangeWithoutTouchingTheirGroupAndReachHoldersAtTheNextCommit) {
+  GameManager& manager = running();
+  auto& states = manager.getStateMachine();
+  ASSERT_TRUE(states.isSet(GameState::PlayerShipDocked));
+  EXPECT_EQ(run("setstate 24"), std::make_pair(1, std::string("State set!")));
+  EXPECT_TRUE(states.isSet(GameState::SpaceFight));
+  EXPECT_TRUE(states.isSet(GameState::PlayerShipDocked));
+  EXPECT_FALSE(states.isCommitted(GameState::SpaceFight));
+  frames(1);
+  EXPECT_TRUE(states.isCommitted(GameState::SpaceFight));
+  EXPECT_EQ(run("unsetstate 24"), std::make_pair(1, std::string("State unset!")));
+  EXPECT_FALSE(states.isSet(GameState::SpaceFight));
+}
+
+TEST_F(ConsoleActionsTest, TheGenerationTestInTheMenuNeedsTwoArguments) {
+  EXPECT_EQ(run("solsystest 1").second, "needs two arguments: solartraitID and the number of tests to be done");
+}
+
+TEST_F(ConsoleActionsTest, BackendCommandsSayTheBackendIsMissing) {
+  EXPECT_EQ(run("registerGamesparks user name secret"),
+            std::make_pair(0, std::string("the online backend is not part of this build")));
+  EXPECT_EQ(run("startupgamesparks").first, 0);
+}
+
+// ---- the generation test ----
+
+TEST_F(ConsoleActionsTest, AGenerationTestCountsEachFailedConstraintAcrossItsRuns) {
+  mFactory.failuresToReport = {"planetCount", "asteroidBelt", "planetCount"};
+  SolarSystemGenerationTestingModule module;
+  module.start(2, 3);
+  EXPECT_EQ(Vision::GetActionManager()->GetConsoleLines().back(), "Starting Solarsystem generation test!");
+  module.start(2, 3);
+  EXPECT_EQ(Vision::GetActionManager()->GetConsoleLines().back(), "Solarsystem generation test is still running!");
+  for (int i = 0; i < 5000 && module.isRunning(); ++i) {
+    VisionRunFrame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_FALSE(module.isRunning());
+  EXPECT_EQ(module.iterations(), 3);
+  EXPECT_EQ(world().systemsLeft, 3);
+  EXPECT_EQ(world().generatedIndex, 2);
+  const auto& lines = Vision::GetActionManager()->GetConsoleLines();
+  ASSERT_GE(lines.size(), 5u);
+  const std::vector<std::string> tail(lines.end() - 4, lines.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{"Iterations: 3", "asteroidBelt failed 3 times",
+                                            "planetCount failed 6 times", "FINISHED TESTRUN!"}));
+  EXPECT_EQ(lines[lines.size() - 5].rfind("Running time: ", 0), 0u);
+}
+
+}  // namespace

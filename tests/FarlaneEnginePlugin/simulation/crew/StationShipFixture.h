@@ -1,0 +1,127 @@
+#pragma once
+// A real ship built from the real catalogues, with the world's clock driving its walkers, robots
+// and fight stations, and a crew member's station side that walks the ship.
+
+#include "CrewDataFixture.h"
+#include "simulation/crew/CombatStationTasks.h"
+#include "simulation/crew/MovementHelper.h"
+#include "simulation/crew/RoomRobot.h"
+#include "simulation/ships/SpaceShip.h"
+#include "simulation/ships/SpaceShipCatalogue.h"
+#include "simulation/world/TimeKeeper.h"
+
+#include <memory>
+#include <set>
+
+namespace StationTest {
+
+using namespace Quill::FarlaneBase;
+
+class Researched : public TechnologyResearchState {
+public:
+  bool isResearched(int id) const override { return ids.count(id) != 0; }
+  std::set<int> ids;
+};
+
+// The station side of a crew member: walks with its own walker and remembers what it carries.
+struct Walker : StationWorker {
+  MovementHelper walker;
+  bool carrying = false;
+  CharacterActivity* target = nullptr;
+
+  void placeAt(SpaceShip& ship, TimeKeeper& clock, std::int32_t column, std::int32_t row) {
+    const float offset[2] = {10.0f, 10.0f};
+    walker.init({}, {&ship.interior(), &clock.mGameDeltaSignal}, 320.0f, 300.0f, column, row, offset);
+  }
+  MovementHelper::PathSignal& arrivedAtActivitySignal() override { return walker.mArrivedSignal; }
+  void setCarryingAmmunition(bool value) override { carrying = value; }
+  std::int32_t workerColumn() const override { return walker.mPath.mNodes[walker.mPath.mCurrentNode].mColumn; }
+  std::int32_t workerRow() const override { return walker.mPath.mNodes[walker.mPath.mCurrentNode].mRow; }
+  void goToActivity(CharacterActivity* activity) override {
+    target = activity;
+    if (activity) walker.walkToActivity(*activity);
+  }
+  // The task keeps a crew member pointer only as the worker's identity.
+  CrewMember* identity() { return reinterpret_cast<CrewMember*>(this); }
+};
+
+struct StationShip {
+  StationShip() {
+    crew.activities.fill(crew.services(), {}, activityCreators.creators());
+    crew.tasks.fill(crew.services(), crew.activities, combatCreators.creators(roomCreators.creators()));
+    weapons.fill();
+    int keys = 500;
+    ships.fill(keys, &shipRequests, &researched, {});
+    ship = std::make_unique<SpaceShip>(services(), &ships);
+  }
+  StationShip(const StationShip&) = delete;
+
+  ActivitySupplyShip* supplyShip(const TaskOwnerContext& c) { return c.mShip; }
+  StationWorker* worker(CrewMember* member) { return reinterpret_cast<Walker*>(member); }
+
+  RoomServices services() {
+    RoomServices s;
+    s.mTasks = &crew.tasks;
+    s.mActivities = &crew.activities;
+    s.mShips = &ships;
+    s.mWeapons = &weapons;
+    s.mRobots = robots.factory();
+    return s;
+  }
+
+  // A ship model on which all the given kinds find a place; the rooms are added in order.
+  bool build(std::initializer_list<int> kinds) {
+    for (int model = 0; model < 15; ++model) {
+      if (!ships.getShipModel(model)) continue;
+      ship = std::make_unique<SpaceShip>(services(), &ships);
+      ship->initFromShipModel(*ships.getShipModel(model), {}, nullptr);
+      bool all = true;
+      for (int kind : kinds) all = all && place(kind);
+      if (all) return true;
+    }
+    return false;
+  }
+  Room* place(int kind) {
+    const RoomType& type = *ships.getRoomType(kind, 0);
+    ShipInterior& interior = ship->interior();
+    for (int row = 0; row < interior.rows(); ++row)
+      for (int column = 0; column < interior.columns(); ++column)
+        if (interior.canPlaceRoom(column, type.mPlacementFlag, row, type.mWidth, nullptr))
+          return interior.addRoom(column, row, type, true);
+    return nullptr;
+  }
+  Room* room(int kind) const {
+    for (const auto& r : ship->interior().rooms())
+      if (r->mKind == kind) return r.get();
+    return nullptr;
+  }
+  template <class T> T* task(int kind, std::int32_t type) const {
+    Room* r = room(kind);
+    for (int slot = 0; r && slot < Room::TaskSlots; ++slot)
+      if (r->task(slot) && r->task(slot)->mTaskType == type) return dynamic_cast<T*>(r->task(slot));
+    return nullptr;
+  }
+  // Advances walkers and robots by whole frames of game days.
+  void frames(int count, float days) {
+    for (int i = 0; i < count; ++i) clock.mGameDeltaSignal.emit(days);
+  }
+  void fightSteps(int count, float seconds = 1.0f / 30.0f) {
+    for (int i = 0; i < count; ++i) clock.mSpaceFightStepSignal.emit(seconds);
+  }
+
+  TimeKeeper clock;
+  CrewTest::CrewData crew;
+  CharacterActivityCreators activityCreators{SupplyShipLookup::bind<&StationShip::supplyShip>(this)};
+  RoomTaskCreators roomCreators{SupplyShipLookup::bind<&StationShip::supplyShip>(this), {}, {},
+                                TextLookup::bind<&CrewTest::FakeTexts::lookup>(&crew.texts)};
+  CombatTaskCreators combatCreators{&clock, StationWorkerLookup::bind<&StationShip::worker>(this),
+                                    TextLookup::bind<&CrewTest::FakeTexts::lookup>(&crew.texts)};
+  RoomRobotCreator robots{clock};
+  Researched researched;
+  TooltipRequestSignal shipRequests;
+  SpaceShipCatalogue ships;
+  WeaponTable weapons;
+  std::unique_ptr<SpaceShip> ship;
+};
+
+}  // namespace StationTest

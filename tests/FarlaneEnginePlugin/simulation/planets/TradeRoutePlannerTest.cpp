@@ -1,0 +1,210 @@
+#include "TravellerTestSystem.h"
+#include "simulation/planets/CombatOutfit.h"
+#include "simulation/planets/EconomyTypes.h"
+#include "simulation/planets/TradeRoutePlanner.h"
+#include "simulation/ships/ShipCatalogueTypes.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+namespace OrvantaTest {
+namespace {
+
+constexpr std::int32_t Coffee = TempTradingGood::Coffee;
+constexpr std::int32_t Iron = TempTradingGood::Iron;
+
+TEST(FleetSize, TradersAndPiratesGrowWithThePlanetCount) {
+  struct Case {
+    std::size_t planets;
+    std::int32_t traders;
+    std::int32_t pirates;
+  };
+  const Case cases[] = {{1, 1, 3}, {5, 8, 6}, {10, 16, 9}, {20, 32, 16}, {25, 32, 16}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.planets);
+    EXPECT_EQ(traderCountForPlanets(c.planets), c.traders);
+    EXPECT_EQ(pirateCountForPlanets(c.planets), c.pirates);
+  }
+}
+
+// Four station planets 1000 units apart and 32 traders, each on a recording ship.
+struct PlannerTest : ::testing::Test {
+  PlannerTest() {
+    for (std::size_t i = 0; i < traders.size(); ++i) traders[i].setTraveller(&ships[i]);
+    for (int i = 0; i < 4; ++i) stations.push_back({&world.station(i), world.planet(i)});
+  }
+  // A trader that arrived at `planet` and waits there.
+  void waitAt(std::size_t t, PlanetaryObject* planet) {
+    traders[t].beginPlacement(TradeRoute{nullptr, planet, 1, 0.0f});
+    ships[t].orbited = planet;
+    traders[t].arrivedInOrbit(planet);
+  }
+
+  StationSystem world{4};
+  std::vector<EconomyStation> stations;
+  std::array<RecordingTraveller, 32> ships;
+  std::array<Trader, 32> traders;
+  TradeRoutePlanner planner;
+  Quill::QuillBase::QuillRandom random{42};
+};
+
+TEST_F(PlannerTest, CandidatesAreTheConsumerGoodsInStationOrder) {
+  world.station(0).setStockType(Iron, StockType::Consumer);
+  world.station(0).setStockType(Coffee, StockType::Consumer);
+  world.station(1).setStockType(Coffee, StockType::Consumer);
+  world.station(2).setStockType(Coffee, StockType::Producer);
+  planner.rebuildCandidates(stations, traders);
+  ASSERT_EQ(planner.candidateCount(), 3);
+  EXPECT_EQ(planner.candidate(0).good, Coffee);
+  EXPECT_EQ(planner.candidate(0).planet, world.planet(0));
+  EXPECT_EQ(planner.candidate(1).good, Iron);
+  EXPECT_EQ(planner.candidate(2).planet, world.planet(1));
+
+  for (int s = 0; s < 4; ++s)
+    for (std::int32_t g = 0; g < kGoodCount; ++g) world.station(s).setStockType(g, StockType::Consumer);
+  StationSystem more{3};
+  for (int s = 0; s < 3; ++s) {
+    for (std::int32_t g = 0; g < kGoodCount; ++g) more.station(s).setStockType(g, StockType::Consumer);
+    stations.push_back({&more.station(s), more.planet(s)});
+  }
+  planner.rebuildCandidates(stations, traders);
+  EXPECT_EQ(planner.candidateCount(), TradeRoutePlanner::MaxCandidates) << "7 x 37 demands, the list holds 240";
+}
+
+TEST_F(PlannerTest, ScoreCountsStockLoadsUnderWayAndPoverty) {
+  PlanetaryObject* p = world.planet(0);
+  p->mEconomyValue = 0.2f;
+  world.station(0).setStockType(Coffee, StockType::Consumer);
+  world.station(0).setStock(Coffee, 9.0f);  // of 45
+  const RouteCandidate c{Coffee, p, 0.0f, &world.station(0)};
+  EXPECT_NEAR(TradeRoutePlanner::scoreCandidate(c, traders), 14.4f * 14.4f, 1e-3);
+
+  traders[3].beginPlacement(TradeRoute{world.planet(1), p, Coffee, 36.0f});
+  EXPECT_NEAR(TradeRoutePlanner::scoreCandidate(c, traders), 2.56f, 1e-4) << "covered demand keeps the poverty share";
+  traders[4].beginPlacement(TradeRoute{world.planet(1), p, Iron, 36.0f});
+  traders[5].beginPlacement(TradeRoute{world.planet(1), world.planet(2), Coffee, 36.0f});
+  EXPECT_NEAR(TradeRoutePlanner::scoreCandidate(c, traders), 2.56f, 1e-4) << "other goods and planets do not count";
+}
+
+TEST_F(PlannerTest, NearestFreeTraderFliesFromTheBestStockedProducer) {
+  world.station(0).setStockType(Coffee, StockType::Consumer);
+  world.station(2).setStockType(Coffee, StockType::Producer);
+  world.station(2).setStock(Coffee, 40.0f);
+  world.station(3).setStockType(Coffee, StockType::Producer);
+  world.station(3).setStock(Coffee, 10.0f);
+  waitAt(1, world.planet(0));                                          // 2000 from the producer
+  traders[2].beginPlacement(TradeRoute{nullptr, world.planet(3), 1, 0.0f});  // 1000 from it
+  planner.rebuildCandidates(stations, traders);
+  planner.assignRoutes(stations, traders, random);
+
+  const TradeRoute expected{world.planet(2), world.planet(0), Coffee, 20.0f};
+  EXPECT_EQ(traders[2].state(), Trader::State::Flying);
+  EXPECT_EQ(traders[2].nextRoute().start, expected.start);
+  EXPECT_EQ(traders[2].nextRoute().target, expected.target);
+  EXPECT_FLOAT_EQ(traders[2].nextRoute().amount, expected.amount);
+  // The waiting trader takes the next draw and leaves for the producer at once.
+  EXPECT_EQ(traders[1].state(), Trader::State::FlyingToStart);
+  EXPECT_EQ(traders[1].currentRoute().start, expected.start);
+  EXPECT_FALSE(traders[1].nextRoute().hasGood());
+  EXPECT_EQ(ships[1].destination, world.planet(2));
+  for (std::size_t t = 3; t < traders.size(); ++t) EXPECT_EQ(traders[t].state(), Trader::State::Inactive);
+  EXPECT_FALSE(traders[0].nextRoute().hasPlanets());
+}
+
+TEST_F(PlannerTest, DemandNoProducerServesGivesNoRoute) {
+  world.station(0).setStockType(Coffee, StockType::Consumer);
+  world.station(2).setStockType(Coffee, StockType::Producer);
+  world.station(2).setStock(Coffee, 1.0f);  // a producer needs more than one unit
+  waitAt(1, world.planet(0));
+  planner.rebuildCandidates(stations, traders);
+  planner.assignRoutes(stations, traders, random);
+  EXPECT_EQ(traders[1].state(), Trader::State::Waiting);
+  EXPECT_FALSE(traders[1].nextRoute().hasGood());
+
+  planner.assignRoutes({}, traders, random);  // no stations: nothing to plan
+  EXPECT_EQ(traders[1].state(), Trader::State::Waiting);
+}
+
+TEST_F(PlannerTest, PlacementDependsOnlyOnStationsAndCount) {
+  world.station(0).setStockType(Coffee, StockType::Consumer);
+  world.station(1).setStockType(Iron, StockType::Consumer);
+  world.station(2).setStockType(Coffee, StockType::Producer);
+  world.station(2).setStock(Coffee, 40.0f);
+  world.station(3).setStockType(Iron, StockType::Producer);
+  world.station(3).setStock(Iron, 30.0f);
+  NpcTraveller::TimeSignal clock;
+  const ShipModel model;
+
+  auto place = [&](std::array<Trader, 32>& fleet, std::array<RecordingTraveller, 32>& fleetShips) {
+    for (std::size_t i = 0; i < fleet.size(); ++i) fleet[i].setTraveller(&fleetShips[i]);
+    TradeRoutePlanner p;
+    Quill::QuillBase::QuillRandom economyRandom(42);
+    p.rebuildCandidates(stations, fleet);
+    return p.placeTraders(stations, fleet, 5, {}, model, clock, economyRandom);
+  };
+  const std::vector<std::size_t> started = place(traders, ships);
+  std::array<Trader, 32> again;
+  std::array<RecordingTraveller, 32> againShips;
+  EXPECT_EQ(place(again, againShips), started);
+
+  ASSERT_FALSE(started.empty());
+  for (std::size_t k : started) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(traders[k].state(), Trader::State::Flying);
+    EXPECT_TRUE(ships[k].active);
+    EXPECT_EQ(ships[k].captain.seed, againShips[k].captain.seed);
+    ASSERT_EQ(ships[k].flights.size(), 1u);
+    EXPECT_DOUBLE_EQ(ships[k].flights[0].offset, againShips[k].flights[0].offset);
+    EXPECT_LE(ships[k].flights[0].offset, 0.0);
+    EXPECT_GT(ships[k].flights[0].offset, -5.0);
+    EXPECT_TRUE(ships[k].flights[0].from == world.planet(2) || ships[k].flights[0].from == world.planet(3));
+  }
+  for (std::size_t k = 0; k < 5; ++k) {
+    if (std::find(started.begin(), started.end(), k) != started.end()) continue;
+    EXPECT_EQ(traders[k].state(), Trader::State::Inactive) << "a trader left without a route retires";
+    EXPECT_FALSE(traders[k].currentRoute().hasPlanets());
+  }
+  for (std::size_t k = 5; k < traders.size(); ++k) EXPECT_EQ(traders[k].state(), Trader::State::Inactive);
+}
+
+TEST_F(PlannerTest, WithoutStationsNoTraderStarts) {
+  NpcTraveller::TimeSignal clock;
+  const ShipModel model;
+  EXPECT_TRUE(planner.placeTraders({}, traders, 32, {}, model, clock, random).empty());
+  for (std::size_t k = 0; k < traders.size(); ++k) {
+    EXPECT_EQ(traders[k].state(), Trader::State::Inactive);
+    EXPECT_FALSE(ships[k].active);
+  }
+}
+
+TEST(CombatOutfit, DrawsStayInTheirRanges) {
+  struct Range {
+    float min, max;
+  };
+  struct Case {
+    const char* name;
+    CombatOutfit (*draw)(Quill::QuillBase::QuillRandom&);
+    Range shield, hacking, torpedo, cannon, turret;
+  };
+  const Case cases[] = {
+      {"trader", &drawTraderOutfit, {0.75f, 1.0f}, {0.0f, 1.0f}, {0.5f, 1.0f}, {0.3f, 0.5f}, {0.3f, 1.0f}},
+      {"pirate", &drawPirateOutfit, {0.25f, 0.6f}, {0.2f, 1.0f}, {0.0f, 0.5f}, {0.4f, 1.0f}, {1.0f, 1.0f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Quill::QuillBase::QuillRandom random(42);
+    Quill::QuillBase::QuillRandom replay(42);
+    for (int i = 0; i < 50; ++i) {
+      const CombatOutfit o = c.draw(random);
+      EXPECT_FLOAT_EQ(o.shield, replay.nextFloatBetween(c.shield.min, c.shield.max)) << "shield is drawn first";
+      EXPECT_FLOAT_EQ(o.hacking, replay.nextFloatBetween(c.hacking.min, c.hacking.max));
+      EXPECT_FLOAT_EQ(o.torpedo, replay.nextFloatBetween(c.torpedo.min, c.torpedo.max));
+      EXPECT_FLOAT_EQ(o.cannon, replay.nextFloatBetween(c.cannon.min, c.cannon.max));
+      EXPECT_FLOAT_EQ(o.turret, replay.nextFloatBetween(c.turret.min, c.turret.max));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace OrvantaTest

@@ -1,0 +1,122 @@
+#include "Scenario.h"
+
+#include "TestHome.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+namespace OrvantaTest {
+namespace {
+
+const char* const kAny = "<any>";
+
+bool matches(const nlohmann::json& expected, const nlohmann::json& recorded) {
+  if (expected.is_string() && expected.get<std::string>() == kAny) return true;
+  if (expected.type() != recorded.type()) return false;
+  if (expected.is_array()) {
+    if (expected.size() != recorded.size()) return false;
+    for (std::size_t i = 0; i < expected.size(); ++i)
+      if (!matches(expected[i], recorded[i])) return false;
+    return true;
+  }
+  if (expected.is_object()) {
+    if (expected.size() != recorded.size()) return false;
+    for (auto it = expected.begin(); it != expected.end(); ++it)
+      if (!recorded.contains(it.key()) || !matches(it.value(), recorded[it.key()])) return false;
+    return true;
+  }
+  return expected == recorded;
+}
+
+std::string withoutHome(std::string text, const std::string& home) {
+  for (std::size_t pos = text.find(home); pos != std::string::npos; pos = text.find(home, pos))
+    text.replace(pos, home.size(), "<home>/");
+  return text;
+}
+
+bool isNote(const std::string& line) { return line.empty() || line[0] == '#'; }
+
+void compareMovie(const std::vector<std::string>& expected, const std::vector<std::string>& recorded,
+                  std::vector<std::string>& problems) {
+  std::size_t e = 0;
+  std::size_t r = 0;
+  for (; e < expected.size(); ++e) {
+    if (isNote(expected[e])) continue;
+    if (r == recorded.size()) {
+      problems.push_back("movie line " + std::to_string(e + 1) + " was never recorded: " + expected[e]);
+      return;
+    }
+    if (!movieValueMatches(expected[e], recorded[r])) {
+      problems.push_back("movie line " + std::to_string(e + 1) + " expected " + expected[e] + "\n  recorded call " +
+                         std::to_string(r + 1) + ": " + recorded[r]);
+      return;
+    }
+    ++r;
+  }
+  if (r < recorded.size()) problems.push_back("recorded more calls than expected, first: " + recorded[r]);
+}
+
+void compareOutput(const std::vector<std::string>& expected, const std::string& output,
+                   std::vector<std::string>& problems) {
+  std::size_t from = 0;
+  for (const std::string& line : expected) {
+    if (line.empty()) continue;
+    std::size_t at = output.find(line + "\n", from);
+    while (at != std::string::npos && at != 0 && output[at - 1] != '\n') at = output.find(line + "\n", at + 1);
+    if (at == std::string::npos) {
+      problems.push_back("output has no line \"" + line + "\" after the lines before it");
+      return;
+    }
+    from = at + line.size() + 1;
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> scenarioNames(const std::string& folder) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+    if (entry.path().extension() == ".script") names.push_back(entry.path().stem().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool movieValueMatches(const std::string& expectedJson, const std::string& recordedJson) {
+  auto expected = nlohmann::json::parse(expectedJson, nullptr, false);
+  auto recorded = nlohmann::json::parse(recordedJson, nullptr, false);
+  return !expected.is_discarded() && !recorded.is_discarded() && matches(expected, recorded);
+}
+
+ScenarioResult runScenario(const std::string& folder, const std::string& name) {
+  ScenarioResult result;
+  const std::string base = folder + "/" + name;
+  TestHome home;
+  const std::string record = home.path() + "movie.jsonl";
+  ProgramResult run = runCommand(shellQuote(std::string(ORVANTA_BIN_DIR) + "/orvanta") + " --script " +
+                                 shellQuote(base + ".script") + " --movie-log " + shellQuote(record) +
+                                 " --fixed-step 0.016 --data " + shellQuote(ORVANTA_DATA_DIR));
+  result.exitCode = run.exitCode;
+  result.output = withoutHome(run.output, home.path());
+  if (run.exitCode != 0) result.problems.push_back("the launcher exited with " + std::to_string(run.exitCode));
+
+  std::vector<std::string> recorded;
+  for (const std::string& line : readLines(record)) recorded.push_back(withoutHome(line, home.path()));
+  const char* update = std::getenv("ORVANTA_UPDATE_SCENARIOS");
+  if (update && std::string(update) == "1") {
+    std::string text;
+    for (const std::string& line : recorded) text += line + "\n";
+    writeFile(base + ".movie", text);
+  } else if (!std::filesystem::exists(base + ".movie")) {
+    result.problems.push_back("no " + name + ".movie beside the script");
+  } else {
+    compareMovie(readLines(base + ".movie"), recorded, result.problems);
+  }
+  if (std::filesystem::exists(base + ".output")) compareOutput(readLines(base + ".output"), result.output, result.problems);
+  return result;
+}
+
+}  // namespace OrvantaTest

@@ -1,0 +1,31 @@
+#pragma once
+// End-to-end scenarios kept as files in tests/scenarios/:
+//   NAME.script   the launcher's script (see Source/Farlane/HeadlessScript.h)
+//   NAME.movie    the movie calls the run must record, one JSON object a line in the order recorded;
+//                 blank lines and lines starting with '#' are notes; the text "<any>" in place of a
+//                 value matches every value (for texts the game picks at random)
+//   NAME.output   optional: lines the console output must hold, in this order (others may come between)
+// The launcher runs the script with its own storage folder and a fixed 0.016 s step; the storage
+// folder's path reads "<home>/" in both files. With ORVANTA_UPDATE_SCENARIOS=1 the runner writes
+// the recorded calls into NAME.movie instead of comparing, for a new scenario or a deliberate change.
+
+#include <string>
+#include <vector>
+
+namespace OrvantaTest {
+
+// The names (without extension) of every scenario in the folder, sorted.
+std::vector<std::string> scenarioNames(const std::string& folder);
+
+struct ScenarioResult {
+  int exitCode = -1;
+  std::string output;
+  std::vector<std::string> problems;  // empty when the run matched its files
+};
+
+ScenarioResult runScenario(const std::string& folder, const std::string& name);
+
+// True when the recorded JSON value matches the expected one, "<any>" matching anything.
+bool movieValueMatches(const std::string& expectedJson, const std::string& recordedJson);
+
+}  // namespace OrvantaTest
