@@ -8,6 +8,35 @@
 
 namespace Quill::Farlane {
 
+namespace {
+
+// What a script error shows of the input: short, and with control and non-ASCII bytes escaped, so
+// a binary file or a huge word cannot flood or garble the terminal.
+std::string excerpt(const std::string& text, std::size_t limit = 32, bool quoted = true) {
+  static const char digits[] = "0123456789abcdef";
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (i == limit) {
+      out += "...";
+      break;
+    }
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (quoted && (c == '\\' || c == '"')) {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20 || c >= 0x7f) {
+      out += "\\x";
+      out += digits[c >> 4];
+      out += digits[c & 15];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
 bool parseScript(const std::string& text, const std::string& sourceName, std::vector<ScriptEntry>& entries,
                  std::string& error) {
   entries.clear();
@@ -24,6 +53,7 @@ bool parseScript(const std::string& text, const std::string& sourceName, std::ve
       error = sourceName + ":" + std::to_string(lineNo) + ": " + why;
       return false;
     };
+    if (line.find('\0') != std::string::npos) return fail("the line holds a NUL byte");
     size_t pos = line.find_first_not_of(" \t");
     if (pos == std::string::npos || line[pos] == '#') continue;
     auto nextWord = [&]() {
@@ -42,7 +72,7 @@ bool parseScript(const std::string& text, const std::string& sourceName, std::ve
     std::string frameText = nextWord();
     int frame = 0;
     if (!parsePositiveInt(frameText, frame))
-      return fail("expected a frame number of at least 1, found \"" + frameText + "\"");
+      return fail("expected a frame number of at least 1, found \"" + excerpt(frameText) + "\"");
     entry.frame = static_cast<unsigned>(frame);
     std::string kind = nextWord();
     size_t restStart = line.find_first_not_of(" \t", pos);
@@ -55,7 +85,7 @@ bool parseScript(const std::string& text, const std::string& sourceName, std::ve
       size_t argsStart = line.find_first_not_of(" \t", pos);
       std::string argsText = argsStart == std::string::npos ? std::string() : line.substr(argsStart);
       std::string why;
-      if (!VScaleformValue::ParseList(argsText, entry.args, why)) return fail("bad call arguments: " + why);
+      if (!VScaleformValue::ParseList(argsText, entry.args, why)) return fail("bad call arguments: " + excerpt(why, 160, false));
     } else if (kind == "console") {
       entry.kind = ScriptEntry::Kind::Console;
       if (rest.empty()) return fail("console without a command");
@@ -63,10 +93,10 @@ bool parseScript(const std::string& text, const std::string& sourceName, std::ve
     } else if (kind == "input") {
       entry.kind = ScriptEntry::Kind::Input;
       std::string why;
-      if (!VInputEvent::Parse(rest, entry.input, why)) return fail("bad input: " + why);
+      if (!VInputEvent::Parse(rest, entry.input, why)) return fail("bad input: " + excerpt(why, 160, false));
       entry.name = rest;
     } else {
-      return fail("expected \"call\", \"console\" or \"input\" after the frame, found \"" + kind + "\"");
+      return fail("expected \"call\", \"console\" or \"input\" after the frame, found \"" + excerpt(kind) + "\"");
     }
     entries.push_back(std::move(entry));
   }

@@ -76,8 +76,16 @@ int main(int argc, char** argv) {
   if (!options.movieLog.empty() && !VScaleformManager::GlobalManager().SetRecordFile(options.movieLog))
     return commandLineError("cannot write movie log \"" + options.movieLog + "\"");
 
-  std::string storage = Platform::OS::userStorageFolder();
-  if (!storage.empty()) hkvLog::OpenLogFile(storage + "orvanta.log");
+  // Without a storage folder there is no log, profile or save to keep: say so rather than let the
+  // storefront fail later for a reason that is not its own.
+  std::string storageError;
+  std::string storage = Platform::OS::userStorageFolder(&storageError);
+  if (storage.empty()) {
+    std::fprintf(stderr, "orvanta: %s\n", storageError.c_str());
+    return 1;
+  }
+  if (!hkvLog::OpenLogFile(storage + "orvanta.log"))
+    std::fprintf(stderr, "orvanta: cannot write the log file \"%sorvanta.log\"\n", storage.c_str());
 
   Launcher::installQuitHandlers();
   // Under a debugger the crash stays the debugger's to see.

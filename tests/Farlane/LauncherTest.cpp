@@ -7,6 +7,8 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -104,6 +106,8 @@ TEST_F(LauncherFixture, BadCommandLinesAreRefusedBeforeTheEngineStarts) {
   writeFile(home.path() + "frame.script", "0 console givemoney\n");
   writeFile(home.path() + "empty.script", "# nothing to run\n\n");
   writeFile(home.path() + "input.script", "1 input mouse-move 10 20\n2 input touch-down 12 5 5\n");
+  writeFile(home.path() + "nul.script", std::string("1 call guiLoaded_base\n2 call a\0b\n", 33));
+  writeFile(home.path() + "long.script", "1 " + std::string(500, 'j') + "\x01\n");
   struct Case {
     std::string args;
     std::string message;
@@ -125,6 +129,10 @@ TEST_F(LauncherFixture, BadCommandLinesAreRefusedBeforeTheEngineStarts) {
       {"--script " + home.path() + "frame.script",
        "orvanta: " + home.path() + "frame.script:1: expected a frame number of at least 1, found \"0\""},
       {"--script " + home.path(), "orvanta: cannot read script \"" + home.path() + "\""},
+      {"--script " + home.path() + "nul.script", "orvanta: " + home.path() + "nul.script:2: the line holds a NUL byte"},
+      {"--script " + home.path() + "long.script",
+       "orvanta: " + home.path() + "long.script:1: expected \"call\", \"console\" or \"input\" after the frame, found \"" +
+           std::string(32, 'j') + "...\""},
       {"--script " + home.path() + "empty.script",
        "orvanta: script \"" + home.path() + "empty.script\" has no calls or console commands; give --frames to run it"},
       {"--movie-log /nonexistent/dir/movie.jsonl", "orvanta: cannot write movie log \"/nonexistent/dir/movie.jsonl\""},
@@ -139,6 +147,66 @@ TEST_F(LauncherFixture, BadCommandLinesAreRefusedBeforeTheEngineStarts) {
   auto help = run("--help");
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_NE(help.output.find("--fixed-step SECONDS"), std::string::npos);
+}
+
+// A data folder like the shipped one, with some of its entries replaced or left out.
+std::string dataFolderWithout(const TestHome& home, const std::vector<std::string>& leftOut) {
+  const std::string folder = home.path() + "data/";
+  std::filesystem::create_directories(folder);
+  for (const auto& entry : std::filesystem::directory_iterator(ORVANTA_DATA_DIR)) {
+    const std::string name = entry.path().filename().string();
+    if (std::find(leftOut.begin(), leftOut.end(), name) == leftOut.end())
+      std::filesystem::create_symlink(entry.path(), folder + name);
+  }
+  return folder;
+}
+
+TEST_F(LauncherFixture, UnusableStorageOrStartSceneExitNonZeroWithTheirReason) {
+  writeFile(home.path() + "plainfile", "not a folder");
+  auto storage = run("--frames 5", "ORVANTA_HOME=" + shellQuote(home.path() + "plainfile"));
+  EXPECT_EQ(storage.exitCode, 1);
+  EXPECT_EQ(storage.output, "orvanta: storage folder \"" + home.path() + "plainfile\" is not a folder\n");
+
+  const std::string data = dataFolderWithout(home, {"scenes"});
+  auto scene = run("--frames 5 --fixed-step 0.016 --data " + shellQuote(data));
+  EXPECT_EQ(scene.exitCode, 1) << scene.output;
+  EXPECT_GE(logIndex("Error: The start scene could not be loaded: shutting down"), 0);
+  EXPECT_EQ(log().back(), "Info: Storefront shut down");
+}
+
+TEST_F(LauncherFixture, BadTextDatabasesAndLanguagesAreReportedAtStart) {
+  const std::string data = dataFolderWithout(home, {"locadb"});
+  struct Case {
+    std::string name;
+    std::function<void(const std::string&)> make;
+    std::string line;
+  } cases[] = {
+      {"missing", [](const std::string&) {}, "Error: Could not load locadb: the file locadb is missing from the data folder"},
+      {"oversize",
+       [](const std::string& path) {
+         // Sparse: the size is real, the disk space is not used.
+         std::ofstream(path).close();
+         std::filesystem::resize_file(path, 0x80000001ull);
+       },
+       "Error: Could not load locadb: 2147483649 bytes is more than the 2147483648 bytes a text database may hold"},
+      {"garbage", [](const std::string& path) { writeFile(path, std::string(4096, 'x')); },
+       "Error: Could not load locadb: it is not a text database"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(data + "locadb");
+    c.make(data + "locadb");
+    std::filesystem::remove(home.path() + "orvanta.log");
+    auto result = run("--frames 3 --fixed-step 0.016 --data " + shellQuote(data));
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_GE(logIndex(c.line), 0) << result.output;
+  }
+  std::filesystem::remove(data + "locadb");
+
+  std::filesystem::remove(home.path() + "orvanta.log");
+  auto unknown = run("--frames 3 --fixed-step 0.016 --language xx");
+  EXPECT_EQ(unknown.exitCode, 0);
+  EXPECT_GE(logIndex("Warning: Unknown language \"xx\": keeping language 2"), 0) << unknown.output;
 }
 
 TEST_F(LauncherFixture, CrashWritesTheReportShowsTheApologyAndExitsWith255) {

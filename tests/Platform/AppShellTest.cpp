@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -112,13 +114,16 @@ TEST_F(AppShellFixture, FatalErrorWhileLoadingPluginsSkipsStartButShutsDown) {
                                                  "EngineDeInit"}));
 }
 
-TEST_F(AppShellFixture, MissingStartSceneReportsFailureAndStillRuns) {
+// Without its start scene the game has nothing to run: no frame runs, shut-down still does, and the
+// exit code says it failed.
+TEST_F(AppShellFixture, MissingStartSceneEndsTheRunWithFailure) {
   std::filesystem::remove(home.path() + "data/scenes/test.vscene");
   startup.maxFrames = 1;
   RecordingApp app;
-  EXPECT_EQ(runApp(app), 0);
+  EXPECT_EQ(runApp(app), 1);
   EXPECT_EQ(app.calls[5], "afterSceneLoaded 0");
-  EXPECT_EQ(app.calls[6], "frame 1");
+  EXPECT_EQ(std::count(app.calls.begin(), app.calls.end(), "frame 1"), 0);
+  EXPECT_EQ(Vision::GetFrameCount(), 0u);
 }
 
 TEST_F(AppShellFixture, StopsWhenTheApplicationOrAQuitRequestSaysSo) {

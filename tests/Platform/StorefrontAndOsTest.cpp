@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+
+#include <sys/stat.h>
 
 using OrvantaTest::TestHome;
 
@@ -84,5 +87,57 @@ TEST(StorageFolder, FollowsTheEnvironmentAndIsCreated) {
   setenv("HOME", (saved + "user").c_str(), 1);
   EXPECT_EQ(Platform::OS::userStorageFolder(), saved + "user/.local/share/Orvanta/");
   setenv("HOME", user.c_str(), 1);
+  setenv("ORVANTA_HOME", saved.c_str(), 1);
+}
+
+namespace {
+unsigned modeOf(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0;
+}
+}  // namespace
+
+// The profile in remote storage holds a password: nobody but the user may read it, also when an
+// older version left it readable by everyone.
+TEST(Storefront, RemoteFilesAreTheUsersAloneAndOlderWiderOnesAreNarrowed) {
+  TestHome home;
+  std::filesystem::create_directories(home.path() + "remote");
+  ::chmod((home.path() + "remote").c_str(), 0755);
+  OrvantaTest::writeFile(home.path() + "remote/playerprofile", "old");
+  ::chmod((home.path() + "remote/playerprofile").c_str(), 0644);
+
+  ASSERT_TRUE(SteamAPI_Init());
+  EXPECT_EQ(modeOf(home.path() + "remote"), 0700u);
+  EXPECT_EQ(modeOf(home.path() + "remote/playerprofile"), 0600u);
+  ISteamRemoteStorage* storage = SteamRemoteStorage();
+  ASSERT_TRUE(storage->FileWrite("saveslot1.sav", "save", 4));
+  EXPECT_EQ(modeOf(home.path() + "remote/saveslot1.sav"), 0600u);
+  EXPECT_FALSE(std::filesystem::exists(home.path() + "remote/saveslot1.sav.partial"));
+  // A write that cannot finish leaves the earlier file whole and no temporary behind.
+  std::filesystem::create_directories(home.path() + "remote/saveslot1.sav.partial");
+  EXPECT_FALSE(storage->FileWrite("saveslot1.sav", "other", 5));
+  EXPECT_EQ(OrvantaTest::readFile(home.path() + "remote/saveslot1.sav"), "save");
+  SteamAPI_Shutdown();
+}
+
+TEST(StorageFolder, IsPrivateToTheUserAndUnusableOnesSayWhy) {
+  TestHome home;
+  const std::string saved = home.path();
+  std::string error;
+  setenv("ORVANTA_HOME", (saved + "fresh").c_str(), 1);
+  EXPECT_EQ(Platform::OS::userStorageFolder(&error), saved + "fresh/");
+  EXPECT_EQ(modeOf(saved + "fresh"), 0700u);
+  EXPECT_EQ(error, "");
+
+  std::filesystem::create_directories(saved + "wide");
+  ::chmod((saved + "wide").c_str(), 0755);
+  setenv("ORVANTA_HOME", (saved + "wide").c_str(), 1);
+  EXPECT_EQ(Platform::OS::userStorageFolder(&error), saved + "wide/");
+  EXPECT_EQ(modeOf(saved + "wide"), 0700u);
+
+  OrvantaTest::writeFile(saved + "file", "x");
+  setenv("ORVANTA_HOME", (saved + "file").c_str(), 1);
+  EXPECT_EQ(Platform::OS::userStorageFolder(&error), "");
+  EXPECT_EQ(error, "storage folder \"" + saved + "file\" is not a folder");
   setenv("ORVANTA_HOME", saved.c_str(), 1);
 }

@@ -167,3 +167,16 @@ TEST(RecordLibrary, RegistersAndShutsDownOnceOnly) {
 }
 
 }  // namespace
+
+TEST_F(RecordFileTest, AFolderWhereTheFileBelongsIsNamedAsSuch) {
+  std::filesystem::create_directories(path("options"));
+  OrvantaOptions::Options options;
+  const auto read = RecordFile::readFile(path("options"), options);
+  EXPECT_FALSE(read.ok);
+  EXPECT_EQ(read.reason, "\"" + path("options") + "\" is a folder, not a file");
+  const auto write = RecordFile::writeFile(path("options"), OrvantaSamples::makeOptions());
+  EXPECT_FALSE(write.ok);
+  EXPECT_NE(write.reason.find("cannot replace \"" + path("options") + "\": Is a directory"), std::string::npos)
+      << write.reason;
+  EXPECT_FALSE(std::filesystem::exists(path("options") + ".tmp"));
+}

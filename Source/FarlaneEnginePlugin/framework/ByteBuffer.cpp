@@ -21,15 +21,16 @@ ByteBuffer& ByteBuffer::operator=(ByteBuffer&& other) noexcept {
   return *this;
 }
 
-std::uint32_t ByteBuffer::CapacityFor(std::uint32_t n) {
+std::uint32_t ByteBuffer::CapacityFor(std::uint64_t n) {
+  if (n > MaxCapacity) return 0;
   std::uint64_t c = 64;
   while (c < n) c *= 2;
-  // 4 GiB does not fit the 32-bit capacity; such a request cannot be met anyway.
-  return c > 0x80000000u ? 0x80000000u : static_cast<std::uint32_t>(c);
+  return static_cast<std::uint32_t>(c);
 }
 
-void ByteBuffer::reserve(std::uint32_t n) {
+bool ByteBuffer::reserve(std::uint64_t n) {
   const std::uint32_t newCapacity = CapacityFor(n);
+  if (newCapacity == 0) return false;
   auto* fresh = static_cast<std::uint8_t*>(std::malloc(newCapacity));
   if (!fresh) std::abort();  // like any container's allocation failure: nothing sensible is left to do
   if (data) {
@@ -38,6 +39,7 @@ void ByteBuffer::reserve(std::uint32_t n) {
   }
   data = fresh;
   capacity = newCapacity;
+  return true;
 }
 
 void ByteBuffer::reset() {

@@ -18,12 +18,17 @@ struct ByteBuffer {
   ByteBuffer(ByteBuffer&& other) noexcept;
   ByteBuffer& operator=(ByteBuffer&& other) noexcept;
 
+  // The largest block one buffer holds.
+  static constexpr std::uint32_t MaxCapacity = 0x80000000u;
+
   // Always reallocates (to the smallest power of two >= max(n, 64)) and keeps the old bytes;
-  // callers check `capacity` first.
-  void reserve(std::uint32_t n);
+  // callers check `capacity` first. False, leaving the buffer as it was, when n is beyond
+  // MaxCapacity: a capped buffer would be overrun by the caller that asked for n.
+  [[nodiscard]] bool reserve(std::uint64_t n);
   void reset();
 
-  static std::uint32_t CapacityFor(std::uint32_t n);
+  // 0 when n is beyond MaxCapacity.
+  static std::uint32_t CapacityFor(std::uint64_t n);
 };
 
 }  // namespace Quill::QuillBase

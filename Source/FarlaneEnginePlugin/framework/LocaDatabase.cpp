@@ -17,7 +17,8 @@ struct ResultRing {
   ByteBuffer buffers[LocaDatabase::ResultCount];
   int next = 0;
   ResultRing() {
-    for (ByteBuffer& b : buffers) b.reserve(LocaDatabase::ResultReserve);
+    // A small fixed size always fits.
+    for (ByteBuffer& b : buffers) static_cast<void>(b.reserve(LocaDatabase::ResultReserve));
   }
 };
 
@@ -37,7 +38,7 @@ Language::Enum Language::FromCode(const char* code) {
 
 const char* Language::Code(int id) { return id > 0 && id < Count ? Codes[id] : ""; }
 
-LocaDatabase::LocaDatabase(const void* image, std::uint32_t size) {
+LocaDatabase::LocaDatabase(const void* image, std::size_t size) {
   openDatabase(image, size);
   threadRing();
 }
@@ -49,8 +50,8 @@ LocaDatabase::~LocaDatabase() {
   database.close();
 }
 
-void LocaDatabase::openDatabase(const void* image, std::uint32_t size) {
-  database.createEmptyDatabaseToMemory(image, size);
+void LocaDatabase::openDatabase(const void* image, std::size_t size) {
+  if (!database.createEmptyDatabaseToMemory(image, size)) return;
   statementById = database.prepareStatement(
       "SELECT localizedString FROM loca_localizedstring WHERE language_id = ? AND stringIdentifier_id = ?;");
   statementByIdentifier = database.prepareStatement(
@@ -124,9 +125,9 @@ const std::string& LocaDatabase::getLanguageName(int id) const {
 const char* LocaDatabase::storeResult(const char* text) {
   if (!text) return nullptr;
   ResultRing& ring = threadRing();
-  const auto n = static_cast<std::uint32_t>(std::strlen(text) + 1);
+  const std::size_t n = std::strlen(text) + 1;
   ByteBuffer& buffer = ring.buffers[ring.next];
-  if (buffer.capacity < n) buffer.reserve(n);
+  if (buffer.capacity < n && !buffer.reserve(n)) return "";
   std::memcpy(buffer.data, text, n);
   if (buffer.size < n) buffer.size = n;
   ring.next = (ring.next + 1) % ResultCount;

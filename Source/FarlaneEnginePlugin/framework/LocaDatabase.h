@@ -30,10 +30,13 @@ public:
   static constexpr std::uint32_t ResultReserve = 256;
 
   // The image is copied; the caller keeps its bytes.
-  LocaDatabase(const void* image, std::uint32_t size);
+  LocaDatabase(const void* image, std::size_t size);
   ~LocaDatabase();
   LocaDatabase(const LocaDatabase&) = delete;
   LocaDatabase& operator=(const LocaDatabase&) = delete;
+
+  // False when the image was refused (too large) or holds no text tables.
+  bool isOpen() const { return statementById != nullptr; }
 
   // The empty text for id 0, an unknown id, no language or no database.
   const char* getLocalizedString(int id);
@@ -42,6 +45,8 @@ public:
   void setLanguage(int id);
   int getLanguage() const { return languageId.load(std::memory_order_relaxed); }
   const std::string& getLanguageName(int id) const;
+  // A language listed in the database, so its texts can be shown.
+  bool hasLanguage(int id) const { return !getLanguageName(id).empty(); }
   // Keeps a text in the calling thread's ring; null gives null.
   static const char* storeResult(const char* text);
 
@@ -57,7 +62,7 @@ public:
   std::string languageNames[Language::Count];
 
 private:
-  void openDatabase(const void* image, std::uint32_t size);
+  void openDatabase(const void* image, std::size_t size);
   const char* stepAndStore(sqlite3_stmt* statement, const char* what);
 
   // One statement serves every thread: reset, bind, step and copy happen under this lock.

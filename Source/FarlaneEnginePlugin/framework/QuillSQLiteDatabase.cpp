@@ -80,7 +80,7 @@ int fileWrite(sqlite3_file* f, const void* buffer, int amount, sqlite3_int64 off
   if (!m) return SQLITE_IOERR_WRITE;
   const std::int64_t end = offset + amount;
   if (end > 0x80000000LL) return SQLITE_FULL;
-  if (m->capacity < end) m->reserve(static_cast<std::uint32_t>(end));
+  if (m->capacity < end && !m->reserve(static_cast<std::uint64_t>(end))) return SQLITE_FULL;
   std::memcpy(m->data + offset, buffer, static_cast<std::size_t>(amount));
   if (m->size < end) m->size = static_cast<std::uint32_t>(end);
   return SQLITE_OK;
@@ -91,7 +91,7 @@ int fileSync(sqlite3_file*, int) { return SQLITE_OK; }
 
 int fileSize(sqlite3_file* f, sqlite3_int64* size) {
   const ByteBuffer* m = cast(f)->memory;
-  *size = m ? static_cast<std::int32_t>(m->size) : 0;
+  *size = m ? static_cast<sqlite3_int64>(m->size) : 0;
   return SQLITE_OK;
 }
 
@@ -242,11 +242,16 @@ std::size_t MemoryFileSystem::fileCount() {
 
 bool QuillSQLiteDatabase::createEmptyDatabaseToMemory() { return create(nullptr, 0, "PRAGMA journal_mode = PERSIST;"); }
 
-bool QuillSQLiteDatabase::createEmptyDatabaseToMemory(const void* image, std::uint32_t size) {
+bool QuillSQLiteDatabase::createEmptyDatabaseToMemory(const void* image, std::size_t size) {
   return create(image, size, "PRAGMA journal_mode = OFF;");
 }
 
-bool QuillSQLiteDatabase::create(const void* image, std::uint32_t size, const char* journalMode) {
+bool QuillSQLiteDatabase::create(const void* image, std::size_t size, const char* journalMode) {
+  if (image && size > ByteBuffer::MaxCapacity) {
+    quillLog(LogLevel::Error, "A database image of %zu bytes is larger than the %u bytes one can hold", size,
+             ByteBuffer::MaxCapacity);
+    return false;
+  }
   MemoryFileSystem::Register();
   {
     // A name still in use (by a database not yet closed, or its journal) is never handed out again:
@@ -260,7 +265,7 @@ bool QuillSQLiteDatabase::create(const void* image, std::uint32_t size, const ch
     name = fresh;
     auto memory = std::make_unique<ByteBuffer>();
     if (image && size > 0) {
-      memory->reserve(size);
+      if (!memory->reserve(size)) return false;
       std::memcpy(memory->data, image, size);
       memory->size = size;
     }

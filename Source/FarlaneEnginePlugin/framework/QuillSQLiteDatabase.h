@@ -39,7 +39,7 @@ public:
   // A new empty database (journal kept in memory too). False when SQLite could not open it.
   bool createEmptyDatabaseToMemory();
   // A new database whose file starts as a copy of the image (no journal). The caller keeps the bytes.
-  bool createEmptyDatabaseToMemory(const void* image, std::uint32_t size);
+  bool createEmptyDatabaseToMemory(const void* image, std::size_t size);
 
   // Null without a connection or when the SQL does not compile; the caller finalises the statement.
   sqlite3_stmt* prepareStatement(const char* sql);
@@ -56,7 +56,7 @@ public:
   ByteBuffer* file = nullptr;
 
 private:
-  bool create(const void* image, std::uint32_t size, const char* journalMode);
+  bool create(const void* image, std::size_t size, const char* journalMode);
 };
 
 }  // namespace Quill::QuillBase

@@ -5,9 +5,12 @@
 #include <google/protobuf/message_lite.h>
 #include <google/protobuf/stubs/common.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Quill::QuillBase {
@@ -95,26 +98,35 @@ RecordResult RecordFile::writeFile(const std::string& path, const google::protob
   // full disk or a crash never leaves a half-written save in place of a good one.
   const std::string temporary = path + ".tmp";
   FileHandle file(std::fopen(temporary.c_str(), "wb"));
-  if (!file) return fail(record.GetTypeName() + ": cannot create \"" + temporary + "\"");
+  if (!file) return fail(record.GetTypeName() + ": cannot create \"" + temporary + "\": " + std::strerror(errno));
+  errno = 0;
   const std::size_t written = bytes.empty() ? 0 : std::fwrite(bytes.data(), 1, bytes.size(), file.get());
+  int why = written == bytes.size() ? 0 : errno;
   const bool flushed = std::fflush(file.get()) == 0 && ::fsync(::fileno(file.get())) == 0;
+  if (!flushed && why == 0) why = errno;
   const bool closed = std::fclose(file.release()) == 0;
+  if (!closed && why == 0) why = errno;
   if (written != bytes.size() || !flushed || !closed) {
     std::remove(temporary.c_str());
     return fail(record.GetTypeName() + ": writing \"" + path + "\" failed after " + std::to_string(written) +
-                " of " + std::to_string(bytes.size()) + " bytes");
+                " of " + std::to_string(bytes.size()) + " bytes: " + std::strerror(why ? why : EIO));
   }
   if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+    const int renameError = errno;
     std::remove(temporary.c_str());
-    return fail(record.GetTypeName() + ": cannot replace \"" + path + "\"");
+    return fail(record.GetTypeName() + ": cannot replace \"" + path + "\": " + std::strerror(renameError));
   }
   return RecordResult::Success();
 }
 
 RecordResult RecordFile::readBytes(const std::string& path, std::vector<std::uint8_t>& bytes) {
   bytes.clear();
+  // A folder opens like a file here and then reads as nothing: name it for what it is.
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+    return fail("\"" + path + "\" is a folder, not a file");
   FileHandle file(std::fopen(path.c_str(), "rb"));
-  if (!file) return fail("cannot open \"" + path + "\"");
+  if (!file) return fail("cannot open \"" + path + "\": " + std::strerror(errno));
   if (std::fseek(file.get(), 0, SEEK_END) != 0) return fail("cannot size \"" + path + "\"");
   const long end = std::ftell(file.get());
   if (end < 0 || std::fseek(file.get(), 0, SEEK_SET) != 0) return fail("cannot size \"" + path + "\"");

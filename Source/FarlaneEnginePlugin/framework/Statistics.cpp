@@ -48,7 +48,7 @@ void Statistics::open(const StatisticsContext& newContext) {
 
 void Statistics::attach(const StatisticsContext& newContext) { connectTo(newContext); }
 
-bool Statistics::loadImage(const void* image, std::uint32_t size) {
+bool Statistics::loadImage(const void* image, std::size_t size) {
   if (!database.createEmptyDatabaseToMemory(image, size)) return false;
   prepareStatements();
   return insertStatement != nullptr;

@@ -44,7 +44,7 @@ public:
   // Loaded game: connects to the player without a database; loadImage follows.
   void attach(const StatisticsContext& context);
   // Opens the saved image (copied) and prepares the statements; false when it is no usable log.
-  bool loadImage(const void* image, std::uint32_t size);
+  bool loadImage(const void* image, std::size_t size);
   void prepareStatements();
 
   void onMoneyChanged(float amount, int reason);
@@ -80,7 +80,7 @@ public:
     }
     attach(context);
     const auto& image = record.database_image();
-    return loadImage(image.data(), static_cast<std::uint32_t>(image.size()));
+    return loadImage(image.data(), image.size());
   }
 
   StatisticsContext context;

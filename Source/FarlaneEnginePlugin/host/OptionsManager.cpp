@@ -24,6 +24,9 @@ constexpr const char* FxaaType = "VPostProcessFXAA";
 constexpr const char* GlowType = "VPostProcessGlow";
 constexpr int DefaultLanguage = 2;
 
+// NaN fails both comparisons.
+bool UnitValue(float value) { return value >= 0.0f && value <= 1.0f; }
+
 VScaleformMovieInstance* interfaceMovie() {
   for (VScaleformMovieInstance* movie : VScaleformManager::GlobalManager().GetMovies())
     if (movie->GetFileName() == InterfaceMovie) return movie;
@@ -113,9 +116,19 @@ bool OptionsManager::loadVideoSettings(const char* folder, bool& fullscreen, int
 }
 
 void OptionsManager::apply(const OrvantaOptions::Options& message) {
-  mLanguage = message.has_language() ? static_cast<int>(message.language()) : DefaultLanguage;
+  // A file is outside input: settings it cannot mean are refused, and the current value stays
+  // (and is what the next save writes).
+  if (!message.has_language()) {
+    mLanguage = DefaultLanguage;
+  } else if (message.language() <= static_cast<std::uint32_t>(QuillBase::Language::Count) &&
+             acceptsLanguage(static_cast<int>(message.language()))) {
+    mLanguage = static_cast<int>(message.language());
+  } else {
+    hkvLog::Warning("Options: language %u has no texts; keeping language %d", message.language(), mLanguage);
+  }
   setVideoMode(message.fullscreen(), static_cast<int>(message.width()), static_cast<int>(message.height()));
-  setGamma(message.gamma());
+  if (UnitValue(message.gamma())) setGamma(message.gamma());
+  else hkvLog::Warning("Options: gamma %g is not between 0 and 1; keeping %g", message.gamma(), mGamma);
   setTextureFilter(static_cast<int>(message.texture_filter()));
   if (static_cast<int>(message.fxaa()) != mFxaa) {
     mFxaa = static_cast<int>(message.fxaa());
@@ -130,11 +143,17 @@ void OptionsManager::apply(const OrvantaOptions::Options& message) {
     applyGlow();
   }
   setVsync(message.vsync());
-  if (message.effects_volume() != mEffectsVolume) {
+  if (!UnitValue(message.effects_volume())) {
+    hkvLog::Warning("Options: effects volume %g is not between 0 and 1; keeping %g", message.effects_volume(),
+                    mEffectsVolume);
+  } else if (message.effects_volume() != mEffectsVolume) {
     mEffectsVolume = message.effects_volume();
     if (mSoundManager) mSoundManager->setEffectsVolume(mEffectsVolume);
   }
-  if (message.music_volume() != mMusicVolume) {
+  if (!UnitValue(message.music_volume())) {
+    hkvLog::Warning("Options: music volume %g is not between 0 and 1; keeping %g", message.music_volume(),
+                    mMusicVolume);
+  } else if (message.music_volume() != mMusicVolume) {
     mMusicVolume = message.music_volume();
     if (FMOD::MusicSystem* music = mSoundManager ? mSoundManager->getMusicSystem() : nullptr)
       music->setVolume(mMusicVolume);
@@ -252,6 +271,11 @@ void OptionsManager::setHardwareCursor(bool value) {
     while (ShowCursor(0) >= 0) {
     }
   mHardwareCursor = value;
+}
+
+bool OptionsManager::acceptsLanguage(int id) const {
+  if (mLocaDatabase) return mLocaDatabase->hasLanguage(id);
+  return id > 0 && id < QuillBase::Language::Count;
 }
 
 void OptionsManager::applyLanguage() {

@@ -88,6 +88,8 @@ public:
   float mMusicVolume = 1.0f;
   bool mTutorialsEnabled = true;
   int mLanguage = 2;
+  // Whether a language can be chosen: one with texts (any known id while no texts are attached).
+  bool acceptsLanguage(int id) const;
 
 private:
   static std::string filePath(const std::string& folder);

@@ -4,6 +4,8 @@
 #include "host/OptionsManager.h"
 #include "host/SoundManager.h"
 
+#include "Platform/engine/Log.h"
+
 #include "framework/FrameworkTextIds.h"
 #include "framework/LocaDatabase.h"
 #include "framework/QuillLog.h"
@@ -257,7 +259,8 @@ void OptionsUISync::applySetting(int index) {
       if (mWorldTutorialsEnabled) *mWorldTutorialsEnabled = o.mTutorialsEnabled;
       break;
     case Setting::Language:
-      o.mLanguage = v + 1;
+      if (o.acceptsLanguage(v + 1)) o.mLanguage = v + 1;
+      else hkvLog::Warning("Options screen: language %d has no texts; keeping language %d", v + 1, o.mLanguage);
       break;
     default:  // resolution and full screen wait for accept
       break;

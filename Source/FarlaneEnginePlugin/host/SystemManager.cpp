@@ -94,15 +94,7 @@ SystemManager::SystemManager() {
   mCurlInitialized = curl_global_init(CURL_GLOBAL_ALL) == CURLE_OK;
   if (!mCurlInitialized) hkvLog::Error("libcurl could not be initialised");
 
-  if (IVFileInStream* in = Vision::File.Open(LocaDatabaseFile)) {
-    std::vector<char> image(in->GetSize());
-    const std::size_t read = image.empty() ? 0 : in->Read(image.data(), image.size());
-    in->Close();
-    if (read == image.size()) createLocaDatabase(image.data(), static_cast<std::uint32_t>(image.size()));
-    else hkvLog::Error("Could not load locadb!!");
-  } else {
-    hkvLog::Error("Could not load locadb!!");
-  }
+  loadLocaDatabase();
 
   mOptions.attachSoundManager(&mSoundManager);
   mOptions.attachLocaDatabase(UISync::mRegistry.locaDatabase);
@@ -132,15 +124,45 @@ SystemManager::~SystemManager() {
   unloadInterfaceMovie();
 }
 
-void SystemManager::createLocaDatabase(const void* image, std::uint32_t size) {
-  UISync::mRegistry.locaDatabase = new (std::nothrow) QuillBase::LocaDatabase(image, size);
+void SystemManager::loadLocaDatabase() {
+  IVFileInStream* in = Vision::File.Open(LocaDatabaseFile);
+  if (!in) {
+    hkvLog::Error("Could not load locadb: the file %s is missing from the data folder", LocaDatabaseFile);
+    return;
+  }
+  const std::size_t size = in->GetSize();
+  // Checked before anything is allocated: the database keeps its image in one buffer.
+  if (size > QuillBase::ByteBuffer::MaxCapacity) {
+    in->Close();
+    hkvLog::Error("Could not load locadb: %zu bytes is more than the %u bytes a text database may hold", size,
+                  QuillBase::ByteBuffer::MaxCapacity);
+    return;
+  }
+  std::vector<char> image(size);
+  const std::size_t read = image.empty() ? 0 : in->Read(image.data(), image.size());
+  in->Close();
+  if (read != image.size()) {
+    hkvLog::Error("Could not load locadb: read %zu of %zu bytes", read, image.size());
+    return;
+  }
+  createLocaDatabase(image.data(), image.size());
+}
+
+void SystemManager::createLocaDatabase(const void* image, std::size_t size) {
+  auto* database = new (std::nothrow) QuillBase::LocaDatabase(image, size);
+  if (database && !database->isOpen()) {
+    hkvLog::Error("Could not load locadb: it is not a text database");
+    delete database;
+    database = nullptr;
+  }
+  UISync::mRegistry.locaDatabase = database;
   // The captains' lines read the same database.
-  if (QuillBase::LocaDatabase* texts = UISync::mRegistry.locaDatabase) {
+  if (database) {
     FarlaneBase::setQuoteTextLookup(FarlaneBase::TextLookup(
         [](void* db, std::int32_t id) -> const char* {
           return static_cast<QuillBase::LocaDatabase*>(db)->getLocalizedString(static_cast<int>(id));
         },
-        texts));
+        database));
   }
 }
 
@@ -150,7 +172,13 @@ void SystemManager::initialize(const char* language) {
   loadInterfaceMovie();
   mMainMenu.mStartGameDelegate =
       QuillBase::Delegate<void (*)(GameMode::Enum, int)>::bind<&SystemManager::startGame>(this);
-  mOptions.mLanguage = LanguageIdFromCode(language, mOptions.mLanguage);
+  const int requested = LanguageIdFromCode(language, 0);
+  if (requested == 0 && language && *language)
+    hkvLog::Warning("Unknown language \"%s\": keeping language %d", language, mOptions.mLanguage);
+  else if (requested != 0 && !mOptions.acceptsLanguage(requested))
+    hkvLog::Warning("Language \"%s\" has no texts: keeping language %d", language, mOptions.mLanguage);
+  else if (requested != 0)
+    mOptions.mLanguage = requested;
   // An options file overrides the launcher's language.
   mOptions.load(mStorageFolder);
   mOptions.applyLanguage();

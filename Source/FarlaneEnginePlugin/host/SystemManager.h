@@ -86,7 +86,8 @@ private:
   void initialize(const char* language);
   void loadInterfaceMovie();
   void unloadInterfaceMovie();
-  static void createLocaDatabase(const void* image, std::uint32_t size);
+  static void loadLocaDatabase();
+  static void createLocaDatabase(const void* image, std::size_t size);
 
   SoundManager mSoundManager;
   OptionsManager mOptions;

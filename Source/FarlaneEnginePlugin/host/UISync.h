@@ -22,7 +22,8 @@ class LocaDatabase;
 namespace Quill::Farlane {
 
 struct UISyncType {
-  enum Enum {
+  // A fixed type: a slot number from outside the table is still a value the registry can refuse.
+  enum Enum : int {
     GameState = 0,
     GameTime = 1,
     Player = 2,

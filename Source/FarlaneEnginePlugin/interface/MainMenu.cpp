@@ -3,6 +3,7 @@
 #include "host/Game.h"
 #include "host/SystemManager.h"
 #include "host/UISync.h"
+#include "framework/TextFormatter.h"
 #include "online/PlayerProfileImpl.h"
 
 #include "Platform/engine/App.h"
@@ -19,6 +20,7 @@ namespace {
 const char* const CouldNotLoadMessage =
     "We are sorry, the savegame could not be loaded. If you got the savegame via cross save you probably have to "
     "update Orvanta on your current device.";
+const char* const DamagedSlotText = "Damaged savegame";
 const char* const OldCampaignMessage =
     "We are sorry, but your selected savegame is outdated. To minimize compatibility issues while playing the new "
     "campaign (alpha), we strongly recommend you to start a new game session.";
@@ -144,11 +146,7 @@ bool MainMenu::checkSlotLoadable(int slot) {
     const char* message = "";
     if (info.status == SaveSlotStatus::Unreadable || info.status == SaveSlotStatus::Newer) message = CouldNotLoadMessage;
     else if (info.status == SaveSlotStatus::Outdated) message = UISync::LocalizedText(OutdatedSaveTextId);
-    char text[512];
-    std::snprintf(text, sizeof(text), "%s", message);
-    char title[128];
-    std::snprintf(title, sizeof(title), "%s", UISync::LocalizedText(LoadErrorTitleTextId));
-    showPopup(title, text, {"OK"});
+    showPopup(UISync::LocalizedText(LoadErrorTitleTextId), message, {"OK"});
     mPopupState = PopupState::LoadError;
     return false;
   }
@@ -163,16 +161,11 @@ bool MainMenu::checkSlotLoadable(int slot) {
 void MainMenu::showDeleteConfirmation(int slot) {
   PlayerProfileImpl* profile = PlayerProfileImpl::Get();
   const SaveSlotInfo info = profile ? profile->getSaveSlotInfo(slot) : SaveSlotInfo{};
-  char title[128];
-  std::snprintf(title, sizeof(title), "%s", UISync::LocalizedText(DeleteTitleTextId));
   char question[256];
-  std::snprintf(question, sizeof(question), UISync::LocalizedText(DeleteQuestionTextId), slot + 1, info.shipName.c_str(),
-                static_cast<int>(std::floor(info.playTime)));
-  char confirm[128];
-  std::snprintf(confirm, sizeof(confirm), "%s", UISync::LocalizedText(DeleteConfirmTextId));
-  char cancel[128];
-  std::snprintf(cancel, sizeof(cancel), "%s", UISync::LocalizedText(DeleteCancelTextId));
-  showPopup(title, question, {confirm, cancel});
+  QuillBase::formatTextInto(question, sizeof question, UISync::LocalizedText(DeleteQuestionTextId),
+                            {slot + 1, info.shipName, static_cast<int>(std::floor(info.playTime))});
+  showPopup(UISync::LocalizedText(DeleteTitleTextId), question,
+            {UISync::LocalizedText(DeleteConfirmTextId), UISync::LocalizedText(DeleteCancelTextId)});
 }
 
 void MainMenu::showPopup(const char* title, const char* message, std::initializer_list<const char*> buttons) {
@@ -209,10 +202,15 @@ void MainMenu::sendSlotData() {
     char line[128];
     if (occupied) {
       SaveSlotInfo info = profile ? profile->getSaveSlotInfo(slot) : SaveSlotInfo{};
-      std::snprintf(line, sizeof(line), UISync::LocalizedText(OccupiedSlotTextId), info.shipName.c_str(),
-                    static_cast<int>(std::floor(info.playTime)));
+      // A save that cannot be read has no ship or day to show; "day 0" would hide the damage.
+      if (info.status == SaveSlotStatus::Unreadable) {
+        QuillBase::formatTextInto(line, sizeof line, DamagedSlotText, {});
+      } else {
+        QuillBase::formatTextInto(line, sizeof line, UISync::LocalizedText(OccupiedSlotTextId),
+                                  {info.shipName, static_cast<int>(std::floor(info.playTime))});
+      }
     } else {
-      std::snprintf(line, sizeof(line), "%s", UISync::LocalizedText(EmptySlotTextId));
+      QuillBase::formatTextInto(line, sizeof line, UISync::LocalizedText(EmptySlotTextId), {});
     }
     slots.SetArrayElement(static_cast<unsigned>(2 * slot), VScaleformValue(line));
     slots.SetArrayElement(static_cast<unsigned>(2 * slot + 1), VScaleformValue(occupied));

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 namespace Quill::Farlane {
@@ -45,7 +46,7 @@ bool readRemoteFile(ISteamRemoteStorage& storage, const char* name, ByteBuffer& 
   const std::int32_t size = storage.GetFileSize(name);
   if (size < 0) return false;
   const auto wanted = static_cast<std::uint32_t>(size);
-  if (out.capacity < wanted || !out.data) out.reserve(wanted);
+  if ((out.capacity < wanted || !out.data) && !out.reserve(wanted)) return false;
   const std::int32_t read = size > 0 ? storage.FileRead(name, out.data, size) : 0;
   // The buffer holds this file and nothing else: a longer earlier content would trail it.
   out.size = wanted;
@@ -134,10 +135,29 @@ void PlayerProfileImpl::keepUnreadableProfile() {
   ISteamRemoteStorage* storage = SteamRemoteStorage();
   if (!storage || !storage->FileExists(ProfileFileName)) return;
   // The next save replaces the file; what could not be read now may still be worth recovering.
+  // Every earlier rescue copy stays: each may hold something the others do not.
   ByteBuffer bytes;
   readRemoteFile(*storage, ProfileFileName, bytes);
-  if (bytes.size > 0 && storage->FileWrite(UnreadableProfileFileName, bytes.data, static_cast<std::int32_t>(bytes.size)))
-    quillLog(LogLevel::Warning, "playerprofile is unreadable; kept as %s", UnreadableProfileFileName);
+  if (bytes.size == 0) return;
+  std::string name;
+  for (int n = 1; n <= MaxRescueCopies; ++n) {
+    name = UnreadableProfileCopyName(n);
+    if (!storage->FileExists(name.c_str())) break;
+    name.clear();
+  }
+  if (name.empty()) {
+    quillLog(LogLevel::Warning, "playerprofile is unreadable; %d rescue copies exist already, none added",
+             MaxRescueCopies);
+    return;
+  }
+  if (storage->FileWrite(name.c_str(), bytes.data, static_cast<std::int32_t>(bytes.size)))
+    quillLog(LogLevel::Warning, "playerprofile is unreadable; kept as %s", name.c_str());
+  else
+    quillLog(LogLevel::Error, "playerprofile is unreadable and could not be kept as %s", name.c_str());
+}
+
+std::string PlayerProfileImpl::UnreadableProfileCopyName(int n) {
+  return n <= 1 ? std::string(UnreadableProfileFileName) : std::string(UnreadableProfileFileName) + "." + std::to_string(n);
 }
 
 void PlayerProfileImpl::copyLocalSaveSlots(const std::string& localSaveFolder) {
@@ -156,7 +176,10 @@ void PlayerProfileImpl::copyLocalSaveSlots(const std::string& localSaveFolder) {
       continue;
     }
     ByteBuffer buffer;
-    buffer.reserve(static_cast<std::uint32_t>(size));
+    if (!buffer.reserve(size)) {
+      in->Close();
+      continue;
+    }
     const size_t read = in->Read(buffer.data, size);
     in->Close();
     if (read != size) {
@@ -205,6 +228,15 @@ void PlayerProfileImpl::buildRecord(OrvantaPB::PlayerProfile& record) const {
   }
 }
 
+void PlayerProfileImpl::keepProfileBackup(ISteamRemoteStorage& storage, const std::vector<std::uint8_t>& replacement) {
+  // A profile that parsed but was cut short would otherwise be overwritten by what survived of it.
+  ByteBuffer previous;
+  if (!readRemoteFile(storage, ProfileFileName, previous) || previous.size == 0) return;
+  if (previous.size == replacement.size() && std::memcmp(previous.data, replacement.data(), previous.size) == 0) return;
+  if (!storage.FileWrite(ProfileBackupFileName, previous.data, static_cast<std::int32_t>(previous.size)))
+    quillLog(LogLevel::Warning, "saveProfile: the previous playerprofile could not be kept as %s", ProfileBackupFileName);
+}
+
 bool PlayerProfileImpl::saveProfile() {
   OrvantaPB::PlayerProfile record;
   buildRecord(record);
@@ -212,6 +244,7 @@ bool PlayerProfileImpl::saveProfile() {
   if (!RecordFile::serialize(record, bytes)) return false;
   ISteamRemoteStorage* storage = remoteStorage("saveProfile");
   if (!storage) return false;
+  keepProfileBackup(*storage, bytes);
   if (!storage->FileWrite(ProfileFileName, bytes.data(), static_cast<std::int32_t>(bytes.size()))) {
     quillLog(LogLevel::Error, "saveProfile: playerprofile could not be written");
     return false;

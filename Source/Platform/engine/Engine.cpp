@@ -224,11 +224,16 @@ int VAppWin::Run(VAppImpl* app) {
     if (gUITimer) gUITimer->Init();
     Vision::Video.Init();
     app->init();
-    app->loadStartScene();
+    // Without its start scene the game has nothing to run: end now and say so in the exit code.
+    const bool sceneLoaded = app->loadStartScene();
+    if (!sceneLoaded) {
+      hkvLog::Error("The start scene could not be loaded: shutting down");
+      result = 1;
+    }
     // Real-time runs are paced like a 60 Hz display instead of spinning a core; fixed-step runs go flat out.
     const auto framePeriod = std::chrono::microseconds(16667);
     auto nextFrame = std::chrono::steady_clock::now();
-    while (!IsQuitRequested() && app->run()) {
+    while (sceneLoaded && !IsQuitRequested() && app->run()) {
       if (mStartup.fixedStep <= 0.0) {
         std::this_thread::sleep_until(nextFrame);
         nextFrame = std::max(nextFrame + framePeriod, std::chrono::steady_clock::now());

@@ -4,10 +4,25 @@
 #include <filesystem>
 #include <system_error>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace Platform::OS {
 
-std::string userStorageFolder() {
+bool restrictToUser(const std::string& path, unsigned mode) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return false;
+  if (info.st_uid != ::geteuid() || (info.st_mode & S_ISVTX)) return true;
+  if ((info.st_mode & 07777) == mode) return true;
+  return ::chmod(path.c_str(), mode) == 0;
+}
+
+std::string userStorageFolder(std::string* error) {
   namespace fs = std::filesystem;
+  auto fail = [error](std::string why) {
+    if (error) *error = std::move(why);
+    return std::string();
+  };
   fs::path folder;
   if (const char* home = std::getenv("ORVANTA_HOME"); home && *home) {
     folder = home;
@@ -16,13 +31,23 @@ std::string userStorageFolder() {
   } else if (const char* user = std::getenv("HOME"); user && *user) {
     folder = fs::path(user) / ".local" / "share" / "Orvanta";
   } else {
-    return {};
+    return fail("no storage folder: neither ORVANTA_HOME, XDG_DATA_HOME nor HOME is set");
   }
   std::error_code ec;
-  fs::create_directories(folder, ec);
-  if (!fs::is_directory(folder, ec)) return {};
+  const bool existed = fs::exists(folder, ec);
+  if (existed && !fs::is_directory(folder, ec))
+    return fail("storage folder \"" + folder.string() + "\" is not a folder");
+  if (!existed) {
+    fs::create_directories(folder, ec);
+    if (ec || !fs::is_directory(folder, ec))
+      return fail("storage folder \"" + folder.string() + "\" cannot be created: " + ec.message());
+  }
+  if (::access(folder.c_str(), W_OK | X_OK) != 0)
+    return fail("storage folder \"" + folder.string() + "\" is not writable");
   std::string text = folder.string();
   if (text.empty() || text.back() != '/') text += '/';
+  restrictToUser(text, 0700);
+  if (error) error->clear();
   return text;
 }
 

@@ -3,6 +3,7 @@
 #include "Platform/engine/Log.h"
 #include "Platform/os/StorageFolder.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -10,6 +11,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -59,6 +61,10 @@ bool SteamAPI_Init() {
   gRemoteFolder = storage + "remote/";
   std::error_code ec;
   std::filesystem::create_directories(gRemoteFolder, ec);
+  // Files from older versions were written readable by everyone: narrow them to the user.
+  Platform::OS::restrictToUser(gRemoteFolder, 0700);
+  for (const auto& entry : std::filesystem::directory_iterator(gRemoteFolder, ec))
+    if (entry.is_regular_file(ec)) Platform::OS::restrictToUser(entry.path().string(), 0600);
   std::strncpy(gDumpFolder, storage.c_str(), sizeof gDumpFolder - 1);
   gRunning = true;
   hkvLog::Info("Storefront started");
@@ -118,29 +124,47 @@ std::string ISteamRemoteStorage::GetFolder() const { return gRemoteFolder; }
 bool ISteamRemoteStorage::FileWrite(const char* name, const void* data, int32_t size) {
   if (!validName(name) || size < 0 || (size > 0 && !data)) return false;
   // Written beside and renamed over, so a failed write never leaves half a file.
-  // The data reaches the disk before the rename, so a crash leaves the old file or the new one.
+  // The file on disk before the rename and the rename itself after it, so a power cut leaves the
+  // old file or the new one. Readable by the user alone: the profile holds a password.
   std::string path = gRemoteFolder + name;
   std::string temp = path + ".partial";
-  std::error_code ec;
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  const char* bytes = static_cast<const char*>(data);
-  std::int64_t left = size;
-  bool written = true;
-  while (left > 0 && written) {
-    const ssize_t n = ::write(fd, bytes, static_cast<size_t>(left));
-    written = n > 0;
-    if (written) {
-      bytes += n;
-      left -= n;
-    }
-  }
-  written = written && ::fsync(fd) == 0;
-  written = ::close(fd) == 0 && written;
-  if (written) std::filesystem::rename(temp, path, ec);
-  if (!written || ec) {
-    std::filesystem::remove(temp, ec);
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    hkvLog::Warning("Remote storage: cannot write %s: %s", name, std::strerror(errno));
     return false;
+  }
+  const char* bytes = static_cast<const char*>(data);
+  std::size_t left = static_cast<std::size_t>(size);
+  bool written = ::fchmod(fd, 0600) == 0;
+  while (written && left > 0) {
+    const ssize_t n = ::write(fd, bytes, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      written = false;
+      break;
+    }
+    bytes += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  const int writeError = written ? 0 : errno;
+  if (written && ::fsync(fd) != 0) written = false;
+  const int syncError = written ? 0 : errno;
+  if (::close(fd) != 0 && written) written = false;
+  if (!written) {
+    const int why = writeError ? writeError : syncError;
+    hkvLog::Warning("Remote storage: cannot write %s: %s", name, std::strerror(why ? why : EIO));
+    ::unlink(temp.c_str());
+    return false;
+  }
+  if (::rename(temp.c_str(), path.c_str()) != 0) {
+    hkvLog::Warning("Remote storage: cannot replace %s: %s", name, std::strerror(errno));
+    ::unlink(temp.c_str());
+    return false;
+  }
+  const int folder = ::open(gRemoteFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder >= 0) {
+    ::fsync(folder);
+    ::close(folder);
   }
   return true;
 }

@@ -81,18 +81,24 @@ TEST(ByteBuffer, ReserveGrowsToPowersOfTwoFrom64AndKeepsBytes) {
   } cases[] = {{0, 64}, {1, 64}, {64, 64}, {65, 128}, {300, 512}, {4097, 8192}};
   for (const auto& c : cases) {
     ByteBuffer b;
-    b.reserve(c.request);
+    ASSERT_TRUE(b.reserve(c.request));
     EXPECT_EQ(b.capacity, c.capacity) << c.request;
     EXPECT_EQ(b.size, 0u);
   }
   ByteBuffer b;
-  b.reserve(64);
+  ASSERT_TRUE(b.reserve(64));
   std::memset(b.data, 0xab, 64);
   b.size = 64;
-  b.reserve(100);
+  ASSERT_TRUE(b.reserve(100));
   EXPECT_EQ(b.capacity, 128u);
   EXPECT_EQ(b.size, 64u);
   for (int i = 0; i < 64; ++i) ASSERT_EQ(b.data[i], 0xab);
+  // Beyond the largest block nothing changes; a capped buffer would be overrun by the asker.
+  EXPECT_FALSE(b.reserve(std::uint64_t{ByteBuffer::MaxCapacity} + 1));
+  EXPECT_FALSE(b.reserve(std::uint64_t{1} << 33));
+  EXPECT_EQ(b.capacity, 128u);
+  EXPECT_EQ(b.data[63], 0xab);
+  EXPECT_EQ(ByteBuffer::CapacityFor(ByteBuffer::MaxCapacity), ByteBuffer::MaxCapacity);
   b.reset();
   EXPECT_EQ(b.data, nullptr);
   EXPECT_EQ(b.capacity, 0u);

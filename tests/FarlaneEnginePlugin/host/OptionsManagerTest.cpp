@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+#include <limits>
 #include <iterator>
 #include <memory>
 
@@ -361,3 +363,50 @@ TEST_F(OptionsFixture, WithoutMusicTheMusicVolumeReadsZero) {
   EXPECT_FLOAT_EQ(options.mMusicVolume, 0.0f);
   EXPECT_FLOAT_EQ(options.mEffectsVolume, 1.0f);  // no "sfx": kept
 }
+
+namespace {
+
+// A file is outside input: values it cannot mean are refused one by one, the rest still apply,
+// and the refused value is never written back.
+TEST_F(OptionsFixture, SettingsTheFileCannotMeanAreRefusedAndNeverWrittenBack) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* name;
+    std::function<void(OrvantaOptions::Options&)> spoil;
+    std::function<bool(const OrvantaOptions::Options&)> kept;
+  } cases[] = {
+      {"language without texts", [](auto& m) { m.set_language(9); }, [](const auto& m) { return m.language() == 4; }},
+      {"language far out", [](auto& m) { m.set_language(0xffffffffu); },
+       [](const auto& m) { return m.language() == 4; }},
+      {"gamma NaN", [&](auto& m) { m.set_gamma(nan); }, [](const auto& m) { return m.gamma() == 0.25f; }},
+      {"gamma above 1", [](auto& m) { m.set_gamma(7.0f); }, [](const auto& m) { return m.gamma() == 0.25f; }},
+      {"effects NaN", [&](auto& m) { m.set_effects_volume(nan); },
+       [](const auto& m) { return m.effects_volume() == 0.5f; }},
+      {"music infinite", [&](auto& m) { m.set_music_volume(inf); },
+       [](const auto& m) { return m.music_volume() == 0.5f; }},
+      {"music negative", [](auto& m) { m.set_music_volume(-0.1f); },
+       [](const auto& m) { return m.music_volume() == 0.5f; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OptionsManager options;
+    OrvantaOptions::Options good = options.toMessage();
+    good.set_language(4);
+    good.set_gamma(0.25f);
+    good.set_effects_volume(0.5f);
+    good.set_music_volume(0.5f);
+    options.apply(good);
+    OrvantaOptions::Options bad = good;
+    c.spoil(bad);
+    bad.set_width(1920);  // a good setting beside the bad one still applies
+    bad.set_height(1080);
+    writeMessage(bad);
+    EXPECT_TRUE(options.load(home.path()));
+    EXPECT_EQ(options.mWidth, 1920);
+    ASSERT_TRUE(options.save(home.path()));
+    EXPECT_TRUE(c.kept(readMessage()));
+  }
+}
+
+}  // namespace

@@ -106,7 +106,7 @@ TEST_F(SystemManagerTest, StartUpBuildsTextsMovieOptionsScreenProfileAndMenu) {
   EXPECT_EQ(manager.getMainMenu().getMovie(), manager.getMovie());
   EXPECT_TRUE(manager.getMainMenu().isIntroRequested());
   EXPECT_EQ(manager.getMainMenu().mChosenSlot, -1);
-  EXPECT_FALSE(logged("Could not load locadb!!"));
+  for (const std::string& line : mLog) EXPECT_EQ(line.rfind("Could not load locadb", 0), std::string::npos) << line;
   // The menu's music plays.
   bool menuMusic = false;
   for (const SoundManager::MusicCue& cue : manager.getSoundManager().mCues) {
@@ -126,7 +126,7 @@ TEST_F(SystemManagerTest, WithoutTheTextFileItStartsWithoutTextsAndSaysSo) {
   Vision::File.AddSearchPath(data.c_str());
 
   SystemManager& manager = create("de");
-  EXPECT_TRUE(logged("Could not load locadb!!"));
+  EXPECT_TRUE(logged("Could not load locadb: the file locadb is missing from the data folder"));
   EXPECT_EQ(UISync::mRegistry.locaDatabase, nullptr);
   EXPECT_EQ(manager.getOptions().mLanguage, 1);
   ASSERT_NE(manager.getMovie(), nullptr);

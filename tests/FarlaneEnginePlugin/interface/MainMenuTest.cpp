@@ -3,6 +3,7 @@
 
 #include "host/Game.h"
 #include "host/UISync.h"
+#include "framework/LocaDatabase.h"
 
 #include "Records/SampleRecords.h"
 #include "online/PlayerProfileImpl.h"
@@ -13,6 +14,7 @@
 #include "Platform/storefront/Storefront.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <string>
 #include <utility>
@@ -208,6 +210,45 @@ TEST_F(MainMenuTest, UnloadedMenuIgnoresTheMovie) {
   mMenu.unloadScene();
   call("MainMenu_GameSlotNew", {VScaleformValue(1), VScaleformValue(0)});
   EXPECT_EQ(mMenu.getStartTimer(), MainMenu::NoTimer);
+}
+
+// Texts come from a database a player can replace: conversions printf would act on must stay text.
+TEST_F(MainMenuTest, SlotTextsAreNeverFormats) {
+  Quill::QuillBase::QuillSQLiteDatabase db;
+  ASSERT_TRUE(db.createEmptyDatabaseToMemory());
+  const std::string sql =
+      "CREATE TABLE loca_language (id INTEGER PRIMARY KEY, code TEXT, name TEXT);"
+      "CREATE TABLE loca_stringidentifier (id INTEGER PRIMARY KEY, identifier TEXT UNIQUE);"
+      "CREATE TABLE loca_localizedstring (language_id INTEGER, stringIdentifier_id INTEGER, localizedString TEXT);"
+      "INSERT INTO loca_language VALUES (2, 'en', 'English');"
+      "INSERT INTO loca_stringidentifier VALUES (3259, 'SLOT'), (3256, 'DELETE');"
+      "INSERT INTO loca_localizedstring VALUES (2, 3259, '%s %n%s%s%s%s day %i'), (2, 3256, '%i %s %i %s %n %p');";
+  ASSERT_EQ(sqlite3_exec(db.db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+  Quill::QuillBase::LocaDatabase loca(db.imageData(), static_cast<std::uint32_t>(db.imageSize()));
+  loca.setLanguage(Quill::QuillBase::Language::English);
+  Quill::QuillBase::LocaDatabase* previous = UISync::mRegistry.locaDatabase;
+  UISync::mRegistry.locaDatabase = &loca;
+
+  OrvantaPB::Game named = game();
+  named.mutable_player()->mutable_ship()->set_name("Kestrel");
+  named.set_game_time(7);
+  putSlot(3, named);
+  putSlot(5, game());
+  const char damaged[] = "\xff\xff\xff\xffnot a save";
+  ASSERT_TRUE(SteamRemoteStorage()->FileWrite(PlayerProfileImpl::SlotFileName(1).c_str(), damaged, sizeof damaged));
+  call("MainMenu_GameSlotDelete", {VScaleformValue(3)});
+  const auto* popup = last("_root.guiManager.showPopup");
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(popup->args[0].GetArrayElement(2).GetString(), std::string("4 Kestrel 7 %s %n %p"));
+  call("PopupButtonClicked", {VScaleformValue(1)});  // keep it
+  call("MainMenu_GameSlotDelete", {VScaleformValue(5)});
+  call("PopupButtonClicked", {VScaleformValue(0)});
+  const auto* slots = last("_root.guiManager.mainmenuSetSlotData");
+  ASSERT_NE(slots, nullptr);
+  EXPECT_EQ(slots->args[0].GetArrayElement(6).GetString(), std::string("Kestrel %n7%s%s%s day %i"));
+  EXPECT_EQ(slots->args[0].GetArrayElement(2).GetString(), std::string("Damaged savegame"));
+
+  UISync::mRegistry.locaDatabase = previous;
 }
 
 TEST(MainMenuTexts, MenuTextsHaveEnglishTexts) {

@@ -150,7 +150,7 @@ TEST_F(PlayerProfileTest, ReadingASlotFillsTheBufferWithExactlyTheFile) {
 
   // A buffer that held a longer save before must not keep its tail.
   ByteBuffer reused;
-  reused.reserve(200);
+  ASSERT_TRUE(reused.reserve(200));
   reused.size = 200;
   ASSERT_TRUE(mProfile->readSaveSlot(1, reused));
   EXPECT_EQ(std::string(reinterpret_cast<char*>(reused.data), reused.size), "abcdef");
@@ -426,6 +426,36 @@ TEST_F(PlayerProfileTest, AnUnreadableProfileIsKeptBeforeItIsReplaced) {
   mProfile = PlayerProfileImpl::CreatePlayerProfile();
   EXPECT_EQ(remoteBytes("playerprofile.unreadable"), "damaged profile");
   EXPECT_TRUE(mProfile->loadProfile());
+}
+
+TEST_F(PlayerProfileTest, EveryUnreadableProfileKeepsItsOwnRescueCopy) {
+  const std::string local = mHome.path() + "local/";
+  for (const char* damaged : {"first damage", "second damage", "third damage"}) {
+    PlayerProfileImpl::DestroyPlayerProfile();
+    putRemote("playerprofile", damaged);
+    mProfile = PlayerProfileImpl::CreatePlayerProfile();
+    mProfile->init(local);
+  }
+  EXPECT_EQ(remoteBytes("playerprofile.unreadable"), "first damage");
+  EXPECT_EQ(remoteBytes("playerprofile.unreadable.2"), "second damage");
+  EXPECT_EQ(remoteBytes("playerprofile.unreadable.3"), "third damage");
+}
+
+// A profile that parses but lost its end would otherwise be replaced by what survived of it.
+TEST_F(PlayerProfileTest, TheProfileBeforeASaveIsKeptAsABackup) {
+  fillProfile(*mProfile);
+  ASSERT_TRUE(mProfile->saveProfile());
+  const std::string full = remoteBytes("playerprofile");
+  const std::string cut = full.substr(0, full.size() / 2);
+  putRemote("playerprofile", cut);
+  reopen();
+  EXPECT_EQ(remoteBytes("playerprofile.backup"), cut);
+  PlayerProfileImpl::DestroyPlayerProfile();
+  putRemote("playerprofile", full);
+  mProfile = PlayerProfileImpl::CreatePlayerProfile();
+  ASSERT_TRUE(mProfile->loadProfile());
+  ASSERT_TRUE(mProfile->saveProfile());  // the same bytes again: the backup stays as it was
+  EXPECT_EQ(remoteBytes("playerprofile.backup"), cut);
 }
 
 // ---- hooks

@@ -1,0 +1,92 @@
+#include "framework/TextFormatter.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace Quill::QuillBase {
+
+namespace {
+
+// A real with `precision` decimals; our own format string, so the value is the only input.
+std::string formatReal(double value, int precision) {
+  if (!std::isfinite(value)) return std::isnan(value) ? "nan" : (value < 0 ? "-inf" : "inf");
+  char buffer[400];
+  std::snprintf(buffer, sizeof buffer, "%.*f", precision, value);
+  return buffer;
+}
+
+}  // namespace
+
+std::string formatText(const char* text, std::initializer_list<TextArgument> arguments) {
+  std::string out;
+  if (!text) return out;
+  const TextArgument* next = arguments.begin();
+  const TextArgument* const end = arguments.end();
+  const std::size_t length = std::strlen(text);
+  for (std::size_t i = 0; i < length; ++i) {
+    const char c = text[i];
+    if (c != '%' || i + 1 >= length) {
+      out += c;
+      continue;
+    }
+    const char k = text[i + 1];
+    if ((k == 's' || k == 'i' || k == 'd') && next != end) {
+      const bool wantsText = k == 's';
+      if (wantsText) {
+        if (next->kind() == TextArgument::Kind::Text) out += next->text();
+        else if (next->kind() == TextArgument::Kind::Integer) out += std::to_string(next->integer());
+        else out += formatReal(next->real(), 6);
+      } else {
+        if (next->kind() == TextArgument::Kind::Text) {
+          out += c;  // a text where a number belongs is left unfilled
+          continue;
+        }
+        const long long value =
+            next->kind() == TextArgument::Kind::Integer ? next->integer() : static_cast<long long>(next->real());
+        out += std::to_string(value);
+      }
+      ++next;
+      ++i;
+      continue;
+    }
+    // %.Nf with one or two digits of precision.
+    if (k == '.' && next != end && next->kind() != TextArgument::Kind::Text) {
+      std::size_t j = i + 2;
+      int precision = 0;
+      int digits = 0;
+      while (j < length && digits < 2 && text[j] >= '0' && text[j] <= '9') {
+        precision = precision * 10 + (text[j] - '0');
+        ++j;
+        ++digits;
+      }
+      if (digits > 0 && j < length && text[j] == 'f') {
+        const double value =
+            next->kind() == TextArgument::Kind::Real ? next->real() : static_cast<double>(next->integer());
+        out += formatReal(value, precision);
+        ++next;
+        i = j;
+        continue;
+      }
+    }
+    out += c;
+  }
+  return out;
+}
+
+std::string cutUtf8(const std::string& text, std::size_t maximum) {
+  if (text.size() <= maximum) return text;
+  std::size_t cut = maximum;
+  // Step back over continuation bytes to the start of the character that would be split.
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return text.substr(0, cut);
+}
+
+void formatTextInto(char* out, std::size_t capacity, const char* text, std::initializer_list<TextArgument> arguments) {
+  if (!out || capacity == 0) return;
+  const std::string filled = cutUtf8(formatText(text, arguments), capacity - 1);
+  std::memcpy(out, filled.data(), filled.size());
+  out[filled.size()] = '\0';
+}
+
+}  // namespace Quill::QuillBase

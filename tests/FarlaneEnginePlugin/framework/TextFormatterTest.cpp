@@ -1,0 +1,54 @@
+// Localised texts are data: only the game's own placeholders are filled, everything else stays text.
+#include "framework/TextFormatter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using Quill::QuillBase::cutUtf8;
+using Quill::QuillBase::formatText;
+using Quill::QuillBase::formatTextInto;
+
+TEST(TextFormatter, FillsTheKnownPlaceholdersInOrder) {
+  EXPECT_EQ(formatText("%s, day %i", {"Nova", 12}), "Nova, day 12");
+  EXPECT_EQ(formatText("%s has %d", {"Nova", 12}), "Nova has 12");
+  EXPECT_EQ(formatText("price %.2f of %d", {1.5, 4}), "price 1.50 of 4");
+  EXPECT_EQ(formatText("%.0f%%", {99.6}), "100%%");
+}
+
+TEST(TextFormatter, HostileOrMismatchedTextsStayLiteral) {
+  struct Case {
+    const char* text;
+    std::string expected;
+  };
+  // Arguments are always ("Nova", 3).
+  const Case cases[] = {
+      {"%n%n%x %p %08d", "%n%n%x %p %08d"},   // conversions printf would act on
+      {"%s %s %s %s", "Nova 3 %s %s"},         // more placeholders than arguments
+      {"%d %s", "%d Nova"},                    // a name where a number belongs is not filled
+      {"100%", "100%"},                        // a trailing percent sign
+      {"%.f %.123f", "%.f %.123f"},            // precisions we do not know
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(formatText(c.text, {"Nova", 3}), c.expected) << c.text;
+  EXPECT_EQ(formatText(nullptr, {"Nova"}), "");
+}
+
+TEST(TextFormatter, CutsOnWholeUtf8Characters) {
+  const std::string text = "ab\xC3\xA4\xE2\x82\xAC";  // "abä€"
+  EXPECT_EQ(cutUtf8(text, 3), "ab");
+  EXPECT_EQ(cutUtf8(text, 4), "ab\xC3\xA4");
+  EXPECT_EQ(cutUtf8(text, 6), "ab\xC3\xA4");
+  EXPECT_EQ(cutUtf8(text, 7), text);
+
+  char out[5];
+  formatTextInto(out, sizeof out, "%s", {text});
+  EXPECT_STREQ(out, "ab\xC3\xA4");
+  char tiny[1];
+  formatTextInto(tiny, sizeof tiny, "%s", {text});
+  EXPECT_STREQ(tiny, "");
+}
+
+}  // namespace
