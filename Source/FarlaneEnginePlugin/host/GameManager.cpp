@@ -12,6 +12,7 @@
 #include "Platform/engine/Vision.h"
 #include "Platform/storefront/Storefront.h"
 
+#include <cstdarg>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -34,9 +35,13 @@ constexpr UISyncType::Enum GameScreens[] = {UISyncType::GameState,  UISyncType::
                                             UISyncType::Crew,       UISyncType::Emploment,  UISyncType::BulletinBoard,
                                             UISyncType::SpaceFight, UISyncType::Research};
 
-std::string formatLine(const char* format, auto... values) {
+// Checked against its arguments at every call: the formats are this file's own.
+__attribute__((format(printf, 1, 2))) std::string formatLine(const char* format, ...) {
   char line[256];
-  std::snprintf(line, sizeof line, format, values...);
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(line, sizeof line, format, args);
+  va_end(args);
   return line;
 }
 

@@ -106,7 +106,7 @@ TEST_F(SystemManagerTest, StartUpBuildsTextsMovieOptionsScreenProfileAndMenu) {
   EXPECT_EQ(manager.getMainMenu().getMovie(), manager.getMovie());
   EXPECT_TRUE(manager.getMainMenu().isIntroRequested());
   EXPECT_EQ(manager.getMainMenu().mChosenSlot, -1);
-  for (const std::string& line : mLog) EXPECT_EQ(line.rfind("Could not load locadb", 0), std::string::npos) << line;
+  for (const std::string& line : mLog.texts()) EXPECT_EQ(line.rfind("Could not load locadb", 0), std::string::npos) << line;
   // The menu's music plays.
   bool menuMusic = false;
   for (const SoundManager::MusicCue& cue : manager.getSoundManager().mCues) {
