@@ -133,10 +133,14 @@ std::size_t QuillHttpsDownloadTask::writeData(char* bytes, std::size_t size, std
     task->mOversize = true;
     return 0;
   }
-  const auto needed = static_cast<std::uint32_t>(buffer.size + n);
-  if (needed > buffer.capacity) buffer.reserve(needed);
+  const std::uint64_t needed = std::uint64_t{buffer.size} + n;
+  // A body the buffer cannot hold is refused like an oversize one, never written past its end.
+  if (needed > buffer.capacity && !buffer.reserve(needed)) {
+    task->mOversize = true;
+    return 0;
+  }
   if (n > 0) std::memcpy(buffer.data + buffer.size, bytes, n);
-  buffer.size = needed;
+  buffer.size = static_cast<std::uint32_t>(needed);
   return n;
 }
 

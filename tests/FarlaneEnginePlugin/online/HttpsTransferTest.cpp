@@ -57,7 +57,7 @@ protected:
     task.formFieldName = "file";
     task.fileName = "saveslot2.sav";
     task.contentType = "application/octet-stream";
-    task.data.reserve(static_cast<std::uint32_t>(bytes.size()));
+    ASSERT_TRUE(task.data.reserve(bytes.size()));
     std::memcpy(task.data.data, bytes.data(), bytes.size());
     task.data.size = static_cast<std::uint32_t>(bytes.size());
   }
