@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -95,12 +97,14 @@ TEST_F(RecordFileTest, FailedWriteKeepsTheOldFileWhole) {
     std::signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{4096, 4096};
     ::setrlimit(RLIMIT_FSIZE, &limit);
-    ::_exit(RecordFile::writeFile(file, big).ok ? 1 : 0);
+    // A full disk and a file-size limit fail the same write; the reason must name the system's cause.
+    const auto result = RecordFile::writeFile(file, big);
+    ::_exit(result.ok ? 1 : result.reason.find(std::strerror(EFBIG)) == std::string::npos ? 2 : 0);
   }
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "the cut-short write must report failure";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the cut-short write must report failure with its cause";
   EXPECT_EQ(contents(file), small.SerializeAsString());
   EXPECT_FALSE(std::filesystem::exists(file + ".tmp"));
 }
