@@ -94,8 +94,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string error;
   const std::string text(reinterpret_cast<const char*>(data), size);
   if (!Quill::Farlane::parseScript(text, "fuzz.script", entries, error)) {
-    // A script error names a short excerpt only, whatever the input held.
-    if (error.size() > 400) __builtin_trap();
+    // A script error quotes a short excerpt only, whatever the input held (an escaped byte takes
+    // four characters, so the bound is on the excerpt, not on the raw word).
+    if (error.size() > 1000) __builtin_trap();
   }
 #else
 #error "define the consumer to fuzz"
