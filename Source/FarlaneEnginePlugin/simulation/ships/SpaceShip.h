@@ -96,10 +96,7 @@ public:
   using MovementStateSignal = Quill::QuillBase::Signal<void (*)(std::int32_t, Trajectory*)>;
   using TimeCallback = Quill::QuillBase::Callback<void (*)(double)>;
 
-  struct MovementState {
-    enum Enum : std::int32_t { Orbit = 0, OnTrajectory = 1, Drift = 2, SavedDrift = 3, FlaggedTrajectory = 4,
-                               HyperTube = 5 };
-  };
+  using MovementState = PlayerShip::MovementState;
   // Degrees per game day by which a drifting ship turns.
   static constexpr float DriftTurnDegreesPerDay = 18.0f;
 

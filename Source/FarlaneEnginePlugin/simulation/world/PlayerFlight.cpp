@@ -2,6 +2,7 @@
 // crew's piloting falls behind or runs ahead, docking and departure, and their save fields.
 
 #include "orvanta.pb.h"
+#include "simulation/crew/CrewTypes.h"
 #include "simulation/ships/ShipCatalogueTypes.h"
 #include "simulation/ships/Trajectory.h"
 #include "simulation/world/Player.h"
@@ -13,14 +14,9 @@ namespace Quill::FarlaneBase {
 
 namespace {
 
-constexpr std::uint32_t SpaceFlightEnvironment = 0;
-constexpr std::uint32_t SpaceStationEnvironment = 2;
 constexpr std::int32_t PassengersTravelling = 0;
 constexpr std::int32_t PassengersDocked = 2;
-// Movement states under way, in which a pirate may attack.
-constexpr std::int32_t OnTrajectory = 1;
-constexpr std::int32_t Drifting = 2;
-constexpr std::int32_t OnFlaggedTrajectory = 4;
+using MovementState = PlayerShip::MovementState;
 // A flight's piloting work is planned with a small margin below the crew's average.
 constexpr float RequiredWorkShare = 0.9f;
 // Unless the crew changes course, a re-plan waits until the projection is off by half a day's work.
@@ -69,7 +65,7 @@ void Player::startFlight(bool flag, const Trajectory& trajectory) {
 }
 
 void Player::checkTrajectoryOnShift() {
-  if (mShip.getMovementState() == OnTrajectory) checkCurrentTrajectory();
+  if (mShip.getMovementState() == MovementState::OnTrajectory) checkCurrentTrajectory();
 }
 
 void Player::checkCurrentTrajectory() {
@@ -110,12 +106,12 @@ void Player::checkCurrentTrajectory() {
 }
 
 void Player::onOrbitEntered(PlanetaryObject*) {
-  setTaskEnvironment(SpaceStationEnvironment);
+  setTaskEnvironment(TaskEnvironments::SpaceStation);
   mFlightCrew.setPassengerState(PassengersDocked);
 }
 
 void Player::onOrbitLeft(PlanetaryObject*, PlanetaryObject*) {
-  setTaskEnvironment(SpaceFlightEnvironment);
+  setTaskEnvironment(TaskEnvironments::SpaceFlight);
   mFlightCrew.setPassengerState(PassengersTravelling);
 }
 
@@ -144,7 +140,9 @@ bool Player::checkTravelRequirements(std::vector<std::int32_t>* missing) const {
 
 bool Player::triggerSpaceFight() {
   const std::int32_t state = mShip.getMovementState();
-  if (state != OnTrajectory && state != Drifting && state != OnFlaggedTrajectory) return false;
+  // Only under way may a pirate attack.
+  if (state != MovementState::OnTrajectory && state != MovementState::Drift && state != MovementState::FlaggedTrajectory)
+    return false;
   mPirateSpawnSignal.emit();
   return true;
 }

@@ -59,8 +59,12 @@ public:
   // A room of that placement class whose damage is below 1.0.
   virtual bool hasIntactRoomOfType(std::int32_t placementClass) const = 0;
 
-  // Flight. Movement states: 0 in orbit, 1 and 4 on a trajectory, 2 and 3 drifting, 5 in the
-  // hyper tube.
+  // Flight. A flagged trajectory is one the ship flies without re-planning; a saved drift is one
+  // restored from a save.
+  struct MovementState {
+    enum Enum : std::int32_t { Orbit = 0, OnTrajectory = 1, Drift = 2, SavedDrift = 3, FlaggedTrajectory = 4,
+                               HyperTube = 5 };
+  };
   using OrbitEnteredSignal = QuillBase::Signal<void (*)(PlanetaryObject*)>;
   using OrbitLeftSignal = QuillBase::Signal<void (*)(PlanetaryObject*, PlanetaryObject*)>;  // left, destination
   using TrajectorySignal = QuillBase::Signal<void (*)(Trajectory*)>;
