@@ -21,7 +21,7 @@ char sModuleRecord;
 
 QuillLUACallbackHelper* gHelper = nullptr;
 
-const ArgSpec kAnyObject{ArgKind::ObjectOrNil, "unsigned long *", &gTypeULong};
+const ArgRule kAnyObject{ArgKind::ObjectOrNil, "unsigned long *", &gTypeULong};
 
 int castThunk(Call& c) {
   LUA_PushObjectProxy(c.L, static_cast<VTypedObject*>(c.a[0].ptr));

@@ -59,15 +59,15 @@ bool fits(lua_State* L, const Form& form) {
   int n = lua_gettop(L);
   if (n < form.minArgs || n > form.maxArgs) return false;
   for (int i = 1; i <= n && i <= static_cast<int>(form.args.size()); ++i) {
-    const ArgSpec& spec = form.args[static_cast<size_t>(i - 1)];
+    const ArgRule& rule = form.args[static_cast<size_t>(i - 1)];
     void* ignored = nullptr;
-    switch (spec.kind) {
+    switch (rule.kind) {
       case ArgKind::Object:
       case ArgKind::ObjectOrNil:
-        if (!convertObject(L, i, spec.type, &ignored)) return false;
+        if (!convertObject(L, i, rule.type, &ignored)) return false;
         break;
       case ArgKind::ObjectRef:
-        if (!bound(L, i) || !convertObject(L, i, spec.type, &ignored)) return false;
+        if (!bound(L, i) || !convertObject(L, i, rule.type, &ignored)) return false;
         break;
       case ArgKind::Int: case ArgKind::UInt: case ArgKind::Channel: case ArgKind::Float:
         if (!isNumber(L, i)) return false;
@@ -89,9 +89,9 @@ int runForm(lua_State* L, const Form& form) {
   // Declared types first, all of them, then conversions: no argument is converted before every
   // argument has its declared type.
   for (int i = 1; i <= n && i <= static_cast<int>(form.args.size()); ++i) {
-    const ArgSpec& spec = form.args[static_cast<size_t>(i - 1)];
+    const ArgRule& rule = form.args[static_cast<size_t>(i - 1)];
     bool ok = true;
-    switch (spec.kind) {
+    switch (rule.kind) {
       case ArgKind::Int: case ArgKind::UInt: case ArgKind::Channel: case ArgKind::Float:
         ok = lua_isnumber(L, i) != 0;
         break;
@@ -101,13 +101,13 @@ int runForm(lua_State* L, const Form& form) {
       case ArgKind::ObjectRef: ok = lua_isuserdata(L, i) != 0; break;
       default: break;
     }
-    if (!ok) argError(L, form.checkName, i, spec.text, scriptTypeName(L, i));
+    if (!ok) argError(L, form.checkName, i, rule.text, scriptTypeName(L, i));
   }
   for (int i = 1; i <= n && i <= static_cast<int>(form.args.size()); ++i) {
-    const ArgSpec& spec = form.args[static_cast<size_t>(i - 1)];
+    const ArgRule& rule = form.args[static_cast<size_t>(i - 1)];
     Arg& arg = call.a[static_cast<size_t>(i - 1)];
     const char* bad = nullptr;
-    switch (spec.kind) {
+    switch (rule.kind) {
       case ArgKind::Int:
         bad = checkInteger(lua_tonumber(L, i), std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(),
                            &arg.num);
@@ -120,12 +120,12 @@ int runForm(lua_State* L, const Form& form) {
       case ArgKind::Text: arg.text = lua_tostring(L, i); break;
       case ArgKind::Bool: arg.flag = lua_toboolean(L, i) != 0; break;
       case ArgKind::Object: case ArgKind::ObjectOrNil: case ArgKind::ObjectRef:
-        if (!convertObject(L, i, spec.type, &arg.ptr))
-          argError(L, form.convName, i, spec.type ? spec.type->readable : spec.text, scriptTypeName(L, i));
+        if (!convertObject(L, i, rule.type, &arg.ptr))
+          argError(L, form.convName, i, rule.type ? rule.type->readable : rule.text, scriptTypeName(L, i));
         break;
       case ArgKind::Any: break;
     }
-    if (bad) argError(L, form.checkName, i, spec.text, bad);
+    if (bad) argError(L, form.checkName, i, rule.text, bad);
   }
   if (form.goneCheck && n >= 1 && call.a[0].ptr == nullptr && !lua_isnil(L, 1))
     argError(L, form.convName, 1, "VTypedObject *", "deleted native object");

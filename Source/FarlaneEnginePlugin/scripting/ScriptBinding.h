@@ -62,7 +62,7 @@ enum class ArgKind {
   Any,
 };
 
-struct ArgSpec {
+struct ArgRule {
   ArgKind kind;
   // The declared type as messages show it ("int", "hkvVec3 const &").
   const char* text;
@@ -89,7 +89,7 @@ struct Form {
   const char* checkName;
   const char* convName;
   int minArgs, maxArgs;
-  std::vector<ArgSpec> args;
+  std::vector<ArgRule> args;
   Thunk thunk;
   // Values of the arguments a shorter call leaves out, by position.
   std::vector<double> defaults = {};

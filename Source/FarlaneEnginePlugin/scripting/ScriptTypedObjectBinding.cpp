@@ -17,11 +17,11 @@ namespace Quill::Scripting {
 
 namespace {
 
-const ArgSpec kObjP{ArgKind::Object, "VTypedObject *", &gTypeVTypedObject};
-const ArgSpec kObjCP{ArgKind::Object, "VTypedObject const *", &gTypeVTypedObject};
-const ArgSpec kObjRef{ArgKind::ObjectRef, "VTypedObject const &", &gTypeVTypedObject};
-const ArgSpec kText{ArgKind::Text, "char const *"};
-const ArgSpec kValue{ArgKind::Any, "value"};
+const ArgRule kObjP{ArgKind::Object, "VTypedObject *", &gTypeVTypedObject};
+const ArgRule kObjCP{ArgKind::Object, "VTypedObject const *", &gTypeVTypedObject};
+const ArgRule kObjRef{ArgKind::ObjectRef, "VTypedObject const &", &gTypeVTypedObject};
+const ArgRule kText{ArgKind::Text, "char const *"};
+const ArgRule kValue{ArgKind::Any, "value"};
 
 VTypedObject* O(Call& c, int i) { return static_cast<VTypedObject*>(c.a[static_cast<size_t>(i)].ptr); }
 
@@ -169,7 +169,7 @@ int pushBool(Call& c, bool v) {
     name, { Form{check, "VTypedObject_" name, (int)std::size(args), (int)std::size(args), args, \
                  [](Call& c) -> int __VA_ARGS__, {}, gone} }                              \
   }
-using A = std::vector<ArgSpec>;
+using A = std::vector<ArgRule>;
 
 // Joined texts name the binding's class, not the object's own (GetType gives that).
 void objectText(char* out, size_t size, void*) { std::snprintf(out, size, "%s", VTypedObject::GetClassTypeId()->GetClassName()); }

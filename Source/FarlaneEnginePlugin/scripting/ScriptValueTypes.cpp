@@ -21,19 +21,19 @@ struct Vec2 {
   float x, y;
 };
 
-const ArgSpec kVecP{ArgKind::Object, "hkvVec3 *", &gTypeVec3};
-const ArgSpec kVecCP{ArgKind::Object, "hkvVec3 const *", &gTypeVec3};
-const ArgSpec kVecRef{ArgKind::ObjectRef, "hkvVec3 const &", &gTypeVec3};
-const ArgSpec kVecOrNil{ArgKind::ObjectOrNil, "hkvVec3 const &", &gTypeVec3};
-const ArgSpec kFloat{ArgKind::Float, "float"};
-const ArgSpec kInt{ArgKind::Int, "int"};
-const ArgSpec kAny{ArgKind::Any, "any"};
-const ArgSpec kBool{ArgKind::Bool, "bool"};
-const ArgSpec kColP{ArgKind::Object, "VColorRef *", &gTypeColor};
-const ArgSpec kColCP{ArgKind::Object, "VColorRef const *", &gTypeColor};
-const ArgSpec kColRef{ArgKind::ObjectRef, "VColorRef const &", &gTypeColor};
-const ArgSpec kUByte{ArgKind::Channel, "UBYTE"};
-const ArgSpec kUInt{ArgKind::Channel, "UINT"};
+const ArgRule kVecP{ArgKind::Object, "hkvVec3 *", &gTypeVec3};
+const ArgRule kVecCP{ArgKind::Object, "hkvVec3 const *", &gTypeVec3};
+const ArgRule kVecRef{ArgKind::ObjectRef, "hkvVec3 const &", &gTypeVec3};
+const ArgRule kVecOrNil{ArgKind::ObjectOrNil, "hkvVec3 const &", &gTypeVec3};
+const ArgRule kFloat{ArgKind::Float, "float"};
+const ArgRule kInt{ArgKind::Int, "int"};
+const ArgRule kAny{ArgKind::Any, "any"};
+const ArgRule kBool{ArgKind::Bool, "bool"};
+const ArgRule kColP{ArgKind::Object, "VColorRef *", &gTypeColor};
+const ArgRule kColCP{ArgKind::Object, "VColorRef const *", &gTypeColor};
+const ArgRule kColRef{ArgKind::ObjectRef, "VColorRef const &", &gTypeColor};
+const ArgRule kUByte{ArgKind::Channel, "UBYTE"};
+const ArgRule kUInt{ArgKind::Channel, "UINT"};
 
 hkvVec3& V(Call& c, int i) { return *static_cast<hkvVec3*>(c.a[static_cast<size_t>(i)].ptr); }
 float F(Call& c, int i) { return static_cast<float>(c.a[static_cast<size_t>(i)].num); }
@@ -78,7 +78,7 @@ int pushBool(Call& c, bool v) {
 // One-form method of a vector: conversion name "hkvVec3_" + name.
 #define VEC(name, args, ...) \
   Binding { name, { Form{name, "hkvVec3_" name, (int)std::size(args), (int)std::size(args), args, [](Call& c) -> int __VA_ARGS__} } }
-using A = std::vector<ArgSpec>;
+using A = std::vector<ArgRule>;
 
 void freeVec(void* p) { delete static_cast<hkvVec3*>(p); }
 void freeColor(void* p) { delete static_cast<VColorRef*>(p); }
