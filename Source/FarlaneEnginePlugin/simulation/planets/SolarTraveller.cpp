@@ -75,6 +75,11 @@ void SolarTraveller::deactivate() {
 }
 
 void SolarTraveller::placeOnCourse(PlanetaryObject* from, PlanetaryObject* to, float speedFactor, double offset) {
+  if (!to) {
+    // Nowhere to go: the ship waits where it starts.
+    if (from) mShip.enterOrbit(from);
+    return;
+  }
   if (from) {
     const auto back = static_cast<float>(offset);
     mShip.setLinearMovement(from->getPolarPosition(back), from->getPolarVelocity(0.0f));
@@ -91,6 +96,7 @@ void SolarTraveller::placeOnCourse(PlanetaryObject* from, PlanetaryObject* to, f
 }
 
 void SolarTraveller::travelToPlanet(PlanetaryObject* planet, float speedFactor) {
+  if (!planet) return;
   const Trajectory course = mShip.calculateTrajectoryToPlanet(planet, speedFactor, 0.0f);
   mShip.startTrajectory(course, false);
 }
