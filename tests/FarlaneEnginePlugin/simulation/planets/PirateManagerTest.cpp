@@ -236,7 +236,7 @@ TEST(EconomyFleet, TheTraderThePlayerMeetsLosesItsCargoOnlyWhenBeaten) {
     EXPECT_EQ(defeated.count(), c.beaten ? 1u : 0u);
     EXPECT_TRUE(traveller.ship().isInOrbit());
     if (c.beaten) {
-      EXPECT_GT(trader.freeCapacity(), 0.0f);
+      EXPECT_EQ(trader.freeCapacity(), Trader::Capacity);
       EXPECT_FLOAT_EQ(target->tradingStation()->getStock(good), before) << "a beaten trader delivers nothing";
     } else {
       EXPECT_EQ(traveller.orbitedPlanet(), target);

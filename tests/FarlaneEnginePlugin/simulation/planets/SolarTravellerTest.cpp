@@ -88,6 +88,21 @@ TEST_F(SolarTravellerTest, FliesWithTheClockAndIsNeverAnOrbitItself) {
   EXPECT_EQ(traveller->remainingFlightTime(), 0.0);
 }
 
+TEST_F(SolarTravellerTest, APlacedShipDriftsFromItsPlaceUntilGivenACourse) {
+  SpaceShip& ship = traveller->ship();
+  ship.enterOrbit(planet(1));
+  const PolarCoordinate at{5000.0f, 1.0f};
+  const PolarCoordinate moving{0.0f, 0.01f};
+  ship.setLinearMovement(at, moving);
+  EXPECT_EQ(ship.getMovementState(), SpaceShip::MovementState::Drift);
+  EXPECT_EQ(ship.getOrbitedPlanet(), nullptr);
+  EXPECT_EQ(ship.getPolarPosition(0.0f).radius, at.radius);
+  const hkvVec2 cartesian = at.toCartesian(0.0f, 0.0f);
+  EXPECT_FLOAT_EQ(ship.getPosition(0.0f).x, cartesian.x);
+  EXPECT_FLOAT_EQ(ship.getPosition(0.0f).y, cartesian.y);
+  EXPECT_NEAR(ship.getPolarPosition(1.0f).angle, 1.01f, 1e-6f) << "it drifts by the velocity it was given";
+}
+
 TEST_F(SolarTravellerTest, DeactivatingLeavesOnlyTheHullsRoomsAndNoListeners) {
   const ShipModel& model = *world->mShipCatalogue.getShipModel(TempShips::PirateShipSmall);
   traveller->initShip(model, {});
