@@ -40,7 +40,8 @@ struct SaveCatcher {
 };
 
 struct CrewWorld {
-  // A new game on the large ship, under way: the crew lives by its flight plans.
+  // A new game on the large ship, under way: the crew lives by its flight plans and passengers
+  // take seats.
   static std::unique_ptr<GameWorld> NewGame() {
     auto world = GameWorld::CreateNew(Settings());
     EXPECT_TRUE(world->generateCurrentSolarSystem());
@@ -48,6 +49,7 @@ struct CrewWorld {
     world->startNewGame(WorldStartMode::NewGame);
     world->mPlayerShip.setMovementState(PlayerShip::MovementState::Drift);
     world->mPlayer.setTaskEnvironment(TaskEnvironments::SpaceFlight);
+    world->mPlayer.setPassengerState(Player::PassengerStates::Travelling);
     return world;
   }
 
