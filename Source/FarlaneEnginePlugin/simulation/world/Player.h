@@ -408,6 +408,8 @@ public:
   // The mean over the four shifts of the best (skill value)^2 among the living crew planned for a
   // task of that skill in the shift.
   float getTaskSkillAverage(std::int32_t skill) const;
+  // A living crew member has the skill, at any value.
+  bool hasSkillOnBoard(std::int32_t skill) const;
   // A living crew member has the piloting task in its present shift plan.
   bool hasPilotOnShiftPlan() const;
   // The flight bookkeeping asks this crew.

@@ -79,6 +79,16 @@ bool Player::hasPilotOnShiftPlan() const {
   return false;
 }
 
+bool Player::hasSkillOnBoard(std::int32_t skill) const {
+  for (PlayerCrewMember* member : mCrew) {
+    float value = 0.0f;
+    if (member && member->isEmployed() && member->getCrewState() != CrewState::Dead &&
+        member->findSkillValue(skill, value))
+      return true;
+  }
+  return false;
+}
+
 void Player::bindCrewFlight() {
   PlayerFlightCrew crew;
   crew.taskSkillAverage = decltype(crew.taskSkillAverage)::bind<&Player::getTaskSkillAverage>(this);
