@@ -208,6 +208,41 @@ TEST_F(PlayerPassengersTest, AHungryPassengerWalksToAMealAndBackToASeat) {
   EXPECT_LT(p.needSystem().findNeed(TempNeeds::NeedForFood)->mValue, hungerPeak);
 }
 
+TEST_F(PlayerPassengersTest, AQueueOfFourAtTheMealKeepsThePassengerSeated) {
+  ASSERT_TRUE(player.addPassengers(1, Quest));
+  Passenger& p = *passengers()[0];
+  CharacterActivity* seat = p.seat();
+  ASSERT_NE(seat, nullptr);
+  std::vector<std::unique_ptr<NeedSystem>> queue;
+  std::vector<CharacterActivity*> meals;
+  for (std::int32_t id : {TempActivities::Eat_Kitchen, TempActivities::Eat_SnackBay})
+    for (CharacterActivity* meal : world.mPlayerShip.flightEnvironment()->getActivities(id)) {
+      meals.push_back(meal);
+      for (int i = 0; i < 4; ++i) {
+        queue.push_back(std::make_unique<NeedSystem>(nullptr));
+        meal->addParticipant(queue.back().get());
+      }
+    }
+  ASSERT_FALSE(meals.empty());
+  p.needSystem().increaseNeed(TempNeeds::NeedForFood, 0.9f);
+  double now = world.getGameTime();
+  seat->mRemainingTime = 0.0f;
+  p.tick(now += 0.001);
+  EXPECT_EQ(p.seat(), seat);
+  EXPECT_EQ(p.state(), PassengerState::AtActivity);
+  EXPECT_EQ(seat->mRemainingTime, seat->mDuration) << "the seat starts over";
+
+  // Three ahead are worth the wait.
+  for (CharacterActivity* meal : meals) meal->removeParticipant(meal->participants().back());
+  seat->mRemainingTime = 0.0f;
+  p.tick(now += 0.001);
+  ASSERT_NE(p.seat(), seat);
+  EXPECT_NE(std::find(meals.begin(), meals.end(), p.seat()), meals.end());
+  EXPECT_EQ(p.state(), PassengerState::Walking);
+  for (CharacterActivity* meal : meals)
+    for (const auto& waiting : queue) meal->removeParticipant(waiting.get());
+}
+
 TEST_F(PlayerPassengersTest, WithoutAFreeSeatOnePopupTellsThePlayer) {
   ASSERT_TRUE(player.addPassengers(1, Quest));
   Passenger& p = *passengers()[0];
