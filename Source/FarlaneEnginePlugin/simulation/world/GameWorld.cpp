@@ -3,6 +3,7 @@
 #include "framework/QuillLog.h"
 #include "framework/QuillRandom.h"
 #include "framework/RecordFile.h"
+#include "simulation/crew/Need.h"
 #include "simulation/planets/SolarSystemGenerator.h"
 
 #include "orvanta.pb.h"
@@ -44,14 +45,19 @@ void Fail(std::string* error, std::string reason) {
 GameWorld::GameWorld()
     : mPlayerShip(roomServices(), &mShipCatalogue),
       mPlayer(mPlayerShip, playerWorld(), 0.0f),
+      mAchievementTracker(mAchievements, WorldAchievements::ProfileHooks()),
       mTravellerPool(roomServices(), &mShipCatalogue, npcShipWorld()),
       mActivityCreators(SupplyShipLookup::bind<&GameWorld::supplyShipOf>(this)),
       mTaskCreators(SupplyShipLookup::bind<&GameWorld::supplyShipOf>(this),
                     HackingShipLookup::bind<&GameWorld::hackingShipOf>(this),
                     TaskResearchLookup::bind<&GameWorld::researchOf>(this),
-                    TextLookup::bind<&GameWorld::localizedText>(this)) {
+                    TextLookup::bind<&GameWorld::localizedText>(this)),
+      mCombatTaskCreators(&mClock, StationWorkerLookup::bind<&GameWorld::stationWorkerOf>(this),
+                          TextLookup::bind<&GameWorld::localizedText>(this)),
+      mSpecialMakers(&NeedSystem::ActivityChangedSignal, {}, TextLookup::bind<&GameWorld::localizedText>(this)),
+      mProfileSource(mCharacterIds, TextLookup::bind<&GameWorld::localizedText>(this)) {
   mGalaxySettings.mSeed = CalendarSeed();
-  mPlayerShip.setHost(&mShipHost, &mPlayerShip);
+  mPlayerShip.setHost(&mShipHost, &mInteriorOwner);
   mEconomy.assignTravellers(mTravellerPool);
   mPirates.assignTravellers(mTravellerPool);
   mEconomy.setWorld({&mActiveSolarSystem, &mShipCatalogue});
@@ -77,8 +83,9 @@ void GameWorld::fillTables() {
   crew.tooltipKeyCounter = &mDescriptionSource.mKeyCounter;
   crew.tooltipRequests = &mDescriptionSource.mRequestSignal;
   crew.texts = texts;
-  mActivityCatalogue.fill(crew, {}, mActivityCreators.creators());
-  mTaskCatalogue.fill(crew, mActivityCatalogue, mTaskCreators.creators());
+  mActivityCatalogue.fill(crew, Need::Creators(), mActivityCreators.creators());
+  mTaskCatalogue.fill(crew, mActivityCatalogue, mCombatTaskCreators.creators(mTaskCreators.creators()),
+                      mSpecialMakers.creators());
   mWeaponTable.fill();
   mResearchTables.fill(mDescriptionSource.mKeyCounter, &mDescriptionSource.mRequestSignal, texts);
   mPlayerResearch.createRoomProjects(mResearchTables);
@@ -94,9 +101,7 @@ void GameWorld::wire() {
   mUpdateSignal.connect(mClock.mUpdateCallback);
   mPlayerHourCallback.bind<&Player::onHourTick>(&mPlayer);
   mClock.mHourSignal.connect(mPlayerHourCallback);
-  // The crew's ten-minute tick joins here with the crew members.
-  mPlayerShiftCallback.bind<&GameWorld::onShiftChanged>(this);
-  mClock.mShiftChangedSignal.connect(mPlayerShiftCallback);
+  joinCrew();
   mClock.mGameTimeSignal.connect(mPlayerShip.mTimeCallback);
   mClock.mDaySignal.connect(mPlayerShip.interior().mAgeingCallback);
   mResearchCallback.bind<&GameWorld::onResearchProjectFinished>(this);
@@ -340,6 +345,7 @@ SolarSystemGenerationTarget GameWorld::generationTarget() {
   target.planetaryObjects = &mPlanetaryObjects;
   target.texts = LocalizedText;
   target.host = &mGenerationHost;
+  target.profileSource = &mProfileSource;
   target.worldGenerationVersion = WorldGenerationVersion;
   return target;
 }
@@ -471,6 +477,8 @@ void GameWorld::writeSave(OrvantaPB::Game& game) const {
   coordinate->set_system_index(mCurrentSolarSystem.systemIndex);
   OrvantaPB::Player* player = game.mutable_player();
   mPlayer.save(*player);
+  mPlayer.saveCrew(*player);
+  mPlayer.savePassengers(*player);
   if (!player->has_research()) mPlayerResearch.save(*player->mutable_research());
   mEconomy.save(*game.mutable_economy_simulation());
   mRandomEventManager.save(*game.mutable_random_event_manager());
@@ -528,7 +536,11 @@ bool GameWorld::applySave(const OrvantaPB::Game& game, std::string* error) {
     mPlayerResearch.load(game.player().research(), LoadedSaveVersion, TextLookup::bind<&GameWorld::localizedText>(this));
     reapplyResearch();
   }
+  mPlayer.loadCrew(game.player(), game.save_version());
+  mPlayerShip.interior().restoreSocialPairs(game.player().ship());
   mActiveSolarSystem.loadPlanets(game.active_solar_system());
+  // The quests and events that booked passengers are not restored yet, so no booking holds.
+  mPlayer.loadPassengers(game.player(), game.save_version(), {}, 0);
   mEconomy.initialize(npcContext(), mClock.mDaySignal, mClock.mGameTimeSignal);
   mEconomy.load(game.economy_simulation());
   mPirates.initialize(mClock.mHourSignal, mClock.mGameTimeSignal, npcContext());
@@ -565,6 +577,7 @@ RoomServices GameWorld::roomServices() {
   services.mShips = &mShipCatalogue;
   services.mWeapons = &mWeaponTable;
   services.mHullResearched = HullResearchLookup::bind<&GameWorld::hullResearchedOf>(this);
+  services.mRobots = mRobotCreator.factory();
   return services;
 }
 
@@ -575,6 +588,11 @@ PlayerWorld GameWorld::playerWorld() {
   world.catalogue = &mShipCatalogue;
   world.gameTime = QuillBase::Delegate<double (*)()>::bind<&GameWorld::getGameTime>(this);
   world.findSolarTraveller = QuillBase::Delegate<SolarTraveller* (*)(std::uint32_t)>::bind<&GameWorld::findSolarTraveller>(this);
+  world.achievementEvent = QuillBase::Delegate<void (*)(std::int32_t)>::bind<&GameWorld::raiseAchievementEvent>(this);
+  world.achievementEventWithValue =
+      QuillBase::Delegate<void (*)(std::int32_t, std::int32_t)>::bind<&GameWorld::raiseAchievementEventWithValue>(this);
+  for (std::size_t slot = 0; slot < mCrewMembers.size(); ++slot) world.crew[slot] = &mCrewMembers[slot];
+  world.relationshipProfiles = RelationshipProfileLookup::bind<&GameWorld::relationshipProfileOf>(this);
   return world;
 }
 
@@ -588,12 +606,9 @@ StatisticsContext GameWorld::statisticsContext() {
 
 const char* GameWorld::localizedText(std::int32_t id) { return LocalizedText(id); }
 
-void GameWorld::raiseAchievementEvent(std::int32_t) {}
-void GameWorld::raiseAchievementEventWithValue(std::int32_t, std::int32_t) {}
-
-void GameWorld::onShiftChanged(std::int32_t shift, double) {
-  mPlayer.mShiftChangedSignal.emit(shift);
-  mPlayer.checkTrajectoryOnShift();
+void GameWorld::raiseAchievementEvent(std::int32_t event) { mAchievementTracker.onEvent(event); }
+void GameWorld::raiseAchievementEventWithValue(std::int32_t event, std::int32_t value) {
+  mAchievementTracker.onEventWithValue(event, value);
 }
 
 void GameWorld::onDocked(PlanetaryObject*) {

@@ -7,6 +7,11 @@
 #include "framework/Statistics.h"
 #include "simulation/crew/ActivityCatalogue.h"
 #include "simulation/crew/CharacterActivity.h"
+#include "simulation/crew/CombatStationTasks.h"
+#include "simulation/crew/CrewMember.h"
+#include "simulation/crew/CrewProfileSource.h"
+#include "simulation/crew/RoomRobot.h"
+#include "simulation/crew/Specials.h"
 #include "simulation/crew/Task.h"
 #include "simulation/crew/TaskCatalogue.h"
 #include "simulation/planets/EconomySimulation.h"
@@ -18,11 +23,13 @@
 #include "simulation/ships/SpaceShip.h"
 #include "simulation/ships/SpaceShipCatalogue.h"
 #include "simulation/spacefight/WeaponTable.h"
+#include "simulation/world/AchievementTracker.h"
 #include "simulation/world/ActiveSolarSystem.h"
 #include "simulation/world/DescriptionSource.h"
 #include "simulation/world/GalaxyCache.h"
 #include "simulation/world/HexDirections.h"
 #include "simulation/world/Player.h"
+#include "simulation/world/PlayerInteriorOwner.h"
 #include "simulation/world/PlayerShipHost.h"
 #include "simulation/world/WorldGenerationHost.h"
 #include "simulation/world/PopupQueue.h"
@@ -34,6 +41,7 @@
 #include "simulation/world/SpaceFightOpponent.h"
 #include "simulation/world/TimeKeeper.h"
 #include "simulation/world/TipQueue.h"
+#include "simulation/world/WorldAchievements.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -184,7 +192,7 @@ public:
   GalaxyGeneration galaxyGeneration() const;
 
   bool isBusy() const { return mBusy; }
-  // The achievement tracker's events; they reach no tracker until it joins the world.
+  // The achievement tracker's events.
   void raiseAchievementEvent(std::int32_t event);
   void raiseAchievementEventWithValue(std::int32_t event, std::int32_t value);
   double getGameTime() const { return mClock.getGameTime(); }
@@ -195,9 +203,10 @@ public:
   TimeKeeper mClock;                       // 1
   ActiveSolarSystem mActiveSolarSystem;    // 2
   EconomySimulation mEconomy;              // 3: the stations now, the traders with the trade routes
-  // 4: the player: its ship, its research, then the rest of its state.
+  // 4: the player: its ship, its research, its eight crew members, then the rest of its state.
   SpaceShip mPlayerShip;
   Research mPlayerResearch;
+  std::array<CrewMember, Player::CrewSlotCount> mCrewMembers;
   Player mPlayer;
   SpaceShipCatalogue mShipCatalogue;       // 5
   TaskCatalogue mTaskCatalogue;            // 6
@@ -211,7 +220,7 @@ public:
   PopupQueue mPopupQueue;                  // 14
   DescriptionSource mDescriptionSource;    // 15
   TipQueue mTipQueue;                      // 16
-  // 17: the achievement tracker (AchievementTracker) joins here with the crew issue.
+  AchievementTracker mAchievementTracker;  // 17
   RakNetManager mRakNetManager;            // 18
   // 19: the fight dialogue state (SpaceFightDiplomacy) joins here with the space fight.
   SpaceFightOpponent mSpaceFightOpponent;  // 20
@@ -272,7 +281,11 @@ private:
   void announceShipyardChange();
   void onDocked(PlanetaryObject* planet);
   void onUndocked(PlanetaryObject* left, PlanetaryObject* destination);
-  void onShiftChanged(std::int32_t shift, double gameTime);
+  // The crew side (GameWorldCrew.cpp).
+  CrewServices crewServices();
+  StationWorker* stationWorkerOf(CrewMember* member);
+  RelationshipProfile relationshipProfileOf(PlayerCrewMember* member);
+  void joinCrew();
   void fillTables();
   void wire();
   // Traders' and pirates' context: the player and the world.
@@ -285,9 +298,16 @@ private:
   PlayerShipHost mShipHost{*this};
   WorldGenerationHost mGenerationHost{*this};
   QuillBase::Callback<void (*)(double)> mPlayerHourCallback{0};
-  QuillBase::Callback<void (*)(std::int32_t, double)> mPlayerShiftCallback{0};
   CharacterActivityCreators mActivityCreators;
   RoomTaskCreators mTaskCreators;
+  // The crew's makers, look-ups and answers.
+  std::uint32_t mCharacterIds = 0;
+  CombatTaskCreators mCombatTaskCreators;
+  SpecialMakers mSpecialMakers;
+  RoomRobotCreator mRobotCreator{mClock};
+  CrewProfileSource mProfileSource;
+  PlayerInteriorOwner mInteriorOwner{mPlayer, mPlayerShip};
+  WorldAchievements mAchievements{*this};
   std::int32_t mTooltipKeys = 0;
 };
 

@@ -6,6 +6,8 @@ namespace Quill::FarlaneBase {
 
 double PlayerShipHost::getGameTime() const { return mWorld.getGameTime(); }
 
+bool PlayerShipHost::hasMedicOnBoard() const { return mWorld.mPlayer.hasSkillOnBoard(TempSkills::MedicSkill); }
+
 void PlayerShipHost::raiseAchievementEvent(std::int32_t event) { mWorld.raiseAchievementEvent(event); }
 
 float PlayerShipHost::getCargoValue() const {

@@ -17,8 +17,8 @@ public:
   double getGameTime() const override;
   void raiseAchievementEvent(std::int32_t event) override;
   float getCargoValue() const override;
-  // The crew's skills join with the crew members.
-  bool hasMedicOnBoard() const override { return false; }
+  // A living crew member with the medic skill.
+  bool hasMedicOnBoard() const override;
   const PlanetaryObject* getSystemCentre() const override;
   MovingSolarObject* findSolarTraveller(std::uint32_t id) override;
 
