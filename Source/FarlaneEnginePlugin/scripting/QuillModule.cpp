@@ -2,6 +2,7 @@
 
 #include "Platform/engine/Log.h"
 #include "Platform/engine/ScriptManager.h"
+#include "scripting/ModuleGameFunctions.h"
 #include "scripting/ScriptBinding.h"
 #include "scripting/ScriptConstants.h"
 
@@ -172,9 +173,11 @@ extern "C" int luaopen_Quill(lua_State* L) {
   lua_setfield(L, meta, ".get");
   lua_setmetatable(L, module);
 
-  for (const Binding& command : kCommands) {
-    pushBinding(L, &command);
-    lua_setfield(L, module, command.scriptName);
+  for (const std::vector<Binding>* table : {&kCommands, &moduleGameFunctions()}) {
+    for (const Binding& command : *table) {
+      pushBinding(L, &command);
+      lua_setfield(L, module, command.scriptName);
+    }
   }
   for (const ScriptClass* cls :
        {&kLuaQuestClass, &kLuaRandomEventClass, &typedObjectClass(), &vec3Class(), &colorClass()}) {

@@ -113,6 +113,11 @@ int runForm(lua_State* L, const Form& form) {
                            &arg.num);
         break;
       case ArgKind::UInt:
+        // Negatives get the bare message, as the unsigned conversions of every bound class do.
+        if (lua_tonumber(L, i) <= -1.0) {
+          lua_pushstring(L, "number must not be negative");
+          lua_error(L);
+        }
         bad = checkInteger(lua_tonumber(L, i), 0, std::numeric_limits<uint32_t>::max(), &arg.num);
         break;
       case ArgKind::Channel: arg.num = lua_tonumber(L, i); break;
