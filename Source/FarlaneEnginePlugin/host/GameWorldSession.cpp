@@ -1,6 +1,8 @@
 #include "host/GameWorldSession.h"
 
 #include "host/UISync.h"
+#include "framework/LocaDatabase.h"
+#include "scripting/ScriptGame.h"
 
 #include "simulation/planets/Planet.h"
 #include "simulation/ships/Trajectory.h"
@@ -20,6 +22,10 @@ GameSessionFactory* GameSessionFactory::Installed = &gWorldFactory;
 
 namespace {
 const char* localizedText(void*, std::int32_t id) { return UISync::LocalizedText(id); }
+const char* textByIdentifier(void*, const char* identifier) {
+  QuillBase::LocaDatabase* texts = UISync::mRegistry.locaDatabase;
+  return texts ? texts->getLocalizedString(identifier) : "";
+}
 }  // namespace
 
 GameWorldSession::GameWorldSession(std::unique_ptr<GameWorld> world) : mWorld(std::move(world)) {
@@ -27,11 +33,17 @@ GameWorldSession::GameWorldSession(std::unique_ptr<GameWorld> world) : mWorld(st
   mOrbitLeftCallback.bind<&GameWorldSession::onOrbitLeft>(this);
   mOrbitEnteredCallback.connect(mWorld->mPlayerShip.mOrbitEnteredSignal);
   mOrbitLeftCallback.connect(mWorld->mPlayerShip.mOrbitLeftSignal);
+  // The running game of the scripts' module functions.
+  Scripting::ScriptGame game;
+  game.world = mWorld.get();
+  game.textByIdentifier = {&textByIdentifier, nullptr};
+  Scripting::bindScriptGame(game);
 }
 
 GameWorldSession::~GameWorldSession() {
   mOrbitEnteredCallback.disconnectAll();
   mOrbitLeftCallback.disconnectAll();
+  Scripting::unbindScriptGame(mWorld.get());
   mWorld.reset();
 }
 
