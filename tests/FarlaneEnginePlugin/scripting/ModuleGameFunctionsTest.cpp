@@ -1,10 +1,10 @@
 // The module's game functions on a world started from a fixed seed: argument checks, the
 // answers they give and what they change.
 
+#include "ScriptWorld.h"
+
 #include "scripting/QuillModule.h"
 #include "scripting/ScriptGame.h"
-#include "simulation/ships/Room.h"
-#include "simulation/world/GameWorld.h"
 #include "support/ScriptTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -18,18 +18,6 @@ namespace {
 using namespace Quill::FarlaneBase;
 using namespace Quill::Scripting;
 using OrvantaTest::ScriptHost;
-
-constexpr std::uint32_t Seed = 13541846u;
-
-GalaxySettings Settings() {
-  GalaxySettings settings;
-  settings.mSeed = Seed;
-  GalaxyGenerationRule rule;
-  rule.type = 5;
-  rule.traitPresets[3] = {29, 11, -1, -1, -1};
-  settings.mRules.push_back(rule);
-  return settings;
-}
 
 // Records what the module hands to the passenger code.
 struct PassengerLog : ScriptPassengers {
@@ -67,17 +55,7 @@ struct GameFunctions : ::testing::Test {
   PassengerLog passengers;
 
   void SetUp() override {
-    world = GameWorld::CreateNew(Settings());
-    ASSERT_TRUE(world->generateCurrentSolarSystem());
-    world->mPlayer.buyShip(*world->mShipCatalogue.getShipModel(0), false);
-    world->installShipModelRooms(0);
-    world->startNewGame(WorldStartMode::NewGame);
-    // Three holds and a cabin, in orbit of the second planet.
-    ShipInterior& interior = world->mPlayerShip.interior();
-    for (int row = 0; row < 3; ++row)
-      interior.addRoom(0, row, *world->mShipCatalogue.getCurrentRoomType(TempRooms::Cargo), true);
-    interior.addRoom(2, 0, *world->mShipCatalogue.getCurrentRoomType(TempRooms::PassengerCabin), true);
-    world->mPlayerShip.enterOrbit(world->mActiveSolarSystem.getPlanet(1));
+    world = OrvantaTest::StartedScriptWorld();
     ScriptGame game;
     game.world = world.get();
     game.passengers = &passengers;
