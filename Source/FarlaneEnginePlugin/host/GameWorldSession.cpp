@@ -1,6 +1,8 @@
 #include "host/GameWorldSession.h"
 
 #include "host/UISync.h"
+#include "scripting/LuaQuest.h"
+#include "scripting/LuaRandomEvent.h"
 
 #include "simulation/planets/Planet.h"
 #include "simulation/ships/Trajectory.h"
@@ -20,6 +22,13 @@ GameSessionFactory* GameSessionFactory::Installed = &gWorldFactory;
 
 namespace {
 const char* localizedText(void*, std::int32_t id) { return UISync::LocalizedText(id); }
+
+// Texts and the script loaders every world uses.
+void bindWorldStatics() {
+  GameWorld::LocalizedText = {&localizedText, nullptr};
+  GameWorld::QuestScriptLoader = {&FarlaneBase::LuaQuest::Loader, nullptr};
+  GameWorld::RandomEventScriptLoader = {&FarlaneBase::LuaRandomEvent::Loader, nullptr};
+}
 }  // namespace
 
 GameWorldSession::GameWorldSession(std::unique_ptr<GameWorld> world) : mWorld(std::move(world)) {
@@ -96,6 +105,7 @@ void GameWorldSession::startNewGame(GameMode::Enum mode) {
   mWorld->enterSolarSystem();
   // From now on the player follows its ship's dockings (crew environment, passengers).
   player.connectShipOrbitSignals();
+  mWorld->mRandomEventManager.connectSignals();
 }
 
 void GameWorldSession::applyKeptSave() {
@@ -103,6 +113,7 @@ void GameWorldSession::applyKeptSave() {
   if (!mWorld->applySave(&error)) hkvLog::Error("The save could not be applied: %s", error.c_str());
   mWorld->releaseKeptSave();
   mWorld->mPlayer.connectShipOrbitSignals();
+  mWorld->mRandomEventManager.connectSignals();
 }
 
 void GameWorldSession::showStartGuide() {
@@ -185,12 +196,12 @@ FarlaneBase::GalaxySettings GameWorldSessionFactory::StartGalaxy(std::uint32_t s
 }
 
 std::unique_ptr<GameSession> GameWorldSessionFactory::createNew(std::uint32_t galaxySeed) {
-  GameWorld::LocalizedText = {&localizedText, nullptr};
+  bindWorldStatics();
   return std::make_unique<GameWorldSession>(GameWorld::CreateNew(StartGalaxy(galaxySeed)));
 }
 
 std::unique_ptr<GameSession> GameWorldSessionFactory::load(const void* bytes, int size, std::uint32_t galaxySeed) {
-  GameWorld::LocalizedText = {&localizedText, nullptr};
+  bindWorldStatics();
   std::string error;
   std::unique_ptr<GameWorld> world =
       size > 0 ? GameWorld::Load(bytes, static_cast<std::size_t>(size), StartGalaxy(galaxySeed), &error) : nullptr;
@@ -202,7 +213,7 @@ std::unique_ptr<GameSession> GameWorldSessionFactory::load(const void* bytes, in
 }
 
 std::unique_ptr<GameSession> GameWorldSessionFactory::createForGenerationTest() {
-  GameWorld::LocalizedText = {&localizedText, nullptr};
+  bindWorldStatics();
   return std::make_unique<GameWorldSession>(GameWorld::CreateForGenerationTest(0));
 }
 
