@@ -8,6 +8,8 @@
 #include "scripting/ScriptGame.h"
 #include "simulation/crew/CrewMember.h"
 #include "simulation/world/GameWorld.h"
+#include "simulation/world/Quest.h"
+#include "simulation/world/RandomEvent.h"
 
 #include <algorithm>
 #include <cmath>
@@ -170,6 +172,40 @@ int postPopup(Call& c, bool withImage, bool notify) {
   return pushNumber(c.L, popups.postPopup(picture, title, text, buttons[0], buttons[1], buttons[2], buttons[3]));
 }
 
+// ---- quests ----
+
+// The first accepted quest, else the first running event, with that unique script id.
+LuaBase* runningScript(Player& p, std::uint32_t scriptId) {
+  for (const auto& entry : p.getQuests()) {
+    auto* quest = dynamic_cast<Quest*>(entry.get());
+    if (quest && quest->getQuestState() == Quest::State::Accepted &&
+        static_cast<std::uint32_t>(quest->getUniqueLuaScriptID()) == scriptId)
+      return quest;
+  }
+  for (const auto& event : p.getRandomEvents())
+    if (event->getEventState() == RandomEvent::State::Running &&
+        static_cast<std::uint32_t>(event->getUniqueLuaScriptID()) == scriptId)
+      return event.get();
+  return nullptr;
+}
+
+// A quest of the first chapter or regular entry whose path holds `path`, accepted and started at
+// once; null when no entry matches or its script does not load.
+VTypedObject* startQuest(GameWorld& w, const char* path, std::uint32_t seed) {
+  const QuestScriptEntry* entry = w.mQuestScripts.findByPath(path);
+  if (!entry) return nullptr;
+  LuaBaseContext context;
+  context.world = &w;
+  std::unique_ptr<Quest> quest = entry->create(seed, context);
+  if (!quest) return nullptr;
+  Quest* started = quest.get();
+  started->initScriptBaseValues();
+  started->initSolarRequirements(-1);
+  w.mPlayer.addQuest(std::move(quest));
+  started->kickOffScript();
+  return dynamic_cast<VTypedObject*>(started);
+}
+
 // ---- rooms ----
 
 constexpr std::int32_t LastRoomKind = 26;
@@ -203,8 +239,9 @@ const std::vector<Binding> kGameFunctions = {
     }),
     fn("GetPassengerMoodValue", {kInt}, [](Call& c) { return pushNumber(c.L, passengers(c).getPassengerMoodValue(U(c, 0))); }),
     fn("SetPassengerMoodThreshold", {kInt, kFloat}, [](Call& c) {
-      world(c);
-      return pushBool(c.L, gGame.questLog && gGame.questLog->setPassengerMoodThreshold(U(c, 0), F(c, 1)));
+      LuaBase* owner = runningScript(player(c), U(c, 0));
+      if (owner) owner->setPassengerMoodThreshold(F(c, 1));
+      return pushBool(c.L, owner != nullptr);
     }),
     // Money
     fn("HasPlayerCreditAmount", {kInt}, [](Call& c) { return pushBool(c.L, player(c).getMoney() >= static_cast<float>(I(c, 0))); }),
@@ -331,15 +368,14 @@ const std::vector<Binding> kGameFunctions = {
     }),
     // Rewards, texts and the quest log
     fn("UnlockReward", {kInt}, [](Call& c) { world(c).unlockReward(I(c, 0)); return 0; }),
+    // Texts need no running game: the boards' offers ask for theirs while a system is generated.
     fn("GetLocalizedString", {kText}, [](Call& c) {
-      world(c);
       const char* text = T(c, 0) && !gGame.textByIdentifier.empty() ? gGame.textByIdentifier(T(c, 0)) : nullptr;
       lua_pushstring(c.L, text ? text : "");
       return 1;
     }),
     fn("AddQuestToQuestlog", {kText, kUInt}, [](Call& c) {
-      world(c);
-      VTypedObject* quest = T(c, 0) && gGame.questLog ? gGame.questLog->addQuestToQuestlog(T(c, 0), U(c, 1)) : nullptr;
+      VTypedObject* quest = T(c, 0) ? startQuest(world(c), T(c, 0), U(c, 1)) : nullptr;
       if (!quest) return 0;
       LUA_PushObjectProxy(c.L, quest);
       return 1;

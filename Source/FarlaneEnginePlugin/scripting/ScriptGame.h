@@ -7,10 +7,9 @@
 
 #include <cstdint>
 
-class VTypedObject;
-
 namespace Quill::FarlaneBase {
 class GameWorld;
+class SolarTraveller;
 }
 
 namespace Quill::Scripting {
@@ -32,25 +31,15 @@ public:
   virtual float getPassengerMoodValue(std::uint32_t questId) = 0;
 };
 
-// The player's running quests and events, and the quest script list. The quest classes answer.
-class ScriptQuestLog {
-public:
-  virtual ~ScriptQuestLog() = default;
-  // The first active quest, else the first active event, with that unique script id.
-  virtual bool setPassengerMoodThreshold(std::uint32_t scriptId, float threshold) = 0;
-  // Starts the quest of the first entry (chapters, then regular quests) whose path contains
-  // `path`, accepted and kicked off; null when nothing was started.
-  virtual VTypedObject* addQuestToQuestlog(const char* path, std::uint32_t seed) = 0;
-};
-
 struct ScriptGame {
   FarlaneBase::GameWorld* world = nullptr;
   ScriptPassengers* passengers = nullptr;
-  ScriptQuestLog* questLog = nullptr;
   // Text of a string identifier in the current language; null or empty when it has none.
   QuillBase::Delegate<const char* (*)(const char*)> textByIdentifier;
   // The world's running character-id counter; unique characters hired by scripts take its next value.
   std::uint32_t* characterIdCounter = nullptr;
+  // Starts the space fight against a quest's traveller, its loot the fight's loot.
+  QuillBase::Delegate<void (*)(FarlaneBase::SolarTraveller*)> startFightWithTraveller;
 };
 
 void bindScriptGame(const ScriptGame& game);
