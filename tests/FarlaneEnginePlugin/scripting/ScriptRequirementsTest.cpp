@@ -7,10 +7,12 @@
 #include "scripting/LuaQuest.h"
 #include "scripting/QuillModule.h"
 #include "simulation/planets/Planet.h"
+#include "support/LogCapture.h"
 #include "support/ScriptTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <string>
@@ -210,6 +212,34 @@ TEST_F(Requirements, NamesOnlyInTheSystemTheyWerePickedIn) {
   EXPECT_EQ(run("result = self:getPlanetName(42)"), "RequirementIDNotFound!");
   quest->mPlanetRequirements.back().solarSystem.systemIndex += 1;
   EXPECT_EQ(run("result = self:getPlanetName(" + std::to_string(id) + ")"), "RequirementIDNotFound!");
+}
+
+}  // namespace
+
+namespace {
+
+using OrvantaTest::LogCapture;
+
+// Travellers a quest never got: every operation logs the id and changes nothing.
+TEST_F(Requirements, TravellerOperationsOnUnknownIdsAreLoggedAndIgnored) {
+  LogCapture log;
+  EXPECT_EQ(number("self:spawnSolarTraveller(3, 0.5, 0.5, 0.5, 0.5, 0.5)"), -1) << "no traveller to borrow";
+  EXPECT_EQ(number("self:getSolarTraveller(-1)"), -1);
+  EXPECT_EQ(run("result = self:getSolarTravellerName(4)"), "Error name not found");
+  run("self:solarTravellerSetName(4, 'x') self:solarTravellerAddLoot(4, 1, 2) self:solarTravellerSetToOrbit(4, 0)");
+  EXPECT_TRUE(log.contains(
+      "LuaQuest getSolarTraveller: es wurden kein solartraveller mit dem index -1 gefunden wahrscheinlich wurde dieser "
+      "schon besiegt."));
+  std::vector<std::string> lines = log.texts();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "LuaQuest error: solarTravellerID 4 nicht gefunden!!!"), 4);
+  EXPECT_TRUE(quest->mSolarTravellers.empty());
+}
+
+TEST_F(Requirements, ABanThroughAnIndexNamingNoPlanetDoesNothing) {
+  quest->mPlanetRequirements.push_back({0, 99, world->mCurrentSolarSystem});
+  run("self:bannPlayerFromPlanet(0, 5) self:removeBannFromPlanet(0)");
+  for (std::size_t i = 0; i < world->mActiveSolarSystem.getPlanetCount(); ++i)
+    EXPECT_EQ(world->mActiveSolarSystem.getPlanet(i)->getRemainingBan(), 0.0);
 }
 
 }  // namespace
