@@ -1,6 +1,10 @@
 #include "host/GameWorldSession.h"
 
 #include "host/UISync.h"
+#include "framework/LocaDatabase.h"
+#include "scripting/LuaQuest.h"
+#include "scripting/LuaRandomEvent.h"
+#include "scripting/ScriptGame.h"
 
 #include "simulation/planets/Planet.h"
 #include "simulation/ships/Trajectory.h"
@@ -20,6 +24,17 @@ GameSessionFactory* GameSessionFactory::Installed = &gWorldFactory;
 
 namespace {
 const char* localizedText(void*, std::int32_t id) { return UISync::LocalizedText(id); }
+const char* textByIdentifier(void*, const char* identifier) {
+  QuillBase::LocaDatabase* texts = UISync::mRegistry.locaDatabase;
+  return texts ? texts->getLocalizedString(identifier) : "";
+}
+
+// Texts and the script loaders every world uses.
+void bindWorldStatics() {
+  GameWorld::LocalizedText = {&localizedText, nullptr};
+  GameWorld::QuestScriptLoader = {&FarlaneBase::LuaQuest::Loader, nullptr};
+  GameWorld::RandomEventScriptLoader = {&FarlaneBase::LuaRandomEvent::Loader, nullptr};
+}
 }  // namespace
 
 GameWorldSession::GameWorldSession(std::unique_ptr<GameWorld> world) : mWorld(std::move(world)) {
@@ -27,11 +42,17 @@ GameWorldSession::GameWorldSession(std::unique_ptr<GameWorld> world) : mWorld(st
   mOrbitLeftCallback.bind<&GameWorldSession::onOrbitLeft>(this);
   mOrbitEnteredCallback.connect(mWorld->mPlayerShip.mOrbitEnteredSignal);
   mOrbitLeftCallback.connect(mWorld->mPlayerShip.mOrbitLeftSignal);
+  // The running game of the scripts' module functions.
+  Scripting::ScriptGame game;
+  game.world = mWorld.get();
+  game.textByIdentifier = {&textByIdentifier, nullptr};
+  Scripting::bindScriptGame(game);
 }
 
 GameWorldSession::~GameWorldSession() {
   mOrbitEnteredCallback.disconnectAll();
   mOrbitLeftCallback.disconnectAll();
+  Scripting::unbindScriptGame(mWorld.get());
   mWorld.reset();
 }
 
@@ -96,6 +117,7 @@ void GameWorldSession::startNewGame(GameMode::Enum mode) {
   mWorld->enterSolarSystem();
   // From now on the player follows its ship's dockings (crew environment, passengers).
   player.connectShipOrbitSignals();
+  mWorld->mRandomEventManager.connectSignals();
 }
 
 void GameWorldSession::applyKeptSave() {
@@ -103,6 +125,7 @@ void GameWorldSession::applyKeptSave() {
   if (!mWorld->applySave(&error)) hkvLog::Error("The save could not be applied: %s", error.c_str());
   mWorld->releaseKeptSave();
   mWorld->mPlayer.connectShipOrbitSignals();
+  mWorld->mRandomEventManager.connectSignals();
 }
 
 void GameWorldSession::showStartGuide() {
@@ -185,12 +208,12 @@ FarlaneBase::GalaxySettings GameWorldSessionFactory::StartGalaxy(std::uint32_t s
 }
 
 std::unique_ptr<GameSession> GameWorldSessionFactory::createNew(std::uint32_t galaxySeed) {
-  GameWorld::LocalizedText = {&localizedText, nullptr};
+  bindWorldStatics();
   return std::make_unique<GameWorldSession>(GameWorld::CreateNew(StartGalaxy(galaxySeed)));
 }
 
 std::unique_ptr<GameSession> GameWorldSessionFactory::load(const void* bytes, int size, std::uint32_t galaxySeed) {
-  GameWorld::LocalizedText = {&localizedText, nullptr};
+  bindWorldStatics();
   std::string error;
   std::unique_ptr<GameWorld> world =
       size > 0 ? GameWorld::Load(bytes, static_cast<std::size_t>(size), StartGalaxy(galaxySeed), &error) : nullptr;
@@ -202,7 +225,7 @@ std::unique_ptr<GameSession> GameWorldSessionFactory::load(const void* bytes, in
 }
 
 std::unique_ptr<GameSession> GameWorldSessionFactory::createForGenerationTest() {
-  GameWorld::LocalizedText = {&localizedText, nullptr};
+  bindWorldStatics();
   return std::make_unique<GameWorldSession>(GameWorld::CreateForGenerationTest(0));
 }
 

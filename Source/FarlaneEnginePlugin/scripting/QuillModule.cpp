@@ -2,8 +2,10 @@
 
 #include "Platform/engine/Log.h"
 #include "Platform/engine/ScriptManager.h"
+#include "scripting/ModuleGameFunctions.h"
 #include "scripting/ScriptBinding.h"
 #include "scripting/ScriptConstants.h"
+#include "scripting/ScriptHostBindings.h"
 
 #include <new>
 
@@ -33,12 +35,6 @@ const std::vector<Binding> kCommands = {
     Binding{"LuaQuest_Cast", {Form{"LuaQuest_Cast", "LuaQuest_Cast", 1, 1, {kAnyObject}, castThunk}}},
     Binding{"LuaRandomEvent_Cast", {Form{"LuaRandomEvent_Cast", "LuaRandomEvent_Cast", 1, 1, {kAnyObject}, castThunk}}},
 };
-
-// Quest and random-event methods come with their classes.
-const std::vector<Binding> kNoMethods;
-const std::vector<Attribute> kNoAttributes;
-const ScriptClass kLuaQuestClass{"LuaQuest", &gTypeLuaQuest, nullptr, nullptr, &kNoMethods, &kNoAttributes};
-const ScriptClass kLuaRandomEventClass{"LuaRandomEvent", &gTypeLuaRandomEvent, nullptr, nullptr, &kNoMethods, &kNoAttributes};
 
 int immutable(lua_State* L) {
   lua_pushstring(L, "This variable is immutable");
@@ -110,8 +106,8 @@ void linkEngineTypes(lua_State* L) {
   gTypeLuaQuest.engineType = &Quill::Farlane::gLuaQuestEngineType;
   gTypeLuaRandomEvent.engineType = &Quill::Farlane::gLuaRandomEventEngineType;
   gTypeVTypedObject.engineType = VTypedObject::GetClassTypeId();
-  gTypeLuaQuest.cls = &kLuaQuestClass;
-  gTypeLuaRandomEvent.cls = &kLuaRandomEventClass;
+  gTypeLuaQuest.cls = &luaQuestClass();
+  gTypeLuaRandomEvent.cls = &luaRandomEventClass();
   gTypeVTypedObject.cls = &typedObjectClass();
   gTypeVec3.cls = &vec3Class();
   gTypeColor.cls = &colorClass();
@@ -172,12 +168,14 @@ extern "C" int luaopen_Quill(lua_State* L) {
   lua_setfield(L, meta, ".get");
   lua_setmetatable(L, module);
 
-  for (const Binding& command : kCommands) {
-    pushBinding(L, &command);
-    lua_setfield(L, module, command.scriptName);
+  for (const std::vector<Binding>* table : {&kCommands, &moduleGameFunctions()}) {
+    for (const Binding& command : *table) {
+      pushBinding(L, &command);
+      lua_setfield(L, module, command.scriptName);
+    }
   }
   for (const ScriptClass* cls :
-       {&kLuaQuestClass, &kLuaRandomEventClass, &typedObjectClass(), &vec3Class(), &colorClass()}) {
+       {&luaQuestClass(), &luaRandomEventClass(), &typedObjectClass(), &vec3Class(), &colorClass()}) {
     if (cls->constructor) {
       pushBinding(L, cls->constructor);
       lua_setfield(L, module, cls->name);

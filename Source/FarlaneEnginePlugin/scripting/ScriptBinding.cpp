@@ -69,7 +69,7 @@ bool fits(lua_State* L, const Form& form) {
       case ArgKind::ObjectRef:
         if (!bound(L, i) || !convertObject(L, i, rule.type, &ignored)) return false;
         break;
-      case ArgKind::Int: case ArgKind::UInt: case ArgKind::Channel: case ArgKind::Float:
+      case ArgKind::Int: case ArgKind::UInt: case ArgKind::Channel: case ArgKind::Float: case ArgKind::Double:
         if (!isNumber(L, i)) return false;
         break;
       case ArgKind::Bool:
@@ -92,7 +92,7 @@ int runForm(lua_State* L, const Form& form) {
     const ArgRule& rule = form.args[static_cast<size_t>(i - 1)];
     bool ok = true;
     switch (rule.kind) {
-      case ArgKind::Int: case ArgKind::UInt: case ArgKind::Channel: case ArgKind::Float:
+      case ArgKind::Int: case ArgKind::UInt: case ArgKind::Channel: case ArgKind::Float: case ArgKind::Double:
         ok = lua_isnumber(L, i) != 0;
         break;
       case ArgKind::Text: ok = lua_isstring(L, i) || lua_isnil(L, i); break;
@@ -113,10 +113,16 @@ int runForm(lua_State* L, const Form& form) {
                            &arg.num);
         break;
       case ArgKind::UInt:
+        // Negatives get the bare message, as the unsigned conversions of every bound class do.
+        if (lua_tonumber(L, i) <= -1.0) {
+          lua_pushstring(L, "number must not be negative");
+          lua_error(L);
+        }
         bad = checkInteger(lua_tonumber(L, i), 0, std::numeric_limits<uint32_t>::max(), &arg.num);
         break;
       case ArgKind::Channel: arg.num = lua_tonumber(L, i); break;
       case ArgKind::Float: arg.num = static_cast<float>(lua_tonumber(L, i)); break;
+      case ArgKind::Double: arg.num = lua_tonumber(L, i); break;
       case ArgKind::Text: arg.text = lua_tostring(L, i); break;
       case ArgKind::Bool: arg.flag = lua_toboolean(L, i) != 0; break;
       case ArgKind::Object: case ArgKind::ObjectOrNil: case ArgKind::ObjectRef:
@@ -128,7 +134,8 @@ int runForm(lua_State* L, const Form& form) {
     if (bad) argError(L, form.checkName, i, rule.text, bad);
   }
   if (form.goneCheck && n >= 1 && call.a[0].ptr == nullptr && !lua_isnil(L, 1))
-    argError(L, form.convName, 1, "VTypedObject *", "deleted native object");
+    argError(L, form.convName, 1, form.args.front().type ? form.args.front().type->readable : "VTypedObject *",
+             "deleted native object");
   return form.thunk(call);
 }
 

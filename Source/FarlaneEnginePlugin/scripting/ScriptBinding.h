@@ -51,6 +51,8 @@ enum class ArgKind {
   // A channel number: any number; the thunk applies the channel rule.
   Channel,
   Float,
+  // Declared double: the number unchanged.
+  Double,
   Text,
   Bool,
   // T * and T const *: must not be nil; converted.

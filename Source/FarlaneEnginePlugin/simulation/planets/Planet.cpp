@@ -272,7 +272,7 @@ Trajectory& PlanetaryObject::getTrajectory() {
 void PlanetaryObject::save(OrvantaPB::Planet& out) const {
   mRandom.save(*out.mutable_random());
   if (mTradingStation) mTradingStation->saveStocks(*out.mutable_trading_station());
-  // The bulletin board (4) writes itself here once it exists.
+  if (mBulletinBoard.isInitialised()) mBulletinBoard.save(*out.mutable_bulletin_board());
   if (mJobBoard.isInitialized()) mJobBoard.save(*out.mutable_job_board());
   for (const auto& trait : mTraits) trait->save(*out.add_traits());
   out.set_last_update_time(mBanClockTime);
@@ -282,7 +282,7 @@ void PlanetaryObject::save(OrvantaPB::Planet& out) const {
 void PlanetaryObject::load(const OrvantaPB::Planet& in) {
   mRandom.load(in.random());
   if (in.has_trading_station() && mTradingStation) mTradingStation->loadStocks(in.trading_station());
-  // The bulletin board loads here once it exists.
+  if (in.has_bulletin_board() && mBulletinBoard.isInitialised()) mBulletinBoard.load(in.bulletin_board());
   if (in.has_job_board()) mJobBoard.load(in.job_board());
   // A trait beyond the stored entries keeps the schedule it was generated with.
   const std::size_t stored = std::min<std::size_t>(mTraits.size(), in.traits_size());

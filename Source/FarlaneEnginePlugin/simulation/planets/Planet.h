@@ -12,6 +12,7 @@
 #include "simulation/planets/PlanetEconomyHost.h"
 #include "simulation/ships/MovingSolarObject.h"
 #include "simulation/ships/Trajectory.h"
+#include "simulation/world/BulletinBoard.h"
 
 #include <array>
 #include <cstdint>
@@ -134,6 +135,8 @@ public:
     return n < mTraits.size() ? mTraits[n].get() : nullptr;
   }
   Shipyard* getShipyard() const { return mShipyard.get(); }
+  BulletinBoard& getBulletinBoard() { return mBulletinBoard; }
+  const BulletinBoard& getBulletinBoard() const { return mBulletinBoard; }
   float getSkillWeight(std::size_t skill) const { return mJobBoard.skillWeight(static_cast<std::int32_t>(skill)); }
   EmploymentOffice& getJobBoard() { return mJobBoard; }
   const EmploymentOffice& getJobBoard() const { return mJobBoard; }
@@ -204,7 +207,8 @@ private:
   std::unique_ptr<Shipyard> mShipyard;
   TradingStation* mTradingStation = nullptr;  // owned by the economy
   std::vector<std::unique_ptr<PlanetTrait>> mTraits;  // in the order they were applied
-  // The bulletin board and the two station environments follow here once those exist.
+  BulletinBoard mBulletinBoard;
+  // The two station environments follow here once those exist.
 
   std::uint32_t mSeed = 0;
 

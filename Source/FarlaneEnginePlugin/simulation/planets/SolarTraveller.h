@@ -109,6 +109,8 @@ public:
   std::int32_t shipTemplate() const { return mShipTemplate; }
   const StartRoomFactors& startRoomFactors() const { return mStartRoomFactors; }
   void setQuoteOverride(const std::string& quote) { mQuoteOverride = quote; }
+  // Scripts change one part of the captain at a time and keep the rest, lines included.
+  const QuoteSource& quoteSource() const { return mQuoteSource; }
   void setNoDiplomacy(bool value) { mNoDiplomacy = value; }
   void setNoFlee(bool value) { mNoFlee = value; }
 

@@ -19,6 +19,8 @@ namespace Quill::FarlaneBase {
 std::int32_t GameWorld::WorldGenerationVersion = GameWorld::CurrentGenerationVersion;
 std::int32_t GameWorld::LoadedSaveVersion = static_cast<std::int32_t>(GameWorld::CurrentSaveVersion);
 TextLookup GameWorld::LocalizedText;
+QuestLoader GameWorld::QuestScriptLoader;
+RandomEventLoader GameWorld::RandomEventScriptLoader;
 
 namespace {
 
@@ -162,6 +164,9 @@ std::unique_ptr<GameWorld> GameWorld::CreateForGenerationTest(std::int32_t mode)
 void GameWorld::seedForGame(std::uint32_t schedulerSeed) {
   mRandomEventManager.seed(schedulerSeed);
   mRandomEventManager.setWorld(this, &mPlayer);
+  mQuestScripts.fill(QuestScriptLoader);
+  mRandomEventScripts.fillScriptPools(RandomEventScriptLoader);
+  mRandomEventManager.reseedScriptPools();
 }
 
 void GameWorld::update(float realSeconds) { mUpdateSignal.emit(realSeconds); }
@@ -479,6 +484,7 @@ void GameWorld::writeSave(OrvantaPB::Game& game) const {
   mPlayer.save(*player);
   mPlayer.saveCrew(*player);
   mPlayer.savePassengers(*player);
+  saveScripts(game);
   if (!player->has_research()) mPlayerResearch.save(*player->mutable_research());
   mEconomy.save(*game.mutable_economy_simulation());
   mRandomEventManager.save(*game.mutable_random_event_manager());
@@ -547,6 +553,7 @@ bool GameWorld::applySave(const OrvantaPB::Game& game, std::string* error) {
   if (LoadedSaveVersion >= PirateSaveVersion) mPirates.load(game.pirate_manager());
   else mPirates.spawnPirates(static_cast<std::int32_t>(PirateManager::PirateCount), TempShips::PirateShipSmall);
   mRandomEventManager.load(game.random_event_manager());
+  loadScripts(game);
   if (game.has_pirate_ship_unlocked()) {
     mPirateShipUnlocked = game.pirate_ship_unlocked();
     if (mPirateShipUnlocked) unlockReward(GameReward::UnlockPirateShipI);

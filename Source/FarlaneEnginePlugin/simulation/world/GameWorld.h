@@ -33,6 +33,9 @@
 #include "simulation/world/PlayerShipHost.h"
 #include "simulation/world/WorldGenerationHost.h"
 #include "simulation/world/PopupQueue.h"
+#include "simulation/world/QuestScriptDatabase.h"
+#include "simulation/world/RandomEventDatabase.h"
+#include "simulation/world/ScriptServices.h"
 #include "simulation/world/RandomEventManager.h"
 #include "simulation/world/Research.h"
 #include "simulation/world/ResearchProject.h"
@@ -119,6 +122,10 @@ public:
   // Localised text by id for everything the world fills; bound by the host before a world is
   // made. Empty: every text is empty.
   static TextLookup LocalizedText;
+  // The loaders of the quest and random-event scripts; bound by the host before a world is made.
+  // Unbound, no script can be loaded: boards stay empty and no event starts.
+  static QuestLoader QuestScriptLoader;
+  static RandomEventLoader RandomEventScriptLoader;
 
   // A new world; `coordinate` none starts in sector (0, 0), researched, at system (0, 0, 0).
   // The world stays busy (no saves) until a new game starts or a save is applied.
@@ -168,8 +175,9 @@ public:
   // Generates the bodies of the current solar system (on the generation task's thread, while
   // nothing else touches the world). False when the coordinate names no system.
   bool generateCurrentSolarSystem(SolarSystemGenerator::DebugCallback debug = {});
-  // Called by the generator for the new bodies; planets carry no boards or station places yet.
-  void initBulletinBoards() {}
+  // Called by the generator for the new bodies: every planet without a cataport gets its board
+  // of 3 to 8 offers. Planets carry no station places yet.
+  void initBulletinBoards();
   void linkStationActivities() {}
   std::vector<PlanetaryObject*> getPlanetaryObjects() const { return mPlanetaryObjects; }
 
@@ -211,8 +219,8 @@ public:
   SpaceShipCatalogue mShipCatalogue;       // 5
   TaskCatalogue mTaskCatalogue;            // 6
   ActivityCatalogue mActivityCatalogue;    // 7
-  // 8: the quest script list (QuestScriptDatabase) joins here with the script module.
-  // 9: the random-event script pools (RandomEventDatabase) join here with the script module.
+  QuestScriptDatabase mQuestScripts;       // 8
+  RandomEventDatabase mRandomEventScripts; // 9
   WeaponTable mWeaponTable;                // 10
   EconomyTables mEconomyTables;            // 11
   ResearchTables mResearchTables;          // 12
@@ -231,6 +239,7 @@ public:
   HexDirections mHexDirections;            // 25
 
   // The world's own fields.
+  ScriptServices mScriptServices;
   SpaceShip* mPirateShip = nullptr;
   PlainSignal mSpaceFightStartedSignal;
   SolarSystemChangedSignal mSolarSystemChangedSignal;
@@ -287,6 +296,8 @@ private:
   RelationshipProfile relationshipProfileOf(PlayerCrewMember* member);
   void joinCrew();
   void fillTables();
+  void saveScripts(OrvantaPB::Game& game) const;
+  void loadScripts(const OrvantaPB::Game& game);
   void wire();
   // Traders' and pirates' context: the player and the world.
   TaskOwnerContext npcContext() { return {nullptr, nullptr, &mPlayer, nullptr, nullptr, this}; }

@@ -5,6 +5,7 @@
 #include "simulation/planets/EconomyTables.h"
 #include "simulation/ships/SpaceShipCatalogue.h"
 #include "simulation/world/PopupQueue.h"
+#include "simulation/world/RandomEvent.h"
 
 #include <algorithm>
 #include <string>
@@ -450,6 +451,22 @@ void Player::addQuest(std::unique_ptr<PlayerQuest> quest) {
 }
 
 void Player::emitQuestsChanged() { mQuestsChangedSignal.emit(&mQuests); }
+
+void Player::addRandomEvent(std::unique_ptr<RandomEvent> event) {
+  if (!event) return;
+  RandomEvent& added = *event;
+  mRandomEvents.push_back(std::move(event));
+  added.setEventState(RandomEvent::State::Running);
+}
+
+void Player::emitRandomEventsChanged() { mRandomEventsChangedSignal.emit(&mRandomEvents); }
+
+void Player::restoreRandomEvent(std::unique_ptr<RandomEvent> event) { mRandomEvents.push_back(std::move(event)); }
+
+void Player::clearQuestsAndEvents() {
+  mQuests.clear();
+  mRandomEvents.clear();
+}
 
 void Player::save(OrvantaPB::Player& message) const {
   message.set_money(mMoney);

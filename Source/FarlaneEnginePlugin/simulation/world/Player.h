@@ -99,7 +99,7 @@ class Player {
 public:
   using CargoList = std::vector<CargoPacket>;
   using QuestList = std::vector<std::unique_ptr<PlayerQuest>>;
-  using RandomEventList = std::vector<RandomEvent*>;
+  using RandomEventList = std::vector<std::unique_ptr<RandomEvent>>;
   using CrewSignal = QuillBase::Signal<void (*)(std::int32_t, PlayerCrewMember*)>;
   using PlainSignal = QuillBase::Signal<void (*)()>;
   using PassengerSignal = QuillBase::Signal<void (*)(Passenger*)>;
@@ -215,6 +215,14 @@ public:
   void addQuest(std::unique_ptr<PlayerQuest> quest);
   void emitQuestsChanged();
   const QuestList& getQuests() const { return mQuests; }
+  // Takes a random event the scheduler started (state 1); the player owns it from now on.
+  void addRandomEvent(std::unique_ptr<RandomEvent> event);
+  void emitRandomEventsChanged();
+  const RandomEventList& getRandomEvents() const { return mRandomEvents; }
+  // The world's load replaces both lists with the rebuilt quests and events, in their saved states.
+  void clearQuestsAndEvents();
+  void restoreQuest(std::unique_ptr<PlayerQuest> quest) { mQuests.push_back(std::move(quest)); }
+  void restoreRandomEvent(std::unique_ptr<RandomEvent> event);
 
   // Customs: the best hackers, at most one per hacking room and seven in all, each counted with
   // the square of its skill; each listed effect shows half of that.

@@ -239,7 +239,11 @@ TEST(GameWorldCreation, GenerationTestWorldHasNoSeedNoSectorAndStandsAtTheStart)
   EXPECT_EQ(world->mCurrentSolarSystem, (SolarSystemCoordinate{0, 0, 0}));
   EXPECT_TRUE(world->mGalaxyCache.empty());
   EXPECT_EQ(world->mGameSeed, 0u);
+  // The scheduler's first two values seeded the DuringFlight and LeftOrbit pools.
   Quill::QuillBase::QuillRandom expected(EpicSeed);
+  EXPECT_EQ(world->mRandomEventScripts.pool(RandomEventTypes::DuringFlight).mRandom.nextUInt(),
+            Quill::QuillBase::QuillRandom(expected.nextUInt()).nextUInt());
+  expected.nextUInt();
   EXPECT_EQ(world->mRandomEventManager.random().nextUInt(), expected.nextUInt());
   EXPECT_EQ(world->mEconomy.goods().size(), world->mEconomyTables.goods().size());
 }

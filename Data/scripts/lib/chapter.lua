@@ -1,0 +1,117 @@
+-- A campaign chapter: a chain of legs (fly to a planet, carry goods, fight a ship) with a
+-- story popup at each, then the next chapter joins the quest log. LuaStep counts the legs'
+-- steps as the campaign's saves know them; CustomInt1 holds the first planet requirement and
+-- CustomInt2 the chapter's enemy traveller.
+
+local quest = require "lib.quest"
+
+local chapter = {}
+
+local Won = { [0] = true, [2] = true }
+
+-- cfg: part (1..6), legs = { {step = n, kind = "visit"|"deliver"|"fight", amount = ..} ... },
+-- reward, next (path of the next chapter) or finale = true.
+function chapter.new(cfg)
+  local q = {}
+  local key = "CMP" .. cfg.part
+  local function t(part) return quest.text("QST_" .. key .. "_" .. part) end
+  local function legIndex(self)
+    for i, leg in ipairs(cfg.legs) do
+      if leg.step == self.LuaStep then return i, leg end
+    end
+  end
+  local function planetOf(self, i) return self.CustomInt1 + i - 1 end
+
+  local function story(self, part)
+    local text = quest.fill(t(part), { PLANET = self:getPlanetName(planetOf(self, (legIndex(self)) or 1)) })
+    self:showMessage(t("TITLE"), text)
+  end
+
+  local function advance(self, i)
+    local following = cfg.legs[i + 1]
+    if following then
+      self.LuaStep = following.step
+      story(self, "LEG" .. (i + 1))
+      if following.kind == "fight" then q.arm(self, i + 1) end
+      return
+    end
+    self:unblockCargoSpace()
+    self:removeAllSolarTravelers()
+    self:givePlayerMoney(cfg.reward)
+    story(self, "DONE")
+    if cfg.finale then
+      Quill.UnlockReward(Quill.FinishedCampaign)
+    else
+      Quill.AddQuestToQuestlog(cfg.next, self:getRandomNumber(1, 1000000))
+    end
+    self:questSuccess()
+  end
+
+  function q.arm(self, i)
+    local id = self:spawnSolarTraveller(cfg.legs[i].ship or 3, 0.6, 0.4, 0.3, 0.2, 0.3)
+    if id < 0 then return end
+    self.CustomInt2 = id
+    self:solarTravellerSetName(id, t("ENEMY"))
+    self:solarTravellerSetQuoteType(id, Quill.PirateQuotes)
+    self:solarTravellerSetToOrbit(id, planetOf(self, i))
+  end
+
+  function q.InitScriptRequirements(self)
+    self.CampaignPart = cfg.part
+    local first
+    for _ = 1, #cfg.legs do
+      local id = self:requireRandomPlanet(-1, -1, -1, -1, false, false)
+      first = first or id
+    end
+    self.CustomInt1 = first
+    for _, leg in ipairs(cfg.legs) do
+      if leg.kind == "deliver" then self:requireFreeCargoSpace(leg.amount) end
+    end
+  end
+
+  function q.InitScriptBaseValues(self)
+    self:setType(Quill.Campaign)
+    self:setName(t("TITLE"))
+    self:setDescription(t("TEXT"))
+  end
+
+  function q.KickOffScript(self)
+    self.LuaStep = cfg.legs[1].step
+    story(self, "LEG1")
+    if cfg.legs[1].kind == "fight" then q.arm(self, 1) end
+    for _, leg in ipairs(cfg.legs) do
+      if leg.kind == "deliver" then self:blockRequiredCargo() end
+    end
+  end
+
+  function q.PlayerArrivedAtObject(self, requirement)
+    local i, leg = legIndex(self)
+    if not i or requirement ~= planetOf(self, i) then return end
+    if leg.kind == "fight" then
+      self:triggerFightWithSolarTraveller(self.CustomInt2)
+    else
+      advance(self, i)
+    end
+  end
+
+  function q.SpaceFightFinished(self, result)
+    local i, leg = legIndex(self)
+    if not i or leg.kind ~= "fight" then return end
+    if Won[result] then
+      self:removeSolarTraveller(self.CustomInt2)
+      advance(self, i)
+    end
+  end
+
+  -- The campaign never fails for good: a cancelled chapter starts again.
+  function q.QuestCanceled(self)
+    self:unblockCargoSpace()
+    self:removeAllSolarTravelers()
+    Quill.AddQuestToQuestlog("campaign" .. cfg.part .. ".lua", self:getRandomNumber(1, 1000000))
+    self:questFail()
+  end
+
+  return q
+end
+
+return chapter

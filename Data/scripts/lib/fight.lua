@@ -1,0 +1,40 @@
+-- A ship waiting at the target planet: the fight starts when the player arrives there and the
+-- quest is won when the enemy is destroyed or talked down.
+local quest = require "lib.quest"
+
+local fight = {}
+
+local Won = { [0] = true, [2] = true }  -- PlayerWonByDiplomacy, EnemyShipDestroyed
+
+function fight.new(cfg)
+  cfg.types = cfg.types or { Quill.Fight }
+  cfg.start = function(self)
+    local target = self.CustomInt1 + (cfg.stops or 1) - 1
+    local id = self:spawnSolarTraveller(cfg.ship or 3, cfg.turrets or 0.5, cfg.cannons or 0.3, cfg.torpedoes or 0.2,
+                                        cfg.hacking or 0.1, cfg.shields or 0.2)
+    if id < 0 then return false end
+    self.CustomInt2 = id
+    self:solarTravellerSetName(id, quest.text("QST_" .. cfg.key .. "_ENEMY"))
+    self:solarTravellerSetRandomSeed(id, self:getRandomNumber(1, 100000))
+    self:solarTravellerSetQuoteType(id, Quill.PirateQuotes)
+    self:solarTravellerSetEnemyAIType(id, cfg.temper or Quill.OldWarDog)
+    for _, loot in ipairs(cfg.loot or {}) do self:solarTravellerAddLoot(id, loot[1], loot[2]) end
+    self:solarTravellerSetToOrbit(id, target)
+    return true
+  end
+  cfg.cleanUp = function(self) self:removeAllSolarTravelers() end
+  cfg.arrive = function(self, stop)
+    if stop < (cfg.stops or 1) then return true end
+    self.LuaStep = stop + 1
+    self:triggerFightWithSolarTraveller(self.CustomInt2)
+    return false
+  end
+  local q = quest.journey(cfg)
+  function q.SpaceFightFinished(self, result)
+    if self.LuaStep ~= (cfg.stops or 1) + 1 then return end
+    if Won[result] then q.complete(self) else q.fail(self) end
+  end
+  return q
+end
+
+return fight

@@ -1,0 +1,19 @@
+-- Passengers taken aboard at the start planet and set down at the last stop; their mood costs
+-- a tenth of the reward each time it sinks too low.
+local quest = require "lib.quest"
+
+local passengers = {}
+
+function passengers.new(cfg)
+  cfg.types = cfg.types or { Quill.PassengerTransport }
+  cfg.amount = cfg.seats
+  cfg.needs = function(self) self:requireFreePassengerSeats(cfg.seats) end
+  cfg.start = function(self)
+    self:setPassengerMoodThreshold(cfg.mood or 0.3)
+    return self:addRequiredPassengers()
+  end
+  cfg.cleanUp = function(self) self:removeAddedPassengers() end
+  return quest.journey(cfg)
+end
+
+return passengers

@@ -1,0 +1,116 @@
+-- What every quest script shares: texts by identifier, the order of the host's functions, and
+-- the journey to one or more required planets that every regular quest is built on.
+--
+-- A journey keeps its state where the save keeps it: LuaStep (0 offered, k = heading for stop k),
+-- CustomInt1 (the first stop's planet requirement), CustomInt2 (a traveller, when one is used),
+-- CustomDouble1 (what the passengers' mood took off the reward).
+
+local quest = {}
+
+-- The functions a script hands to its host, in the order quest.handlers returns them.
+quest.names = {
+  "InitScriptRequirements", "InitScriptBaseValues", "InitSolarRequirements", "KickOffScript", "ReloadScript",
+  "PlayerArrivedAtObject", "TimedEvent", "QuestCanceled", "LowPassengerMood", "SmuggleSucceededAtObject",
+  "SmuggleFailedAtObject", "SpaceFightFinished", "MessageAccepted", "ArrivedAtRequiredSolarsystem",
+  "SolarTravellerArrivedAtTarget",
+}
+
+function quest.text(identifier)
+  return Quill.GetLocalizedString(identifier)
+end
+
+-- "%PLANET%" and the like replaced by values; unknown markers stay as they are.
+function quest.fill(template, values)
+  return (string.gsub(template, "%%(%u+)%%", function(key)
+    local value = values[key]
+    if value == nil then return "%" .. key .. "%" end
+    return tostring(value)
+  end))
+end
+
+function quest.handlers(q)
+  local list = {}
+  for i, name in ipairs(quest.names) do list[i] = q[name] end
+  return unpack(list, 1, #quest.names)
+end
+
+-- A journey quest. cfg: key (text identifiers QST_<key>_TITLE, _TEXT, _DONE, _FAIL), types,
+-- reward, days, stops (default 1), minRing/maxRing/trait for the planets, and the hooks
+-- needs(self), start(self) -> ok, arrive(self, stop) -> done, cleanUp(self).
+function quest.journey(cfg)
+  local q = {}
+  local stops = cfg.stops or 1
+  local function t(part) return quest.text("QST_" .. cfg.key .. "_" .. part) end
+
+  local function values(self)
+    return {
+      PLANET = self:getPlanetName(self.CustomInt1 + stops - 1),
+      FIRST = self:getPlanetName(self.CustomInt1),
+      START = self:getStartingPlanetName(),
+      REWARD = cfg.reward,
+      AMOUNT = cfg.amount or 0,
+      DAYS = cfg.days,
+    }
+  end
+
+  local function finish(self, part)
+    if cfg.cleanUp then cfg.cleanUp(self) end
+    self:clearTimer()
+    self:showMessage(quest.fill(t("TITLE"), values(self)), quest.fill(t(part), values(self)))
+  end
+
+  function q.complete(self)
+    finish(self, "DONE")
+    self:givePlayerMoney(math.max(0, cfg.reward - self.CustomDouble1))
+    self:questSuccess()
+  end
+
+  function q.fail(self)
+    finish(self, "FAIL")
+    self:questFail()
+  end
+
+  function q.InitScriptRequirements(self)
+    local first
+    for i = 1, stops do
+      local id = self:requireRandomPlanet(cfg.minRing or -1, cfg.maxRing or -1, cfg.trait or -1)
+      first = first or id
+    end
+    self.CustomInt1 = first
+    if cfg.needs then cfg.needs(self) end
+  end
+
+  function q.InitScriptBaseValues(self)
+    self:setType(unpack(cfg.types))
+    self:setName(quest.fill(t("TITLE"), values(self)))
+    self:setDescription(quest.fill(t("TEXT"), values(self)))
+  end
+
+  function q.KickOffScript(self)
+    self.LuaStep = 1
+    self:setTimer(cfg.days)
+    if cfg.start and not cfg.start(self) then q.fail(self) end
+  end
+
+  function q.PlayerArrivedAtObject(self, requirement)
+    local stop = self.LuaStep
+    if stop < 1 or stop > stops or requirement ~= self.CustomInt1 + stop - 1 then return end
+    if cfg.arrive and not cfg.arrive(self, stop) then return end
+    if stop == stops then
+      q.complete(self)
+    else
+      self.LuaStep = stop + 1
+    end
+  end
+
+  q.TimedEvent = q.fail
+  q.QuestCanceled = q.fail
+
+  function q.LowPassengerMood(self)
+    self.CustomDouble1 = math.min(cfg.reward, self.CustomDouble1 + math.floor(cfg.reward / 10))
+  end
+
+  return q
+end
+
+return quest

@@ -1,0 +1,11 @@
+-- Campaign chapter 1: First Contract. An old friend of your late uncle sends a message: he has work, and a debt to settle.
+local quest = require "lib.quest"
+local q = require("lib.chapter").new{
+  part = 1, reward = 1500, next = "campaign2.lua",
+  legs = { { step = 1, kind = "visit" }, { step = 2, kind = "deliver", amount = 3 } },
+}
+
+InitScriptRequirements, InitScriptBaseValues, InitSolarRequirements, KickOffScript, ReloadScript,
+  PlayerArrivedAtObject, TimedEvent, QuestCanceled, LowPassengerMood, SmuggleSucceededAtObject,
+  SmuggleFailedAtObject, SpaceFightFinished, MessageAccepted, ArrivedAtRequiredSolarsystem,
+  SolarTravellerArrivedAtTarget = quest.handlers(q)

@@ -1,0 +1,8 @@
+-- Shoplift: Two teenagers caught shoplifting are sent home to the target planet.
+local quest = require "lib.quest"
+local q = require("lib.passengers").new{ key = "SHOPLIFT", seats = 2, reward = 900, days = 8 }
+
+InitScriptRequirements, InitScriptBaseValues, InitSolarRequirements, KickOffScript, ReloadScript,
+  PlayerArrivedAtObject, TimedEvent, QuestCanceled, LowPassengerMood, SmuggleSucceededAtObject,
+  SmuggleFailedAtObject, SpaceFightFinished, MessageAccepted, ArrivedAtRequiredSolarsystem,
+  SolarTravellerArrivedAtTarget = quest.handlers(q)

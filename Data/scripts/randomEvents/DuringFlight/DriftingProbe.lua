@@ -1,0 +1,9 @@
+-- Drifting Probe: An old probe drifts past the ship.
+local event = require "lib.event"
+local e = event.effects
+local ev = event.choice{
+  key = "DRIFTINGPROBE",
+  outcomes = { e.cargo(Quill.Robots, 1), e.none() },
+}
+
+InitScriptRequirements, InitScriptBaseValues, KickOffScript, ReloadScript, MessageAccepted = event.handlers(ev)

@@ -1,0 +1,101 @@
+// The world's quests, random events and bulletin boards: set-up, save and rebuild.
+
+#include "framework/QuillLog.h"
+#include "simulation/planets/Planet.h"
+#include "simulation/world/GameWorld.h"
+#include "simulation/world/Quest.h"
+#include "simulation/world/RandomEvent.h"
+
+#include "orvanta.pb.h"
+
+namespace Quill::FarlaneBase {
+
+namespace {
+
+constexpr std::int32_t kMinBoardTarget = 3;
+constexpr std::uint32_t kBoardTargetSpread = 6;
+
+SolarSystemCoordinate coordinateOf(const OrvantaPB::SolarSystemCoordinate& saved) {
+  return {saved.sector_x(), saved.sector_y(), saved.system_index()};
+}
+
+// The context a saved script is re-created with: its start, its inter-solar flag, and suspended
+// when it is bound to a system the player is not in.
+template <class Message> LuaBaseContext contextOf(GameWorld& world, const Message& message) {
+  LuaBaseContext context;
+  context.world = &world;
+  context.interSolar = message.inter_solar();
+  context.startSolarSystem = coordinateOf(message.solar_system_coordinate());
+  if (message.has_start_planet()) context.startPlanet = static_cast<std::int32_t>(message.start_planet());
+  context.suspended = !context.interSolar && !(context.startSolarSystem == world.mCurrentSolarSystem);
+  return context;
+}
+
+}  // namespace
+
+void GameWorld::initBulletinBoards() {
+  for (PlanetaryObject* planet : mPlanetaryObjects) {
+    if (!planet || planet->isCataport()) continue;
+    const std::int32_t target = kMinBoardTarget + static_cast<std::int32_t>(planet->mRandom.nextUInt() % kBoardTargetSpread);
+    BulletinBoard& board = planet->getBulletinBoard();
+    board.mUpdateCallback.connect(mClock.mDaySignal);
+    board.init(this, planet->getSeed(), &mPlayer, planet, target);
+  }
+}
+
+// Offered and accepted quests and running events are saved; finished ones stay behind.
+void GameWorld::saveScripts(OrvantaPB::Game& game) const {
+  OrvantaPB::Player& player = *game.mutable_player();
+  player.clear_quests();
+  for (const auto& owned : mPlayer.getQuests()) {
+    const auto* quest = dynamic_cast<const Quest*>(owned.get());
+    if (quest && quest->mState <= Quest::State::Accepted) quest->save(*player.add_quests());
+  }
+  player.clear_random_events();
+  for (const auto& event : mPlayer.getRandomEvents()) {
+    if (event->mEventState != RandomEvent::State::Finished) event->save(*player.add_random_events());
+  }
+  mRandomEventScripts.save(*game.mutable_random_event_database());
+}
+
+void GameWorld::loadScripts(const OrvantaPB::Game& game) {
+  if (game.has_random_event_database()) {
+    mRandomEventScripts.load(game.random_event_database());
+  } else {
+    mRandomEventManager.reseedScriptPools();
+  }
+  mPlayer.clearQuestsAndEvents();
+  for (const OrvantaPB::Quest& saved : game.player().quests()) {
+    const QuestScriptEntry* entry = mQuestScripts.findById(static_cast<std::int32_t>(saved.script_id()));
+    if (!entry) {
+      QuillBase::quillLog(QuillBase::LogLevel::Error, "A saved quest of unknown script %u was dropped",
+                          saved.script_id());
+      continue;
+    }
+    LuaBaseContext context = contextOf(*this, saved);
+    std::unique_ptr<Quest> quest = entry->create(saved.seed(), context);
+    if (!quest) continue;
+    quest->load(saved);
+    mPlayer.restoreQuest(std::move(quest));
+  }
+  // The saved kind and index name the script; one that names none cannot be rebuilt.
+  for (const OrvantaPB::RandomEvent& saved : game.player().random_events()) {
+    const RandomEventScriptEntry* entry = mRandomEventScripts.getScriptEntry(
+        static_cast<std::int32_t>(saved.trigger_kind()), saved.script_index());
+    if (!entry) {
+      QuillBase::quillLog(QuillBase::LogLevel::Error,
+                          "A saved random event of unknown kind %u or index %d was dropped", saved.trigger_kind(),
+                          saved.script_index());
+      continue;
+    }
+    LuaBaseContext context = contextOf(*this, saved);
+    std::unique_ptr<RandomEvent> event = entry->create(saved.seed(), context);
+    if (!event) continue;
+    event->load(saved);
+    mPlayer.restoreRandomEvent(std::move(event));
+  }
+  mPlayer.emitQuestsChanged();
+  mPlayer.emitRandomEventsChanged();
+}
+
+}  // namespace Quill::FarlaneBase

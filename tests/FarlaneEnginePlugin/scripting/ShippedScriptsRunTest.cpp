@@ -1,0 +1,144 @@
+// Every quest and event script of the game, created as the boards and the scheduler create them
+// on systems of several seeds: its requirement and base-value functions run without a script
+// error; the campaign and the epic quest start their quests.
+
+#include "ScriptWorld.h"
+
+#include "Platform/engine/ScriptManager.h"
+#include "Platform/engine/Vision.h"
+#include "scripting/LuaQuest.h"
+#include "scripting/LuaRandomEvent.h"
+#include "scripting/QuillModule.h"
+#include "scripting/ScriptGame.h"
+#include "framework/LocaDatabase.h"
+#include "support/LogCapture.h"
+#include "support/ShippedTexts.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace Quill::FarlaneBase;
+using OrvantaTest::LogCapture;
+
+struct ShippedScriptRuns : ::testing::TestWithParam<std::uint32_t> {
+  void SetUp() override {
+    previous = Vision::File.GetSearchPaths();
+    Vision::File.AddSearchPath(ORVANTA_DATA_DIR);
+    loca.setLanguage(Quill::QuillBase::Language::English);
+    QuillLUACallbackHelper::Create();
+    // The hosts load their scripts through the engine's manager: this test's own.
+    previousManager = Vision::GetScriptManager();
+    manager = std::make_unique<IVScriptManager>();
+    Vision::SetScriptManager(manager.get());
+    GameWorld::QuestScriptLoader = {&LuaQuest::Loader, nullptr};
+    GameWorld::RandomEventScriptLoader = {&LuaRandomEvent::Loader, nullptr};
+    world = OrvantaTest::StartedScriptWorld(GetParam());
+    Quill::Scripting::ScriptGame game;
+    game.world = world.get();
+    game.textByIdentifier = {[](void* loca, const char* id) {
+                               return static_cast<Quill::QuillBase::LocaDatabase*>(loca)->getLocalizedString(id);
+                             },
+                             &loca};
+    Quill::Scripting::bindScriptGame(game);
+  }
+  void TearDown() override {
+    Quill::Scripting::unbindScriptGame(world.get());
+    world.reset();
+    GameWorld::QuestScriptLoader = {};
+    GameWorld::RandomEventScriptLoader = {};
+    Vision::SetScriptManager(previousManager);
+    manager.reset();
+    QuillLUACallbackHelper::Destroy();
+    Vision::File.RemoveAllSearchPaths();
+    for (const std::string& path : previous) Vision::File.AddSearchPath(path.c_str());
+  }
+  LuaBaseContext offeredAt(std::int32_t planet) {
+    LuaBaseContext context;
+    context.world = world.get();
+    context.startSolarSystem = world->mCurrentSolarSystem;
+    context.startPlanet = planet;
+    return context;
+  }
+  std::vector<std::string> scriptErrors(const LogCapture& log) {
+    std::vector<std::string> errors;
+    for (const std::string& line : log.texts(hkvLog::Level::Error))
+      if (line.rfind("Script ", 0) == 0 || line.find("LUA Error") != std::string::npos)
+        errors.push_back(line);
+    return errors;
+  }
+  std::vector<std::string> previous;
+  IVScriptManager* previousManager = nullptr;
+  std::unique_ptr<IVScriptManager> manager;
+  std::vector<char> image = OrvantaTest::shippedLocadb();
+  Quill::QuillBase::LocaDatabase loca{image.data(), image.size()};
+  std::unique_ptr<GameWorld> world;
+};
+
+TEST_P(ShippedScriptRuns, QuestsStateTheirRequirementsAndBaseValues) {
+  LogCapture log;
+  std::vector<const QuestScriptEntry*> entries;
+  for (const QuestScriptEntry& entry : world->mQuestScripts.regular()) entries.push_back(&entry);
+  for (const QuestScriptEntry& entry : world->mQuestScripts.chapters()) entries.push_back(&entry);
+  entries.push_back(&world->mQuestScripts.campaign());
+  entries.push_back(&world->mQuestScripts.epic());
+  int valid = 0;
+  for (const QuestScriptEntry* entry : entries) {
+    LuaBaseContext context = offeredAt(3);
+    std::unique_ptr<Quest> quest = entry->create(GetParam() + 17, context);
+    ASSERT_TRUE(quest) << entry->scriptPath;
+    if (quest->areRequirementsValid()) ++valid;
+    quest->initScriptBaseValues();
+    EXPECT_FALSE(quest->getName().empty()) << entry->scriptPath;
+    EXPECT_EQ(scriptErrors(log), std::vector<std::string>{}) << entry->scriptPath;
+    log.lines.clear();
+  }
+  EXPECT_GT(valid, 40) << "most quests can be offered on a started system";
+}
+
+TEST_P(ShippedScriptRuns, EventsStateTheirRequirementsAndBaseValues) {
+  LogCapture log;
+  for (std::int32_t kind : {RandomEventTypes::LeftOrbit, RandomEventTypes::DuringFlight}) {
+    for (const RandomEventScriptEntry& entry : world->mRandomEventScripts.pool(kind).mScripts) {
+      LuaBaseContext context = offeredAt(1);
+      std::unique_ptr<RandomEvent> event = entry.create(GetParam() + 3, context);
+      ASSERT_TRUE(event) << entry.scriptPath;
+      event->initScriptBaseValues();
+      EXPECT_FALSE(event->getName().empty()) << entry.scriptPath;
+      EXPECT_EQ(scriptErrors(log), std::vector<std::string>{}) << entry.scriptPath;
+      log.lines.clear();
+    }
+  }
+}
+
+TEST_P(ShippedScriptRuns, TheCampaignHandsOverToItsFirstChapterAndTheEpicQuestStarts) {
+  LogCapture log;
+  for (const QuestScriptEntry* entry : {&world->mQuestScripts.campaign(), &world->mQuestScripts.epic()}) {
+    LuaBaseContext context = offeredAt(3);
+    std::unique_ptr<Quest> quest = entry->create(GetParam(), context);
+    ASSERT_TRUE(quest) << entry->scriptPath;
+    Quest* started = quest.get();
+    started->initScriptBaseValues();
+    world->mPlayer.addQuest(std::move(quest));
+    started->kickOffScript();
+    EXPECT_GE(started->mLuaStep, 1u) << entry->scriptPath;
+  }
+  std::vector<std::int32_t> ids;
+  const Quest* chapter = nullptr;
+  for (const auto& entry : world->mPlayer.getQuests()) {
+    auto* quest = dynamic_cast<const Quest*>(entry.get());
+    ids.push_back(quest->mQuestScriptId);
+    if (quest->mQuestScriptId == QuestScriptDatabase::FirstChapterId) chapter = quest;
+  }
+  ASSERT_NE(chapter, nullptr) << "the first chapter joined the quest log";
+  EXPECT_EQ(chapter->mCampaignPart, 1u);
+  EXPECT_EQ(chapter->getQuestState(), Quest::State::Accepted);
+  EXPECT_EQ(scriptErrors(log), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, ShippedScriptRuns, ::testing::Values(13541846u, 7u, 20261214u));
+
+}  // namespace
