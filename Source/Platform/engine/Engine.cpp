@@ -1,3 +1,4 @@
+#include "Platform/engine/SceneDump.h"
 #include "Platform/engine/Vision.h"
 
 #include <algorithm>
@@ -242,6 +243,9 @@ int VAppWin::Run(VAppImpl* app) {
       if (mStartup.maxFrames > 0 && gFrameCount >= static_cast<unsigned>(mStartup.maxFrames)) break;
     }
     if (IsQuitRequested()) hkvLog::Info("Quit requested, shutting down");
+    std::string dumpError;
+    if (!mStartup.sceneDumpFile.empty() && !VSceneDump::WriteToFile(mStartup.sceneDumpFile, dumpError))
+      hkvLog::Error("Scene dump not written: %s", dumpError.c_str());
   }
   app->deInit();
   app->EngineDeInit();
