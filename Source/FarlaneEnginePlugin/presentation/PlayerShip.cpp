@@ -192,8 +192,8 @@ void PlayerShip::setShip(SpaceShip* ship) {
 }
 
 void PlayerShip::onShipModelLoaded(VisObject3D_cl* object, const char*, int) {
-  mModel = object && object->IsOfType(VisBaseEntity_cl::GetClassTypeId()) ? static_cast<VisBaseEntity_cl*>(object)
-                                                                          : nullptr;
+  mModel =
+      object && object->IsOfType(VisBaseEntity_cl::GetClassTypeId()) ? static_cast<VisBaseEntity_cl*>(object) : nullptr;
   if (!mModel || !mShip) return;
   if (mShipYardAnchor) {
     mShipYardAnchor->DetachFromParent();
@@ -220,8 +220,10 @@ void PlayerShip::onShipModelLoaded(VisObject3D_cl* object, const char*, int) {
   for (const FarlaneBase::ShipLift& lift : mShip->interior().lifts()) placeLift(lift);
   applyNamedPartVisibility();
   if (mScene.hasState(QuillBase::GameState::PlayerShipDocked)) {
-    if (mScene.hasState(QuillBase::GameState::ShipYard)) placeInShipYard();
-    else dockAtSpaceStation();
+    if (mScene.hasState(QuillBase::GameState::ShipYard))
+      placeInShipYard();
+    else
+      dockAtSpaceStation();
   }
   if (mScene.crewFigures) mScene.crewFigures->attachCharactersToShip(mModel);
   mModelLoadedSignal.emit(mModel);
@@ -245,11 +247,16 @@ void PlayerShip::findNamedParts(VisObject3D_cl* object, int& nameFinds) {
     auto* entity = static_cast<VisBaseEntity_cl*>(object);
     const char* key = object->GetObjectKey();
     auto starts = [key](const char* prefix) { return std::strncmp(key, prefix, std::strlen(prefix)) == 0; };
-    if (starts("panel")) mPanel = entity;
-    else if (starts("inner")) mInner = entity;
-    else if (starts("shield")) mShield = entity;
-    else if (starts("main")) mMain = entity;
-    else if (starts("name")) (nameFinds++ == 0 ? mNameA : mNameB) = entity;
+    if (starts("panel"))
+      mPanel = entity;
+    else if (starts("inner"))
+      mInner = entity;
+    else if (starts("shield"))
+      mShield = entity;
+    else if (starts("main"))
+      mMain = entity;
+    else if (starts("name"))
+      (nameFinds++ == 0 ? mNameA : mNameB) = entity;
   }
   for (int i = 0; i < object->GetNumChildren(); ++i) findNamedParts(object->GetChild(i), nameFinds);
 }
@@ -416,7 +423,8 @@ void PlayerShip::followDockDummy(bool shipYardOffset) {
   if (!mDockDummy || !mStationObject || !mModel) return;
   const hkvVec3 world = mDockDummy->GetPosition();
   hkvVec3 local = mStationObject->GetRotationMatrix().Transposed() * sub(world, mStationObject->GetPosition());
-  if (shipYardOffset) local = hkvVec3(local.x + mShipYardOffset.x, local.y + mShipYardOffset.y, local.z + mShipYardOffset.z);
+  if (shipYardOffset)
+    local = hkvVec3(local.x + mShipYardOffset.x, local.y + mShipYardOffset.y, local.z + mShipYardOffset.z);
   if (mModel->GetParent() == mStationObject) mModel->SetLocalPosition(local);
   mModel->SetDirection(mDockDummy->GetDirection());
 }

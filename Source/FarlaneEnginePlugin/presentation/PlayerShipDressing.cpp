@@ -71,7 +71,8 @@ void PlayerShip::updateShipNameTexture() {
     VisSurfaceTextureSet_cl* set = part->GetCustomTextureSet();
     if (!set) {
       VDynamicMesh* mesh = part->GetMesh();
-      VSmartPtr<VisSurfaceTextureSet_cl> made(new VisSurfaceTextureSet_cl(std::max(mesh ? mesh->GetSurfaceCount() : 1, 1)));
+      VSmartPtr<VisSurfaceTextureSet_cl> made(
+          new VisSurfaceTextureSet_cl(std::max(mesh ? mesh->GetSurfaceCount() : 1, 1)));
       part->SetCustomTextureSet(made.get());
       set = made.get();
     }
@@ -139,9 +140,9 @@ void PlayerShip::placeCargoBoxes() {
     box.row = c.row;
     box.cellColumn = k % 2;
     box.cellRow = k / 2;
-    box.box->SetLocalPosition(hkvVec3(static_cast<float>(c.column) * cellWidth() + originX() - 0.62f - static_cast<float>(k % 2) * 1.25f,
-                                      -1.5f,
-                                      static_cast<float>(c.row) * cellHeight() + originZ() + 0.57f + static_cast<float>(k / 2) * 1.08f));
+    box.box->SetLocalPosition(hkvVec3(
+        static_cast<float>(c.column) * cellWidth() + originX() - 0.62f - static_cast<float>(k % 2) * 1.25f, -1.5f,
+        static_cast<float>(c.row) * cellHeight() + originZ() + 0.57f + static_cast<float>(k / 2) * 1.08f));
     if (k == 5) {
       // Six boxes, three layers of two, fill a cell; what is left over stays at the model's origin.
       if (++cell >= mCargoCells.size()) return;
@@ -176,8 +177,8 @@ void PlayerShip::updateAmmoBoxes() {
       VisBaseEntity_cl* box = Game::spawnPrefab(AmmoBoxPrefab, hkvVec3(), hkvVec3(), slot->roomObject);
       if (!box) continue;
       box->ResetLocalTransformation();
-      box->SetLocalPosition(hkvVec3(-0.417f - static_cast<float>(i % 3) * 0.833f, -1.25f,
-                                    0.4f + static_cast<float>(i / 3) * 0.827f));
+      box->SetLocalPosition(
+          hkvVec3(-0.417f - static_cast<float>(i % 3) * 0.833f, -1.25f, 0.4f + static_cast<float>(i / 3) * 0.827f));
       setVisibleBitmaskRecursive(box, mVisibleMask);
       boxes.push_back(box);
     }
@@ -205,7 +206,8 @@ void PlayerShip::onPassengerAdded(FarlaneBase::Passenger* passenger) {
       Game::spawnPrefab(female ? PassengerWomanPrefab : PassengerManPrefab, hkvVec3(), hkvVec3(), nullptr);
   // A passenger whose figure cannot be made travels without one.
   if (!body) {
-    hkvLog::Warning("No figure for a passenger: %s cannot be spawned", female ? PassengerWomanPrefab : PassengerManPrefab);
+    hkvLog::Warning("No figure for a passenger: %s cannot be spawned",
+                    female ? PassengerWomanPrefab : PassengerManPrefab);
     return;
   }
   if (mModel) body->AttachToParent(mModel);

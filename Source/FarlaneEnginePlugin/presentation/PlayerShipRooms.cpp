@@ -45,13 +45,20 @@ bool RoomAddOnTable::parse(const std::string& text, const std::string& fileName,
       if (eq == std::string::npos || eq + 1 == word.size()) return fail("expected name=value, found \"" + word + "\"");
       const std::string name = word.substr(0, eq), value = word.substr(eq + 1);
       float x, y, z;
-      if (name == "room") roomKind = std::atoi(value.c_str());
-      else if (name == "kind") kind = std::atoi(value.c_str());
-      else if (name == "prefab") addOn.prefab = value;
-      else if (name == "child" && children < 2) addOn.childKeys[children++] = value;
-      else if (name == "shown" && (value == "0" || value == "1")) addOn.shownInShipView = value == "1";
-      else if (name == "offset" && std::sscanf(value.c_str(), "%f,%f,%f", &x, &y, &z) == 3) addOn.offset = hkvVec3(x, y, z);
-      else return fail("bad value \"" + word + "\"");
+      if (name == "room")
+        roomKind = std::atoi(value.c_str());
+      else if (name == "kind")
+        kind = std::atoi(value.c_str());
+      else if (name == "prefab")
+        addOn.prefab = value;
+      else if (name == "child" && children < 2)
+        addOn.childKeys[children++] = value;
+      else if (name == "shown" && (value == "0" || value == "1"))
+        addOn.shownInShipView = value == "1";
+      else if (name == "offset" && std::sscanf(value.c_str(), "%f,%f,%f", &x, &y, &z) == 3)
+        addOn.offset = hkvVec3(x, y, z);
+      else
+        return fail("bad value \"" + word + "\"");
     }
     if (roomKind < 0 || roomKind > 255 || kind < 0 || kind >= KindsPerRoom || addOn.prefab.empty())
       return fail("an add-on needs room=<kind>, kind=<0..2> and prefab=<path>");
@@ -83,15 +90,14 @@ void RoomSlot::onRoomPrefabLoaded(void* context, VisObject3D_cl* object, const c
     slot->placeholder = nullptr;
   }
   if (!ship->mSockets.empty()) ship->setSocketsOfRoom(*slot->room, 0);
-  slot->roomObject = object && object->IsOfType(VisBaseEntity_cl::GetClassTypeId())
-                         ? static_cast<VisBaseEntity_cl*>(object)
-                         : nullptr;
+  slot->roomObject =
+      object && object->IsOfType(VisBaseEntity_cl::GetClassTypeId()) ? static_cast<VisBaseEntity_cl*>(object) : nullptr;
   if (!slot->roomObject) return;
   if (slot->parent) slot->roomObject->AttachToParent(slot->parent);
   slot->roomObject->ResetLocalTransformation();
   slot->roomObject->SetLocalPosition(slot->localPosition);
-  auto* component =
-      static_cast<SpaceShipRoomComponent*>(slot->roomObject->GetComponentOfType(SpaceShipRoomComponent::GetClassTypeId()));
+  auto* component = static_cast<SpaceShipRoomComponent*>(
+      slot->roomObject->GetComponentOfType(SpaceShipRoomComponent::GetClassTypeId()));
   if (!component) {
     component = new SpaceShipRoomComponent();
     slot->roomObject->AddComponent(component);
@@ -103,8 +109,10 @@ void RoomSlot::onRoomPrefabLoaded(void* context, VisObject3D_cl* object, const c
   const RoomAddOnTable& addOns = ship->mAddOns;
   const Room& room = *slot->room;
   const std::int32_t lastRow = ship->mShip ? ship->mShip->interior().rows() - 1 : -1;
-  if (!addOns.get(room.mKind, AddOnKind::AnyRow).prefab.empty()) slot->attachAddOn(AddOnKind::AnyRow);
-  else if (room.mRow == 0 && !addOns.get(room.mKind, AddOnKind::FirstRow).prefab.empty()) slot->attachAddOn(AddOnKind::FirstRow);
+  if (!addOns.get(room.mKind, AddOnKind::AnyRow).prefab.empty())
+    slot->attachAddOn(AddOnKind::AnyRow);
+  else if (room.mRow == 0 && !addOns.get(room.mKind, AddOnKind::FirstRow).prefab.empty())
+    slot->attachAddOn(AddOnKind::FirstRow);
   else if (room.mRow == lastRow && !addOns.get(room.mKind, AddOnKind::LastRow).prefab.empty())
     slot->attachAddOn(AddOnKind::LastRow);
   reapplyVisibleBitmaskRecursive(slot->roomObject, slot->visibleMask);
@@ -132,8 +140,10 @@ void RoomSlot::attachAddOn(std::int32_t kind) {
     addOnChildren[i] = child;
     if (!child || kind != AddOnKind::AnyRow) continue;
     hkvVec3 local = child->GetLocalPosition();
-    if (addOn->childKeys[i] == "gunL") local.y = addOn->offset.y;
-    else if (addOn->childKeys[i] == "gunR") local.y = -addOn->offset.y;
+    if (addOn->childKeys[i] == "gunL")
+      local.y = addOn->offset.y;
+    else if (addOn->childKeys[i] == "gunR")
+      local.y = -addOn->offset.y;
     child->SetLocalPosition(local);
   }
 }
@@ -165,7 +175,8 @@ void PlayerShip::onRoomAdded(Room* room) {
   if (!room) return;
   auto free = std::find_if(mSlots.begin(), mSlots.end(), [](const RoomSlot& s) { return s.inUse == 0; });
   if (free == mSlots.end()) {
-    hkvLog::Warning("No room slot left for room %s at (%d, %d): it is not shown", room->mName, room->mColumn, room->mRow);
+    hkvLog::Warning("No room slot left for room %s at (%d, %d): it is not shown", room->mName, room->mColumn,
+                    room->mRow);
     return;
   }
   RoomSlot& slot = *free;
@@ -229,7 +240,8 @@ void PlayerShip::onRoomMoved(Room* room) {
   if (slot->roomObject) slot->roomObject->SetLocalPosition(slot->localPosition);
   if (slot->placeholder) slot->placeholder->SetLocalPosition(slot->localPosition);
   const std::int32_t lastRow = mShip ? mShip->interior().rows() - 1 : -1;
-  if (slot->addOnKind == RoomSlot::AddOnKind::LastRow && room->mRow == 0) slot->attachAddOn(RoomSlot::AddOnKind::FirstRow);
+  if (slot->addOnKind == RoomSlot::AddOnKind::LastRow && room->mRow == 0)
+    slot->attachAddOn(RoomSlot::AddOnKind::FirstRow);
   else if (slot->addOnKind == RoomSlot::AddOnKind::FirstRow && room->mRow == lastRow)
     slot->attachAddOn(RoomSlot::AddOnKind::LastRow);
   else if (slot->addOnKind == RoomSlot::AddOnKind::LastRow && room->mRow != lastRow)
@@ -321,8 +333,8 @@ void PlayerShip::markPlacementCells(std::int32_t bit) {
   if (!mShip) return;
   const FarlaneBase::ShipInterior& interior = mShip->interior();
   auto mark = [](SpaceShipRoomComponent* component, bool placeable) {
-    const std::int32_t value = placeable ? SpaceShipRoomComponent::Highlight::Placeable
-                                         : SpaceShipRoomComponent::Highlight::NotPlaceable;
+    const std::int32_t value =
+        placeable ? SpaceShipRoomComponent::Highlight::Placeable : SpaceShipRoomComponent::Highlight::NotPlaceable;
     if (component->mHighlight == value) return;
     component->mHighlight = value;
     component->refreshLightMode();

@@ -132,8 +132,8 @@ void SpaceShipRoomComponent::setRoom(Room* room) {
   }
   mRoom = room;
   VisTypedEngineObject_cl* owner = GetOwner();
-  mRoomObject = owner && owner->IsOfType(VisBaseEntity_cl::GetClassTypeId()) ? static_cast<VisBaseEntity_cl*>(owner)
-                                                                             : nullptr;
+  mRoomObject =
+      owner && owner->IsOfType(VisBaseEntity_cl::GetClassTypeId()) ? static_cast<VisBaseEntity_cl*>(owner) : nullptr;
   if (mRoomObject) {
     if (room) scanParts(mRoomObject);
     // Sockets take the configurator's highlight colours through the same passes.
@@ -173,17 +173,28 @@ void SpaceShipRoomComponent::scanParts(VisObject3D_cl* object) {
   const bool entity = object->IsOfType(VisBaseEntity_cl::GetClassTypeId());
   auto* asEntity = entity ? static_cast<VisBaseEntity_cl*>(object) : nullptr;
   if (std::strlen(key) == 2) {
-    if (keyIs(object, "l1") && entity) mDirtParts[0] = asEntity;
-    else if (keyIs(object, "l2") && entity) mDirtParts[1] = asEntity;
-    else if (keyIs(object, "d1") && entity) mDamageParts[0] = asEntity;
-    else if (keyIs(object, "d2") && entity) mDamageParts[1] = asEntity;
-    else if (keyIs(object, "ba") && entity) mDestroyedPart = asEntity;
-    else if (key[0] == 'j') mSupplyProps.push_back(object);
-    else if (keyIs(object, "m1")) mKitchenParts[0] = object;
-    else if (keyIs(object, "m2")) mKitchenParts[1] = object;
-    else if (keyIs(object, "sm")) mKitchenParts[2] = object;
-    else if (keyIs(object, "kl")) mKitchenParts[3] = object;
-    else if (keyIs(object, "kk")) mKitchenParts[4] = object;
+    if (keyIs(object, "l1") && entity)
+      mDirtParts[0] = asEntity;
+    else if (keyIs(object, "l2") && entity)
+      mDirtParts[1] = asEntity;
+    else if (keyIs(object, "d1") && entity)
+      mDamageParts[0] = asEntity;
+    else if (keyIs(object, "d2") && entity)
+      mDamageParts[1] = asEntity;
+    else if (keyIs(object, "ba") && entity)
+      mDestroyedPart = asEntity;
+    else if (key[0] == 'j')
+      mSupplyProps.push_back(object);
+    else if (keyIs(object, "m1"))
+      mKitchenParts[0] = object;
+    else if (keyIs(object, "m2"))
+      mKitchenParts[1] = object;
+    else if (keyIs(object, "sm"))
+      mKitchenParts[2] = object;
+    else if (keyIs(object, "kl"))
+      mKitchenParts[3] = object;
+    else if (keyIs(object, "kk"))
+      mKitchenParts[4] = object;
   } else if (startsWith(key, "j")) {
     mSupplyProps.push_back(object);
   } else if (startsWith(key, "bot") && entity) {
@@ -252,7 +263,7 @@ void SpaceShipRoomComponent::copyRoomShaderPasses(VisBaseEntity_cl* entity) {
     if (!pass) continue;
     VCompiledShaderPassPtr* own = pass->GetEffectName() == "room"        ? &mRoomPass
                                   : pass->GetEffectName() == "room_junk" ? &mJunkPass
-                                                                        : nullptr;
+                                                                         : nullptr;
     if (!own) continue;
     if (!*own) *own = VCompiledShaderPassPtr(pass->Clone());
     set->SetPass(i, own->get());
@@ -303,7 +314,7 @@ void SpaceShipRoomComponent::applyDirtParts() {
 void SpaceShipRoomComponent::refreshLightMode() {
   std::int32_t mode;
   if (mHighlight != Highlight::None) {
-    mode = mHighlight == Highlight::Selected ? LightMode::Selected
+    mode = mHighlight == Highlight::Selected       ? LightMode::Selected
            : mHighlight == Highlight::NotPlaceable ? LightMode::NotPlaceable
                                                    : LightMode::Placeable;
     mBaseDiffuse = NormalColours.diffuse;
@@ -360,12 +371,15 @@ void SpaceShipRoomComponent::onUpdate(float dt) {
       if (mNoise.mValue < -0.5f)
         applyColours(lerpColour(mBaseDiffuse, DarkColours.diffuse, 0.35f),
                      lerpColour(mBaseLightmap, DarkColours.lightmap, 0.35f));
-      else applyColours(mBaseDiffuse, mBaseLightmap);
+      else
+        applyColours(mBaseDiffuse, mBaseLightmap);
       break;
     case LightMode::StrongFlicker:
       mNoise.update(dt);
-      if (mNoise.mValue < 0.25f) applyColours(DarkColours.diffuse, DarkColours.lightmap);
-      else applyColours(mBaseDiffuse, mBaseLightmap);
+      if (mNoise.mValue < 0.25f)
+        applyColours(DarkColours.diffuse, DarkColours.lightmap);
+      else
+        applyColours(mBaseDiffuse, mBaseLightmap);
       break;
     case LightMode::Burning: {
       mNoise.update(dt);
@@ -415,7 +429,8 @@ void SpaceShipRoomComponent::updateAmbientVolume() {
 
 void SpaceShipRoomComponent::onCameraPresetChanged(std::int32_t, std::int32_t current, float) {
   const bool shipView = current == 0 || current == 6;
-  if (shipView && !mShown) showRoom();
+  if (shipView && !mShown)
+    showRoom();
   else if (!shipView && mShown) {
     if (mRoomObject) setVisibleBitmaskRecursive(mRoomObject, 0);
     mShown = 0;
@@ -436,10 +451,12 @@ void SpaceShipRoomComponent::showRoom() {
 }
 
 void SpaceShipRoomComponent::onTaskEnvironmentChanged(std::int32_t environment) {
-  if (environment == FarlaneBase::TaskEnvironments::SpaceFight && mScene && mScene->hasState(QuillBase::GameState::SpaceFight)) {
+  if (environment == FarlaneBase::TaskEnvironments::SpaceFight && mScene &&
+      mScene->hasState(QuillBase::GameState::SpaceFight)) {
     mAlarm = 1;
     refreshLightMode();
-  } else if (environment == FarlaneBase::TaskEnvironments::SpaceStation && mRoom && mRoom->mKind == TempRooms::Kitchen) {
+  } else if (environment == FarlaneBase::TaskEnvironments::SpaceStation && mRoom &&
+             mRoom->mKind == TempRooms::Kitchen) {
     showKitchenIdle();
   }
 }

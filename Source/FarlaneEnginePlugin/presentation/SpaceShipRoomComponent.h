@@ -34,8 +34,15 @@ class SpaceShipRoomComponent : public IVObjectComponent, public IVisCallbackHand
 public:
   struct LightMode {
     enum Enum : std::int32_t {
-      Normal = 0, Flicker = 1, StrongFlicker = 2, Dark = 3, Burning = 4, Alarm = 5,
-      NotPlaceable = 6, Placeable = 7, Selected = 8
+      Normal = 0,
+      Flicker = 1,
+      StrongFlicker = 2,
+      Dark = 3,
+      Burning = 4,
+      Alarm = 5,
+      NotPlaceable = 6,
+      Placeable = 7,
+      Selected = 8
     };
   };
   struct Highlight {
@@ -158,7 +165,7 @@ private:
   std::vector<VisObject3D_cl*> mShownCandidates;
   std::vector<VisObject3D_cl*> mShownProps;
   std::vector<VisObject3D_cl*> mHiddenObjects;
-  VisObject3D_cl* mKitchenParts[5] = {};  // "m1", "m2", "sm", "kl", "kk"
+  VisObject3D_cl* mKitchenParts[5] = {};                          // "m1", "m2", "sm", "kl", "kk"
   VisParticleEffect_cl* mKitchenEffects[2] = {nullptr, nullptr};  // "p1", "p2"
   std::vector<VisObject3D_cl*> mSupplyProps;
   VisObject3D_cl* mLoadObject = nullptr;
