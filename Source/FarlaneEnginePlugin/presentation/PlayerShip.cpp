@@ -169,12 +169,19 @@ void PlayerShip::setShip(SpaceShip* ship) {
   if (mModel) {
     mShipYardAnchor = findChildByKey<VisBaseEntity_cl>(mModel, "shipYardAnchor");
     if (mShipYardAnchor) mShipYardAnchor->DetachFromParent();
+    // What the ship keeps across models leaves the old one first; the new model takes it back.
+    for (RoomSlot* slot : mActiveSlots)
+      if (slot->roomObject) slot->roomObject->DetachFromParent();
+    for (PassengerFigure& figure : mPassengers) figure.body->DetachFromParent();
+    for (CargoBox& box : mCargoBoxes) box.box->DetachFromParent();
     mModel->Remove();
     mModel = nullptr;
     mPanel = mInner = mShield = mMain = mNameA = mNameB = nullptr;
     mLifts.clear();
   }
-  for (const auto& room : ship->interior().rooms()) onRoomAdded(room.get());
+  // A room that already has its slot (the same ship bound again) keeps it.
+  for (const auto& room : ship->interior().rooms())
+    if (!slotOf(room.get())) onRoomAdded(room.get());
   const FarlaneBase::ShipInterior& interior = ship->interior();
   for (LightGrid* grid : {&mGridA, &mGridB})
     grid->setGeometry(originX(), originZ(), cellWidth(), cellHeight(), interior.columns(), interior.rows());
@@ -231,6 +238,11 @@ void PlayerShip::onShipModelLoaded(VisObject3D_cl* object, const char*, int) {
     figure.body->AttachToParent(mModel);
     figure.body->ResetLocalTransformation();
   }
+  for (CargoBox& box : mCargoBoxes) {
+    box.box->AttachToParent(mModel);
+    box.box->ResetLocalTransformation();
+  }
+  placeCargoBoxes();
   for (auto& pass : mHullPasses) pass = VCompiledShaderPassPtr();
   mColorRegisters.fill(-1);
   if (mPanel && mMain) {
