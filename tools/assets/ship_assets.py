@@ -32,7 +32,7 @@ KINDS = ["Cargo", "Canteen", "Cabin", "CabinForFour", "ToiletRoom", "Fitness", "
          "ShieldRoom", "FirstAid", "PassengerBay"]
 table = open(os.path.join(SHIPS_SRC, "RoomTypeTable.cpp")).read()
 rooms = {}  # stem -> kind name
-for kind, stem in re.findall(r'\{Room::(\w+), "[^"]*", "(\w+)"', table):
+for kind, stem in re.findall(r'\.mKind = Room::(\w+),.*?\.mPrefab = "(\w+)"', table):
     rooms[stem] = kind
 for kind, stem in re.findall(r'\{Room::(\w+), (?:VariantA|VariantB|Final), "(\w+)"', table):
     rooms[stem] = kind
