@@ -181,7 +181,7 @@ ScenarioResult runScenario(const std::string& folder, const std::string& name) {
     for (const std::string& line : recorded) text += line + "\n";
     writeFile(base + ".movie", text);
   } else if (!std::filesystem::exists(base + ".movie")) {
-    result.problems.push_back("no " + name + ".movie beside the script");
+    if (!sceneChecks) result.problems.push_back("no " + name + ".movie beside the script");
   } else {
     compareMovie(readLines(base + ".movie"), recorded, result.problems);
   }

@@ -1,7 +1,7 @@
 #pragma once
 // End-to-end scenarios kept as files in tests/scenarios/:
 //   NAME.script   the launcher's script (see Source/Farlane/HeadlessScript.h)
-//   NAME.movie    the movie calls the run must record, one JSON object a line in the order recorded;
+//   NAME.movie    the movie calls the run must record (optional when NAME.scene checks the run), one JSON object a line in the order recorded;
 //                 blank lines and lines starting with '#' are notes; the text "<any>" in place of a
 //                 value matches every value (for texts the game picks at random)
 //   NAME.output   optional: lines the console output must hold, in this order (others may come between)

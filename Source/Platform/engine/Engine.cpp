@@ -1,3 +1,4 @@
+#include "Platform/engine/ResourceSnapshot.h"
 #include "Platform/engine/SceneDump.h"
 #include "Platform/engine/Vision.h"
 
@@ -238,6 +239,9 @@ int VAppWin::Run(VAppImpl* app) {
       if (mStartup.fixedStep <= 0.0) {
         std::this_thread::sleep_until(nextFrame);
         nextFrame = std::max(nextFrame + framePeriod, std::chrono::steady_clock::now());
+      } else if (!Vision::GetSceneManager()->WaitForScheduledSnapshots(10.0)) {
+        // A fixed step stands for a reproducible run: background loads finish at the frame boundary.
+        hkvLog::Warning("Resource loads still running after 10 s");
       }
       VisionRunFrame();
       if (mStartup.maxFrames > 0 && gFrameCount >= static_cast<unsigned>(mStartup.maxFrames)) break;

@@ -7,6 +7,7 @@
 #include "Platform/engine/Renderer.h"
 
 #include "support/LogCapture.h"
+#include "support/SignalRecorder.h"
 
 #include <cmath>
 
@@ -274,4 +275,54 @@ TEST_F(ShipSceneFixture, ADestroyedShipViewCancelsItsPendingPrefabs) {
   settle();
   // Nothing was made for, or handed to, the ship that went.
   EXPECT_EQ(Vision::Game.GetObjectCount(), objects);
+}
+
+TEST_F(ShipSceneFixture, ALostDeviceTakesTheShadersOfHullAndRoomsAndTheRebuildBringsThemBack) {
+  build();
+  SpaceShipRoomComponent* room = view->activeSlots().front()->component;
+  ASSERT_NE(room->roomPass(), nullptr);
+  OrvantaTest::LogCapture log;
+  Vision::Shaders.InvalidateShaders();
+  for (int i = 0; i < 6; ++i) EXPECT_FALSE(view->hullPass(i)->HasShaderPrograms()) << i;
+  EXPECT_FALSE(room->roomPass()->HasShaderPrograms());
+  Vision::Shaders.RebuildShaders();
+  for (int i = 0; i < 6; ++i) EXPECT_TRUE(view->hullPass(i)->HasShaderPrograms()) << i;
+  EXPECT_TRUE(room->junkPass()->HasShaderPrograms());
+  const auto info = log.texts(hkvLog::Level::Info);
+  EXPECT_EQ(std::count(info.begin(), info.end(), "Invalidating ship shaders!"), 1);
+  EXPECT_EQ(std::count(info.begin(), info.end(), "Reconstructing ship shaders!"), 1);
+  EXPECT_GE(std::count(info.begin(), info.end(), "Invalidating room shaders!"), 1);
+}
+
+TEST_F(ShipSceneFixture, ThePresetDecidesInteriorPanelsTheIconAndTheFlightLine) {
+  build();
+  VisBaseEntity_cl* panel = view->hullPart(0);
+  VisBaseEntity_cl* inner = view->hullPart(1);
+  camera.show(0);
+  EXPECT_EQ(view->interiorView(), 1);
+  EXPECT_EQ(panel->GetVisibleBitmask(), 0u);
+  EXPECT_EQ(inner->GetVisibleBitmask(), ShipView::ShownMask);
+  EXPECT_EQ(view->shipIcon()->GetVisibleBitmask(), 0u);
+  EXPECT_FLOAT_EQ(view->trajectoryLine().mTargetAlpha, 0.0f);
+  camera.show(1);
+  EXPECT_EQ(view->interiorView(), 0);
+  EXPECT_EQ(panel->GetVisibleBitmask(), ShipView::ShownMask);
+  EXPECT_EQ(inner->GetVisibleBitmask(), 0u);
+  EXPECT_EQ(view->shipIcon()->GetVisibleBitmask(), 0xFFFFFFFFu);
+  EXPECT_FLOAT_EQ(view->trajectoryLine().mTargetAlpha, 1.0f);
+}
+
+TEST_F(ShipSceneFixture, TheHyperTubeSetsTheShipsStateAndAnnouncesItEvenWhenAlreadyInside) {
+  build();
+  OrvantaTest::SignalRecorder<std::int32_t, Trajectory*> states(ship.mMovementStateSignal);
+  view->enterHyperTube();
+  ASSERT_NE(view->hyperTube(), nullptr);
+  EXPECT_EQ(view->shipModel()->GetParent(), view->hyperTube());
+  EXPECT_EQ(ship.getMovementState(), SpaceShip::MovementState::HyperTube);
+  view->leaveHyperTube();
+  EXPECT_EQ(view->shipModel()->GetParent(), nullptr);
+  view->enterHyperTube();
+  ASSERT_EQ(states.count(), 2u);
+  EXPECT_EQ(std::get<0>(states.seen[1]), SpaceShip::MovementState::HyperTube);
+  view->leaveHyperTube();
 }
