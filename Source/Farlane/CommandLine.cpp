@@ -46,6 +46,7 @@ const char* usageText() {
          "                           key-down CODE, key-up CODE, touch-down SLOT X Y, touch-move SLOT X Y,\n"
          "                           touch-up SLOT, touch-screen on|off\n"
          "  --movie-log FILE       write every movie call as a JSON line to FILE\n"
+         "  --scene-dump FILE      write the scene's object trees as JSON to FILE when the run ends\n"
          "  --data DIR             data folder (default: <program folder>/../Data)\n"
          "  --language CODE        two-letter language code (default: en)\n"
          "  --help                 show this text\n"
@@ -60,7 +61,7 @@ bool parseCommandLine(int argc, char** argv, LaunchOptions& options, std::string
       continue;
     }
     bool takesValue = arg == "--frames" || arg == "--fixed-step" || arg == "--script" || arg == "--movie-log" ||
-                      arg == "--data" || arg == "--language";
+                      arg == "--scene-dump" || arg == "--data" || arg == "--language";
     if (!takesValue) {
       error = "unknown option \"" + arg + "\"";
       return false;
@@ -93,6 +94,8 @@ bool parseCommandLine(int argc, char** argv, LaunchOptions& options, std::string
       options.scriptFile = value;
     } else if (arg == "--movie-log") {
       options.movieLog = value;
+    } else if (arg == "--scene-dump") {
+      options.sceneDump = value;
     } else {
       options.dataDirectory = value;
     }

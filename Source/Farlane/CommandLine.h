@@ -10,6 +10,7 @@ struct LaunchOptions {
   double fixedStep = 0.0;    // seconds per frame; 0: real time
   std::string scriptFile;    // "-" reads standard input
   std::string movieLog;
+  std::string sceneDump;     // the scene tree as JSON when the run ends
   std::string dataDirectory;
   std::string language = "en";
   bool help = false;

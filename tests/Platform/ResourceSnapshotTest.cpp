@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <thread>
 
-using OrvantaTest::TestHome;
 using OrvantaTest::snapshotBytes;
+using OrvantaTest::TestHome;
 const auto u32 = OrvantaTest::u32Bytes;
 
 namespace {
@@ -169,4 +169,21 @@ TEST_F(SnapshotFixture, ResetDropsALoadQueuedBehindBusyWorkers) {
     b.release = true;
     threads->WaitForTask(&b);
   }
+}
+
+TEST_F(SnapshotFixture, TheSceneManagerCountsLoadsUntilTheyFinishOrAreCancelled) {
+  write("models/a.model", "a");
+  write("a.vres", snapshotBytes({"models/a.model"}));
+  VisSceneManager_cl* manager = Vision::GetSceneManager();
+  const int before = manager->GetScheduledSnapshotCount();
+  VResourceSnapshot first(1), second(1);
+  for (VResourceSnapshot* s : {&first, &second}) {
+    ASSERT_TRUE(read(*s, "a.vres"));
+    s->SetState(VResourceSnapshot::STATE_STREAM);
+    ASSERT_TRUE(manager->ScheduleSnapshot(s));
+  }
+  second.Reset();  // cancelled, whether it had started or not
+  ASSERT_TRUE(manager->WaitForScheduledSnapshots(5.0));
+  EXPECT_EQ(manager->GetScheduledSnapshotCount(), before);
+  EXPECT_TRUE(first.IsComplete());
 }

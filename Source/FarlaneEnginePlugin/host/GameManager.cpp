@@ -317,7 +317,7 @@ void GameManager::onGameReady() {
     if (mPresentation.stations) mPresentation.stations->showOrbitedStation();
     if (mPresentation.playerShip) {
       mPresentation.playerShip->dockAtSpaceStation();
-      mPresentation.playerShip->updateThrusterEffects(true);
+      mPresentation.playerShip->updateThrusterEffects(false);
     }
   }
   mWorld->showStartGuide();

@@ -1,6 +1,7 @@
 #include "Platform/engine/Animation.h"
 
 #include "Platform/engine/Log.h"
+#include "Platform/engine/Models.h"
 #include "Platform/engine/SceneObjects.h"
 
 #include <algorithm>
@@ -86,7 +87,14 @@ void VisSkeletalAnimControl_cl::SetCurrentSequencePosition(float seconds) {
 
 void VisSkeletalAnimControl_cl::Advance(float dt) {
   if (mFinished) return;
+  const float from = mPosition;
   mPosition += dt * mSpeed;
+  if (!mSequence->GetEvents().empty()) {
+    VSmartPtr<VisSkeletalAnimControl_cl> self(this);
+    const std::vector<VisAnimSequence_cl::Event> events = mSequence->GetEvents();
+    for (const VisAnimSequence_cl::Event& e : events)
+      if (e.time >= from && e.time < mPosition) mListener.Send(e.id, this);
+  }
   if (mPosition < mSequence->GetLength()) return;
   mPosition = mSequence->GetLength();
   mFinished = true;
@@ -115,8 +123,30 @@ VisAnimConfig_cl* VisAnimConfig_cl::CreateSkeletalConfig(const char* modelFile,
 VisAnimSequenceSetCollection_cl* VisAnimationManager_cl::GetSequenceCollection(const char* modelFile) {
   if (!modelFile || !*modelFile) return nullptr;
   auto& slot = mCollections[modelFile];
-  if (!slot) slot = std::make_unique<VisAnimSequenceSetCollection_cl>();
+  if (!slot) {
+    slot = std::make_unique<VisAnimSequenceSetCollection_cl>();
+    if (VDynamicMesh* mesh = VisModelManager_cl::GlobalManager().FindModel(modelFile)) {
+      for (int i = 0; i < mesh->GetSequenceCount(); ++i) {
+        const VDynamicMesh::SequenceDesc& d = mesh->GetSequence(i);
+        VisAnimSequence_cl* sequence = slot->AddSequence(d.name.c_str(), d.length);
+        for (const auto& e : d.events) sequence->AddEvent(e.first, GetEventId(e.second.c_str()));
+      }
+    }
+  }
   return slot.get();
+}
+
+int VisAnimationManager_cl::GetEventId(const char* name) {
+  if (!name || !*name) return 0;
+  for (size_t i = 0; i < mEventNames.size(); ++i)
+    if (mEventNames[i] == name) return static_cast<int>(i) + 1;
+  mEventNames.emplace_back(name);
+  return static_cast<int>(mEventNames.size());
+}
+
+const char* VisAnimationManager_cl::GetEventName(int id) const {
+  return id >= 1 && id <= static_cast<int>(mEventNames.size()) ? mEventNames[static_cast<size_t>(id) - 1].c_str()
+                                                                  : nullptr;
 }
 
 void VisAnimationManager_cl::Update(float dt) {

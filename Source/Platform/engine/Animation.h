@@ -33,10 +33,20 @@ public:
   float GetLength() const { return mLength; }
   VisModelAnimType_e GetType() const { return mType; }
 
+  // Named events of the sequence (ids from VisAnimationManager_cl::GetEventId): a playing control
+  // sends each to its listeners when its position passes the event's time.
+  struct Event {
+    float time;
+    int id;
+  };
+  void AddEvent(float time, int id) { mEvents.push_back({time, id}); }
+  const std::vector<Event>& GetEvents() const { return mEvents; }
+
 private:
   std::string mName;
   float mLength;
   VisModelAnimType_e mType;
+  std::vector<Event> mEvents;
 };
 
 // The sequences of one model, by name.
@@ -127,8 +137,13 @@ private:
 // The engine's animation system: sequence collections per model and the live controls.
 class VisAnimationManager_cl {
 public:
-  // The model's collection, made empty on first use; null for an empty name.
+  // The model's collection, made on first use with the sequences of the model file when it is a
+  // readable model (Models.h), else empty; null for an empty name.
   VisAnimSequenceSetCollection_cl* GetSequenceCollection(const char* modelFile);
+  // The id of an animation event name, registered on first use (ids count from 1); 0 for none.
+  int GetEventId(const char* name);
+  // The name of a registered id, null for any other.
+  const char* GetEventName(int id) const;
   // Advances every live control (the engine calls it once a frame with the game timer's step).
   void Update(float dt);
   int GetLiveControlCount() const { return static_cast<int>(mControls.size()); }
@@ -140,6 +155,7 @@ private:
   std::map<std::string, std::unique_ptr<VisAnimSequenceSetCollection_cl>> mCollections;
   std::vector<std::unique_ptr<VisAnimSequenceSetCollection_cl>> mRetired;
   std::vector<VisSkeletalAnimControl_cl*> mControls;
+  std::vector<std::string> mEventNames;
 };
 
 namespace Vision {

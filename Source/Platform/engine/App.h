@@ -49,6 +49,8 @@ struct VAppStartup {
   std::string dataDirectory;  // first search path for data files
   std::string outputDirectory;
   std::string language = "en";
+  // Written with the scene as JSON (SceneDump.h) when the frame loop ends, before shut-down.
+  std::string sceneDumpFile;
 };
 
 class VAppWin {

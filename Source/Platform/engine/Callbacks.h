@@ -57,4 +57,8 @@ struct VisCallbackManager_cl {
   VCallback OnVideoInitialized;
   // Once per render pass of a frame, with a VisRenderHookDataObject_cl naming the pass.
   VCallback OnRenderHook;
+  // The device dropped its shader programs (handlers clear the programs of the passes they keep)
+  // and has them back (handlers copy them in again from the passes' shader resources).
+  VCallback OnInvalidateShaders;
+  VCallback OnRebuildShaders;
 };

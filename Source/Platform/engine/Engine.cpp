@@ -1,3 +1,5 @@
+#include "Platform/engine/ResourceSnapshot.h"
+#include "Platform/engine/SceneDump.h"
 #include "Platform/engine/Vision.h"
 
 #include <algorithm>
@@ -237,11 +239,17 @@ int VAppWin::Run(VAppImpl* app) {
       if (mStartup.fixedStep <= 0.0) {
         std::this_thread::sleep_until(nextFrame);
         nextFrame = std::max(nextFrame + framePeriod, std::chrono::steady_clock::now());
+      } else if (!Vision::GetSceneManager()->WaitForScheduledSnapshots(10.0)) {
+        // A fixed step stands for a reproducible run: background loads finish at the frame boundary.
+        hkvLog::Warning("Resource loads still running after 10 s");
       }
       VisionRunFrame();
       if (mStartup.maxFrames > 0 && gFrameCount >= static_cast<unsigned>(mStartup.maxFrames)) break;
     }
     if (IsQuitRequested()) hkvLog::Info("Quit requested, shutting down");
+    std::string dumpError;
+    if (!mStartup.sceneDumpFile.empty() && !VSceneDump::WriteToFile(mStartup.sceneDumpFile, dumpError))
+      hkvLog::Error("Scene dump not written: %s", dumpError.c_str());
   }
   app->deInit();
   app->EngineDeInit();

@@ -4,6 +4,7 @@
 #include "Platform/engine/Particles.h"
 #include "Platform/engine/TextFormat.h"
 #include "Platform/engine/Vision.h"
+#include "Platform/sound/SoundObjects.h"
 
 #include <cerrno>
 #include <cmath>
@@ -11,13 +12,7 @@
 
 namespace {
 
-bool parseFloat(const std::string& text, float& out) {
-  if (text.empty()) return false;
-  char* end = nullptr;
-  errno = 0;
-  out = std::strtof(text.c_str(), &end);
-  return *end == '\0' && errno != ERANGE && std::isfinite(out);
-}
+bool parseFloat(const std::string& text, float& out) { return VTextFormat::ParseFloat(text, out); }
 
 bool parseVec3(const std::string& text, hkvVec3& out) {
   float v[3];
@@ -50,6 +45,7 @@ std::unique_ptr<VPrefab> VPrefab::Parse(const std::string& text, const std::stri
     if (line.keyword == "entity") d.kind = Kind::Entity;
     else if (line.keyword == "object") d.kind = Kind::Object;
     else if (line.keyword == "effect") d.kind = Kind::Effect;
+    else if (line.keyword == "sound") d.kind = Kind::Sound;
     else return fail("unknown object kind \"" + line.keyword + "\"");
     for (const std::string& word : line.words) {
       size_t eq = word.find('=');
@@ -63,10 +59,15 @@ std::unique_ptr<VPrefab> VPrefab::Parse(const std::string& text, const std::stri
       else if (name == "model" && d.kind == Kind::Entity) d.model = value;
       else if (name == "scale" && d.kind != Kind::Object) ok = parseFloat(value, d.scale);
       else if (name == "file" && d.kind == Kind::Effect) d.effectFile = value;
+      else if (name == "event" && d.kind == Kind::Sound) d.soundEvent = value;
+      else if (name == "project" && d.kind == Kind::Sound) d.soundProject = value;
+      else if (name == "paused" && d.kind == Kind::Sound && (value == "0" || value == "1")) d.soundPaused = value == "1";
       else return fail("\"" + name + "\" does not apply to " + line.keyword);
       if (!ok) return fail("bad value of " + name + ": \"" + value + "\"");
     }
     if (d.kind == Kind::Effect && d.effectFile.empty()) return fail("an effect needs file=<effect file>");
+    if (d.kind == Kind::Sound && d.soundEvent.empty()) return fail("a sound needs event=<group path>");
+    if (d.kind == Kind::Sound && d.soundProject.empty()) d.soundProject = "audio/audio";
     while (!open.empty() && open.back().first >= line.indent) open.pop_back();
     if (open.empty() && !objects.empty() && line.indent != lines.front().indent)
       return fail("top-level objects must share the first object's indentation");
@@ -76,7 +77,8 @@ std::unique_ptr<VPrefab> VPrefab::Parse(const std::string& text, const std::stri
   }
   unsigned int flags = 0;
   for (const ObjectDesc& d : objects) {
-    const std::string& resource = d.kind == Kind::Effect ? d.effectFile : d.model;
+    const std::string project = d.kind == Kind::Sound ? d.soundProject + ".fmodproject" : std::string();
+    const std::string& resource = d.kind == Kind::Effect ? d.effectFile : d.kind == Kind::Sound ? project : d.model;
     if (resource.empty()) continue;
     bool found = d.kind == Kind::Effect
                      ? VisParticleGroupManager_cl::GlobalManager().LoadFromFile(resource.c_str()) != nullptr
@@ -102,6 +104,14 @@ bool VPrefab::Instantiate(VPrefabInstanceInfo& info) const {
       VisParticleEffect_cl* effect = file ? file->CreateParticleEffectInstance(hkvVec3(), hkvVec3()) : nullptr;
       if (effect) effect->SetScaling(d.scale * s.m[0][0]);
       object = effect;
+    } else if (d.kind == Kind::Sound) {
+      // A silent object when the event cannot be made: the prefab's other objects still stand.
+      VFmodManager& sound = VFmodManager::GlobalManager();
+      VFmodEvent* event = sound.LoadEventProject(d.soundProject.c_str())
+                              ? sound.CreateEvent(d.soundProject.c_str(), d.soundEvent.c_str(),
+                                                  VFMOD_FLAG_NODISPOSE | (d.soundPaused ? VFMOD_FLAG_PAUSED : 0))
+                              : nullptr;
+      object = new VFmodEventObject(event);
     } else if (d.kind == Kind::Entity) {
       auto* entity = new VisBaseEntity_cl();
       entity->SetModelFile(d.model.c_str());

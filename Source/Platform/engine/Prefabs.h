@@ -6,9 +6,12 @@
 //   # comment lines and blank lines are skipped
 //   vprefab 1                (first line that is neither)
 //   <kind> [name=value ...]  (one object a line, in creation order)
-// Kinds: entity, object (a plain 3-D object) and effect (a particle effect). Values (no blanks):
+// Kinds: entity, object (a plain 3-D object), effect (a particle effect) and sound (a sound event,
+// SoundObjects.h). Values (no blanks):
 //   key=<text>  position=x,y,z  orientation=yaw,pitch,roll (degrees)
 //   model=<file> and scale=<s> (entities), file=<effect file> (effects, required)
+//   event=<group path> (sounds, required), project=<project path> (sounds; "audio/audio" when
+//   absent), paused=1 (sounds: created paused)
 // A line indented deeper than the object line above it makes a child of that object; lines at the
 // outermost indentation are the prefab's top-level objects. A prefab may hold no objects.
 
@@ -38,13 +41,16 @@ struct VPrefabInstanceInfo {
 
 class VPrefab {
 public:
-  enum class Kind { Entity, Object, Effect };
+  enum class Kind { Entity, Object, Effect, Sound };
   struct ObjectDesc {
     Kind kind = Kind::Object;
     int parent = -1;  // index of an earlier object, -1 at the top
     std::string key;
     std::string model;
     std::string effectFile;
+    std::string soundEvent;
+    std::string soundProject;
+    bool soundPaused = false;
     hkvVec3 position;
     hkvVec3 orientation;
     float scale = 1.0f;

@@ -1,6 +1,7 @@
 #include "Platform/engine/Render.h"
 
 #include "Platform/engine/Vision.h"
+#include "Platform/movie/Scaleform.h"
 
 #include <cmath>
 
@@ -11,7 +12,22 @@ VisRenderer2D_cl Renderer2D;
 
 // ---- textures ----
 
+VTextureObject::~VTextureObject() {
+  if (mMovie) mMovie->Release();
+}
+
 VTextureObject* VisTextureManager_cl::Load2DTexture(const char* fileName) {
+  const std::string name = fileName ? fileName : "";
+  if (name.size() > 4 && name.compare(name.size() - 4, 4, ".swf") == 0) {
+    if (!Vision::File.Exists(fileName)) {
+      hkvLog::Warning("Texture %s not found", fileName);
+      return nullptr;
+    }
+    auto* texture = new VTextureObject(name, 512, 128);
+    texture->mMovie = new VScaleformMovieInstance(name, 512, 128);
+    texture->mMovie->AddRef();
+    return texture;
+  }
   IVFileInStream* in = fileName ? Vision::File.Open(fileName) : nullptr;
   if (!in) {
     hkvLog::Warning("Texture %s not found", fileName ? fileName : "(null)");

@@ -20,7 +20,11 @@ public:
   unsigned int m_iEntryConst;
 };
 
-// A loaded texture, reference counted; the last Release frees it.
+class VScaleformMovieInstance;
+
+// A loaded texture, reference counted; the last Release frees it. A texture loaded from a movie
+// file (".swf") holds that movie: its content is what the movie draws, and the movie's invokes are
+// recorded like those of any movie.
 class VTextureObject {
 public:
   VTextureObject(std::string fileName, int width, int height)
@@ -34,12 +38,21 @@ public:
   int GetTextureHeight() const { return mHeight; }
   const std::string& GetFilename() const { return mFileName; }
 
+  // Null for an image texture.
+  VScaleformMovieInstance* GetMovie() const { return mMovie; }
+  // A paused movie is not advanced; an image texture ignores it.
+  void SetPaused(bool paused) { mPaused = paused; }
+  bool IsPaused() const { return mPaused; }
+
 private:
-  ~VTextureObject() = default;
+  friend class VisTextureManager_cl;
+  ~VTextureObject();
   std::string mFileName;
   int mWidth;
   int mHeight;
   int mRefs = 0;
+  VScaleformMovieInstance* mMovie = nullptr;
+  bool mPaused = false;
 };
 
 using VTextureObjectPtr = VSmartPtr<VTextureObject>;
@@ -47,7 +60,8 @@ using VTextureObjectPtr = VSmartPtr<VTextureObject>;
 class VisTextureManager_cl {
 public:
   // Reads the size of a TGA file among the data files; null (and a warning) when
-  // it is missing or no TGA. The caller holds the reference.
+  // it is missing or no TGA. A ".swf" file gives a texture holding that movie (512 x 128).
+  // The caller holds the reference.
   VTextureObject* Load2DTexture(const char* fileName);
 };
 

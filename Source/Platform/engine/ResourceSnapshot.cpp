@@ -1,5 +1,8 @@
 #include "Platform/engine/ResourceSnapshot.h"
 
+#include <chrono>
+#include <thread>
+
 #include "Platform/engine/Log.h"
 #include "Platform/engine/Vision.h"
 
@@ -48,6 +51,11 @@ bool VResourceSnapshot::LoadFromBinaryFile(IVFileInStream* stream, bool loadNow)
   return true;
 }
 
+void VResourceSnapshot::LoadTask::Run(VManagedThread*) {
+  mOwner->loadAll();
+  Vision::GetSceneManager()->mInFlight.fetch_sub(1, std::memory_order_acq_rel);
+}
+
 void VResourceSnapshot::loadAll() {
   VisFile_cl files;
   for (const std::string& path : mSearchPaths) files.AddSearchPath(path.c_str());
@@ -72,7 +80,10 @@ void VResourceSnapshot::Reset() {
   mCancel.store(true, std::memory_order_release);
   // A load not started yet is dropped; a running one stops at its next file, so this never waits
   // behind other tasks queued for the workers.
-  if (!Vision::GetThreadManager()->CancelTask(&mTask)) Vision::GetThreadManager()->WaitForTask(&mTask);
+  if (Vision::GetThreadManager()->CancelTask(&mTask))
+    Vision::GetSceneManager()->mInFlight.fetch_sub(1, std::memory_order_acq_rel);
+  else
+    Vision::GetThreadManager()->WaitForTask(&mTask);
   mCancel.store(false, std::memory_order_release);
   mResources.clear();
   mSearchPaths.clear();
@@ -89,7 +100,17 @@ bool VisSceneManager_cl::ScheduleSnapshot(VResourceSnapshot* snapshot) {
   snapshot->mLoaded.store(0, std::memory_order_release);
   snapshot->mMissing.store(0, std::memory_order_release);
   snapshot->mState = VResourceSnapshot::STATE_LOADING;
+  mInFlight.fetch_add(1, std::memory_order_acq_rel);
   Vision::GetThreadManager()->ScheduleTask(&snapshot->mTask, 0);
+  return true;
+}
+
+bool VisSceneManager_cl::WaitForScheduledSnapshots(double seconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (mInFlight.load(std::memory_order_acquire) > 0) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+  }
   return true;
 }
 

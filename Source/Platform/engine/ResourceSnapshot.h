@@ -49,7 +49,7 @@ private:
   class LoadTask : public VThreadedTask {
   public:
     explicit LoadTask(VResourceSnapshot* owner) : mOwner(owner) {}
-    void Run(VManagedThread*) override { mOwner->loadAll(); }
+    void Run(VManagedThread*) override;
 
   private:
     VResourceSnapshot* mOwner;
@@ -74,6 +74,15 @@ public:
   // STATE_STREAM is taken (false otherwise, or while it is loading already). The snapshot must
   // outlive the load or be Reset.
   bool ScheduleSnapshot(VResourceSnapshot* snapshot);
+  // Waits (up to the seconds given) until every load scheduled so far has finished or was
+  // cancelled; false when time ran out. Runs with a fixed frame step call it before each frame, so
+  // a load takes the same number of frames in every run.
+  bool WaitForScheduledSnapshots(double seconds);
+  int GetScheduledSnapshotCount() const { return mInFlight.load(std::memory_order_acquire); }
+
+private:
+  friend class VResourceSnapshot;
+  std::atomic<int> mInFlight{0};
 };
 
 namespace Vision {

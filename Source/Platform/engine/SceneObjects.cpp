@@ -1,5 +1,7 @@
 #include "Platform/engine/SceneObjects.h"
 
+#include "Platform/engine/Models.h"
+#include "Platform/engine/Shaders.h"
 #include "Platform/engine/Vision.h"
 
 #include <algorithm>
@@ -232,6 +234,22 @@ void VisObject3D_cl::SetOrientation(const hkvVec3& worldEuler) {
   mLocalEuler = (mParent->GetRotationMatrix().Transposed() * hkvMat3::FromEuler(worldEuler)).ToEuler();
 }
 
+hkvVec3 VisObject3D_cl::GetDirection() const {
+  const hkvMat3 r = GetRotationMatrix();
+  return {r.m[0][0], r.m[1][0], r.m[2][0]};
+}
+
+void VisObject3D_cl::SetDirection(const hkvVec3& d) {
+  const float flat = std::sqrt(d.x * d.x + d.y * d.y);
+  if (flat == 0.0f && d.z == 0.0f) return;
+  SetOrientation({std::atan2(d.y, d.x) * RadToDeg, std::atan2(-d.z, flat) * RadToDeg, 0.0f});
+}
+
+void VisObject3D_cl::IncPosition(const hkvVec3& delta) {
+  const hkvVec3 p = GetPosition();
+  SetPosition({p.x + delta.x, p.y + delta.y, p.z + delta.z});
+}
+
 void VisObject3D_cl::Remove() {
   DetachFromParent();
   std::vector<VisObject3D_cl*> tree{this};
@@ -265,7 +283,54 @@ VisBaseEntity_cl* VisGame_cl::CreateEntity(const char* className, const hkvVec3&
 }
 
 void VisGame_cl::AddObject(VisObject3D_cl* object) {
-  if (object) mObjects.insert(object);
+  if (object && mObjects.insert(object).second) object->mSerial = mNextSerial++;
+}
+
+std::vector<VisObject3D_cl*> VisGame_cl::GetObjectsInOrder() const {
+  std::vector<VisObject3D_cl*> objects(mObjects.begin(), mObjects.end());
+  std::sort(objects.begin(), objects.end(),
+            [](const VisObject3D_cl* a, const VisObject3D_cl* b) { return a->GetSceneSerial() < b->GetSceneSerial(); });
+  return objects;
+}
+
+VisBaseEntity_cl* VisGame_cl::SearchEntity(const char* key) const {
+  VisBaseEntity_cl* found = nullptr;
+  for (VisObject3D_cl* object : mObjects)
+    if (std::strcmp(object->GetObjectKey(), key ? key : "") == 0 && object->IsOfType(VisBaseEntity_cl::GetClassTypeId()) &&
+        (!found || object->GetSceneSerial() < found->GetSceneSerial()))
+      found = static_cast<VisBaseEntity_cl*>(object);
+  return found;
+}
+
+// ---- entities: model, shaders, textures ----
+
+VisBaseEntity_cl::VisBaseEntity_cl() = default;
+
+VisBaseEntity_cl::~VisBaseEntity_cl() {
+  if (mShaderSet) mShaderSet->Release();
+  if (mTextureSet) mTextureSet->Release();
+}
+
+VDynamicMesh* VisBaseEntity_cl::GetMesh() const {
+  return mModelFile.empty() ? nullptr : VisModelManager_cl::GlobalManager().FindModel(mModelFile.c_str());
+}
+
+VisShaderSet_cl* VisBaseEntity_cl::GetActiveShaderSet() {
+  if (!mShaderSet)
+    if (VDynamicMesh* mesh = GetMesh()) SetShaderSet(mesh->CreateDefaultShaderSet());
+  return mShaderSet;
+}
+
+void VisBaseEntity_cl::SetShaderSet(VisShaderSet_cl* set) {
+  if (set) set->AddRef();
+  if (mShaderSet) mShaderSet->Release();
+  mShaderSet = set;
+}
+
+void VisBaseEntity_cl::SetCustomTextureSet(VisSurfaceTextureSet_cl* set) {
+  if (set) set->AddRef();
+  if (mTextureSet) mTextureSet->Release();
+  mTextureSet = set;
 }
 
 void VisGame_cl::RemoveAllObjects() {

@@ -146,22 +146,41 @@ public:
   void SetLocalOrientation(const hkvVec3& localEuler) { mLocalEuler = localEuler; }
   const hkvVec3& GetLocalOrientation() const { return mLocalEuler; }
   hkvMat3 GetRotationMatrix() const;
+  // The world direction the object faces: its x axis.
+  hkvVec3 GetDirection() const;
+  // Turns the object (in the world) to face the direction, without roll; a zero vector does nothing.
+  void SetDirection(const hkvVec3& direction);
+  // Moves the object in the world by delta.
+  void IncPosition(const hkvVec3& delta);
+  // The rotation is computed on demand here; kept for callers that make it valid before reading axes.
+  void EnsureCachedRotationMatrixValid() const {}
+
+  // Order in which the scene received the object (0 for one it never did).
+  unsigned long GetSceneSerial() const { return mSerial; }
 
   // Deletes the object and everything below it; the object pointers are invalid afterwards.
   // Only for objects made with new (the engine's creators do).
   void Remove();
 
 private:
+  friend class VisGame_cl;
   std::string mKey;
   VisObject3D_cl* mParent = nullptr;
   std::vector<VisObject3D_cl*> mChildren;
   hkvVec3 mLocalPosition;
   hkvVec3 mLocalEuler;
+  unsigned long mSerial = 0;
 };
+
+class VDynamicMesh;
+class VisShaderSet_cl;
+class VisSurfaceTextureSet_cl;
 
 class VisBaseEntity_cl : public VisObject3D_cl {
 public:
   static constexpr unsigned int VisibleEverywhere = 0xFFFFFFFFu;
+  VisBaseEntity_cl();
+  ~VisBaseEntity_cl() override;
   static const VType* GetClassTypeId();
   const VType* GetTypeId() const override { return GetClassTypeId(); }
 
@@ -181,8 +200,22 @@ public:
   void SetAnimConfig(VisAnimConfig_cl* config) { mAnimConfig = config; }
   VisAnimConfig_cl* GetAnimConfig() const { return mAnimConfig.get(); }
 
+  // The readable model (Models.h) of the model file; null for none or a plain model file.
+  VDynamicMesh* GetMesh() const;
+  // The shader set the entity is drawn with: the one set, else the model's default (made on first
+  // use); null without a readable model.
+  VisShaderSet_cl* GetActiveShaderSet();
+  void SetShaderSet(VisShaderSet_cl* set);
+  // The set made or given so far, without making one.
+  VisShaderSet_cl* GetShaderSetIfPresent() const { return mShaderSet; }
+  // Textures in place of the model's; null draws the model's own.
+  void SetCustomTextureSet(VisSurfaceTextureSet_cl* set);
+  VisSurfaceTextureSet_cl* GetCustomTextureSet() const { return mTextureSet; }
+
 private:
   VSmartPtr<VisAnimConfig_cl> mAnimConfig;
+  VisShaderSet_cl* mShaderSet = nullptr;
+  VisSurfaceTextureSet_cl* mTextureSet = nullptr;
   std::string mModelFile;
   hkvVec3 mScaling{1.0f, 1.0f, 1.0f};
   unsigned int mVisibleBitmask = VisibleEverywhere;
@@ -205,11 +238,16 @@ public:
   }
   // Deletes every object of the scene.
   void RemoveAllObjects();
+  // The entity with that key that the scene received first; null when none has it.
+  VisBaseEntity_cl* SearchEntity(const char* key) const;
+  // Every object of the scene, in the order the scene received them.
+  std::vector<VisObject3D_cl*> GetObjectsInOrder() const;
 
 private:
   friend class VisObject3D_cl;
   void forget(VisObject3D_cl* object) { mObjects.erase(object); }
   std::unordered_set<VisObject3D_cl*> mObjects;
+  unsigned long mNextSerial = 1;
 };
 
 namespace Vision {

@@ -2,6 +2,9 @@
 
 #include "Platform/engine/Vision.h"
 
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
 #include <sstream>
 
 std::string VTextFormat::Where(const std::string& fileName, int line) {
@@ -48,4 +51,12 @@ bool VTextFormat::ReadDataFile(const char* name, std::string& text) {
   text.resize(in->Read(text.data(), text.size()));
   in->Close();
   return true;
+}
+
+bool VTextFormat::ParseFloat(const std::string& text, float& out) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  out = std::strtof(text.c_str(), &end);
+  return *end == '\0' && errno != ERANGE && std::isfinite(out);
 }

@@ -18,6 +18,8 @@ namespace VTextFormat {
 bool Read(const std::string& text, const std::string& fileName, const char* format, std::vector<VTextLine>& lines,
           std::string& error);
 std::string Where(const std::string& fileName, int line);
+// A finite decimal number and nothing else.
+bool ParseFloat(const std::string& text, float& out);
 // Reads a data file whole through Vision::File; false when it is not among the data files.
 bool ReadDataFile(const char* name, std::string& text);
 }  // namespace VTextFormat

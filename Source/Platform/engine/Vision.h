@@ -21,6 +21,10 @@
 #include "Platform/engine/Prefabs.h"
 #include "Platform/engine/SceneObjects.h"
 
+// Models, textures per surface, bitmaps and shaders.
+#include "Platform/engine/Models.h"
+#include "Platform/engine/Shaders.h"
+
 namespace Vision {
 
 extern VisCallbackManager_cl Callbacks;

@@ -34,10 +34,14 @@ public:
   FMOD_RESULT getVolume(float* volume) const;
   // Volumes outside 0..1 are refused.
   FMOD_RESULT setVolume(float volume);
+  // A muted category keeps its volume for when it is unmuted.
+  FMOD_RESULT setMute(bool mute);
+  FMOD_RESULT getMute(bool* mute) const;
 
 private:
   std::string mName;
   float mVolume;
+  bool mMuted = false;
 };
 
 // The description of an event of a project (getEventByIndex with FMOD_EVENT_INFOONLY).
@@ -223,6 +227,8 @@ public:
   FMOD::EventSystem* GetEventSystem() { return &mEventSystem; }
   // Events alive, in order of creation.
   std::vector<VFmodEvent*> GetEvents() const;
+  // Whether the event is still alive (a reset frees every event).
+  bool Holds(const VFmodEvent* event) const;
   // Unloads projects and frees every event (plug-in shut-down, tests).
   void Reset();
 

@@ -20,6 +20,17 @@ FMOD_RESULT EventCategory::setVolume(float volume) {
   return FMOD_OK;
 }
 
+FMOD_RESULT EventCategory::setMute(bool mute) {
+  mMuted = mute;
+  return FMOD_OK;
+}
+
+FMOD_RESULT EventCategory::getMute(bool* mute) const {
+  if (!mute) return FMOD_ERR_INVALID_PARAM;
+  *mute = mMuted;
+  return FMOD_OK;
+}
+
 FMOD_RESULT Event::getName(const char** name) const {
   if (!name) return FMOD_ERR_INVALID_PARAM;
   *name = mName.c_str();
@@ -416,6 +427,10 @@ std::vector<VFmodEvent*> VFmodManager::GetEvents() const {
   std::vector<VFmodEvent*> list;
   for (const auto& e : mEvents) list.push_back(e.get());
   return list;
+}
+
+bool VFmodManager::Holds(const VFmodEvent* event) const {
+  return event && std::any_of(mEvents.begin(), mEvents.end(), [&](const auto& e) { return e.get() == event; });
 }
 
 void VFmodManager::Free(VFmodEvent* event) {

@@ -60,7 +60,7 @@ TEST(LoadTimeRegistration, RegistersTheThirteenConsoleActionsInTableOrder) {
   EXPECT_EQ(actual, expected);
   // Engine types in table order: the animation components (rows 1-2), the actions with the
   // script object types (rows 16-17) after the eleventh, then the random and robot animation
-  // components (rows 22-23).
+  // components (rows 22-23) and the room component (row 31).
   std::vector<std::string> types;
   for (const VType* t : gFarlaneModule.GetTypes()) types.push_back(t->GetClassName());
   std::vector<std::string> expectedTypes{"AnimationComponentHelper", "AnimationManagementComponent"};
@@ -68,7 +68,8 @@ TEST(LoadTimeRegistration, RegistersTheThirteenConsoleActionsInTableOrder) {
     expectedTypes.push_back(row[0]);
     if (row[0] == "LanguageCheat") expectedTypes.insert(expectedTypes.end(), {"LuaQuest", "LuaRandomEvent"});
   }
-  expectedTypes.insert(expectedTypes.end(), {"RandomAnimationComponent", "RobotAnimationComponent"});
+  expectedTypes.insert(expectedTypes.end(),
+                       {"RandomAnimationComponent", "RobotAnimationComponent", "SpaceShipRoomComponent"});
   EXPECT_EQ(types, expectedTypes);
   EXPECT_STREQ(gFarlaneModule.GetTypes()[0]->GetBaseClassName(), "IVObjectComponent");
   EXPECT_STREQ(gFarlaneModule.FindType("MoneyCheat")->GetBaseClassName(), "VAction");
