@@ -6,7 +6,10 @@
 
 #include "framework/ByteBuffer.h"
 #include "online/PlayerProfileImpl.h"
+#include "presentation/CrewPresentation.h"
 #include "presentation/PresentationRandom.h"
+#include "presentation/TakingDumpActivityProxy.h"
+#include "simulation/crew/ActivityCatalogue.h"
 
 #include "Platform/engine/Log.h"
 #include "Platform/engine/Vision.h"
@@ -48,7 +51,7 @@ __attribute__((format(printf, 1, 2))) std::string formatLine(const char* format,
 }  // namespace
 
 VDefaultTimer* GameManager::mRealtimeTimer = nullptr;
-GamePresentationMaker GameManager::PresentationMaker = nullptr;
+GamePresentationMaker GameManager::PresentationMaker = &makeCrewPresentation;
 
 // ---- the singleton ----
 
@@ -198,6 +201,8 @@ void GameManager::startGame() {
     return;
   }
   const std::uint32_t timeSeed = clockSeed();
+  // The activity catalogue copies the toilet activity's maker while the world is built.
+  FarlaneBase::TakingDumpActivityFactory = TakingDumpActivityProxy::Factory();
   if (mGameMode == GameMode::LoadGame && mSaveSlot != -1) {
     QuillBase::ByteBuffer bytes;
     PlayerProfileImpl* profile = PlayerProfileImpl::Get();

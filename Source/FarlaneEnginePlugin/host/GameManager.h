@@ -109,6 +109,7 @@ public:
   QuillBase::GameStateMachine& getStateMachine() { return mStateMachine; }
   GameNotificationGroup& getNotificationGroup() { return mNotificationGroup; }
   GamePresentation& getPresentation() { return mPresentation; }
+  AsyncPrefabLoader& getPrefabLoader() { return mPrefabLoader; }
   int getLoadPhase() const { return mLoadPhase; }
   int getReadyFlags() const { return mReadyFlags; }
   int getSpeedUpMode() const { return mSpeedUpMode; }
