@@ -95,3 +95,26 @@ TEST(ScenarioRunner, ReportsMissingExtraAndWrongCallsAndMissingOutput) {
   ASSERT_FALSE(written.empty());
   EXPECT_TRUE(movieValueMatches(first, written[0]));
 }
+
+TEST(ScenarioRunner, SceneChecksCountKeysShownObjectsComponentsAndDistances) {
+  const std::string dump = R"({"objects":[
+    {"key":"hull","position":[10,0,0],"mask":1,"children":[
+      {"key":"socket","position":[0,0,0],"mask":0,"components":["RoomPart"]},
+      {"key":"socket","position":[0,0,0],"mask":5,"components":["RoomPart"]},
+      {"key":"cabin","position":[0,0,0],"mask":5,"components":["RoomPart"]}]},
+    {"key":"icon","position":[10,1.5,0],"mask":0}]})";
+  std::vector<std::string> problems;
+  compareScene({"# a note", "count socket 2", "shown socket 1", "component RoomPart 1 except socket",
+                "component RoomPart 3", "near hull icon 2"},
+               dump, problems);
+  EXPECT_TRUE(problems.empty()) << problems.front();
+  compareScene({"count socket 3", "near hull icon 1", "near hull nothing 1", "tally x 1"}, dump, problems);
+  ASSERT_EQ(problems.size(), 4u);
+  EXPECT_EQ(problems[0], "scene check \"count socket 3\": found 2");
+  EXPECT_NE(problems[1].find("1.5"), std::string::npos);
+  EXPECT_NE(problems[2].find("no object"), std::string::npos);
+  EXPECT_NE(problems[3].find("unknown check"), std::string::npos);
+  problems.clear();
+  compareScene({"count a 1"}, "no json", problems);
+  EXPECT_EQ(problems, std::vector<std::string>{"the scene dump is no scene"});
+}

@@ -6,7 +6,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cmath>
 #include <filesystem>
+#include <functional>
+#include <sstream>
 
 namespace OrvantaTest {
 namespace {
@@ -85,6 +88,70 @@ std::vector<std::string> scenarioNames(const std::string& folder) {
   return names;
 }
 
+namespace {
+void walkScene(const nlohmann::json& object, const std::function<void(const nlohmann::json&)>& visit) {
+  visit(object);
+  if (object.contains("children"))
+    for (const auto& child : object["children"]) walkScene(child, visit);
+}
+}  // namespace
+
+void compareScene(const std::vector<std::string>& checks, const std::string& dumpJson,
+                  std::vector<std::string>& problems) {
+  const auto dump = nlohmann::json::parse(dumpJson, nullptr, false);
+  if (dump.is_discarded() || !dump.contains("objects")) {
+    problems.push_back("the scene dump is no scene");
+    return;
+  }
+  auto each = [&](const std::function<void(const nlohmann::json&)>& visit) {
+    for (const auto& root : dump["objects"]) walkScene(root, visit);
+  };
+  auto keyOf = [](const nlohmann::json& o) { return o.contains("key") ? o["key"].get<std::string>() : std::string(); };
+  for (const std::string& line : checks) {
+    if (isNote(line)) continue;
+    std::istringstream in(line);
+    std::string kind, a, b, word;
+    in >> kind >> a;
+    long actual = 0, expected = -1;
+    if (kind == "count" || kind == "shown") {
+      in >> expected;
+      each([&](const nlohmann::json& o) {
+        if (keyOf(o) == a && (kind == "count" || (o.contains("mask") && o["mask"] != 0))) ++actual;
+      });
+    } else if (kind == "component") {
+      in >> expected >> word >> b;
+      each([&](const nlohmann::json& o) {
+        if (!o.contains("components") || (word == "except" && keyOf(o) == b)) return;
+        for (const auto& c : o["components"]) actual += c == a;
+      });
+    } else if (kind == "near") {
+      double distance = 0;
+      in >> b >> distance;
+      const nlohmann::json *first = nullptr, *second = nullptr;
+      each([&](const nlohmann::json& o) {
+        if (!first && keyOf(o) == a) first = &o;
+        if (!second && keyOf(o) == b) second = &o;
+      });
+      if (!first || !second) {
+        problems.push_back("scene check \"" + line + "\": no object with one of the keys");
+        continue;
+      }
+      double d2 = 0;
+      for (int i = 0; i < 3; ++i) {
+        const double d = (*first)["position"][i].get<double>() - (*second)["position"][i].get<double>();
+        d2 += d * d;
+      }
+      if (d2 > distance * distance)
+        problems.push_back("scene check \"" + line + "\": " + std::to_string(std::sqrt(d2)) + " apart");
+      continue;
+    } else {
+      problems.push_back("scene check \"" + line + "\": unknown check");
+      continue;
+    }
+    if (actual != expected) problems.push_back("scene check \"" + line + "\": found " + std::to_string(actual));
+  }
+}
+
 bool movieValueMatches(const std::string& expectedJson, const std::string& recordedJson) {
   auto expected = nlohmann::json::parse(expectedJson, nullptr, false);
   auto recorded = nlohmann::json::parse(recordedJson, nullptr, false);
@@ -96,9 +163,12 @@ ScenarioResult runScenario(const std::string& folder, const std::string& name) {
   const std::string base = folder + "/" + name;
   TestHome home;
   const std::string record = home.path() + "movie.jsonl";
-  ProgramResult run = runCommand(shellQuote(std::string(ORVANTA_BIN_DIR) + "/orvanta") + " --script " +
-                                 shellQuote(base + ".script") + " --movie-log " + shellQuote(record) +
-                                 " --fixed-step 0.016 --data " + shellQuote(ORVANTA_DATA_DIR));
+  const bool sceneChecks = std::filesystem::exists(base + ".scene");
+  const std::string sceneDump = home.path() + "scene.json";
+  ProgramResult run =
+      runCommand(shellQuote(std::string(ORVANTA_BIN_DIR) + "/orvanta") + " --script " + shellQuote(base + ".script") +
+                 " --movie-log " + shellQuote(record) + " --fixed-step 0.016 --data " + shellQuote(ORVANTA_DATA_DIR) +
+                 (sceneChecks ? " --scene-dump " + shellQuote(sceneDump) : std::string()));
   result.exitCode = run.exitCode;
   result.output = withoutHome(run.output, home.path());
   if (run.exitCode != 0) result.problems.push_back("the launcher exited with " + std::to_string(run.exitCode));
@@ -115,7 +185,9 @@ ScenarioResult runScenario(const std::string& folder, const std::string& name) {
   } else {
     compareMovie(readLines(base + ".movie"), recorded, result.problems);
   }
-  if (std::filesystem::exists(base + ".output")) compareOutput(readLines(base + ".output"), result.output, result.problems);
+  if (std::filesystem::exists(base + ".output"))
+    compareOutput(readLines(base + ".output"), result.output, result.problems);
+  if (sceneChecks) compareScene(readLines(base + ".scene"), readFile(sceneDump), result.problems);
   return result;
 }
 

@@ -5,6 +5,11 @@
 //                 blank lines and lines starting with '#' are notes; the text "<any>" in place of a
 //                 value matches every value (for texts the game picks at random)
 //   NAME.output   optional: lines the console output must hold, in this order (others may come between)
+//   NAME.scene    optional: checks of the scene dump the run writes when it ends, one a line:
+//                   count KEY N               N objects carry the key, anywhere in the trees
+//                   shown KEY N               N of them have a visible bitmask other than 0
+//                   component TYPE N [except KEY]   N objects carry a component of the type
+//                   near KEY KEY DISTANCE     the first objects with the keys stand within DISTANCE
 // The launcher runs the script with its own storage folder and a fixed 0.016 s step; the storage
 // folder's path reads "<home>/" in both files. With ORVANTA_UPDATE_SCENARIOS=1 the runner writes
 // the recorded calls into NAME.movie instead of comparing, for a new scenario or a deliberate change.
@@ -24,6 +29,9 @@ struct ScenarioResult {
 };
 
 ScenarioResult runScenario(const std::string& folder, const std::string& name);
+
+// The problems of a scene dump (SceneDump.h) against the checks of a NAME.scene file.
+void compareScene(const std::vector<std::string>& checks, const std::string& dumpJson, std::vector<std::string>& problems);
 
 // True when the recorded JSON value matches the expected one, "<any>" matching anything.
 bool movieValueMatches(const std::string& expectedJson, const std::string& recordedJson);

@@ -6,7 +6,6 @@
 
 #include "framework/ByteBuffer.h"
 #include "online/PlayerProfileImpl.h"
-#include "presentation/CrewPresentation.h"
 #include "presentation/PresentationRandom.h"
 #include "presentation/TakingDumpActivityProxy.h"
 #include "simulation/crew/ActivityCatalogue.h"
@@ -51,7 +50,7 @@ __attribute__((format(printf, 1, 2))) std::string formatLine(const char* format,
 }  // namespace
 
 VDefaultTimer* GameManager::mRealtimeTimer = nullptr;
-GamePresentationMaker GameManager::PresentationMaker = &makeCrewPresentation;
+GamePresentationMaker GameManager::PresentationMaker = nullptr;
 
 // ---- the singleton ----
 
@@ -322,7 +321,7 @@ void GameManager::onGameReady() {
     if (mPresentation.stations) mPresentation.stations->showOrbitedStation();
     if (mPresentation.playerShip) {
       mPresentation.playerShip->dockAtSpaceStation();
-      mPresentation.playerShip->updateThrusterEffects(true);
+      mPresentation.playerShip->updateThrusterEffects(false);
     }
   }
   mWorld->showStartGuide();

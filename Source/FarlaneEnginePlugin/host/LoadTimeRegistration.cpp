@@ -8,17 +8,21 @@
 #include "host/ConsoleActions.h"
 #include "host/FarlaneEnginePlugin.h"
 #include "host/Game.h"
+#include "host/GameManager.h"
 #include "presentation/AnimationComponents.h"
 #include "presentation/BubbleComponent.h"
 #include "presentation/CharacterComponent.h"
+#include "presentation/GamePresentationMaker.h"
 #include "presentation/ModelPreviewComponent.h"
 #include "presentation/PresentationRandom.h"
 #include "presentation/RandomAnimationComponent.h"
 #include "presentation/RobotAnimationComponent.h"
+#include "presentation/SpaceShipRoomComponent.h"
 #include "scripting/QuillModule.h"
 #include "simulation/crew/CombatStationTasks.h"
 #include "simulation/crew/CrewMember.h"
 #include "simulation/crew/NeedSystem.h"
+#include "simulation/planets/SolarTraveller.h"
 
 namespace Quill::Farlane {
 
@@ -92,7 +96,9 @@ float Game::PassphotoFOV = Game::PortraitFOV;
 static VModuleCleanup sRow28(&gFarlaneModule);
 // 29: presentation random generator, seed 24
 QuillBase::QuillRandom gPresentationRandom(24);
-// 30-31: component types Planet, SpaceShipRoomComponent (scene presentation)
+// 30: component type Planet (scene presentation)
+// 31: component type SpaceShipRoomComponent
+VType SpaceShipRoomComponent::sType{&gFarlaneModule, "SpaceShipRoomComponent", "IVObjectComponent"};
 // 32: bulletin-board random generator, seed 42 (scripting)
 // 33: Quest::StateChangedSignal (scripting)
 // 34: empty research project "invalid" (research)
@@ -109,7 +115,13 @@ CrewMember::CrewSignal CrewMember::BecameSickSignal;
 CrewMember::CrewSignal CrewMember::RecoveredSignal;
 }  // namespace Quill::FarlaneBase
 namespace Quill::Farlane {
-// 43-44: SolarTraveller active/inactive signals (planets)
+// 43-44: the signals of NPC travellers leaving and joining the system
+}  // namespace Quill::Farlane
+namespace Quill::FarlaneBase {
+SolarTraveller::TravellerSignal SolarTraveller::TravellerRemovedSignal;
+SolarTraveller::TravellerSignal SolarTraveller::TravellerAddedSignal;
+}  // namespace Quill::FarlaneBase
+namespace Quill::Farlane {
 // 45: save-game records
 static const bool sRow45 = (OrvantaPB::Game::default_instance(), true);
 // 46: RandomEvent state signal (scripting)
@@ -136,5 +148,7 @@ static StationSignalsRow sRow48;
 // 51-57: word tables with their random generators (crew, world generation)
 // 58-59: in-memory database file table and its random generator (framework)
 // 60: crew pooled allocator block list (crew)
+// 61: the scene objects a game is shown with
+static const bool sRow61 = (GameManager::PresentationMaker = &makeGamePresentation, true);
 
 }  // namespace Quill::Farlane

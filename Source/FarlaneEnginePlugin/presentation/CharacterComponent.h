@@ -8,6 +8,7 @@
 #include "framework/Signal.h"
 #include "presentation/AnimatedValue.h"
 #include "presentation/AnimationSetPlayer.h"
+#include "presentation/ShipSceneViews.h"
 #include "simulation/crew/AnimationSet.h"
 
 #include "Platform/engine/Callbacks.h"
@@ -41,7 +42,7 @@ struct FigureSignals {
   ShipFigureHost* ship = nullptr;
 };
 
-class CharacterComponent : public IVObjectComponent, public IVisCallbackHandler_cl {
+class CharacterComponent : public IVObjectComponent, public IVisCallbackHandler_cl, public ShipLitFigure {
 public:
   struct MovementState {
     enum Enum : std::int32_t { Walking = 0, Lift = 1, InActivity = 2, Queueing = 3, Standing = 4 };
@@ -136,7 +137,12 @@ public:
   VisBaseEntity_cl* portraitBody() const { return mPortraitBody; }
   FarlaneBase::PresentedCrewMember* crewMember() const { return mCrewMember; }
   std::int32_t crewSlot() const { return mCrewSlot; }
-  AnimatedValue& highlightValue() { return mHighlight; }
+  // ShipLitFigure: the ship lights the figure where it stands and flashes it when selected.
+  AnimatedValue& highlightValue() override { return mHighlight; }
+  VisObject3D_cl* litObject() const override { return mShipBody; }
+  void setShipLight(std::uint32_t diffuse, std::uint32_t lightmap) override { setBaseColours(diffuse, lightmap); }
+  std::int32_t crewSlotIndex() const override { return mCrewSlot; }
+  DestroyedSignal& destroyedSignal() override { return mDestroyedSignal; }
   const std::vector<CopiedPass>& copiedPasses() const { return mCopiedPasses; }
   const std::vector<VisBaseEntity_cl*>& shownProps() const { return mShownProps; }
   AnimationSetPlayer& bodyPlayer() { return mBodyPlayer; }
@@ -144,7 +150,7 @@ public:
   VisObject3D_cl* followObject() const { return mFollowObject; }
   int cachedSoundCount() const { return static_cast<int>(mSounds.size()); }
 
-  QuillBase::Signal<void (*)(CharacterComponent*)> mDestroyedSignal;
+  DestroyedSignal mDestroyedSignal;
 
 private:
   struct SoundEntry {

@@ -102,7 +102,7 @@ void CrewCharacterManager::onCharacterBuilt(BuiltCharacter* built) {
   figure->setVisibleMask(inStation ? 0u : ShownMask);
   placeInShip(body, mSignals.ship ? mSignals.ship->shipModelObject() : nullptr);
   mFigures[static_cast<std::size_t>(slot)] = figure;
-  mFigureGoneCallback.connect(figure->mDestroyedSignal);
+  mFigureGoneCallback.connect(figure->destroyedSignal());
   mPending.erase(std::find(mPending.begin(), mPending.end(), built->mId));
 }
 
@@ -113,9 +113,15 @@ void CrewCharacterManager::placeInShip(VisBaseEntity_cl* body, VisObject3D_cl* m
   body->SetLocalOrientation(hkvVec3(180.0f, 0.0f, 0.0f));
 }
 
-void CrewCharacterManager::onFigureDestroyed(CharacterComponent* figure) {
+void CrewCharacterManager::onFigureDestroyed(ShipLitFigure* figure) {
   for (CharacterComponent*& f : mFigures)
-    if (f == figure) f = nullptr;
+    if (f && static_cast<ShipLitFigure*>(f) == figure) f = nullptr;
+}
+
+void CrewCharacterManager::setShip(ShipFigureHost* ship) {
+  mClickCallback.disconnectAll();
+  mSignals.ship = ship;
+  if (ship) mClickCallback.connect(ship->figureClickSignal());
 }
 
 void CrewCharacterManager::onCrewMemberFired(std::int32_t slot, FarlaneBase::PlayerCrewMember* /*crewMember*/) {
@@ -148,7 +154,8 @@ void CrewCharacterManager::onCameraPresetChanged(std::int32_t /*previous*/, std:
   }
 }
 
-void CrewCharacterManager::pickCrewMember(float x, float y, int /*column*/, int /*row*/, bool* handled) {
+void CrewCharacterManager::pickCrewMember(float x, float y, std::int32_t /*column*/, std::int32_t /*row*/,
+                                          std::uint8_t* handled) {
   if (!handled || *handled || !mSignals.ship) return;
   float best = PickRange;
   FarlaneBase::PlayerCrewMember* found = nullptr;
@@ -169,7 +176,7 @@ void CrewCharacterManager::pickCrewMember(float x, float y, int /*column*/, int 
   }
   if (!found) return;
   mCrewMemberClickedSignal.emit(found);
-  *handled = true;
+  *handled = 1;
 }
 
 void CrewCharacterManager::attachCharactersToShip(VisObject3D_cl* shipObject) {

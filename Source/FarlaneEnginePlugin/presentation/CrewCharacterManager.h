@@ -7,6 +7,7 @@
 #include "framework/Signal.h"
 #include "host/GamePresentation.h"
 #include "presentation/CharacterComponent.h"
+#include "presentation/ShipSceneViews.h"
 
 #include <array>
 #include <cstdint>
@@ -24,7 +25,7 @@ class CharacterEntityConstructionKit;
 class GameStateCamera;
 class ShipFigureHost;
 
-class CrewCharacterManager : public CrewFigurePresenter {
+class CrewCharacterManager : public CrewFigurePresenter, public CrewFigureHolder {
 public:
   static constexpr int SlotCount = 8;
   static constexpr unsigned int ShownMask = 0xFFE88FFFu;
@@ -43,9 +44,13 @@ public:
   void onCharacterBuilt(BuiltCharacter* built);
   void onTaskEnvironmentChanged(std::int32_t environment);
   void onCameraPresetChanged(std::int32_t previous, std::int32_t current, float progress);
-  void pickCrewMember(float x, float y, int column, int row, bool* handled);
+  void pickCrewMember(float x, float y, std::int32_t column, std::int32_t row, std::uint8_t* handled);
   void setCharactersVisible(bool visible);
   void attachCharactersToShip(VisObject3D_cl* shipObject);
+  // CrewFigureHolder: the ship loaded a new model.
+  void attachCharactersToShip(VisBaseEntity_cl* model) override { attachCharactersToShip(static_cast<VisObject3D_cl*>(model)); }
+  // The ship the figures stand in, once it exists; its clicks pick figures from then on.
+  void setShip(ShipFigureHost* ship);
   void detachCharactersFromShip();
 
   // CrewFigurePresenter: the crew already aboard (a new or loaded game) gets its figures.
@@ -60,7 +65,7 @@ public:
   QuillBase::Signal<void (*)(FarlaneBase::PlayerCrewMember*)> mCrewMemberClickedSignal;
 
 private:
-  void onFigureDestroyed(CharacterComponent* figure);
+  void onFigureDestroyed(ShipLitFigure* figure);
   // Hung into the ship model, turned to face out of it.
   static void placeInShip(VisBaseEntity_cl* body, VisObject3D_cl* model);
 
@@ -71,10 +76,10 @@ private:
   QuillBase::Callback<void (*)(BuiltCharacter*)> mBuiltCallback{0};
   QuillBase::Callback<void (*)(std::int32_t, FarlaneBase::PlayerCrewMember*)> mHiredCallback{0};
   QuillBase::Callback<void (*)(std::int32_t, FarlaneBase::PlayerCrewMember*)> mFiredCallback{0};
-  QuillBase::Callback<void (*)(float, float, int, int, bool*)> mClickCallback{ClickPriority};
+  QuillBase::Callback<void (*)(float, float, std::int32_t, std::int32_t, std::uint8_t*)> mClickCallback{ClickPriority};
   QuillBase::Callback<void (*)(std::int32_t)> mEnvironmentCallback{0};
   QuillBase::Callback<void (*)(std::int32_t, std::int32_t, float)> mPresetCallback{0};
-  QuillBase::Callback<void (*)(CharacterComponent*)> mFigureGoneCallback{0};
+  QuillBase::Callback<void (*)(ShipLitFigure*)> mFigureGoneCallback{0};
   std::vector<std::uint32_t> mPending;
   std::int32_t mEnvironment = 0;
   bool mFiguresVisible = false;

@@ -5,6 +5,8 @@
 #include "host/SystemManager.h"
 #include "presentation/AtmoSounds.h"
 #include "presentation/GameStateCamera.h"
+#include "presentation/PlayerShip.h"
+#include "presentation/ShipRoomSlot.h"
 #include "presentation/ShipFigureHost.h"
 #include "presentation/TakingDumpActivityProxy.h"
 #include "simulation/world/Player.h"
@@ -12,8 +14,31 @@
 
 namespace Quill::Farlane {
 
-CrewPresentation::CrewPresentation(GameSession& world, AsyncPrefabLoader& loader, GameStateCamera* camera,
-                                   ShipFigureHost* ship)
+namespace {
+
+// The player ship as the figures see it.
+class PlayerShipFigures : public ShipFigureHost {
+public:
+  explicit PlayerShipFigures(PlayerShip& ship) : mShip(ship) {}
+  VisObject3D_cl* shipModelObject() const override { return mShip.shipModel(); }
+  hkvVec2 toShipPlane(const hkvVec3& world) const override {
+    const PlayerShip::PlanePoint p = mShip.toShipPlane(world);
+    return {p.u, p.v};
+  }
+  ClickSignal& figureClickSignal() override { return mShip.mClickSignal; }
+  VisObject3D_cl* roomObjectOf(const FarlaneBase::Room* room) const override {
+    const RoomSlot* slot = mShip.slotOf(room);
+    return slot ? slot->roomObject : nullptr;
+  }
+  void registerCharacter(CharacterComponent* character) override { mShip.registerCharacter(character); }
+
+private:
+  PlayerShip& mShip;
+};
+
+}  // namespace
+
+CrewPresentation::CrewPresentation(GameSession& world, AsyncPrefabLoader& loader, GameStateCamera* camera)
     : mKit(loader) {
   FarlaneBase::Player* player = world.player();
   mKit.setPlayer(player);
@@ -22,8 +47,18 @@ CrewPresentation::CrewPresentation(GameSession& world, AsyncPrefabLoader& loader
   if (FarlaneBase::TimeKeeper* clock = world.clock()) signals.tick = &clock->mLateRealTimeSignal;
   signals.taskEnvironment = &player->mTaskEnvironmentChangedSignal;
   signals.needLevel = &player->mCrewNeedLevelSignal;
-  signals.ship = ship;
   mManager = std::make_unique<CrewCharacterManager>(*player, mKit, camera, signals);
+}
+
+CrewPresentation::~CrewPresentation() {
+  TakingDumpActivityProxy::setShipHost(nullptr);
+  mManager.reset();
+}
+
+void CrewPresentation::showInShip(PlayerShip& ship) {
+  mShip = std::make_unique<PlayerShipFigures>(ship);
+  TakingDumpActivityProxy::setShipHost(mShip.get());
+  if (mManager) mManager->setShip(mShip.get());
 }
 
 void makeCrewPresentation(GameSession& world, GamePresentation& presentation) {
@@ -32,9 +67,7 @@ void makeCrewPresentation(GameSession& world, GamePresentation& presentation) {
   InputManager* input = SystemManager::Find() ? &SystemManager::Find()->getInputManager() : nullptr;
   auto camera = std::make_unique<GameStateCamera>(manager->getStateMachine(), input ? &input->mZoomSignal : nullptr,
                                                   input ? &input->mDragSignal : nullptr, &Game::UpdateSceneEndSignal);
-  auto* ship = dynamic_cast<ShipFigureHost*>(presentation.playerShip.get());
-  TakingDumpActivityProxy::setShipHost(ship);
-  presentation.crewFigures = std::make_unique<CrewPresentation>(world, manager->getPrefabLoader(), camera.get(), ship);
+  presentation.crewFigures = std::make_unique<CrewPresentation>(world, manager->getPrefabLoader(), camera.get());
   // The camera joins the zoom input first: the ambience reads the zoom the step has made.
   presentation.atmosphere = std::make_unique<AtmoSounds>(manager->getStateMachine(),
                                                          input ? &input->mZoomSignal : nullptr, camera.get());

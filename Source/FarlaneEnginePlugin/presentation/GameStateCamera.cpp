@@ -132,7 +132,7 @@ GameStateCamera::GameStateCamera(QuillBase::GameStateMachine& machine, ZoomInput
   mZoomCallback.bind<&GameStateCamera::onZoom>(this);
   mDragCallback.bind<&GameStateCamera::onDrag>(this);
   mUpdateCallback.bind<&GameStateCamera::update>(this);
-  mShipModelCallback.bind<&GameStateCamera::setShipAnchor>(this);
+  mShipModelCallback.bind<&GameStateCamera::onShipModelLoaded>(this);
   if (zoom) mZoomCallback.connect(*zoom);
   if (drag) mDragCallback.connect(*drag);
   if (frameEnd) mUpdateCallback.connect(*frameEnd);

@@ -10,6 +10,7 @@
 #include "framework/Signal.h"
 #include "host/GamePresentation.h"
 #include "presentation/HeroOrbitController.h"
+#include "presentation/ShipSceneViews.h"
 
 #include "Platform/engine/Vision.h"
 
@@ -66,7 +67,7 @@ public:
   virtual VisObject3D_cl* cameraAnchor(int presetId) = 0;
 };
 
-class GameStateCamera : public QuillBase::GameStateHolder, public StateCameraPresenter {
+class GameStateCamera : public QuillBase::GameStateHolder, public StateCameraPresenter, public ShipCameraView {
 public:
   static constexpr int PresetCount = 14;
   static constexpr int BlendSnapshot = 14;
@@ -94,7 +95,7 @@ public:
   using ZoomInput = QuillBase::Signal<void (*)(float, float, float)>;
   using DragInput = QuillBase::Signal<void (*)(InputEvent*)>;
   using FrameSignal = QuillBase::Signal<void (*)(float)>;
-  using ModelSignal = QuillBase::Signal<void (*)(VisObject3D_cl*)>;
+  using ModelSignal = QuillBase::Signal<void (*)(VisBaseEntity_cl*)>;
 
   // Any signal may be null (not connected then).
   GameStateCamera(QuillBase::GameStateMachine& machine, ZoomInput* zoom, DragInput* drag, FrameSignal* frameEnd);
@@ -111,6 +112,7 @@ public:
   // ---- anchors ----
   void connectShipModel(ModelSignal& modelLoaded);
   void setShipAnchor(VisObject3D_cl* shipModel);
+  void onShipModelLoaded(VisBaseEntity_cl* shipModel) { setShipAnchor(shipModel); }
   void setSpaceStationAnchor(VisObject3D_cl* station);
   void setCataportAnchor(VisObject3D_cl* cataport);
   void setAnchorSource(CameraAnchorSource* source) { mAnchorSource = source; }
@@ -119,6 +121,11 @@ public:
 
   // StateCameraPresenter: switching to and from the cataport view cuts while travelling.
   void setTravelling(bool travelling) override { mRecords[CataportViewId].mCut = travelling; }
+
+  // ShipCameraView
+  PresetSignal& presetTransitionSignal() override { return mPresetTransitionSignal; }
+  std::int32_t currentPreset() const override { return mCurrentId; }
+  hkvVec3 cameraObjectPosition() const override { return mCameraEntity ? mCameraEntity->GetPosition() : hkvVec3(); }
 
   std::int32_t currentPresetId() const { return mCurrentId; }
   std::int32_t previousPresetId() const { return mPreviousId; }
@@ -161,7 +168,7 @@ private:
   QuillBase::Callback<void (*)(float, float, float)> mZoomCallback{0};
   QuillBase::Callback<void (*)(InputEvent*)> mDragCallback{0};
   QuillBase::Callback<void (*)(float)> mUpdateCallback{UpdatePriority};
-  QuillBase::Callback<void (*)(VisObject3D_cl*)> mShipModelCallback{0};
+  QuillBase::Callback<void (*)(VisBaseEntity_cl*)> mShipModelCallback{0};
   HeroOrbitController mOrbit;
   CameraAnchorSource* mAnchorSource = nullptr;
 };

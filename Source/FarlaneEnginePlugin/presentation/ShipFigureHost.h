@@ -7,6 +7,8 @@
 
 #include "Platform/engine/Vision.h"
 
+#include <cstdint>
+
 namespace Quill::FarlaneBase {
 class Room;
 }
@@ -18,7 +20,7 @@ class CharacterComponent;
 class ShipFigureHost {
 public:
   // (x, y in the ship's plane, grid column and row or -1 outside, handled flag shared by listeners).
-  using ClickSignal = QuillBase::Signal<void (*)(float, float, int, int, bool*)>;
+  using ClickSignal = QuillBase::Signal<void (*)(float, float, std::int32_t, std::int32_t, std::uint8_t*)>;
 
   virtual ~ShipFigureHost() = default;
   // The loaded ship model's root object; null while none is loaded.

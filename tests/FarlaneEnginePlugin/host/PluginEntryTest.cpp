@@ -60,8 +60,8 @@ TEST(LoadTimeRegistration, RegistersTheThirteenConsoleActionsInTableOrder) {
   EXPECT_EQ(actual, expected);
   // Engine types in table order: the animation components (rows 1-2), the bubble (row 3), the
   // actions with the character component and the script object types (rows 15-17) after the
-  // eleventh, then the random and robot animation components (rows 22-23) and the model preview
-  // (row 24).
+  // eleventh, then the random and robot animation components (rows 22-23), the model preview (row 24)
+  // and the room component (row 31).
   std::vector<std::string> types;
   for (const VType* t : gFarlaneModule.GetTypes()) types.push_back(t->GetClassName());
   std::vector<std::string> expectedTypes{"AnimationComponentHelper", "AnimationManagementComponent", "BubbleComponent"};
@@ -71,7 +71,8 @@ TEST(LoadTimeRegistration, RegistersTheThirteenConsoleActionsInTableOrder) {
       expectedTypes.insert(expectedTypes.end(), {"CharacterComponent", "LuaQuest", "LuaRandomEvent"});
   }
   expectedTypes.insert(expectedTypes.end(),
-                       {"RandomAnimationComponent", "RobotAnimationComponent", "ModelPreviewComponent"});
+                       {"RandomAnimationComponent", "RobotAnimationComponent", "ModelPreviewComponent",
+                        "SpaceShipRoomComponent"});
   EXPECT_EQ(types, expectedTypes);
   EXPECT_STREQ(gFarlaneModule.GetTypes()[0]->GetBaseClassName(), "IVObjectComponent");
   EXPECT_STREQ(gFarlaneModule.FindType("MoneyCheat")->GetBaseClassName(), "VAction");

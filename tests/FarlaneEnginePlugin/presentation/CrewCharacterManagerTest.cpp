@@ -50,9 +50,9 @@ struct ManagerFixture : ::testing::Test, OrvantaTest::CharacterParts {
     manager->figure(slot)->shipHead()->SetPosition(hkvVec3(x, 0.0f, z));
   }
   bool click(float x, float y) {
-    bool handled = false;
+    std::uint8_t handled = 0;
     ship.clicks.emit(x, y, -1, -1, &handled);
-    return handled;
+    return handled != 0;
   }
 
   static PlayerWorld worldOf(std::array<CrewMember, 8>& members) {
@@ -170,7 +170,7 @@ TEST_F(ManagerFixture, AClickPicksTheNearestFigureWithinOneUnit) {
   EXPECT_TRUE(click(11.0f, 0.0f));  // equally near: the lower slot wins
   EXPECT_EQ(std::get<0>(clicked.seen.back()), &crew[0]);
 
-  bool handled = true;  // a listener before us took it
+  std::uint8_t handled = 1;  // a listener before us took it
   ship.clicks.emit(10.5f, 0.0f, 0, 0, &handled);
   EXPECT_EQ(clicked.count(), before + 1);
 }

@@ -12,6 +12,8 @@
 #include "simulation/planets/EconomySimulation.h"
 #include "simulation/planets/EconomyTables.h"
 #include "simulation/planets/GalaxySector.h"
+#include "simulation/planets/PirateManager.h"
+#include "simulation/planets/SolarTravellerPool.h"
 #include "simulation/planets/SolarSystemGenerator.h"
 #include "simulation/ships/SpaceShip.h"
 #include "simulation/ships/SpaceShipCatalogue.h"
@@ -82,6 +84,8 @@ public:
   static constexpr std::int32_t CurrentGenerationVersion = 20;
   // Below this generation version the last galaxy rule loses its system type.
   static constexpr std::int32_t RuleTypeVersion = 15;
+  // Saves before this version hold no pirates: new ones are spawned.
+  static constexpr std::int32_t PirateSaveVersion = 2;
   static constexpr std::uint32_t CampaignSeed = 0x556afe71u;
   static constexpr std::uint32_t EpicQuestSeed = 13541846u;
   static constexpr float StartCapital = 20000.0f;
@@ -147,8 +151,10 @@ public:
 
   void setCurrentSolarSystem(std::int32_t sectorX, std::int32_t sectorY, std::int32_t systemIndex);
   void leaveSolarSystem();
-  // Traders and pirates spawn here once they exist; the stations came with the generation.
+  // Traders and pirates start in the generated system; the stations came with the generation.
   void enterSolarSystem();
+  // The pool's traveller whose contact seed is `id`; null when none.
+  SolarTraveller* findSolarTraveller(std::uint32_t id) { return mTravellerPool.findBySeed(id); }
   // What the generator reads and fills of this world.
   SolarSystemGenerationTarget generationTarget();
   // Generates the bodies of the current solar system (on the generation task's thread, while
@@ -210,8 +216,9 @@ public:
   // 19: the fight dialogue state (SpaceFightDiplomacy) joins here with the space fight.
   SpaceFightOpponent mSpaceFightOpponent;  // 20
   RandomEventManager mRandomEventManager;  // 21
-  // 22: the pirates (PirateManager) and 23: the NPC traveller pool (SolarTravellerPool) join here
-  // with the economy's issue; 24: the fight arena (SpacefightArena) with the space fight.
+  PirateManager mPirates;                  // 22
+  SolarTravellerPool mTravellerPool;       // 23
+  // 24: the fight arena (SpacefightArena) joins here with the space fight.
   HexDirections mHexDirections;            // 25
 
   // The world's own fields.
@@ -268,6 +275,11 @@ private:
   void onShiftChanged(std::int32_t shift, double gameTime);
   void fillTables();
   void wire();
+  // Traders' and pirates' context: the player and the world.
+  TaskOwnerContext npcContext() { return {nullptr, nullptr, &mPlayer, nullptr, nullptr, this}; }
+  NpcShipWorld npcShipWorld();
+  MovingSolarObject* findTravellerBody(std::uint32_t id) { return findSolarTraveller(id); }
+  float playerCargoPaid() const;
   void seedForGame(std::uint32_t schedulerSeed);
 
   PlayerShipHost mShipHost{*this};

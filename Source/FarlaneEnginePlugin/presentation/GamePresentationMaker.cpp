@@ -1,0 +1,38 @@
+#include "presentation/GamePresentationMaker.h"
+
+#include "presentation/CrewPresentation.h"
+#include "presentation/GameStateCamera.h"
+#include "presentation/PlayerShip.h"
+
+#include "host/GameManager.h"
+#include "host/SystemManager.h"
+#include "host/UISync.h"
+
+namespace Quill::Farlane {
+
+void makeGamePresentation(GameSession& world, GamePresentation& presentation) {
+  GameManager* manager = GameManager::Find();
+  // Camera, crew figures and ambience first: the ship follows the camera and re-hangs the figures.
+  makeCrewPresentation(world, presentation);
+  auto* camera = dynamic_cast<GameStateCamera*>(presentation.camera.get());
+  auto* crew = dynamic_cast<CrewPresentation*>(presentation.crewFigures.get());
+  ShipScene scene;
+  scene.camera = camera;
+  scene.crewFigures = crew ? crew->manager() : nullptr;
+  scene.clock = world.clock();
+  scene.player = world.player();
+  scene.states = manager ? &manager->getStateMachine() : nullptr;
+  scene.loader = manager ? &manager->getPrefabLoader() : nullptr;
+  scene.shipScreenOpen = [] { return UISync::mRegistry[UISyncType::PlayerShip] != nullptr; };
+  auto ship = std::make_unique<PlayerShip>(scene);
+  SystemManager* system = SystemManager::Find();
+  ship->connectGame(system ? &system->getInputManager() : nullptr, &world.fightStartedSignal(),
+                    &world.fightEndedSignal());
+  ship->setShip(world.playerShip());
+  if (camera) camera->connectShipModel(ship->mModelLoadedSignal);
+  if (crew) crew->showInShip(*ship);
+  ship->loadRoomPrefabs();
+  presentation.playerShip = std::move(ship);
+}
+
+}  // namespace Quill::Farlane

@@ -1,0 +1,72 @@
+#include "presentation/LightGrid.h"
+
+#include "presentation/LineStripMesh.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Quill::Farlane {
+
+std::uint32_t lerpColour(std::uint32_t from, std::uint32_t to, float t) {
+  return LineStripMesh::blendColour(from, to, std::clamp(t, 0.0f, 1.0f));
+}
+
+void LightGrid::setGeometry(float gridOriginX, float gridOriginZ, float cellWidth, float cellHeight,
+                            std::int32_t columnCount, std::int32_t rowCount) {
+  // Half a catalogue cell: a column's middle lands on a whole sample index.
+  originX = gridOriginX - 1.25f;
+  originZ = gridOriginZ;
+  width = std::fabs(static_cast<float>(columnCount - 1) * cellWidth);
+  height = std::fabs(static_cast<float>(rowCount - 1) * cellHeight);
+  columns = rowCount > 0 ? columnCount : 0;
+  rows = rowCount;
+  columnBlend = Blend::Smooth;
+  rowBlend = Blend::Ceil;
+}
+
+void LightGrid::set(std::int32_t column, std::int32_t row, std::uint32_t colour) {
+  const std::int32_t index = column * RowStride + row;
+  if (column >= 0 && row >= 0 && row < RowStride && index < Capacity) colours[static_cast<std::size_t>(index)] = colour;
+}
+
+std::uint32_t LightGrid::get(std::int32_t column, std::int32_t row) const {
+  const std::int32_t index = column * RowStride + row;
+  return column >= 0 && row >= 0 && row < RowStride && index < Capacity ? colours[static_cast<std::size_t>(index)] : 0u;
+}
+
+namespace {
+
+// The cell coordinate along one axis, clamped into the grid; 0 without extent.
+float cellCoordinate(float origin, float p, float extent, std::int32_t count) {
+  if (count <= 1 || extent == 0.0f) return 0.0f;
+  return std::clamp((origin - p) / extent * static_cast<float>(count - 1), 0.0f, static_cast<float>(count - 1));
+}
+
+float blendFactor(float f, std::int32_t mode) {
+  const float t = std::fabs(std::fmod(f, 1.0f));
+  switch (mode) {
+    case LightGrid::Blend::Smooth: return (3.0f - 2.0f * t) * t * t;
+    case LightGrid::Blend::Ceil: return std::ceil(t);
+    case LightGrid::Blend::Floor: return std::floor(t);
+    default: return t;
+  }
+}
+
+}  // namespace
+
+std::uint32_t LightGrid::sample(float x, float z) const {
+  if (columns <= 0 || rows <= 0) return colours[0];
+  const float fx = cellCoordinate(originX, x, width, columns);
+  const float fz = cellCoordinate(originZ, z, height, rows);
+  const std::int32_t ix = static_cast<std::int32_t>(std::floor(fx));
+  const std::int32_t iz = static_cast<std::int32_t>(std::floor(fz));
+  const std::int32_t ix1 = ix + 1 < columns ? ix + 1 : ix;
+  const std::int32_t iz1 = iz + 1 < rows ? iz + 1 : iz;
+  const float tx = blendFactor(fx, columnBlend);
+  const float tz = blendFactor(fz, rowBlend);
+  const std::uint32_t c0 = lerpColour(get(ix, iz), get(ix1, iz), tx);
+  const std::uint32_t c1 = lerpColour(get(ix, iz1), get(ix1, iz1), tx);
+  return lerpColour(c0, c1, tz);
+}
+
+}  // namespace Quill::Farlane

@@ -1,0 +1,66 @@
+// Light grids: geometry from the ship grid and samples per blend mode.
+#include "presentation/LightGrid.h"
+
+#include <gtest/gtest.h>
+
+using Quill::Farlane::lerpColour;
+using Quill::Farlane::LightGrid;
+
+namespace {
+
+// Three columns, two rows of the catalogue's cell size (-2.5 x -4): column c's middle at
+// x = -1.25 - 2.5c... relative to the origin, rows at z = 0 and -4.
+LightGrid grid(int columns = 3, int rows = 2) {
+  LightGrid g;
+  g.setGeometry(0.0f, 0.0f, -2.5f, -4.0f, columns, rows);
+  g.fill(0);
+  for (int c = 0; c < columns; ++c)
+    for (int r = 0; r < rows; ++r)
+      g.set(c, r, 0xFF000000u | static_cast<std::uint32_t>(c * 100) << 8 | static_cast<std::uint32_t>(r * 200));
+  return g;
+}
+
+}  // namespace
+
+TEST(LightGrid, SamplesBlendColumnsSmoothlyAndRowsStepwise) {
+  LightGrid g = grid();
+  EXPECT_EQ(g.columnBlend, LightGrid::Blend::Smooth);
+  EXPECT_EQ(g.rowBlend, LightGrid::Blend::Ceil);
+  EXPECT_FLOAT_EQ(g.originX, -1.25f);
+  EXPECT_FLOAT_EQ(g.width, 5.0f);
+  // A column's middle samples that column; a row's stored z samples that row.
+  EXPECT_EQ(g.sample(-1.25f - 2.5f, 0.0f), g.get(1, 0));
+  EXPECT_EQ(g.sample(-1.25f, -4.0f), g.get(0, 1));
+  // A quarter of the way to the next column: smoothstep(0.25) = 0.15625.
+  EXPECT_EQ(g.sample(-1.25f - 0.625f, 0.0f), lerpColour(g.get(0, 0), g.get(1, 0), 0.15625f));
+  // The row blend jumps to the next row as soon as z leaves the row's line.
+  EXPECT_EQ(g.sample(-1.25f, -0.1f), g.get(0, 1));
+  // Beyond the grid: the edge.
+  EXPECT_EQ(g.sample(+50.0f, +50.0f), g.get(0, 0));
+  EXPECT_EQ(g.sample(-50.0f, -50.0f), g.get(2, 1));
+}
+
+TEST(LightGrid, EveryBlendModeShapesTheStepBetweenColumns) {
+  LightGrid g = grid();
+  g.rowBlend = LightGrid::Blend::Floor;
+  const float x = -1.25f - 2.5f * 0.4f;  // 0.4 of the way from column 0 to 1
+  struct Case {
+    int mode;
+    float t;
+  } cases[] = {{LightGrid::Blend::Linear, 0.4f},
+               {LightGrid::Blend::Smooth, (3 - 0.8f) * 0.16f},
+               {LightGrid::Blend::Ceil, 1.0f},
+               {LightGrid::Blend::Floor, 0.0f}};
+  for (const Case& c : cases) {
+    g.columnBlend = c.mode;
+    EXPECT_EQ(g.sample(x, -1.0f), lerpColour(g.get(0, 0), g.get(1, 0), c.t)) << "mode " << c.mode;
+  }
+}
+
+TEST(LightGrid, AGridOfOneColumnOrRowSamplesThatColumnOrRow) {
+  LightGrid column = grid(1, 2);
+  EXPECT_FLOAT_EQ(column.width, 0.0f);
+  EXPECT_EQ(column.sample(-7.0f, -4.0f), column.get(0, 1));
+  LightGrid row = grid(3, 1);
+  EXPECT_EQ(row.sample(-1.25f - 5.0f, -9.0f), row.get(2, 0));
+}
