@@ -7,6 +7,8 @@
 #include "framework/ByteBuffer.h"
 #include "online/PlayerProfileImpl.h"
 #include "presentation/PresentationRandom.h"
+#include "presentation/TakingDumpActivityProxy.h"
+#include "simulation/crew/ActivityCatalogue.h"
 
 #include "Platform/engine/Log.h"
 #include "Platform/engine/Vision.h"
@@ -198,6 +200,8 @@ void GameManager::startGame() {
     return;
   }
   const std::uint32_t timeSeed = clockSeed();
+  // The activity catalogue copies the toilet activity's maker while the world is built.
+  FarlaneBase::TakingDumpActivityFactory = TakingDumpActivityProxy::Factory();
   if (mGameMode == GameMode::LoadGame && mSaveSlot != -1) {
     QuillBase::ByteBuffer bytes;
     PlayerProfileImpl* profile = PlayerProfileImpl::Get();

@@ -10,7 +10,10 @@
 #include "host/Game.h"
 #include "host/GameManager.h"
 #include "presentation/AnimationComponents.h"
+#include "presentation/BubbleComponent.h"
+#include "presentation/CharacterComponent.h"
 #include "presentation/GamePresentationMaker.h"
+#include "presentation/ModelPreviewComponent.h"
 #include "presentation/PresentationRandom.h"
 #include "presentation/RandomAnimationComponent.h"
 #include "presentation/RobotAnimationComponent.h"
@@ -34,7 +37,8 @@ template <class Action> struct ActionRow {
 // 1-2: component types AnimationComponentHelper, AnimationManagementComponent
 VType AnimationComponentHelper::sType{&gFarlaneModule, "AnimationComponentHelper", "IVObjectComponent"};
 VType AnimationManagementComponent::sType{&gFarlaneModule, "AnimationManagementComponent", "IVObjectComponent"};
-// 3: component type BubbleComponent (scene presentation)
+// 3: component type BubbleComponent
+VType BubbleComponent::sType{&gFarlaneModule, "BubbleComponent", "IVObjectComponent"};
 // 4-14: console actions 1-11
 static ActionRow<MoneyCheat> sRow04;
 static ActionRow<TimeCheat> sRow05;
@@ -47,7 +51,8 @@ static ActionRow<TestSolarSystemGeneration> sRow11;
 static ActionRow<ShipStateCheat> sRow12;
 static ActionRow<TestStartConfigGeneratorCheat> sRow13;
 static ActionRow<LanguageCheat> sRow14;
-// 15: component type CharacterComponent (scene presentation)
+// 15: component type CharacterComponent
+VType CharacterComponent::sType{&gFarlaneModule, "CharacterComponent", "IVObjectComponent"};
 // 16-17: types LuaQuest, LuaRandomEvent (scripting)
 VType gLuaQuestEngineType{&gFarlaneModule, "LuaQuest", "VTypedObject"};
 VType gLuaRandomEventEngineType{&gFarlaneModule, "LuaRandomEvent", "VTypedObject"};
@@ -71,8 +76,9 @@ struct RandomAnimationVarListRow {
 static RandomAnimationVarListRow sRow22;
 // 23: component type RobotAnimationComponent
 VType RobotAnimationComponent::sType{&gFarlaneModule, "RobotAnimationComponent", "IVObjectComponent"};
-// 24: component type ModelPreviewComponent (scene presentation)
-// 25: GameStateCamera constants (scene presentation)
+// 24: component type ModelPreviewComponent
+VType ModelPreviewComponent::sType{&gFarlaneModule, "ModelPreviewComponent", "VModelPreviewComponent"};
+// 25: GameStateCamera constants (compile-time constants of the class)
 // 26: the exported signals
 Game::Signal<void (*)(void)> Game::AfterSceneLoadedSignal;
 Game::Signal<void (*)(void)> Game::AfterSceneUnloadedSignal;

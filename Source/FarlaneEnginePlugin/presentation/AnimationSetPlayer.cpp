@@ -27,6 +27,10 @@ void AnimationSetPlayer::addTarget(AnimationManagementComponent* component) {
     mTargets.push_back(component);
 }
 
+void AnimationSetPlayer::removeTarget(AnimationManagementComponent* component) {
+  mTargets.erase(std::remove(mTargets.begin(), mTargets.end(), component), mTargets.end());
+}
+
 void AnimationSetPlayer::play(const FarlaneBase::AnimationSet& set) {
   mSet = set;
   mFilled = 0;

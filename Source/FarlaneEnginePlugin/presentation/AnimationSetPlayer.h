@@ -27,6 +27,8 @@ public:
   AnimationSetPlayer& operator=(const AnimationSetPlayer&) = delete;
 
   void addTarget(AnimationManagementComponent* component);
+  // The component is no longer played; it keeps its current animation.
+  void removeTarget(AnimationManagementComponent* component);
   // Replaces whatever was playing.
   void play(const FarlaneBase::AnimationSet& set);
   void stop();

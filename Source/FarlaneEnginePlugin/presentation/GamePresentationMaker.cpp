@@ -1,5 +1,7 @@
 #include "presentation/GamePresentationMaker.h"
 
+#include "presentation/CrewPresentation.h"
+#include "presentation/GameStateCamera.h"
 #include "presentation/PlayerShip.h"
 
 #include "host/GameManager.h"
@@ -10,7 +12,13 @@ namespace Quill::Farlane {
 
 void makeGamePresentation(GameSession& world, GamePresentation& presentation) {
   GameManager* manager = GameManager::Find();
+  // Camera, crew figures and ambience first: the ship follows the camera and re-hangs the figures.
+  makeCrewPresentation(world, presentation);
+  auto* camera = dynamic_cast<GameStateCamera*>(presentation.camera.get());
+  auto* crew = dynamic_cast<CrewPresentation*>(presentation.crewFigures.get());
   ShipScene scene;
+  scene.camera = camera;
+  scene.crewFigures = crew ? crew->manager() : nullptr;
   scene.clock = world.clock();
   scene.player = world.player();
   scene.states = manager ? &manager->getStateMachine() : nullptr;
@@ -21,6 +29,8 @@ void makeGamePresentation(GameSession& world, GamePresentation& presentation) {
   ship->connectGame(system ? &system->getInputManager() : nullptr, &world.fightStartedSignal(),
                     &world.fightEndedSignal());
   ship->setShip(world.playerShip());
+  if (camera) camera->connectShipModel(ship->mModelLoadedSignal);
+  if (crew) crew->showInShip(*ship);
   ship->loadRoomPrefabs();
   presentation.playerShip = std::move(ship);
 }

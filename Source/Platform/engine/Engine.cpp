@@ -1,3 +1,4 @@
+#include "Platform/engine/Renderer.h"
 #include "Platform/engine/ResourceSnapshot.h"
 #include "Platform/engine/SceneDump.h"
 #include "Platform/engine/Vision.h"
@@ -185,6 +186,7 @@ void VisionRunFrame() {
   Vision::Animation.Update(gMainTimer.GetTimeDifference());
   Vision::Callbacks.OnUpdateSceneBegin.TriggerCallbacks();
   Vision::Callbacks.OnUpdateSceneFinished.TriggerCallbacks();
+  VisRenderer_cl::RenderContexts();
   Vision::Renderer2D.RenderFrame();
   VInputManager::EndFrame();
 }

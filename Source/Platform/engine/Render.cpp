@@ -1,4 +1,5 @@
 #include "Platform/engine/Render.h"
+#include "Platform/engine/SceneObjects.h"
 
 #include "Platform/engine/Vision.h"
 #include "Platform/movie/Scaleform.h"
@@ -81,6 +82,7 @@ hkvVec3 normalised(const hkvVec3& v) {
 }  // namespace
 
 void VisContextCamera_cl::Set(const hkvVec3& position, const hkvVec3& lookDirection, const hkvVec3& up, float fovY) {
+  mParent = nullptr;
   mPosition = position;
   mForward = normalised(lookDirection);
   // Keeps the up direction square to the view.
@@ -93,6 +95,7 @@ bool VisContextCamera_cl::GetTraceDirFromScreenPos(float x, float y, hkvVec3& di
   const float width = static_cast<float>(Vision::Video.GetXRes());
   const float height = static_cast<float>(Vision::Video.GetYRes());
   if (width <= 0.0f || height <= 0.0f) return false;
+  follow();
   const float halfHeight = std::tan(mFovY * 0.5f * 3.14159265f / 180.0f);
   const float halfWidth = halfHeight * width / height;
   // Screen y grows downwards.
@@ -102,4 +105,24 @@ bool VisContextCamera_cl::GetTraceDirFromScreenPos(float x, float y, hkvVec3& di
   direction = normalised({mForward.x + right.x * sx + mUp.x * sy, mForward.y + right.y * sx + mUp.y * sy,
                           mForward.z + right.z * sx + mUp.z * sy});
   return true;
+}
+
+void VisContextCamera_cl::AttachToEntity(VisObject3D_cl* object, const hkvVec3& offset) {
+  mParent = object;
+  mOffset = offset;
+}
+
+void VisContextCamera_cl::follow() const {
+  if (!mParent) return;
+  // The object went with its scene: the camera stays where it was last.
+  if (!Vision::Game.Contains(mParent)) {
+    mParent = nullptr;
+    return;
+  }
+  const hkvMat3 rotation = mParent->GetRotationMatrix();
+  const hkvVec3 base = mParent->GetPosition();
+  const hkvVec3 moved = rotation * mOffset;
+  mPosition = {base.x + moved.x, base.y + moved.y, base.z + moved.z};
+  mForward = rotation * hkvVec3(1.0f, 0.0f, 0.0f);
+  mUp = rotation * hkvVec3(0.0f, 0.0f, 1.0f);
 }

@@ -57,8 +57,14 @@ private:
 
 using VTextureObjectPtr = VSmartPtr<VTextureObject>;
 
+class VisRenderableTexture_cl;
+struct VisRenderableTextureConfig_t;
+
 class VisTextureManager_cl {
 public:
+  // A new texture a render context can draw into; null for a size below 1. The caller holds it.
+  VisRenderableTexture_cl* CreateRenderableTexture(const char* name, const VisRenderableTextureConfig_t& config,
+                                                   int flags);
   // Reads the size of a TGA file among the data files; null (and a warning) when
   // it is missing or no TGA. A ".swf" file gives a texture holding that movie (512 x 128).
   // The caller holds the reference.
@@ -90,18 +96,40 @@ private:
 
 // A perspective camera: position, the direction it looks in, its up direction and the vertical
 // field of view in degrees; the screen is the current video size.
+class VisObject3D_cl;
+
 class VisContextCamera_cl {
 public:
   void Set(const hkvVec3& position, const hkvVec3& lookDirection, const hkvVec3& up, float fovY);
-  const hkvVec3& GetPosition() const { return mPosition; }
+  const hkvVec3& GetPosition() const {
+    follow();
+    return mPosition;
+  }
+  const hkvVec3& GetDirection() const {
+    follow();
+    return mForward;
+  }
+  const hkvVec3& GetUp() const {
+    follow();
+    return mUp;
+  }
+  // From now on the camera sits on the object, moved by the offset in its space, and looks along
+  // the object's x axis with its z axis up; null lets it stay where it is.
+  void AttachToEntity(VisObject3D_cl* object, const hkvVec3& offset);
+  VisObject3D_cl* GetParentEntity() const { return mParent; }
+  float GetFOV() const { return mFovY; }
+  void SetFOV(float fovY) { mFovY = fovY; }
   // The unit direction from the camera through the screen point; false when the video has no size.
   bool GetTraceDirFromScreenPos(float x, float y, hkvVec3& direction) const;
 
 private:
-  hkvVec3 mPosition{0.0f, 0.0f, 1000.0f};
-  hkvVec3 mForward{0.0f, 0.0f, -1.0f};
-  hkvVec3 mUp{0.0f, 1.0f, 0.0f};
+  void follow() const;
+  mutable hkvVec3 mPosition{0.0f, 0.0f, 1000.0f};
+  mutable hkvVec3 mForward{0.0f, 0.0f, -1.0f};
+  mutable hkvVec3 mUp{0.0f, 1.0f, 0.0f};
   float mFovY = 60.0f;
+  mutable VisObject3D_cl* mParent = nullptr;
+  hkvVec3 mOffset;
 };
 
 

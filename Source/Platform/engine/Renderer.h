@@ -3,6 +3,7 @@
 // post-processing components (found by engine type name, switched on and off) and its camera.
 
 #include "Platform/engine/Render.h"
+#include "Platform/engine/RenderContexts.h"
 
 #include <memory>
 #include <string>
@@ -30,9 +31,51 @@ public:
   void RemoveComponentsOfType(const char* typeName);
   VisContextCamera_cl* GetCamera() { return &mCamera; }
 
+  // ---- what the context draws and where ----
+  // Target 0 is the texture the render loop draws into; a context without one draws to the screen.
+  void SetRenderTarget(int index, VisRenderableTexture_cl* texture);
+  VisRenderableTexture_cl* GetRenderTarget(int index = 0) const { return index == 0 ? mTarget.get() : nullptr; }
+  void SetRenderLoop(IVisRenderLoop_cl* loop) { mLoop = loop; }
+  IVisRenderLoop_cl* GetRenderLoop() const { return mLoop.get(); }
+  // Set when a frame rendered the context; the caller clears it to learn of the next one.
+  void SetRecentlyRendered(bool rendered) { mRecentlyRendered = rendered; }
+  bool WasRecentlyRendered() const { return mRecentlyRendered; }
+  void SetUserData(void* data) { mUserData = data; }
+  void* GetUserData() const { return mUserData; }
+
+  // ---- its view ----
+  // Near below 0 or far not beyond near is refused.
+  void SetClipPlanes(float nearPlane, float farPlane);
+  void GetClipPlanes(float& nearPlane, float& farPlane) const {
+    nearPlane = mNear;
+    farPlane = mFar;
+  }
+  // Horizontal and vertical field of view in degrees; a vertical 0 follows the aspect ratio.
+  void SetFOV(float fovX, float fovY);
+  void GetFOV(float& fovX, float& fovY) const {
+    fovX = mFovX;
+    fovY = mFovY;
+  }
+  // Objects whose visible bitmask shares no bit with the filter are not drawn by this context.
+  void SetRenderFilterMask(unsigned int mask) { mFilterMask = mask; }
+  unsigned int GetRenderFilterMask() const { return mFilterMask; }
+  bool IsDrawn(const VisBaseEntity_cl& entity) const { return (entity.GetVisibleBitmask() & mFilterMask) != 0; }
+  // The screen point of a world point through this context's camera (the video size, or the
+  // target's size off screen); false behind the camera or without a size.
+  bool Project2D(const hkvVec3& world, float& x, float& y) const;
+
 private:
   std::vector<std::unique_ptr<VPostProcessingBaseComponent>> mComponents;
   VisContextCamera_cl mCamera;
+  VisRenderableTexturePtr mTarget;
+  IVisRenderLoopPtr mLoop;
+  bool mRecentlyRendered = false;
+  void* mUserData = nullptr;
+  float mNear = 5.0f;
+  float mFar = 30000.0f;
+  float mFovX = 90.0f;
+  float mFovY = 0.0f;
+  unsigned int mFilterMask = 0xFFFFFFFFu;
 };
 
 class VisRenderer_cl {
@@ -42,4 +85,22 @@ public:
   static void SetDefaultTextureFilterMode(int mode, float lodBias);
   static int GetDefaultTextureFilterMode();
   static float GetDefaultTextureLODBias();
+
+  // Off-screen contexts rendered every frame, in order of adding (model previews add theirs).
+  static void AddRenderContext(VisRenderContext_cl* context);
+  static void RemoveRenderContext(VisRenderContext_cl* context);
+  static const std::vector<VisRenderContext_cl*>& GetRenderContexts();
+  // The frame's off-screen pass: each context with a loop and a target runs its loop once and
+  // is marked recently rendered.
+  static void RenderContexts();
 };
+
+// The engine's camera access: the main render context's camera.
+class VisCamera_cl {
+public:
+  VisContextCamera_cl* GetMainCamera() const { return VisRenderer_cl::GetMainRenderContext()->GetCamera(); }
+};
+
+namespace Vision {
+extern VisCamera_cl Camera;
+}

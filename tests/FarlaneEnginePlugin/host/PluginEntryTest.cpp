@@ -58,18 +58,21 @@ TEST(LoadTimeRegistration, RegistersTheThirteenConsoleActionsInTableOrder) {
   std::vector<std::vector<std::string>> actual;
   for (VActionType* t : gFarlaneModule.GetScriptActions()) actual.push_back({t->GetClassName(), t->GetCommand(), t->GetHelp()});
   EXPECT_EQ(actual, expected);
-  // Engine types in table order: the animation components (rows 1-2), the actions with the
-  // script object types (rows 16-17) after the eleventh, then the random and robot animation
-  // components (rows 22-23) and the room component (row 31).
+  // Engine types in table order: the animation components (rows 1-2), the bubble (row 3), the
+  // actions with the character component and the script object types (rows 15-17) after the
+  // eleventh, then the random and robot animation components (rows 22-23), the model preview (row 24)
+  // and the room component (row 31).
   std::vector<std::string> types;
   for (const VType* t : gFarlaneModule.GetTypes()) types.push_back(t->GetClassName());
-  std::vector<std::string> expectedTypes{"AnimationComponentHelper", "AnimationManagementComponent"};
+  std::vector<std::string> expectedTypes{"AnimationComponentHelper", "AnimationManagementComponent", "BubbleComponent"};
   for (const auto& row : expected) {
     expectedTypes.push_back(row[0]);
-    if (row[0] == "LanguageCheat") expectedTypes.insert(expectedTypes.end(), {"LuaQuest", "LuaRandomEvent"});
+    if (row[0] == "LanguageCheat")
+      expectedTypes.insert(expectedTypes.end(), {"CharacterComponent", "LuaQuest", "LuaRandomEvent"});
   }
   expectedTypes.insert(expectedTypes.end(),
-                       {"RandomAnimationComponent", "RobotAnimationComponent", "SpaceShipRoomComponent"});
+                       {"RandomAnimationComponent", "RobotAnimationComponent", "ModelPreviewComponent",
+                        "SpaceShipRoomComponent"});
   EXPECT_EQ(types, expectedTypes);
   EXPECT_STREQ(gFarlaneModule.GetTypes()[0]->GetBaseClassName(), "IVObjectComponent");
   EXPECT_STREQ(gFarlaneModule.FindType("MoneyCheat")->GetBaseClassName(), "VAction");

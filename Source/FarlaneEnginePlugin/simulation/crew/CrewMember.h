@@ -14,6 +14,7 @@
 #include "simulation/crew/MovementHelper.h"
 #include "simulation/crew/NeedEffect.h"
 #include "simulation/crew/NeedSystem.h"
+#include "simulation/crew/PresentedCharacter.h"
 #include "simulation/crew/TaskOwnerContext.h"
 #include "simulation/ships/Room.h"
 #include "simulation/world/PlayerCrewMember.h"
@@ -64,7 +65,8 @@ class CrewMember : public Character,
                    public PlayerCrewMember,
                    public CrewBehaviourOwner,
                    public SocialMember,
-                   public StationWorker {
+                   public StationWorker,
+                   public PresentedCrewMember {
 public:
   static constexpr int SkillSlots = 3;
   static constexpr int EnvironmentCount = 3;
@@ -179,6 +181,22 @@ public:
 
   // Character
   const MovementHelper* walker() const override { return &mWalker; }
+
+  // PresentedCrewMember
+  NeedSystem* presentedNeeds() override { return &mNeedSystem; }
+  MovementHelper* presentedWalker() override { return &mWalker; }
+  float presentedMood() const override { return mMorale; }
+  FigureIdentity presentedIdentity() const override {
+    return {mIdentity.mCharacterId, mIdentity.mLeaning, mIdentity.mProfileSeed,
+            static_cast<std::int32_t>(mIdentity.mRace.mId), static_cast<std::int32_t>(mIdentity.mGender.mId),
+            mIdentity.mUniqueIndex};
+  }
+  std::int32_t presentedFigureGender() const override { return mFigureGender; }
+  void setPresentedFigureGender(std::int32_t gender) override { mFigureGender = gender; }
+  std::uint32_t presentedCrewState() const override { return mCrewState; }
+  std::int32_t presentedWalkStyle() const override { return speedMode(); }
+  bool presentedCanRiseLevel() const override { return mExperience >= mNextLevelExperience && mLevel < MaxLevel; }
+  bool presentedEmployed() const override { return mEmployed; }
 
   // State and values.
   // States outside Normal..Dead are ignored.
@@ -334,6 +352,7 @@ private:
   std::int32_t mLevel = 1;
   float mExperience = 5.0f;
   float mNextLevelExperience = 20.0f;
+  std::int32_t mFigureGender = static_cast<std::int32_t>(QuillBase::None);
   float mCurrentLevelExperience = 5.0f;
   float mExperienceRate = 1.0f;
   float mActivityExperienceRate = 0.0f;

@@ -1,0 +1,93 @@
+#pragma once
+// The mood bubble over a crew or passenger figure: after a random pause it shows for seven
+// seconds one icon of an 8 x 8 atlas, drawn by weight from the character's most pressing needs,
+// its mood, and for crew members a possible promotion, sickness or strike. A hidden figure shows
+// no bubble.
+
+#include "framework/Signal.h"
+#include "framework/WeightedRandomPicker.h"
+
+#include "Platform/engine/MeshBuffer.h"
+#include "Platform/engine/Vision.h"
+
+#include <cstdint>
+
+namespace Quill::FarlaneBase {
+class PresentedCharacter;
+class PresentedCrewMember;
+}  // namespace Quill::FarlaneBase
+
+namespace Quill::Farlane {
+
+class ShipFigureHost;
+
+class BubbleComponent : public IVObjectComponent {
+public:
+  static constexpr int KindCount = 15;
+  static constexpr int MoodKind = 10;
+  static constexpr int RiseLevelKind = 11;
+  static constexpr int SickKind = 12;
+  static constexpr int StrikeKind = 13;
+  static constexpr int NoIconKind = 14;
+  static constexpr int SittingKind = 8;  // never shown
+  static constexpr float MoodWeight = 0.3f;
+  static constexpr float StateWeight = 0.7f;
+  static constexpr float NoIconWeight = 0.7f;
+  static constexpr float ShowTime = 7.0f;
+  static constexpr float CrewHeight = 0.8f;
+  static constexpr float PassengerHeight = 2.1f;
+  static constexpr float HalfSize = 0.4f;
+  static constexpr const char* AtlasTexture = "textures/characters/icons_mood.tga";
+
+  using TickSignal = QuillBase::Signal<void (*)(float)>;
+
+  static VType sType;
+  static const VType* GetClassTypeId() { return &sType; }
+  const VType* GetTypeId() const override { return &sType; }
+
+  BubbleComponent();
+  ~BubbleComponent() override;
+
+  void SetOwner(VisTypedEngineObject_cl* owner) override;
+  bool CanAttachToObject(VisTypedEngineObject_cl* object, VString& error) override;
+
+  void initForCrewMember(TickSignal& tick, FarlaneBase::PresentedCrewMember* crewMember, ShipFigureHost* ship);
+  void initForPassenger(TickSignal& tick, FarlaneBase::PresentedCharacter* passenger, ShipFigureHost* ship);
+
+  // Shows atlas cell (row, column) on the quad.
+  void setIcon(int row, int column);
+  // Draws a kind from the character's state and shows its icon; kind 14 leaves the quad as it is.
+  int chooseIcon();
+  void update(float dt);
+
+  // w(v) = clamp((v - 0.5) x 2, 0, 1): a need shows only above half.
+  static float needWeight(float value);
+  static int moodColumn(float mood);
+
+  // Null once the scene removed it (with the ship model it hangs on).
+  VisMeshBufferObject_cl* quad() const;
+  VisMeshBuffer_cl* meshBuffer() const { return mBuffer.get(); }
+  float showTimeLeft() const { return mShowLeft; }
+  float pauseLeft() const { return mPauseLeft; }
+  float height() const { return mHeight; }
+  float weight(int kind) const { return mWeights.slots[kind].weight; }
+
+private:
+  void init(TickSignal& tick, ShipFigureHost* ship, float height);
+  static float nextPause();
+
+  VisBaseEntity_cl* mOwnerEntity = nullptr;
+  // Counted by hand: the scene may delete it first (with the ship model).
+  VisMeshBufferObject_cl* mQuad = nullptr;
+  VisMeshBufferPtr mBuffer;
+  float mHeight = CrewHeight;
+  FarlaneBase::PresentedCrewMember* mCrewMember = nullptr;
+  FarlaneBase::PresentedCharacter* mPassenger = nullptr;
+  ShipFigureHost* mShip = nullptr;
+  float mShowLeft = 0.0f;
+  float mPauseLeft = 10.0f;
+  QuillBase::WeightedRandomPicker<KindCount> mWeights{KindCount};
+  QuillBase::Callback<void (*)(float)> mTickCallback{0};
+};
+
+}  // namespace Quill::Farlane

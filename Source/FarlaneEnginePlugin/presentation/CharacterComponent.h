@@ -1,0 +1,208 @@
+#pragma once
+// Brings one crew member or passenger to life on the 3-D ship: follows its walk and turns it
+// toward where it goes, plays walk, run, lift, queue and activity animations, shows the props of
+// its activity, lines it up when the activity is busy, sounds its animation events, and plays mood
+// idles on the portrait copy of the figure. Private copies of its character shader passes give
+// the figure the light of the room it stands in and let it flash when the player selects it.
+
+#include "framework/Signal.h"
+#include "presentation/AnimatedValue.h"
+#include "presentation/AnimationSetPlayer.h"
+#include "presentation/ShipSceneViews.h"
+#include "simulation/crew/AnimationSet.h"
+
+#include "Platform/engine/Callbacks.h"
+#include "Platform/engine/Vision.h"
+#include "Platform/engine/Shaders.h"
+#include "Platform/sound/SoundObjects.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Quill::FarlaneBase {
+class CharacterActivity;
+class CrewMember;
+class MovementHelper;
+class MovementPath;
+class NeedSystem;
+class PresentedCrewMember;
+}  // namespace Quill::FarlaneBase
+
+namespace Quill::Farlane {
+
+class AnimationManagementComponent;
+class ShipFigureHost;
+
+// The signals of the running game a figure follows; any may be null.
+struct FigureSignals {
+  QuillBase::Signal<void (*)(float)>* tick = nullptr;  // the clock's late real-time tick
+  QuillBase::Signal<void (*)(std::int32_t)>* taskEnvironment = nullptr;
+  QuillBase::Signal<void (*)(std::int32_t, std::uint32_t, std::uint32_t)>* needLevel = nullptr;  // slot, need, level
+  ShipFigureHost* ship = nullptr;
+};
+
+class CharacterComponent : public IVObjectComponent, public IVisCallbackHandler_cl, public ShipLitFigure {
+public:
+  struct MovementState {
+    enum Enum : std::int32_t { Walking = 0, Lift = 1, InActivity = 2, Queueing = 3, Standing = 4 };
+  };
+  struct Mood {
+    enum Enum : std::int32_t { Neutral = 0, Tired = 1, Sleep = 2, Upset = 3, Happy = 4, Sick = 5, Dead = 6, None = 8 };
+  };
+  struct CopiedPass {
+    VCompiledShaderPassPtr pass;
+    const VCompiledShaderPass* source = nullptr;
+    int diffIndex = -1;
+    int lightmapIndex = -1;
+  };
+
+  static constexpr std::uint32_t HighlightDiff = 0x646464FFu;      // 0xAARRGGBB
+  static constexpr std::uint32_t HighlightLightmap = 0x32FFFFFFu;
+  static constexpr float HighlightDuration = 7.5f;
+  static constexpr float TurnSpeed = 380.0f;  // degrees per second
+  static constexpr float QueueSpacing = 0.4f;
+  static constexpr unsigned int ShownMask = 0xFFE88FFFu;
+  static constexpr const char* CharacterShaderLibrary = "characters_ship";
+  static constexpr const char* SoundFolder = "ship/characters/";
+  static constexpr int SoundFlags = 16;
+  static constexpr std::int32_t SleepActivityA = 44;
+  static constexpr std::int32_t SleepActivityB = 46;
+  static constexpr std::uint32_t SleepNeed = 2;
+  static constexpr std::uint32_t TiredLevel = 3;
+
+  static VType sType;
+  static const VType* GetClassTypeId() { return &sType; }
+  const VType* GetTypeId() const override { return &sType; }
+
+  CharacterComponent();
+  ~CharacterComponent() override;
+
+  bool CanAttachToObject(VisTypedEngineObject_cl* object, VString& error) override;
+  void MessageFunction(int id, void* paramA, void* paramB) override;
+  void OnHandleCallback(IVisCallbackDataObject_cl* data) override;
+
+  // ---- set-up ----
+  void attachToCrewMember(std::int32_t crewSlot, FarlaneBase::PresentedCrewMember* crewMember,
+                          VisBaseEntity_cl* shipBody, VisBaseEntity_cl* shipHead, VisBaseEntity_cl* portraitBody,
+                          VisBaseEntity_cl* portraitHead, std::int32_t category, const FigureSignals& signals);
+  // Passengers: the caller has set the body (setShipBody) and added its animation to the body player.
+  void attachToCharacter(FarlaneBase::NeedSystem* needs, FarlaneBase::MovementHelper* walker,
+                         const FigureSignals& signals);
+  void setShipBody(VisBaseEntity_cl* body) { mShipBody = body; }
+  // Removes the ship body from the scene and stops following the character.
+  void detach();
+
+  // ---- shown ----
+  void setVisibleMask(unsigned int mask);
+  void applyUniformColour(int index, const class AppearanceCatalogue& catalogue);
+  // Flashes in the highlight colours and fades back over 7.5 s.
+  void highlight();
+  // The room light at the figure's place (written by the ship at every clock update).
+  void setBaseColours(std::uint32_t diff, std::uint32_t lightmap) {
+    mBaseColour1 = diff;
+    mBaseColour2 = lightmap;
+  }
+  void replaceCharacterShaders(VisObject3D_cl* object);
+
+  // ---- driven ----
+  void update(float dt);
+  void onMovementStep(FarlaneBase::MovementPath& movement);
+  void onMovementFinished(FarlaneBase::MovementPath& movement);
+  void setMovementState(std::int32_t state);
+  void enterActivity(FarlaneBase::CharacterActivity* activity);
+  void leaveActivity();
+  void updateQueuePosition();
+  void onTaskEnvironmentChanged(std::int32_t environment);
+  void updateMoodAnimation();
+  void onNeedLevel(std::int32_t slot, std::uint32_t needId, std::uint32_t level);
+  void onCrewState(FarlaneBase::CrewMember* member, std::uint32_t oldState, std::uint32_t newState);
+  void onActivityChanged(FarlaneBase::CrewMember* member);
+
+  // Blends each byte of two 0xAARRGGBB colours: base x (1 - v) + highlight x v, truncated.
+  static std::uint32_t blendColour(std::uint32_t base, std::uint32_t highlight, float v);
+
+  // ---- read by tests and owners ----
+  std::int32_t movementState() const { return mMovementState; }
+  std::int32_t moodIndex() const { return mMoodIndex; }
+  float currentYaw() const { return mCurrentYaw; }
+  float targetYaw() const { return mTargetYaw; }
+  void setYaw(float current, float target) {
+    mCurrentYaw = current;
+    mTargetYaw = target;
+  }
+  unsigned int visibleMask() const { return mVisibleMask; }
+  VisBaseEntity_cl* shipBody() const { return mShipBody; }
+  VisBaseEntity_cl* shipHead() const { return mShipHead; }
+  VisBaseEntity_cl* portraitBody() const { return mPortraitBody; }
+  FarlaneBase::PresentedCrewMember* crewMember() const { return mCrewMember; }
+  std::int32_t crewSlot() const { return mCrewSlot; }
+  // ShipLitFigure: the ship lights the figure where it stands and flashes it when selected.
+  AnimatedValue& highlightValue() override { return mHighlight; }
+  VisObject3D_cl* litObject() const override { return mShipBody; }
+  void setShipLight(std::uint32_t diffuse, std::uint32_t lightmap) override { setBaseColours(diffuse, lightmap); }
+  std::int32_t crewSlotIndex() const override { return mCrewSlot; }
+  DestroyedSignal& destroyedSignal() override { return mDestroyedSignal; }
+  const std::vector<CopiedPass>& copiedPasses() const { return mCopiedPasses; }
+  const std::vector<VisBaseEntity_cl*>& shownProps() const { return mShownProps; }
+  AnimationSetPlayer& bodyPlayer() { return mBodyPlayer; }
+  AnimationSetPlayer& portraitPlayer() { return mPortraitPlayer; }
+  VisObject3D_cl* followObject() const { return mFollowObject; }
+  int cachedSoundCount() const { return static_cast<int>(mSounds.size()); }
+
+  DestroyedSignal mDestroyedSignal;
+
+private:
+  struct SoundEntry {
+    VFmodEventObject* sound;  // hangs on the ship body
+    int eventId;
+  };
+  static bool isCharacterLibrary(const std::string& library);
+  void buildSets();
+  void refreshShaderConstants();
+  CopiedPass& copyOf(VCompiledShaderPass* source);
+  FarlaneBase::CharacterActivity* headingFor() const;
+  void playMood(int index);
+  void registerShaderCallbacks(bool on);
+
+  std::vector<CopiedPass> mCopiedPasses;
+  std::uint32_t mBaseColour1 = 0;
+  std::uint32_t mBaseColour2 = 0;
+  AnimatedValue mHighlight;
+  unsigned int mVisibleMask = 0;
+  FarlaneBase::PresentedCrewMember* mCrewMember = nullptr;
+  std::int32_t mCrewSlot = -1;
+  FarlaneBase::NeedSystem* mNeeds = nullptr;
+  FarlaneBase::MovementHelper* mWalker = nullptr;
+  VisBaseEntity_cl* mShipBody = nullptr;
+  VisBaseEntity_cl* mShipHead = nullptr;
+  VisBaseEntity_cl* mPortraitBody = nullptr;
+  VisBaseEntity_cl* mPortraitHead = nullptr;
+  std::int32_t mCategory = -1;
+  VisObject3D_cl* mFollowObject = nullptr;
+  ShipFigureHost* mShip = nullptr;
+  std::vector<AnimationManagementComponent*> mActivityProps;
+  std::vector<VisBaseEntity_cl*> mShownProps;
+  AnimationSetPlayer mBodyPlayer;
+  FarlaneBase::AnimationSet mWalkSets[4];  // walk, tired walk, run, ammunition
+  FarlaneBase::AnimationSet mLiftSet;
+  FarlaneBase::AnimationSet mQueueSet;
+  std::vector<SoundEntry> mSounds;
+  float mCurrentYaw = 0.0f;
+  float mTargetYaw = 0.0f;
+  std::int32_t mMovementState = MovementState::Standing;
+  AnimationSetPlayer mPortraitPlayer;
+  FarlaneBase::AnimationSet mMoodSets[7];
+  std::int32_t mMoodIndex = Mood::None;
+  bool mShaderCallbacks = false;
+
+  QuillBase::Callback<void (*)(float)> mTickCallback{0};
+  QuillBase::Callback<void (*)(FarlaneBase::MovementPath&)> mStepCallback{0};
+  QuillBase::Callback<void (*)(FarlaneBase::MovementPath&)> mFinishedCallback{0};
+  QuillBase::Callback<void (*)(std::int32_t)> mEnvironmentCallback{0};
+  QuillBase::Callback<void (*)(std::int32_t, std::uint32_t, std::uint32_t)> mNeedLevelCallback{0};
+  QuillBase::Callback<void (*)(FarlaneBase::CrewMember*, std::uint32_t, std::uint32_t)> mCrewStateCallback{0};
+  QuillBase::Callback<void (*)(FarlaneBase::CrewMember*)> mActivityCallback{0};
+};
+
+}  // namespace Quill::Farlane

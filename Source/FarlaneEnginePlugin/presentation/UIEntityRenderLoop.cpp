@@ -1,0 +1,36 @@
+#include "presentation/UIEntityRenderLoop.h"
+
+namespace Quill::Farlane {
+
+namespace {
+// Entities with a mesh and draw calls; a plain entity has nothing to draw.
+bool drawable(VisBaseEntity_cl* entity, int& count, const void*& list) {
+  VisShaderSet_cl* set = entity->GetMesh() ? entity->GetActiveShaderSet() : nullptr;
+  count = set ? set->GetDrawCallCount() : 0;
+  list = set;
+  return count > 0;
+}
+}  // namespace
+
+UIEntityRenderLoop::UIEntityRenderLoop(VModelPreviewComponent* component) : mComponent(component) {}
+
+void UIEntityRenderLoop::collect(VisObject3D_cl* object) {
+  for (int i = 0; i < object->GetNumChildren(); ++i) collect(object->GetChild(i));
+  if (object->IsOfType(VisBaseEntity_cl::GetClassTypeId())) mCollection.AppendEntry(static_cast<VisBaseEntity_cl*>(object));
+}
+
+void UIEntityRenderLoop::OnRenderLoop(void* /*userData*/) {
+  if (!mActive) return;
+  mCollection.Clear();
+  if (VisBaseEntity_cl* entity = mComponent ? mComponent->GetPreviewEntity() : nullptr) collect(entity);
+  Vision::RenderLoopHelper.ClearScreen(VIS_CLEAR_COLOR | VIS_CLEAR_DEPTH | VIS_CLEAR_STENCIL, 0, 1.0f, 0, 1);
+  Vision::RenderLoopHelper.PrepareEntitiesForRendering(mCollection);
+  for (int i = mCollection.GetNumEntries() - 1; i >= 0; --i) {
+    VisBaseEntity_cl* entity = mCollection.GetEntry(i);
+    int count = 0;
+    const void* list = nullptr;
+    if (drawable(entity, count, list)) Vision::RenderLoopHelper.RenderEntityWithSurfaceShaderList(entity, count, list);
+  }
+}
+
+}  // namespace Quill::Farlane

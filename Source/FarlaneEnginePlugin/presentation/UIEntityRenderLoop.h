@@ -1,0 +1,31 @@
+#pragma once
+// The render loop of model previews: draws only the preview entity and what is attached to it,
+// on a cleared transparent target. An inactive loop draws nothing, so a finished snapshot keeps
+// its picture.
+
+#include "Platform/engine/Renderer.h"
+#include "Platform/engine/Vision.h"
+
+namespace Quill::Farlane {
+
+class UIEntityRenderLoop : public IVisRenderLoop_cl {
+public:
+  static constexpr int CollectionCapacity = 20;
+
+  explicit UIEntityRenderLoop(VModelPreviewComponent* component);
+
+  void OnRenderLoop(void* userData) override;
+
+  void setActive(bool active) { mActive = active; }
+  bool isActive() const { return mActive; }
+  const VisEntityCollection_cl& collection() const { return mCollection; }
+
+private:
+  void collect(VisObject3D_cl* object);
+
+  VisEntityCollection_cl mCollection{CollectionCapacity, 1};
+  VModelPreviewComponent* mComponent;
+  bool mActive = true;
+};
+
+}  // namespace Quill::Farlane

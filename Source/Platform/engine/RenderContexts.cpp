@@ -1,0 +1,173 @@
+#include "Platform/engine/RenderContexts.h"
+
+#include "Platform/engine/Renderer.h"
+#include "Platform/engine/Vision.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Vision {
+VisRenderLoopHelper_cl RenderLoopHelper;
+VisCamera_cl Camera;
+}  // namespace Vision
+
+namespace {
+std::vector<VisRenderContext_cl*>& contexts() {
+  static std::vector<VisRenderContext_cl*> list;
+  return list;
+}
+}  // namespace
+
+// ---- textures and targets ----
+
+VisRenderableTexture_cl* VisTextureManager_cl::CreateRenderableTexture(const char* name,
+                                                                       const VisRenderableTextureConfig_t& config,
+                                                                       int /*flags*/) {
+  if (config.m_iWidth < 1 || config.m_iHeight < 1) {
+    hkvLog::Warning("Renderable texture %s has no size", name ? name : "");
+    return nullptr;
+  }
+  return new VisRenderableTexture_cl(name ? name : "", config);
+}
+
+void VisRenderContext_cl::SetRenderTarget(int index, VisRenderableTexture_cl* texture) {
+  if (index == 0) mTarget = texture;
+}
+
+void VisRenderContext_cl::SetClipPlanes(float nearPlane, float farPlane) {
+  if (nearPlane < 0.0f || farPlane <= nearPlane) {
+    hkvLog::Warning("Clip planes %f, %f refused", nearPlane, farPlane);
+    return;
+  }
+  mNear = nearPlane;
+  mFar = farPlane;
+}
+
+void VisRenderContext_cl::SetFOV(float fovX, float fovY) {
+  mFovX = fovX;
+  mFovY = fovY;
+}
+
+bool VisRenderContext_cl::Project2D(const hkvVec3& world, float& x, float& y) const {
+  float width = static_cast<float>(Vision::Video.GetXRes());
+  float height = static_cast<float>(Vision::Video.GetYRes());
+  if (mTarget) {
+    width = static_cast<float>(mTarget->GetTextureWidth());
+    height = static_cast<float>(mTarget->GetTextureHeight());
+  }
+  if (width <= 0.0f || height <= 0.0f) return false;
+  const hkvVec3 eye = mCamera.GetPosition();
+  const hkvVec3 forward = mCamera.GetDirection();
+  const hkvVec3 up = mCamera.GetUp();
+  const hkvVec3 d{world.x - eye.x, world.y - eye.y, world.z - eye.z};
+  const float depth = d.x * forward.x + d.y * forward.y + d.z * forward.z;
+  if (depth <= 0.0f) return false;
+  const hkvVec3 right{forward.y * up.z - forward.z * up.y, forward.z * up.x - forward.x * up.z,
+                      forward.x * up.y - forward.y * up.x};
+  // A vertical angle of 0 follows the horizontal one through the aspect ratio.
+  constexpr float HalfDegree = 0.5f * 3.14159265f / 180.0f;
+  float halfWidth = std::tan(mFovX * HalfDegree);
+  float halfHeight = halfWidth * height / width;
+  if (mFovY > 0.0f) {
+    halfHeight = std::tan(mFovY * HalfDegree);
+    if (mFovX <= 0.0f) halfWidth = halfHeight * width / height;
+  }
+  const float sx = (d.x * right.x + d.y * right.y + d.z * right.z) / depth / halfWidth;
+  const float sy = (d.x * up.x + d.y * up.y + d.z * up.z) / depth / halfHeight;
+  x = (sx + 1.0f) * 0.5f * width;
+  y = (1.0f - sy) * 0.5f * height;
+  return true;
+}
+
+// ---- the off-screen pass ----
+
+void VisRenderer_cl::AddRenderContext(VisRenderContext_cl* context) {
+  auto& list = contexts();
+  if (context && std::find(list.begin(), list.end(), context) == list.end()) list.push_back(context);
+}
+
+void VisRenderer_cl::RemoveRenderContext(VisRenderContext_cl* context) {
+  auto& list = contexts();
+  list.erase(std::remove(list.begin(), list.end(), context), list.end());
+}
+
+const std::vector<VisRenderContext_cl*>& VisRenderer_cl::GetRenderContexts() { return contexts(); }
+
+void VisRenderer_cl::RenderContexts() {
+  // A loop may add or remove contexts: walk a copy and skip the ones gone meanwhile.
+  const std::vector<VisRenderContext_cl*> list = contexts();
+  for (VisRenderContext_cl* context : list) {
+    if (std::find(contexts().begin(), contexts().end(), context) == contexts().end()) continue;
+    IVisRenderLoopPtr loop(context->GetRenderLoop());
+    VisRenderableTexturePtr target(context->GetRenderTarget(0));
+    if (!loop || !target) continue;
+    Vision::RenderLoopHelper.mCurrent = context;
+    loop->OnRenderLoop(context->GetUserData());
+    Vision::RenderLoopHelper.mCurrent = nullptr;
+    ++target->mRenderCount;
+    context->SetRecentlyRendered(true);
+  }
+}
+
+void VisRenderLoopHelper_cl::ClearScreen(unsigned int flags, unsigned int colour, float /*depth*/,
+                                         unsigned int /*stencil*/, int /*last*/) {
+  VisRenderableTexture_cl* target = mCurrent ? mCurrent->GetRenderTarget(0) : nullptr;
+  if (!target) return;
+  ++target->mClearCount;
+  if (flags & VIS_CLEAR_COLOR) {
+    target->mClearColour = colour;
+    target->mDrawn.clear();
+  }
+}
+
+void VisRenderLoopHelper_cl::RenderEntityWithSurfaceShaderList(const VisBaseEntity_cl* entity, int count,
+                                                              const void* list) {
+  VisRenderableTexture_cl* target = mCurrent ? mCurrent->GetRenderTarget(0) : nullptr;
+  if (!target || !entity || count <= 0 || !list) return;
+  target->mDrawn.push_back(entity);
+}
+
+// ---- model preview ----
+
+namespace {
+const VType& previewType() {
+  static const VType type{&Vision::GetEngineModule(), "VModelPreviewComponent", "IVObjectComponent"};
+  return type;
+}
+}  // namespace
+
+VModelPreviewComponent::VModelPreviewComponent(const char* name, int /*flags*/) : mName(name ? name : "") {}
+
+VModelPreviewComponent::~VModelPreviewComponent() {
+  if (mContext) {
+    VisRenderer_cl::RemoveRenderContext(mContext);
+    delete mContext;
+  }
+}
+
+const VType* VModelPreviewComponent::GetClassTypeId() { return &previewType(); }
+
+bool VModelPreviewComponent::InitComponent(int width, int height, float fov, int /*flags*/) {
+  if (mContext || width < 1 || height < 1) return false;
+  VisRenderableTextureConfig_t config;
+  config.m_iWidth = width;
+  config.m_iHeight = height;
+  mTexture = Vision::TextureManager.CreateRenderableTexture("preview", config, 0);
+  mContext = new VisRenderContext_cl;
+  mContext->SetRenderTarget(0, mTexture.get());
+  mContext->SetFOV(fov, fov * static_cast<float>(height) / static_cast<float>(width));
+  mContext->GetCamera()->SetFOV(fov);
+  mContext->GetCamera()->AttachToEntity(&mCamera, hkvVec3());
+  VisRenderer_cl::AddRenderContext(mContext);
+  return true;
+}
+
+void VModelPreviewComponent::SetClipPlaneFromExtent() {
+  if (!mContext) return;
+  // Headless models have no bounds: a figure-sized box of 3 units around the entity.
+  const hkvVec3 eye = mCamera.GetPosition();
+  const hkvVec3 at = mEntity ? mEntity->GetPosition() : hkvVec3();
+  const float distance = std::sqrt((at.x - eye.x) * (at.x - eye.x) + (at.y - eye.y) * (at.y - eye.y) +
+                                   (at.z - eye.z) * (at.z - eye.z));
+  mContext->SetClipPlanes(std::max(0.05f, distance - 3.0f), distance + 3.0f);
+}

@@ -1,0 +1,147 @@
+// Mood bubbles: the icon weights drawn from a character's needs, mood and crew state, the atlas
+// cell shown, and the pause-show cycle that follows the figure's visibility.
+#include "presentation/BubbleComponent.h"
+
+#include "FigureTestSupport.h"
+#include "presentation/PresentationRandom.h"
+
+#include <gtest/gtest.h>
+
+using namespace Quill::Farlane;
+using OrvantaTest::TestCrewMember;
+using OrvantaTest::TestShipHost;
+using Quill::FarlaneBase::CrewState;
+
+namespace {
+
+struct BubbleFixture : ::testing::Test {
+  BubbleFixture() {
+    gPresentationRandom.seed(5);
+    figure = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(3, 0, 0));
+    bubble = new BubbleComponent();
+    EXPECT_TRUE(figure->AddComponent(bubble));
+    bubble->initForCrewMember(tick, &crew, &ship);
+  }
+  ~BubbleFixture() override { Vision::Game.RemoveAllObjects(); }
+
+  // The atlas cell the quad shows, from its first vertex's texture coordinates.
+  std::pair<int, int> shownCell() const {
+    const VisMBSimpleVertex_t& v = bubble->meshBuffer()->GetVertices()[0];
+    return {static_cast<int>(v.texcoord0[1] * 8.0f + 0.5f), static_cast<int>(v.texcoord0[0] * 8.0f + 0.5f)};
+  }
+  // Runs the pause out so the next tick draws an icon.
+  void endPause() { tick.emit(bubble->pauseLeft() + 0.01f); }
+
+  Quill::QuillBase::Signal<void (*)(float)> tick;
+  TestCrewMember crew;
+  TestShipHost ship;
+  VisBaseEntity_cl* figure = nullptr;
+  BubbleComponent* bubble = nullptr;
+};
+
+}  // namespace
+
+TEST_F(BubbleFixture, StartsHiddenOverTheShipAfterAPauseOfTenToThirtySeconds) {
+  EXPECT_EQ(bubble->quad()->GetVisibleBitmask(), 0u);
+  EXPECT_EQ(bubble->quad()->GetParent(), ship.model);
+  EXPECT_EQ(bubble->meshBuffer()->GetBaseTexture(), BubbleComponent::AtlasTexture);
+  EXPECT_GE(bubble->pauseLeft(), 10.0f);
+  EXPECT_LT(bubble->pauseLeft(), 30.0f);
+  EXPECT_FLOAT_EQ(bubble->height(), 0.8f);
+}
+
+TEST_F(BubbleFixture, WeightsFollowNeedsAboveHalfAndTheCrewState) {
+  crew.setNeed(1, 1.0f);   // food: full weight
+  crew.setNeed(2, 0.75f);  // sleep: half
+  crew.setNeed(3, 0.5f);   // toilet: nothing up to half
+  crew.setNeed(8, 1.0f);   // sitting never shows
+  crew.crewState = CrewState::Sick;
+  crew.canRise = true;
+  bubble->chooseIcon();
+  EXPECT_FLOAT_EQ(bubble->weight(1), 1.0f);
+  EXPECT_FLOAT_EQ(bubble->weight(2), 0.5f);
+  EXPECT_FLOAT_EQ(bubble->weight(3), 0.0f);
+  EXPECT_FLOAT_EQ(bubble->weight(BubbleComponent::SittingKind), 0.0f);
+  EXPECT_FLOAT_EQ(bubble->weight(BubbleComponent::MoodKind), 0.3f);
+  EXPECT_FLOAT_EQ(bubble->weight(BubbleComponent::RiseLevelKind), 0.7f);
+  EXPECT_FLOAT_EQ(bubble->weight(BubbleComponent::SickKind), 0.7f);
+  EXPECT_FLOAT_EQ(bubble->weight(BubbleComponent::StrikeKind), 0.0f);
+  EXPECT_FLOAT_EQ(bubble->weight(BubbleComponent::NoIconKind), 0.7f);
+}
+
+TEST_F(BubbleFixture, AFullFoodNeedIsDrawnHalfOfTheTime) {
+  crew.setNeed(1, 1.0f);
+  int food = 0, mood = 0, none = 0;
+  const int draws = 4000;
+  for (int i = 0; i < draws; ++i) {
+    const int kind = bubble->chooseIcon();
+    food += kind == 1;
+    mood += kind == BubbleComponent::MoodKind;
+    none += kind == BubbleComponent::NoIconKind;
+  }
+  EXPECT_EQ(food + mood + none, draws);
+  EXPECT_NEAR(food / double(draws), 0.5, 0.03);
+  EXPECT_NEAR(mood / double(draws), 0.15, 0.03);
+}
+
+TEST_F(BubbleFixture, IconsShowTheirAtlasCells) {
+  // Only one kind can be drawn besides "no icon": draw until it shows.
+  const auto showsCell = [&](int row, int column) {
+    for (int i = 0; i < 200; ++i)
+      if (bubble->chooseIcon() != BubbleComponent::NoIconKind) return shownCell() == std::make_pair(row, column);
+    return false;
+  };
+  crew.morale = 0.0f;
+  crew.crewState = CrewState::OnStrike;
+  bubble->chooseIcon();
+  EXPECT_FLOAT_EQ(bubble->weight(BubbleComponent::StrikeKind), 0.7f);
+
+  struct Case {
+    float morale;
+    int column;
+  };
+  for (const Case c : {Case{0.5f, 0}, Case{0.8f, 4}, Case{1.0f, 6}}) {
+    EXPECT_EQ(BubbleComponent::moodColumn(c.morale), c.column) << c.morale;
+  }
+  crew.crewState = CrewState::Normal;
+  crew.morale = 0.8f;
+  EXPECT_TRUE(showsCell(0, 4));
+  const VisMBSimpleVertex_t& corner = bubble->meshBuffer()->GetVertices()[2];
+  EXPECT_FLOAT_EQ(corner.pos[0], 0.4f);
+  EXPECT_FLOAT_EQ(corner.pos[2], -0.4f);
+  EXPECT_FLOAT_EQ(corner.texcoord0[0], 5.0f / 8.0f);
+  EXPECT_FLOAT_EQ(corner.texcoord0[1], 1.0f / 8.0f);
+  EXPECT_EQ(corner.color, 0xFFFFFFFFu);
+}
+
+TEST_F(BubbleFixture, ShowsSevenSecondsAboveTheFigureOnlyWhileTheFigureIsShown) {
+  crew.setNeed(1, 1.0f);
+  crew.morale = 0.0f;
+  // Draw until something other than "no icon" is shown.
+  for (int i = 0; i < 50 && bubble->showTimeLeft() <= 0.0f; ++i) endPause();
+  ASSERT_FLOAT_EQ(bubble->showTimeLeft(), 7.0f);
+
+  figure->SetVisibleBitmask(0);
+  tick.emit(1.0f);
+  EXPECT_EQ(bubble->quad()->GetVisibleBitmask(), 0u);
+
+  figure->SetVisibleBitmask(0xFFE88FFFu);
+  tick.emit(1.0f);
+  EXPECT_EQ(bubble->quad()->GetVisibleBitmask(), 0xFFE88FFFu);
+  const hkvVec3 at = bubble->quad()->GetPosition();
+  EXPECT_FLOAT_EQ(at.x, 3.0f);
+  EXPECT_FLOAT_EQ(at.z, 0.8f);
+
+  tick.emit(5.5f);  // 7.5 s shown in all
+  EXPECT_EQ(bubble->quad()->GetVisibleBitmask(), 0u);
+  EXPECT_GE(bubble->pauseLeft(), 10.0f);
+}
+
+TEST(BubbleComponentTest, GoesOnlyOnEntities) {
+  BubbleComponent bubble;
+  VisObject3D_cl plain;
+  VString error;
+  EXPECT_FALSE(bubble.CanAttachToObject(&plain, error));
+  EXPECT_STREQ(error.AsChar(), "Component can only be added to instances of VisBaseEntity_cl or derived classes.");
+  Vision::Game.RemoveAllObjects();
+}

@@ -1,0 +1,96 @@
+// Render contexts: the frame's off-screen pass, the view controls of a context, and a camera that
+// rides on a scene object.
+#include "Platform/engine/Renderer.h"
+#include "Platform/engine/Vision.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+struct CountingLoop : IVisRenderLoop_cl {
+  int runs = 0;
+  void OnRenderLoop(void*) override {
+    ++runs;
+    Vision::RenderLoopHelper.ClearScreen(VIS_CLEAR_COLOR, 0x11223344u, 1.0f, 0, 1);
+  }
+};
+
+}  // namespace
+
+TEST(RenderContexts, OnlyContextsWithALoopAndATargetRenderOncePerFrame) {
+  VisRenderContext_cl full, noTarget;
+  VisRenderableTextureConfig_t config;
+  config.m_iWidth = 64;
+  config.m_iHeight = 32;
+  VisRenderableTexturePtr target(Vision::TextureManager.CreateRenderableTexture("t", config, 0));
+  auto* loop = new CountingLoop;
+  full.SetRenderTarget(0, target.get());
+  full.SetRenderLoop(loop);
+  noTarget.SetRenderLoop(new CountingLoop);
+  VisRenderer_cl::AddRenderContext(&full);
+  VisRenderer_cl::AddRenderContext(&full);  // once only
+  VisRenderer_cl::AddRenderContext(&noTarget);
+  VisRenderer_cl::RenderContexts();
+  EXPECT_EQ(loop->runs, 1);
+  EXPECT_TRUE(full.WasRecentlyRendered());
+  EXPECT_FALSE(noTarget.WasRecentlyRendered());
+  EXPECT_EQ(target->GetRenderCount(), 1);
+  EXPECT_EQ(target->GetClearColour(), 0x11223344u);
+  VisRenderer_cl::RemoveRenderContext(&full);
+  VisRenderer_cl::RemoveRenderContext(&noTarget);
+  VisRenderer_cl::RenderContexts();
+  EXPECT_EQ(loop->runs, 1);
+  // Outside a loop there is no target to clear.
+  Vision::RenderLoopHelper.ClearScreen(VIS_CLEAR_COLOR, 0, 1.0f, 0, 1);
+  EXPECT_EQ(target->GetClearCount(), 1);
+
+  config.m_iWidth = 0;
+  EXPECT_EQ(Vision::TextureManager.CreateRenderableTexture("empty", config, 0), nullptr);
+}
+
+TEST(RenderContexts, ClipPlanesRefuseAnEmptyRangeAndTheFilterDecidesWhatIsDrawn) {
+  VisRenderContext_cl context;
+  context.SetClipPlanes(1.0f, 500.0f);
+  context.SetClipPlanes(10.0f, 10.0f);
+  context.SetClipPlanes(-1.0f, 10.0f);
+  float nearPlane = 0, farPlane = 0;
+  context.GetClipPlanes(nearPlane, farPlane);
+  EXPECT_EQ(nearPlane, 1.0f);
+  EXPECT_EQ(farPlane, 500.0f);
+
+  VisBaseEntity_cl room;
+  room.SetVisibleBitmask(0x1000);
+  context.SetRenderFilterMask(0xFFE88FFFu);
+  EXPECT_FALSE(context.IsDrawn(room));
+  context.SetRenderFilterMask(0x1000);
+  EXPECT_TRUE(context.IsDrawn(room));
+}
+
+TEST(RenderContexts, ACameraOnAnObjectProjectsWhatLiesAheadOfIt) {
+  VisRenderContext_cl context;
+  VisRenderableTextureConfig_t config;
+  config.m_iWidth = 200;
+  config.m_iHeight = 100;
+  VisRenderableTexturePtr target(Vision::TextureManager.CreateRenderableTexture("view", config, 0));
+  context.SetRenderTarget(0, target.get());
+  context.SetFOV(90.0f, 0.0f);  // horizontal; the vertical follows the 2:1 target
+
+  VisBaseEntity_cl* rig = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(10, 0, 0));
+  rig->SetOrientation(hkvVec3(90, 0, 0));  // its x axis points along world y
+  context.GetCamera()->AttachToEntity(rig, hkvVec3(0, 0, 0));
+  float x = 0, y = 0;
+  ASSERT_TRUE(context.Project2D(hkvVec3(10, 50, 0), x, y));
+  EXPECT_NEAR(x, 100.0f, 1e-3f);
+  EXPECT_NEAR(y, 50.0f, 1e-3f);
+  // 45 degrees to the side at 90 degrees of view: the edge of the picture.
+  ASSERT_TRUE(context.Project2D(hkvVec3(-40, 50, 0), x, y));
+  EXPECT_NEAR(std::min(x, 200.0f - x), 0.0f, 1e-2f);
+  EXPECT_FALSE(context.Project2D(hkvVec3(10, -50, 0), x, y));  // behind
+
+  // The object goes: the camera stays where it was.
+  rig->Remove();
+  EXPECT_FLOAT_EQ(context.GetCamera()->GetPosition().x, 10.0f);
+  EXPECT_EQ(context.GetCamera()->GetParentEntity(), nullptr);
+}
