@@ -340,6 +340,7 @@ void GameManager::createUISyncs() {
   links.states = &mStateMachine;
   links.statesChangedSignal = &mStatesChangedSignal;
   links.gameTime = &mTimeLinks;
+  links.world = mWorld ? mWorld->gameWorld() : nullptr;
   for (UISyncType::Enum type : GameScreens) UISync::CreateUISync(mMovie.get(), type);
 }
 

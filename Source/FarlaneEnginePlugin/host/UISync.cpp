@@ -4,6 +4,7 @@
 #include "interface/EconomyUISync.h"
 #include "interface/GameStateUISync.h"
 #include "interface/GameTimeUISync.h"
+#include "interface/PlayerUISync.h"
 
 #include "framework/LocaDatabase.h"
 #include "framework/QuillLog.h"
@@ -30,6 +31,7 @@ std::array<UISync::Creator, UISyncType::LocaDatabase> gCreators = [] {
   creators[UISyncType::GameState] = &GameStateUISync::Create;
   creators[UISyncType::GameTime] = &GameTimeUISync::Create;
   creators[UISyncType::Economy] = &EconomyUISync::Create;
+  creators[UISyncType::Player] = &PlayerUISync::Create;
   creators[UISyncType::Options] = &Make<OptionsUISync>;
   return creators;
 }();
