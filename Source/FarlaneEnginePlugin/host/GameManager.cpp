@@ -5,6 +5,7 @@
 #include "host/UISync.h"
 
 #include "framework/ByteBuffer.h"
+#include "simulation/world/GameWorld.h"
 #include "online/PlayerProfileImpl.h"
 #include "presentation/PresentationRandom.h"
 
@@ -254,6 +255,8 @@ void GameManager::disconnectWorld() {
   mDockedCallback.disconnectAll();
   mUndockedCallback.disconnectAll();
   mNotificationGroup.disconnect();
+  mCrewEventNotifier.disconnect();
+  mShipEventNotifier.disconnect();
   if (mPopupManager) mPopupManager->disconnectFromWorld();
 }
 
@@ -313,6 +316,11 @@ void GameManager::onGameReady() {
   createUISyncs();
   mNotificationGroup.setMovie(mMovie.get());
   mNotificationGroup.connect(mWorld.get(), mPresentation.playerShip.get());
+  if (FarlaneBase::GameWorld* world = mWorld->gameWorld()) {
+    const OwnerRecheck recheck = OwnerRecheck::bind<&GameNotificationGroup::checkFlightRequirements>(&mNotificationGroup);
+    mCrewEventNotifier.connect(world->mPlayer, world->mPopupQueue, recheck);
+    mShipEventNotifier.connect(world->mPlayerShip.interior(), world->mPopupQueue, recheck);
+  }
   if (mWorld->shipMovementState() == 0) {
     if (mPresentation.stations) mPresentation.stations->showOrbitedStation();
     if (mPresentation.playerShip) {

@@ -14,6 +14,7 @@
 #include "host/GameSession.h"
 #include "host/MusicManager.h"
 #include "host/SolarSystemGenerationTask.h"
+#include "interface/EventNotifiers.h"
 #include "interface/GameTimeUISync.h"
 #include "interface/PopupManager.h"
 #include "presentation/AsyncPrefabLoader.h"
@@ -141,6 +142,9 @@ private:
   VScaleformMovieInstancePtr mMovie;
   FarlaneBase::SolarSystemCoordinate mDestination;
   GameNotificationGroup mNotificationGroup;
+  // The notification feeds of the group: they ask it to re-check the player after each post.
+  CrewEventNotifier mCrewEventNotifier;
+  ShipEventNotifier mShipEventNotifier;
   std::unique_ptr<PopupManager> mPopupManager;
   AsyncPrefabLoader mPrefabLoader;
   QuillBase::GameStateMachine mStateMachine;

@@ -2,6 +2,7 @@
 
 #include "host/OptionsUISync.h"
 #include "interface/EconomyUISync.h"
+#include "interface/EmplomentUISync.h"
 #include "interface/GameStateUISync.h"
 #include "interface/GameTimeUISync.h"
 #include "interface/PlayerUISync.h"
@@ -32,6 +33,7 @@ std::array<UISync::Creator, UISyncType::LocaDatabase> gCreators = [] {
   creators[UISyncType::GameTime] = &GameTimeUISync::Create;
   creators[UISyncType::Economy] = &EconomyUISync::Create;
   creators[UISyncType::Player] = &PlayerUISync::Create;
+  creators[UISyncType::Emploment] = &EmplomentUISync::Create;
   creators[UISyncType::Options] = &Make<OptionsUISync>;
   return creators;
 }();
