@@ -257,6 +257,7 @@ void GameManager::disconnectWorld() {
   mNotificationGroup.disconnect();
   mCrewEventNotifier.disconnect();
   mShipEventNotifier.disconnect();
+  mTutorialTipbox.disconnect();
   if (mPopupManager) mPopupManager->disconnectFromWorld();
 }
 
@@ -320,6 +321,9 @@ void GameManager::onGameReady() {
     const OwnerRecheck recheck = OwnerRecheck::bind<&GameNotificationGroup::checkFlightRequirements>(&mNotificationGroup);
     mCrewEventNotifier.connect(world->mPlayer, world->mPopupQueue, recheck);
     mShipEventNotifier.connect(world->mPlayerShip.interior(), world->mPopupQueue, recheck);
+    SystemManager* system = SystemManager::Find();
+    mTutorialTipbox.init(mMovie.get(), *world, system ? &system->getOptions() : nullptr,
+                         system ? &system->getStorageFolder() : nullptr);
   }
   if (mWorld->shipMovementState() == 0) {
     if (mPresentation.stations) mPresentation.stations->showOrbitedStation();

@@ -17,6 +17,7 @@
 #include "interface/EventNotifiers.h"
 #include "interface/GameTimeUISync.h"
 #include "interface/PopupManager.h"
+#include "interface/TutorialTipbox.h"
 #include "presentation/AsyncPrefabLoader.h"
 
 #include "framework/GameState.h"
@@ -145,6 +146,7 @@ private:
   // The notification feeds of the group: they ask it to re-check the player after each post.
   CrewEventNotifier mCrewEventNotifier;
   ShipEventNotifier mShipEventNotifier;
+  TutorialTipbox mTutorialTipbox;
   std::unique_ptr<PopupManager> mPopupManager;
   AsyncPrefabLoader mPrefabLoader;
   QuillBase::GameStateMachine mStateMachine;
