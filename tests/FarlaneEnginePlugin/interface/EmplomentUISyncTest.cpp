@@ -111,39 +111,51 @@ TEST_F(JobMarket, OpeningSendsLabelsOnceAndTheApplicantsInTheirRecordLayout) {
   EXPECT_EQ(invokes(Workers).size(), 2u);
 }
 
-// The world's crew slots join with the crew; until a slot can take the applicant, a hire changes
-// nothing: no money is taken and the applicant stays on the board.
-TEST_F(JobMarket, HiringIsRefusedWithoutMoneyIndexOrCrewSlot) {
+TEST_F(JobMarket, HiringChargesTheExactCostAndRefusesWhatThePlayerCannotDo) {
   openBar();
   const int before = office().applicantCount();
   const float money = player().getMoney();
+  const int crew = player().getNumberOfCrewMembers();
   struct Case {
     const char* what;
     std::vector<VScaleformValue> args;
   } refused[] = {{"index past the list", {VScaleformValue(before)}},
                  {"negative index", {VScaleformValue(-1)}},
                  {"not an int", {VScaleformValue(0.0f)}},
-                 {"no argument", {}},
-                 {"no crew slot takes the applicant", {VScaleformValue(0)}}};
+                 {"no argument", {}}};
   for (const Case& c : refused) {
     call("WorkerHired", c.args);
     EXPECT_EQ(office().applicantCount(), before) << c.what;
     EXPECT_FLOAT_EQ(player().getMoney(), money) << c.what;
   }
+  const CharacterProfile first = office().applicant(0);
+  player().addMoney(EmplomentUISync::HireCost(first), TransactionType::Trade);
+  const float funded = player().getMoney();
+  movie->ClearInvokes();
+  call("WorkerHired", {VScaleformValue(0)});
+  ASSERT_EQ(player().getNumberOfCrewMembers(), crew + 1);
+  EXPECT_FLOAT_EQ(player().getMoney(), funded - EmplomentUISync::HireCost(first));  // the exact cost
+  EXPECT_EQ(office().applicantCount(), before - 1);
+  EXPECT_EQ(invokes(Workers).size(), 1u);  // the board's change brings the new list
+
+  // Too little money: nothing changes.
   player().addMoney(-player().getMoney(), TransactionType::Trade);
   call("WorkerHired", {VScaleformValue(0)});
-  EXPECT_EQ(office().applicantCount(), before);
-  EXPECT_FLOAT_EQ(player().getMoney(), 0.0f);
+  EXPECT_EQ(office().applicantCount(), before - 1);
+  EXPECT_EQ(player().getNumberOfCrewMembers(), crew + 1);
+
+  // With eight crew members nobody more is hired.
+  player().addMoney(10000000.0f, TransactionType::Trade);
+  while (player().getNumberOfCrewMembers() < EmplomentUISync::MaximumCrew && office().applicantCount() > 0)
+    call("WorkerHired", {VScaleformValue(0)});
+  if (player().getNumberOfCrewMembers() < EmplomentUISync::MaximumCrew) return;  // the board ran out first
+  const int left = office().applicantCount();
+  call("WorkerHired", {VScaleformValue(0)});
+  EXPECT_EQ(office().applicantCount(), left);
 }
 
 TEST_F(JobMarket, PortraitOfTheSelectedApplicantOnly) {
   openBar();
-  // Boards give applicants their character ids once the crew's profile source joins the world;
-  // until then they have none, and selecting one builds nothing.
-  call("SelectedWorker", {VScaleformValue(0)});
-  EXPECT_TRUE(builder.built.empty());
-  const_cast<CharacterProfile&>(office().applicant(0)).mIdentity.mCharacterId = 41;
-  const_cast<CharacterProfile&>(office().applicant(1)).mIdentity.mCharacterId = 42;
   movie->ClearInvokes();
   call("SelectedWorker", {VScaleformValue(1)});
   call("SelectedWorker", {VScaleformValue(1)});  // built twice
