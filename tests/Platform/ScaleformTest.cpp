@@ -146,6 +146,7 @@ TEST(MovieValues, TextFormParsesAndRoundTrips) {
       {"\"a \\\"q\\\" \\\\ \\n \\t\"", "\"a \\\"q\\\" \\\\ \\n \\t\""},
       {"[1, \"a\", [true, []]] undefined", "[1, \"a\", [true, []]] undefined"},
       {"[1 2,3]", "[1, 2, 3]"},
+      {"7u 0u 4294967295u null [null, 3u]", "7u 0u 4294967295u null [null, 3u]"},
       {"", ""},
   };
   for (const Case& c : good) {
@@ -160,7 +161,7 @@ TEST(MovieValues, TextFormParsesAndRoundTrips) {
     ASSERT_TRUE(VScaleformValue::ParseList(joined, again, error));
     EXPECT_EQ(again, values);
   }
-  const char* bad[] = {"yes", "\"open", "[1, 2", "1.5x", "99999999999", "\"\\q\"", "]"};
+  const char* bad[] = {"yes", "\"open", "[1, 2", "1.5x", "99999999999", "\"\\q\"", "]", "4294967296u", "-1u", "u", "nul"};
   for (const char* text : bad) {
     std::vector<VScaleformValue> values;
     std::string error;
@@ -178,4 +179,59 @@ TEST(MovieVariables, ReadUndefinedUntilSetAndHoldCopies) {
   EXPECT_EQ(movie->GetVariable("_root.texts").ToText(), "[\"a\"]");
   EXPECT_TRUE(movie->GetVariable("_root.other").IsUndefined());
   EXPECT_TRUE(movie->GetInvokes().empty());
+}
+
+// What the screens write besides invokes: unsigned and null values, members of label clips,
+// clip functions, image slots and the paused flag, each a line of the record.
+TEST_F(MovieFixture, ClipMembersImagesAndPausesAreRecordedLines) {
+  auto& manager = VScaleformManager::GlobalManager();
+  ASSERT_TRUE(manager.SetRecordFile(home.path() + "movie.jsonl"));
+  VScaleformMovieInstance* movie = manager.LoadMovie("scaleform/GUIManager.gfx");
+  ASSERT_NE(movie, nullptr);
+
+  VScaleformValue kinds[] = {VScaleformValue(7u), VScaleformValue()};
+  kinds[1].SetNull();
+  EXPECT_TRUE(kinds[0].IsUInt() && !kinds[0].IsInt() && kinds[0].GetUInt() == 7u && kinds[0].GetInt() == 0);
+  EXPECT_TRUE(kinds[1].IsNull());
+  movie->Invoke("_root.guiManager.values", kinds, 2);
+
+  const char* labels = "_root.guiManager.planet_labels.planet_labels.planetLabels";
+  movie->SetVariable(labels, arrayOf({VScaleformValue::DisplayObject(movie, std::string(labels) + "[0]")}));
+  const VScaleformValue clip = movie->GetVariable(labels).GetArrayElement(0);
+  ASSERT_TRUE(clip.IsDisplayObject());
+  EXPECT_FALSE(VScaleformValue(3).GetMemberVariable("x").IsValid());
+  VScaleformVariable x = clip.GetMemberVariable("x");
+  x.WaitForAdvanceFinished();
+  x.InternalGetValue().SetNumber(12.5f);
+  EXPECT_TRUE(x.GetValue().IsUndefined());  // not written before UpdateActionScript
+  x.UpdateActionScript();
+  EXPECT_EQ(x.GetValue(), VScaleformValue(12.5f));
+  const VScaleformValue text("Tip");
+  clip.Invoke("gotoAndStop", &text, 1);
+  EXPECT_EQ(movie->GetInvokes().back().path, std::string(labels) + "[0].gotoAndStop");
+
+  VScaleformImageResource photo;
+  VTextureObject* texture = new VTextureObject("passphoto_17", 180, 220);
+  texture->AddRef();
+  EXPECT_FALSE(photo.assignTexture(texture, movie));  // no slot bound yet
+  photo.loadImageResource("scaleform/jobmarket.swf", "passphoto");
+  EXPECT_TRUE(photo.assignTexture(texture, movie));
+  texture->Release();
+  movie->SetPaused(true);
+  EXPECT_TRUE(movie->IsPaused());
+  manager.SetRecordFile("");
+
+  std::vector<nlohmann::json> lines;
+  for (const std::string& line : OrvantaTest::readLines(home.path() + "movie.jsonl")) lines.push_back(nlohmann::json::parse(line));
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[0]["args"], nlohmann::json::parse(R"([{"uint":7},{"null":null}])"));
+  EXPECT_EQ(lines[1]["kind"], "variable");
+  EXPECT_EQ(lines[1]["path"], std::string(labels) + "[0].x");
+  EXPECT_EQ(lines[1]["args"], nlohmann::json::parse(R"([{"float":12.5}])"));
+  EXPECT_EQ(lines[2]["kind"], "invoke");
+  EXPECT_EQ(lines[3]["kind"], "image");
+  EXPECT_EQ(lines[3]["path"], "passphoto");
+  EXPECT_EQ(lines[3]["args"], nlohmann::json::parse(R"([{"text":"scaleform/jobmarket.swf"},{"text":"passphoto_17"}])"));
+  EXPECT_EQ(lines[4]["kind"], "paused");
+  EXPECT_EQ(lines[4]["args"], nlohmann::json::parse(R"([{"bool":true}])"));
 }

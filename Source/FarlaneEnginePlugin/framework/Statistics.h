@@ -2,8 +2,14 @@
 // The finance log: every change of the player's money as a row (game time, amount, reason) in an
 // in-memory SQL database, with the sums the finance screen and the achievements ask for. Saved as
 // the bytes of its database image.
+//
+// Each row also keeps the running totals up to itself in (game time, row) order: the balance, the
+// income and the expenses of all reasons and of its own reason. A sum over a period is then the
+// difference of two indexed look-ups, so the finance page costs the same for a long game's log as
+// for a short one. The whole game's highest and lowest balance are kept as they grow.
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include "framework/QuillSQLiteDatabase.h"
@@ -85,6 +91,7 @@ public:
 
   StatisticsContext context;
   Quill::QuillBase::QuillSQLiteDatabase database;
+  // Plain per-row forms of the sums (any period); the getters answer from the running totals.
   sqlite3_stmt* insertStatement = nullptr;
   sqlite3_stmt* rowsStatement = nullptr;
   sqlite3_stmt* incomeOfTypeStatement = nullptr;
@@ -97,9 +104,43 @@ public:
   Quill::QuillBase::Callback<void (*)(float, int)> mMoneyChangedCallback;
 
 private:
+  struct Totals {
+    double income = 0.0;
+    double expenses = 0.0;
+  };
+
   void connectTo(const StatisticsContext& newContext);
   void finalizeStatements();
   float stepSum(sqlite3_stmt* statement);
+  // Adds the running-total columns to a log saved without them and fills every row's totals.
+  bool upgradeSchema();
+  bool rebuildRunningTotals();
+  void readTail();
+  void recomputeExtremes();
+  // The running totals of the last row with a game time at most (or, `strict`, below) `time`;
+  // type AllTypes for all reasons. False when there is none.
+  bool totalsUntil(double time, bool strict, int type, Totals& totals, double* balance);
+  float periodSum(double from, double to, int type, bool income);
+  int insertRow(double time, double amount, int reason);
+
+  sqlite3_stmt* runningInsertStatement = nullptr;
+  sqlite3_stmt* totalsUntilStatement = nullptr;
+  sqlite3_stmt* totalsBeforeStatement = nullptr;
+  sqlite3_stmt* typeTotalsUntilStatement = nullptr;
+  sqlite3_stmt* typeTotalsBeforeStatement = nullptr;
+
+  // The log's tail: where the next row's totals continue from.
+  bool mHasRows = false;
+  double mLastTime = 0.0;
+  double mBalance = 0.0;
+  Totals mTotals;
+  std::map<int, Totals> mTypeTotals;
+  // The extremes of the balances of the times before mLastTime (the last time's balance may still
+  // change); valid only while mExtremesKnown.
+  bool mExtremesKnown = false;
+  bool mHasEarlierBalance = false;
+  double mEarlierMaximum = 0.0;
+  double mEarlierMinimum = 0.0;
 };
 
 }  // namespace Quill::FarlaneBase

@@ -5,6 +5,7 @@
 #include "host/UISync.h"
 
 #include "framework/ByteBuffer.h"
+#include "simulation/world/GameWorld.h"
 #include "online/PlayerProfileImpl.h"
 #include "presentation/PresentationRandom.h"
 #include "presentation/TakingDumpActivityProxy.h"
@@ -258,6 +259,9 @@ void GameManager::disconnectWorld() {
   mDockedCallback.disconnectAll();
   mUndockedCallback.disconnectAll();
   mNotificationGroup.disconnect();
+  mCrewEventNotifier.disconnect();
+  mShipEventNotifier.disconnect();
+  mTutorialTipbox.disconnect();
   if (mPopupManager) mPopupManager->disconnectFromWorld();
 }
 
@@ -317,6 +321,14 @@ void GameManager::onGameReady() {
   createUISyncs();
   mNotificationGroup.setMovie(mMovie.get());
   mNotificationGroup.connect(mWorld.get(), mPresentation.playerShip.get());
+  if (FarlaneBase::GameWorld* world = mWorld->gameWorld()) {
+    const OwnerRecheck recheck = OwnerRecheck::bind<&GameNotificationGroup::checkFlightRequirements>(&mNotificationGroup);
+    mCrewEventNotifier.connect(world->mPlayer, world->mPopupQueue, recheck);
+    mShipEventNotifier.connect(world->mPlayerShip.interior(), world->mPopupQueue, recheck);
+    SystemManager* system = SystemManager::Find();
+    mTutorialTipbox.init(mMovie.get(), *world, system ? &system->getOptions() : nullptr,
+                         system ? &system->getStorageFolder() : nullptr);
+  }
   if (mWorld->shipMovementState() == 0) {
     if (mPresentation.stations) mPresentation.stations->showOrbitedStation();
     if (mPresentation.playerShip) {
@@ -344,6 +356,7 @@ void GameManager::createUISyncs() {
   links.states = &mStateMachine;
   links.statesChangedSignal = &mStatesChangedSignal;
   links.gameTime = &mTimeLinks;
+  links.world = mWorld ? mWorld->gameWorld() : nullptr;
   for (UISyncType::Enum type : GameScreens) UISync::CreateUISync(mMovie.get(), type);
 }
 

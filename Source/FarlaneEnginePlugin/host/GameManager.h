@@ -14,8 +14,10 @@
 #include "host/GameSession.h"
 #include "host/MusicManager.h"
 #include "host/SolarSystemGenerationTask.h"
+#include "interface/EventNotifiers.h"
 #include "interface/GameTimeUISync.h"
 #include "interface/PopupManager.h"
+#include "interface/TutorialTipbox.h"
 #include "presentation/AsyncPrefabLoader.h"
 
 #include "framework/GameState.h"
@@ -142,6 +144,10 @@ private:
   VScaleformMovieInstancePtr mMovie;
   FarlaneBase::SolarSystemCoordinate mDestination;
   GameNotificationGroup mNotificationGroup;
+  // The notification feeds of the group: they ask it to re-check the player after each post.
+  CrewEventNotifier mCrewEventNotifier;
+  ShipEventNotifier mShipEventNotifier;
+  TutorialTipbox mTutorialTipbox;
   std::unique_ptr<PopupManager> mPopupManager;
   AsyncPrefabLoader mPrefabLoader;
   QuillBase::GameStateMachine mStateMachine;

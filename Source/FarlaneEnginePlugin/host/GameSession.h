@@ -16,6 +16,7 @@
 #include <vector>
 
 namespace Quill::FarlaneBase {
+class GameWorld;
 class Player;
 class PopupQueue;
 class SpaceShip;
@@ -134,6 +135,8 @@ public:
   virtual const FarlaneBase::SpaceShipCatalogue* shipCatalogue() const = 0;
   virtual FarlaneBase::TimeKeeper* clock() = 0;
   virtual FarlaneBase::PopupQueue* popups() = 0;
+  // The whole world, for the interface screens that mirror it; null for a world that is no GameWorld.
+  virtual FarlaneBase::GameWorld* gameWorld() { return nullptr; }
   // The developer dump's data ("solarsystem.txt").
   virtual void gatherReport(WorldReport& report) const = 0;
 };

@@ -55,6 +55,7 @@ public:
   const FarlaneBase::SpaceShipCatalogue* shipCatalogue() const override;
   FarlaneBase::TimeKeeper* clock() override;
   FarlaneBase::PopupQueue* popups() override;
+  FarlaneBase::GameWorld* gameWorld() override { return mWorld.get(); }
   void gatherReport(WorldReport& report) const override;
 
   static DockPlace::Enum PlaceOf(FarlaneBase::PlanetaryObject* planet);

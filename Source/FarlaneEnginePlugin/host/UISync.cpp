@@ -2,8 +2,10 @@
 
 #include "host/OptionsUISync.h"
 #include "interface/EconomyUISync.h"
+#include "interface/EmplomentUISync.h"
 #include "interface/GameStateUISync.h"
 #include "interface/GameTimeUISync.h"
+#include "interface/PlayerUISync.h"
 
 #include "framework/LocaDatabase.h"
 #include "framework/QuillLog.h"
@@ -30,6 +32,8 @@ std::array<UISync::Creator, UISyncType::LocaDatabase> gCreators = [] {
   creators[UISyncType::GameState] = &GameStateUISync::Create;
   creators[UISyncType::GameTime] = &GameTimeUISync::Create;
   creators[UISyncType::Economy] = &EconomyUISync::Create;
+  creators[UISyncType::Player] = &PlayerUISync::Create;
+  creators[UISyncType::Emploment] = &EmplomentUISync::Create;
   creators[UISyncType::Options] = &Make<OptionsUISync>;
   return creators;
 }();

@@ -18,6 +18,9 @@
 namespace Quill::QuillBase {
 class LocaDatabase;
 }
+namespace Quill::FarlaneBase {
+class GameWorld;
+}
 
 namespace Quill::Farlane {
 
@@ -44,6 +47,7 @@ struct UISyncType {
 class UISync;
 struct GameTimeUISyncLinks;
 struct EconomyUISyncLinks;
+class PlayerPageSources;
 
 // Calls the movie function at `path` (full path from "_root.") with the N values; answers the
 // movie's result, undefined without a movie.
@@ -66,6 +70,10 @@ struct UISyncGameLinks {
   QuillBase::Signal<void (*)(void)>* statesChangedSignal = nullptr;
   const GameTimeUISyncLinks* gameTime = nullptr;  // the time bar's clock, ship and game speed
   const EconomyUISyncLinks* economy = nullptr;  // the merchant screen's player and market
+  // The running game's world: the player's, the navigation's and the job market's screens read it.
+  FarlaneBase::GameWorld* world = nullptr;
+  // The crew's best pilots and the fight catalogue's ammunition for the clipboard (null: unknown).
+  const PlayerPageSources* playerPages = nullptr;
 };
 
 // Slots 0..11 hold the synchronisers by type, slot 12 the localisation database. The registry

@@ -7,6 +7,8 @@
 #include "online/PlayerProfileImpl.h"
 
 #include "Platform/engine/App.h"
+#include "Platform/engine/Input.h"
+#include "Platform/engine/Vision.h"
 #include "Platform/engine/Log.h"
 #include "Platform/storefront/Storefront.h"
 
@@ -45,10 +47,17 @@ void MainMenu::loadScene(VScaleformMovieInstance* movie, bool playIntro) {
   mMovie = movie;
   mSceneLoaded = true;
   mIntroRequested = playIntro;
-  // The intro sequence is not part of this build: the menu music starts at once and the menu
-  // shows once the movie reports itself.
-  if (SystemManager* manager = SystemManager::Find()) manager->getSoundManager().playMusic("menu");
-  mStartOnMovieLoaded = true;
+  if (playIntro) {
+    // The movie's own report is not the reveal while the intro plays: its timer (or a skip) is.
+    mIntroTimer = IntroDuration;
+    mMenuStartTimer = MenuRevealTime;
+    mIntroRunning = true;
+    mStartOnMovieLoaded = false;
+  } else {
+    finishIntro();
+    playMenuMusic();
+    mStartOnMovieLoaded = true;
+  }
   mStartTimer = NoTimer;
   mMovieCallCallback.connect(Game::ScaleformSignal);
   mFrameCallback.connect(Game::UpdateSceneBeginSignal);
@@ -61,7 +70,39 @@ void MainMenu::unloadScene() {
   mSceneLoaded = false;
 }
 
+void MainMenu::finishIntro() {
+  mIntroTimer = NoTimer;
+  mMenuStartTimer = NoTimer;
+  mIntroRunning = false;
+}
+
+void MainMenu::playMenuMusic() {
+  if (SystemManager* manager = SystemManager::Find()) manager->getSoundManager().playMusic("menu");
+}
+
+bool MainMenu::SkipRequested() {
+  if (VInputManager::GetMouse().IsButtonPressed(0) || Vision::Key.IsPressed(SkipKey)) return true;
+  const VMultiTouchInput& touch = VInputManager::GetMultiTouchInput();
+  for (int point = 0; point < VMultiTouchInput::MaxTouchPoints; ++point)
+    if (touch.IsActiveTouch(point)) return true;
+  return false;
+}
+
 void MainMenu::update(float dt) {
+  mIntroTimer -= dt;
+  if (mIntroTimer < 0.0f) finishIntro();
+  mMenuStartTimer -= dt;
+  if (mMenuStartTimer < 0.0f) {
+    playMenuMusic();
+    mMenuStartTimer = NoTimer;
+    invokeMovie(mMovie.get(), "_root.guiManager.mainmenuStart", {VScaleformValue(true)});
+  }
+  mInputDelay -= dt;
+  if (mIntroRunning && mInputDelay < 0.0f && SkipRequested()) {
+    finishIntro();
+    playMenuMusic();
+    invokeMovie(mMovie.get(), "_root.guiManager.mainmenuStart", {VScaleformValue(false)});
+  }
   mStartTimer -= dt;
   if (mStartTimer < LoadingScreenLead) {
     if (SystemManager* manager = SystemManager::Find()) manager->setLoadingScreenVisibility(true);

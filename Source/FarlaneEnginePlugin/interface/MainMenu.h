@@ -21,6 +21,12 @@ public:
   static constexpr int EmptySlotTextId = 3260;
 
   static constexpr float NoTimer = 100000000.0f;
+  // The intro: the menu shows at 23 s, the camera reaches the menu view at 26.67 s; a click, key
+  // or touch skips both, but not within the first second.
+  static constexpr float IntroDuration = 26.666666f;
+  static constexpr float MenuRevealTime = 23.0f;
+  static constexpr float SkipDelay = 1.0f;
+  static constexpr unsigned SkipKey = 156;
   static constexpr float StartDelay = 0.5f;
   // The loading screen shows for the last part of the start delay.
   static constexpr float LoadingScreenLead = 0.1f;
@@ -47,6 +53,11 @@ public:
   // The menu draws into the movie from now on; the intro flag says whether this is the program's
   // first menu (after a game it is not).
   void loadScene(VScaleformMovieInstance* movie, bool playIntro);
+  // Ends the intro at once: the camera is at the menu view and the intro may no longer be skipped.
+  void finishIntro();
+  bool isIntroRunning() const { return mIntroRunning; }
+  float getIntroTimer() const { return mIntroTimer; }
+  float getMenuStartTimer() const { return mMenuStartTimer; }
   void unloadScene();
   // "_root.guiManager.mainmenuSetSlotData" with, per slot, its line and whether a save is there.
   void sendSlotData();
@@ -70,6 +81,9 @@ public:
 
 private:
   void startLoad();
+  void playMenuMusic();
+  // A click, a key or a touch this frame.
+  static bool SkipRequested();
   void onStartDue();
   void showPopup(const char* title, const char* message, std::initializer_list<const char*> buttons);
   void showDeleteConfirmation(int slot);
@@ -84,6 +98,10 @@ private:
   QuillBase::Callback<void (*)(void)> mStartCallback{0};
   bool mSceneLoaded = false;
   bool mIntroRequested = false;
+  float mIntroTimer = NoTimer;
+  float mMenuStartTimer = NoTimer;
+  bool mIntroRunning = false;
+  float mInputDelay = SkipDelay;
 };
 
 }  // namespace Quill::Farlane

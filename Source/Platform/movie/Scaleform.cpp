@@ -1,11 +1,14 @@
 #include "Platform/movie/Scaleform.h"
 
+#include "Platform/engine/Render.h"
 #include "Platform/engine/Vision.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <sstream>
 
@@ -23,6 +26,30 @@ void VScaleformValue::SetInt(int v) {
   SetUndefined();
   mType = Type::Int;
   mInt = v;
+}
+void VScaleformValue::SetUInt(unsigned int v) {
+  SetUndefined();
+  mType = Type::UInt;
+  mUInt = v;
+}
+void VScaleformValue::SetNull() {
+  SetUndefined();
+  mType = Type::Null;
+}
+VScaleformValue VScaleformValue::DisplayObject(VScaleformMovieInstance* movie, const std::string& path) {
+  VScaleformValue clip;
+  clip.mType = Type::DisplayObject;
+  clip.mText = path;
+  clip.mMovie = movie;
+  return clip;
+}
+VScaleformVariable VScaleformValue::GetMemberVariable(const char* name) const {
+  if (mType != Type::DisplayObject || !mMovie) return VScaleformVariable();
+  return VScaleformVariable(mMovie, mText + "." + (name ? name : ""));
+}
+VScaleformValue VScaleformValue::Invoke(const char* name, const VScaleformValue* args, unsigned int count) const {
+  if (mType != Type::DisplayObject || !mMovie) return VScaleformValue();
+  return mMovie->Invoke((mText + "." + (name ? name : "")).c_str(), args, count);
 }
 void VScaleformValue::SetNumber(float v) {
   SetUndefined();
@@ -56,6 +83,9 @@ bool VScaleformValue::operator==(const VScaleformValue& o) const {
     case Type::Undefined: return true;
     case Type::Bool: return mBool == o.mBool;
     case Type::Int: return mInt == o.mInt;
+    case Type::UInt: return mUInt == o.mUInt;
+    case Type::Null: return true;
+    case Type::DisplayObject: return mText == o.mText && mMovie == o.mMovie;
     case Type::Number: return mNumber == o.mNumber;
     case Type::String: return mText == o.mText;
     case Type::Array: return mElements == o.mElements;
@@ -117,6 +147,13 @@ struct ValueParser {
       out.SetBool(word == "true");
     } else if (word == "undefined") {
       out.SetUndefined();
+    } else if (word == "null") {
+      out.SetNull();
+    } else if (word.size() > 1 && word.back() == 'u' && word.find_first_not_of("0123456789") == word.size() - 1) {
+      errno = 0;
+      const unsigned long long v = std::strtoull(word.c_str(), nullptr, 10);
+      if (errno == ERANGE || v > UINT32_MAX) return fail("unsigned integer out of range \"" + word + "\"");
+      out.SetUInt(static_cast<unsigned>(v));
     } else {
       char* stop = nullptr;
       errno = 0;
@@ -171,6 +208,9 @@ nlohmann::json toJson(const VScaleformValue& v) {
     case T::Undefined: return {{"undefined", nullptr}};
     case T::Bool: return {{"bool", v.GetBool()}};
     case T::Int: return {{"int", v.GetInt()}};
+    case T::UInt: return {{"uint", v.GetUInt()}};
+    case T::Null: return {{"null", nullptr}};
+    case T::DisplayObject: return {{"clip", v.GetDisplayPath()}};
     case T::Number: return {{"float", v.GetNumber()}};
     case T::String: return {{"text", v.GetString()}};
     case T::Array: {
@@ -189,6 +229,9 @@ std::string VScaleformValue::ToText() const {
     case Type::Undefined: return "undefined";
     case Type::Bool: return mBool ? "true" : "false";
     case Type::Int: return std::to_string(mInt);
+    case Type::UInt: return std::to_string(mUInt) + "u";
+    case Type::Null: return "null";
+    case Type::DisplayObject: return "<" + mText + ">";
     case Type::Number: return numberText(mNumber);
     case Type::String: {
       std::string s = "\"";
@@ -254,6 +297,46 @@ VScaleformValue VScaleformMovieInstance::GetVariable(const char* path) const {
 
 void VScaleformMovieInstance::SetVariable(const char* path, const VScaleformValue& value) {
   mVariables[path ? path : ""] = value;
+}
+
+void VScaleformMovieInstance::WriteVariable(const std::string& path, const VScaleformValue& value) {
+  mVariables[path] = value;
+  VScaleformManager::GlobalManager().RecordCall("variable", mFileName, path.c_str(), &value, 1);
+}
+
+void VScaleformMovieInstance::SetPaused(bool paused) {
+  mPaused = paused;
+  const VScaleformValue value(paused);
+  VScaleformManager::GlobalManager().RecordCall("paused", mFileName, "", &value, 1);
+}
+
+VScaleformValue VScaleformVariable::GetValue() const { return mMovie ? mMovie->GetVariable(mPath.c_str()) : VScaleformValue(); }
+
+void VScaleformVariable::UpdateActionScript() {
+  if (mMovie) mMovie->WriteVariable(mPath, mPending);
+}
+
+// ---- image slots ----
+
+void VScaleformImageResource::loadImageResource(const char* subMovie, const char* imageName) {
+  mSubMovie = subMovie ? subMovie : "";
+  mImageName = imageName ? imageName : "";
+  mTexture.clear();
+}
+
+bool VScaleformImageResource::assignTexture(VTextureObject* texture, VScaleformMovieInstance* movie) {
+  if (!IsLoaded() || !texture) return false;
+  mTexture = texture->GetFilename();
+  const VScaleformValue args[] = {VScaleformValue(mSubMovie.c_str()), VScaleformValue(mTexture.c_str())};
+  VScaleformManager::GlobalManager().RecordCall("image", movie ? movie->GetFileName() : std::string(), mImageName.c_str(),
+                                                args, 2);
+  return true;
+}
+
+void VScaleformImageResource::release() {
+  mSubMovie.clear();
+  mImageName.clear();
+  mTexture.clear();
 }
 
 void VScaleformMovieInstance::SetSize(int width, int height) {
@@ -358,7 +441,7 @@ void VScaleformManager::RecordCall(const char* kind, const std::string& movie, c
   line["frame"] = Vision::GetFrameCount();
   line["kind"] = kind;
   line["movie"] = movie;
-  line[std::string(kind) == "invoke" ? "path" : "method"] = name ? name : "";
+  line[std::string(kind) == "call" ? "method" : "path"] = name ? name : "";
   nlohmann::json values = nlohmann::json::array();
   for (unsigned i = 0; args && i < count; ++i) values.push_back(toJson(args[i]));
   line["args"] = values;

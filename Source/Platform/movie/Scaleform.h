@@ -15,13 +15,17 @@
 #include <string>
 #include <vector>
 
+class VScaleformMovieInstance;
+class VScaleformVariable;
+
 class VScaleformValue {
 public:
-  enum class Type { Undefined, Bool, Int, Number, String, Array };
+  enum class Type { Undefined, Bool, Int, UInt, Number, String, Array, Null, DisplayObject };
 
   VScaleformValue() = default;
   VScaleformValue(bool v) { SetBool(v); }
   VScaleformValue(int v) { SetInt(v); }
+  VScaleformValue(unsigned int v) { SetUInt(v); }
   VScaleformValue(float v) { SetNumber(v); }
   VScaleformValue(const char* v) { SetString(v); }
 
@@ -29,6 +33,10 @@ public:
   bool IsUndefined() const { return mType == Type::Undefined; }
   bool IsBool() const { return mType == Type::Bool; }
   bool IsInt() const { return mType == Type::Int; }
+  bool IsUInt() const { return mType == Type::UInt; }
+  bool IsNull() const { return mType == Type::Null; }
+  // A clip of the movie (an element of a label list, say): its members are movie variables.
+  bool IsDisplayObject() const { return mType == Type::DisplayObject; }
   bool IsNumber() const { return mType == Type::Number; }
   bool IsString() const { return mType == Type::String; }
   bool IsArray() const { return mType == Type::Array; }
@@ -36,14 +44,28 @@ public:
   // Reading another kind answers false, 0, 0.0 or "".
   bool GetBool() const { return mType == Type::Bool && mBool; }
   int GetInt() const { return mType == Type::Int ? mInt : 0; }
+  unsigned int GetUInt() const { return mType == Type::UInt ? mUInt : 0u; }
   float GetNumber() const { return mType == Type::Number ? mNumber : 0.0f; }
   const char* GetString() const { return mType == Type::String ? mText.c_str() : ""; }
 
   void SetUndefined();
   void SetBool(bool v);
   void SetInt(int v);
+  void SetUInt(unsigned int v);
+  void SetNull();
   void SetNumber(float v);
   void SetString(const char* v);  // the text is copied
+  // A text field's text (the movie shows it as typed text, not as a string value).
+  void SetText(const char* v) { SetString(v); }
+
+  // The clip at `path` of the movie (tests and the movie stand-in make these).
+  static VScaleformValue DisplayObject(VScaleformMovieInstance* movie, const std::string& path);
+  const std::string& GetDisplayPath() const { return mText; }
+  // A member variable of the clip; an unbound variable for any other value.
+  VScaleformVariable GetMemberVariable(const char* name) const;
+  // Calls a function of the clip (recorded as an invoke of "clip path.name"); undefined for
+  // another value.
+  VScaleformValue Invoke(const char* name, const VScaleformValue* args = nullptr, unsigned int count = 0) const;
 
   // Movie code makes arrays through VScaleformMovieInstance::createScaleformArray; scripts here.
   void SetEmptyArray();
@@ -56,7 +78,8 @@ public:
   bool operator==(const VScaleformValue& other) const;
 
   // Text form used by scripts and the record:
-  //   true false 12 -3 1.5 "text with \" \\ \n \t" [1, "a", [true]] undefined
+  //   true false 12 -3 7u 1.5 "text with \" \\ \n \t" [1, "a", [true]] undefined null
+  // (a clip reads <clip path>)
   std::string ToText() const;
   // Parses a blank-separated list of values; false with a message on error.
   static bool ParseList(const std::string& text, std::vector<VScaleformValue>& out, std::string& error);
@@ -65,9 +88,32 @@ private:
   Type mType = Type::Undefined;
   bool mBool = false;
   int mInt = 0;
+  unsigned int mUInt = 0;
   float mNumber = 0.0f;
-  std::string mText;
+  std::string mText;  // a string, or a clip's path
   std::vector<VScaleformValue> mElements;
+  VScaleformMovieInstance* mMovie = nullptr;  // a clip's movie
+};
+
+// A movie variable bound by path. Reading takes the movie's current value; a write is the three
+// steps WaitForAdvanceFinished, a change of InternalGetValue(), UpdateActionScript, and reaches
+// the movie (and the record) at the last step.
+class VScaleformVariable {
+public:
+  VScaleformVariable() = default;
+  VScaleformVariable(VScaleformMovieInstance* movie, std::string path) : mMovie(movie), mPath(std::move(path)) {}
+
+  bool IsValid() const { return mMovie != nullptr; }
+  const std::string& GetPath() const { return mPath; }
+  VScaleformValue GetValue() const;
+  void WaitForAdvanceFinished() {}
+  VScaleformValue& InternalGetValue() { return mPending; }
+  void UpdateActionScript();
+
+private:
+  VScaleformMovieInstance* mMovie = nullptr;
+  std::string mPath;
+  VScaleformValue mPending;
 };
 
 class VScaleformMovieInstance;
@@ -115,6 +161,14 @@ public:
   // copies; write a changed value back with SetVariable.
   VScaleformValue GetVariable(const char* path) const;
   void SetVariable(const char* path, const VScaleformValue& value);
+  // The variable bound to the path (kept by callers to write it every frame).
+  VScaleformVariable GetVariableBinding(const char* path) { return VScaleformVariable(this, path ? path : ""); }
+  // A write through a bound variable: stored and recorded.
+  void WriteVariable(const std::string& path, const VScaleformValue& value);
+
+  // Stops (true) or resumes the movie's playback.
+  void SetPaused(bool paused);
+  bool IsPaused() const { return mPaused; }
 
   // The movie calls the game: raises the external-interface callback (and records the call).
   void ExternalCall(const char* method, const VScaleformValue* args = nullptr, unsigned int count = 0);
@@ -138,6 +192,28 @@ private:
   int mRefs = 0;
   std::vector<InvokeRecord> mInvokes;
   std::map<std::string, VScaleformValue> mVariables;
+  bool mPaused = false;
+};
+
+class VTextureObject;
+
+// A named image of a sub-movie whose picture the game replaces by an engine texture (portraits,
+// pass photos). Each assignment is recorded as an image line.
+class VScaleformImageResource {
+public:
+  void loadImageResource(const char* subMovie, const char* imageName);
+  bool IsLoaded() const { return !mImageName.empty(); }
+  // False, with nothing recorded, before loadImageResource or without a texture.
+  bool assignTexture(VTextureObject* texture, VScaleformMovieInstance* movie);
+  const std::string& GetSubMovie() const { return mSubMovie; }
+  const std::string& GetImageName() const { return mImageName; }
+  const std::string& GetAssignedTexture() const { return mTexture; }
+  void release();
+
+private:
+  std::string mSubMovie;
+  std::string mImageName;
+  std::string mTexture;
 };
 
 using VScaleformMovieInstancePtr = VSmartPtr<VScaleformMovieInstance>;
@@ -178,6 +254,7 @@ public:
   bool SetRecordFile(const std::string& path);
   void RecordCall(const char* kind, const std::string& movie, const char* name, const VScaleformValue* args,
               unsigned int count);
+  bool IsRecording() const { return mRecordFile != nullptr; }
 
 private:
   std::vector<VScaleformMovieInstancePtr> mMovies;

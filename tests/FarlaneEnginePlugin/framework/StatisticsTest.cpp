@@ -157,6 +157,104 @@ TEST_F(FinanceLog, RunningExtremesAgreeWithTheRowByRowDefinition) {
   EXPECT_LT(log.getMinimumBalance(), 0.0f);
 }
 
+// The kept running totals answer what the plain per-row sums answer, also after rows dated
+// before the last one (which shift every later row's totals).
+TEST_F(FinanceLog, RunningTotalsAgreeWithThePlainSums) {
+  const float amounts[] = {-2500.0f, 300.0f, 300.0f, -10.0f, 4000.0f, -4500.0f, 12.5f, -1.0f, 800.0f, -799.0f};
+  for (int i = 0; i < 40; ++i) at(i * 0.5, amounts[i % 10], i % 7);
+  for (int i = 0; i < 20; ++i) at((i * 37 % 23) * 0.5, amounts[(i + 3) % 10], i % 7);  // out of order, ties
+  for (int i = 0; i < 10; ++i) at(20.0 + i, amounts[i], i % 7);  // in order again after the rebuild
+  const struct {
+    double from, to;
+  } periods[] = {{0.0, 99999.0}, {2.0, 6.5}, {3.0, 3.0}, {0.0, 0.0}, {11.5, 24.0}, {50.0, 60.0}, {7.0, 2.0}};
+  for (const auto& p : periods) {
+    for (int type : {0, 3, 6, int(TransactionType::AllTypes), int(TransactionType::StartCapital)}) {
+      const bool all = type == TransactionType::AllTypes;
+      const float plainIncome = all ? log.querySum(p.from, p.to, log.incomeStatement)
+                                    : log.querySumForType(type, p.from, p.to, log.incomeOfTypeStatement);
+      const float plainExpenses = all ? log.querySum(p.from, p.to, log.expensesStatement)
+                                      : log.querySumForType(type, p.from, p.to, log.expensesOfTypeStatement);
+      EXPECT_NEAR(log.getIncome(p.from, p.to, type), plainIncome, 0.01f) << p.from << ".." << p.to << " type " << type;
+      EXPECT_NEAR(log.getExpenses(p.from, p.to, type), plainExpenses, 0.01f) << p.from << ".." << p.to << " type " << type;
+    }
+    const float plainBalance = log.querySum(0.0, p.to, log.incomeStatement) + log.querySum(0.0, p.to, log.expensesStatement);
+    EXPECT_NEAR(log.getBalanceUntil(p.to), plainBalance, 0.01f) << p.to;
+  }
+  EXPECT_FLOAT_EQ(log.getMaximumBalance(), CorrelatedExtreme(log, "MAX", 0.0, 99999.0));
+  EXPECT_FLOAT_EQ(log.getMinimumBalance(), CorrelatedExtreme(log, "MIN", 0.0, 99999.0));
+}
+
+// Rows of one game time: only the balance after the last of them is a balance the game had.
+TEST_F(FinanceLog, ExtremesCountTheBalanceAfterAllRowsOfATime) {
+  at(1.0, 50000.0f, TransactionType::Trade);
+  at(1.0, -50000.0f, TransactionType::Ship);
+  EXPECT_FLOAT_EQ(log.getMaximumBalance(), 20000.0f);
+  at(2.0, -30000.0f, TransactionType::Crew);
+  at(2.0, 30000.0f, TransactionType::Loans);
+  EXPECT_FLOAT_EQ(log.getMinimumBalance(), 20000.0f);
+  at(3.0, -1.0f, TransactionType::Crew);
+  EXPECT_FLOAT_EQ(log.getMinimumBalance(), 19999.0f);
+  EXPECT_FLOAT_EQ(log.getMaximumBalance(), 20000.0f);
+}
+
+// A log saved before the running totals existed: three columns, no indexes.
+TEST(Statistics, LogSavedWithoutRunningTotalsIsUpgradedOnLoad) {
+  Quill::QuillBase::QuillSQLiteDatabase old;
+  ASSERT_TRUE(old.createEmptyDatabaseToMemory());
+  const char* sql =
+      "CREATE TABLE Transactions (GameTime FLOAT, Amount FLOAT, Type TINYINT);"
+      "INSERT INTO Transactions VALUES (0, 1000, 126), (2, -300, 3), (2, 700, 0), (1, 50, 0);";
+  ASSERT_EQ(sqlite3_exec(old.db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+  StatisticsRecord record;
+  record.set_database_image(reinterpret_cast<const char*>(old.imageData()), old.imageSize());
+
+  FakeWorld world;
+  Statistics log;
+  ASSERT_TRUE(log.load(world.context(), record));
+  EXPECT_FLOAT_EQ(log.getBalanceUntil(1.5), 1050.0f);
+  EXPECT_FLOAT_EQ(log.getIncome(1, 2, TransactionType::Trade), 750.0f);
+  EXPECT_FLOAT_EQ(log.getExpenses(0, 5, TransactionType::AllTypes), -300.0f);
+  EXPECT_FLOAT_EQ(log.getMaximumBalance(), 1450.0f);
+  world.time = 3.0;
+  world.addMoney(-2000.0f, TransactionType::Ship);
+  EXPECT_FLOAT_EQ(log.getBalanceUntil(3.0), -550.0f);
+  EXPECT_FLOAT_EQ(log.getMinimumBalance(), -550.0f);
+}
+
+int PreparedStatementCount(Statistics& log) {
+  int count = 0;
+  for (sqlite3_stmt* s = sqlite3_next_stmt(log.database.db, nullptr); s; s = sqlite3_next_stmt(log.database.db, s)) ++count;
+  return count;
+}
+
+TEST_F(FinanceLog, PreparingAgainReplacesTheStatementsInsteadOfAddingTo) {
+  const int prepared = PreparedStatementCount(log);
+  log.prepareStatements();
+  log.prepareStatements();
+  EXPECT_EQ(PreparedStatementCount(log), prepared);
+  at(1.0, 10.0f, TransactionType::Trade);
+  EXPECT_FLOAT_EQ(log.getBalanceUntil(1.0), 20010.0f);
+}
+
+TEST_F(FinanceLog, ApplyingTheSameImageAgainKeepsTheOpenLog) {
+  at(1.0, 10.0f, TransactionType::Trade);
+  StatisticsRecord record;
+  log.save(record);
+  const std::string database = log.database.name;
+  ASSERT_TRUE(log.load(world.context(), record));
+  EXPECT_EQ(log.database.name, database);  // not reopened
+  EXPECT_EQ(Rows(log, 0, 99999).size(), 2u);
+
+  at(2.0, 5.0f, TransactionType::Trade);  // now the log differs from the image: it is reopened
+  const std::size_t filesBefore = Quill::QuillBase::MemoryFileSystem::fileCount();
+  ASSERT_TRUE(log.load(world.context(), record));
+  EXPECT_NE(log.database.name, database);
+  EXPECT_EQ(Rows(log, 0, 99999).size(), 2u);
+  EXPECT_FLOAT_EQ(log.getBalanceUntil(5.0), 20010.0f);
+  // The replaced database was closed, not left behind.
+  EXPECT_LE(Quill::QuillBase::MemoryFileSystem::fileCount(), filesBefore);
+}
+
 TEST(Statistics, LoadWithoutImageStartsANewLog) {
   FakeWorld world;
   world.money = 500.0f;

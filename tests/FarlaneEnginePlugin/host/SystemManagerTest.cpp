@@ -107,14 +107,14 @@ TEST_F(SystemManagerTest, StartUpBuildsTextsMovieOptionsScreenProfileAndMenu) {
   EXPECT_TRUE(manager.getMainMenu().isIntroRequested());
   EXPECT_EQ(manager.getMainMenu().mChosenSlot, -1);
   for (const std::string& line : mLog.texts()) EXPECT_EQ(line.rfind("Could not load locadb", 0), std::string::npos) << line;
-  // The menu's music plays.
+  // The intro plays first: the menu's music comes with the menu's reveal.
   bool menuMusic = false;
   for (const SoundManager::MusicCue& cue : manager.getSoundManager().mCues) {
     bool active = false;
     if (cue.prompt) cue.prompt->isActive(&active);
     if (cue.name == "menu") menuMusic = active;
   }
-  EXPECT_TRUE(menuMusic);
+  EXPECT_FALSE(menuMusic);
 }
 
 TEST_F(SystemManagerTest, WithoutTheTextFileItStartsWithoutTextsAndSaysSo) {
@@ -182,7 +182,7 @@ TEST_F(SystemManagerTest, BaseMovieLoadedSendsVersionResumeSlotsTipAndSize) {
                                     "_root.guiManager.mainmenuSetSlotData",
                                     "_root.guiManager.resolutionChanged",
                                     "_root.guiManager.scanlinesSetVisibility",
-                                    "_root.guiManager.mainmenuStart",  // the menu's own answer
+                                    // no reveal: the intro plays, and its timer or a skip reveals the menu
                                 }));
   const auto& invokes = movie->GetInvokes();
   const std::string label = invokes[0].args.at(0).GetString();

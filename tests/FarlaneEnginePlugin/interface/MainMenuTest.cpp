@@ -13,7 +13,11 @@
 #include "Platform/engine/App.h"
 #include "Platform/storefront/Storefront.h"
 
+#include "Platform/engine/Input.h"
+
 #include <gtest/gtest.h>
+
+#include <cmath>
 #include <sqlite3.h>
 
 #include <string>
@@ -180,6 +184,49 @@ TEST_F(MainMenuTest, DeletingAsksAndOnlyTheConfirmButtonDeletes) {
   const auto* slots = last("_root.guiManager.mainmenuSetSlotData");
   ASSERT_NE(slots, nullptr);
   EXPECT_EQ(slots->args[0].GetArrayElement(7), VScaleformValue(false));
+}
+
+// The program's first menu plays the intro: the movie's report reveals nothing, the timer does at
+// 23 s, or a click after the first second does at once (and then the timer no longer does).
+TEST_F(MainMenuTest, IntroRevealsTheMenuByItsTimerOrASkip) {
+  struct Case {
+    const char* what;
+    float clickAt;  // seconds after the start; negative: no click
+    float revealAt;
+    bool revealedBySkip;
+  } cases[] = {{"no skip", -1.0f, 23.0f, false},
+               {"a click in the first second does nothing", 0.5f, 23.0f, false},
+               {"a click after it reveals at once", 1.5f, 1.5f, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    mMenu.unloadScene();
+    MainMenu menu;  // the first second counts from the menu's making
+    menu.loadScene(mMovie.get(), true);
+    mMovie->ClearInvokes();
+    call("guiLoaded_base");
+    EXPECT_EQ(last("_root.guiManager.mainmenuStart"), nullptr);
+    const float step = 0.05f;
+    float revealed = -1.0f;
+    int reveals = 0;
+    for (float t = step; t < 30.0f; t += step) {
+      const bool click = c.clickAt >= 0.0f && t >= c.clickAt && t < c.clickAt + step;
+      VInputManager::GetMouse().SetButton(0, click);
+      menu.update(step);
+      for (const auto& record : mMovie->GetInvokes())
+        if (record.path == "_root.guiManager.mainmenuStart") {
+          ++reveals;
+          if (revealed < 0.0f) revealed = t;
+          EXPECT_EQ(record.args, std::vector<VScaleformValue>{VScaleformValue(!c.revealedBySkip)});
+        }
+      mMovie->ClearInvokes();
+      // Between the reveal and the camera's arrival the intro still runs, unless it was skipped.
+      if (std::fabs(t - 25.0f) < step / 2) EXPECT_EQ(menu.isIntroRunning(), !c.revealedBySkip);
+    }
+    VInputManager::GetMouse().SetButton(0, false);
+    EXPECT_EQ(reveals, 1);
+    EXPECT_NEAR(revealed, c.revealAt, 2 * step);
+    EXPECT_FALSE(menu.isIntroRunning());
+  }
 }
 
 TEST_F(MainMenuTest, MenuButtonsAndTheMovieLoadedReveal) {

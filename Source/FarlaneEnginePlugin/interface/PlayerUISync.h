@@ -1,0 +1,114 @@
+#pragma once
+// The player's own business in the interface: the money and cargo figures of the top bar and the
+// clipboard's finance page (money graph, income and expense tables, the five lenders) and
+// overview page; it also asks the player to repay an overdue loan. It follows the player, the
+// ship and the clock through their signals and serves the movie's calls about these pages after
+// the state synchroniser has switched the page bits.
+
+#include "host/UISync.h"
+
+#include "framework/GameState.h"
+#include "framework/NoneValue.h"
+#include "framework/Signal.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace Quill::FarlaneBase {
+class GameWorld;
+class Player;
+class SpaceShip;
+struct CargoPacket;
+struct Popup;
+}  // namespace Quill::FarlaneBase
+
+namespace Quill::Farlane {
+
+// One of the three ammunition types as the fight catalogue defines it.
+struct AmmunitionDefinitionView {
+  std::int32_t typeId = 0;
+  std::int32_t textId = 0;
+  std::int32_t unitsPerPack = 0;
+  std::int32_t picture = QuillBase::None;
+};
+
+// What the clipboard pages read of the crew and of the fight catalogue, which other parts of the
+// game own: the best piloting skill on each shift and the ammunition definitions.
+class PlayerPageSources {
+public:
+  virtual ~PlayerPageSources() = default;
+  virtual float bestPilotSkill(std::int32_t shift) const = 0;
+  // False for a type the catalogue does not know.
+  virtual bool ammunition(std::int32_t type, AmmunitionDefinitionView& out) const = 0;
+};
+
+struct PlayerUISyncLinks {
+  FarlaneBase::GameWorld* world = nullptr;
+  QuillBase::GameStateMachine* states = nullptr;
+  // Null: piloting figures 0 and no ammunition type known.
+  const PlayerPageSources* sources = nullptr;
+};
+
+class PlayerUISync : public UISync {
+public:
+  static constexpr std::int32_t NoPopup = 9999999;
+  static constexpr std::int32_t AllTransactionTypes = 125;
+  static constexpr std::array<std::int32_t, 5> GraphWindows = {5, 20, 50, 100, 200};
+  static constexpr std::int32_t GraphPoints = 20;
+  static constexpr std::int32_t IncomeTitleText = 3569;
+  static constexpr std::int32_t ExpensesTitleText = 3570;
+  static constexpr std::int32_t LoanDueMessageText = 3595;  // company, repayment
+  static constexpr std::int32_t LoanDueButtonText = 3596;   // repayment
+  static constexpr std::int32_t LoanDueTitleText = 3597;
+  static constexpr std::int32_t LenderCount = 5;
+
+  PlayerUISync(VScaleformMovieInstance* movie, const PlayerUISyncLinks& links);
+  ~PlayerUISync() override;
+
+  // The registry's creator: needs UISyncRegistry::game.world and the game's states.
+  static UISync* Create(VScaleformMovieInstance* movie);
+
+  void onMovieCall(VOnExternalInterfaceCall& call);
+  void sendMoney();
+  void sendFinances();
+  void sendCredits();
+  void sendOverview();
+  void sendCargo();
+  void onDayTick(double gameTime);
+  void onLoanDue(std::int32_t loanType);
+  void onPopupClosed(const FarlaneBase::Popup* popup, std::int32_t button);
+
+  std::int32_t getZoomIndex() const { return mZoomIndex; }
+  float getGraphScroll() const { return mGraphScroll; }
+  std::int32_t getLoanPopupId() const { return mLoanPopupId; }
+  std::int32_t getDueLoanOffer() const { return mDueLoanOffer; }
+
+  // The first step of 0.25, 0.5, 0.75, 1, 2.5, 5, 7.5, 10, 25 ... that is at least `least`.
+  static float GridStep(float least);
+
+private:
+  void onCargoChanged(const std::vector<FarlaneBase::CargoPacket>* cargo);
+  void dumpCargo(std::int32_t good, std::int32_t amount);
+  bool isSet(QuillBase::GameState::Enum state) const { return mStates && mStates->isSet(state); }
+
+  PlayerUISyncLinks mLinks;
+  FarlaneBase::GameWorld* mWorld;
+  FarlaneBase::Player* mPlayer;
+  FarlaneBase::SpaceShip* mShip;
+  QuillBase::GameStateMachine* mStates;
+  std::int32_t mLoanPopupId = NoPopup;
+  std::int32_t mDueLoanOffer = QuillBase::None;
+  std::int32_t mZoomIndex = 1;
+  float mGraphScroll = 0.0f;
+
+  QuillBase::Callback<void (*)()> mShipValuesCallback{0};
+  QuillBase::Callback<void (*)()> mChangedCallback{0};
+  QuillBase::Callback<void (*)(const std::vector<FarlaneBase::CargoPacket>*)> mCargoCallback{0};
+  QuillBase::Callback<void (*)(VOnExternalInterfaceCall&)> mMovieCallback{MovieCallPriority};
+  QuillBase::Callback<void (*)(double)> mDayCallback{0};
+  QuillBase::Callback<void (*)(const FarlaneBase::Popup*, std::int32_t)> mPopupClosedCallback{0};
+  QuillBase::Callback<void (*)(std::int32_t)> mLoanDueCallback{0};
+};
+
+}  // namespace Quill::Farlane
