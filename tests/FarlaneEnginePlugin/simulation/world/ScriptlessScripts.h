@@ -137,7 +137,22 @@ inline std::unique_ptr<Quill::FarlaneBase::GameWorld> ScriptWorld(std::uint32_t 
   world->mPlayer.buyShip(*world->mShipCatalogue.getShipModel(0), false);
   world->installShipModelRooms(0);
   world->startNewGame(WorldStartMode::NewGame);
+  world->mPlayerShip.enterOrbit(world->mActiveSolarSystem.getPlanet(1));
   return world;
+}
+
+// Places a room of the kind at the first cell that takes it; null when none does.
+inline Quill::FarlaneBase::Room* AddRoom(Quill::FarlaneBase::GameWorld& world, std::int32_t kind) {
+  const Quill::FarlaneBase::RoomType* type = world.mShipCatalogue.getCurrentRoomType(kind);
+  Quill::FarlaneBase::ShipInterior& interior = world.mPlayerShip.interior();
+  for (std::int32_t row = 0; type && row < interior.rows(); ++row) {
+    for (std::int32_t column = 0; column < interior.columns(); ++column) {
+      if (interior.canPlaceRoom(column, type->mPlacementFlag, row, type->mWidth, nullptr)) {
+        return interior.addRoom(column, row, *type, true);
+      }
+    }
+  }
+  return nullptr;
 }
 
 }  // namespace OrvantaTest
