@@ -1,6 +1,9 @@
 // Game days simulated per second of computation: a new campaign game with its start ship, running
-// at speed-up on 1/60 s headless frames (the whole frame: engine, game manager, world, screens).
+// at speed-up on 1/60 s headless frames (the whole frame: engine, game manager, world with its
+// traders and pirates, screens).
+// Argument 1: with four crew members aboard (three from the job boards' generator, one unique).
 #include "host/GameManager.h"
+#include "host/GameWorldSession.h"
 #include "host/VisionSignals.h"
 
 #include "Platform/engine/App.h"
@@ -12,6 +15,26 @@
 namespace {
 
 using namespace Quill::Farlane;
+
+void HireFourCrew(Quill::FarlaneBase::GameWorld& world) {
+  using namespace Quill::FarlaneBase;
+  const std::uint32_t skills[3][3] = {{TempSkills::CleaningSkill, TempSkills::PilotingSkill, TempSkills::RepairingSkill},
+                                      {TempSkills::CookingSkill, TempSkills::CleaningSkill, TempSkills::ManTurretSkill},
+                                      {TempSkills::RepairingSkill, TempSkills::CleaningSkill, TempSkills::PilotingSkill}};
+  for (std::uint32_t i = 0; i < 3; ++i) {
+    GenerationRequest request;
+    request.mSeed = 11 + i;
+    request.mLevel = request.mHighestLevel = 2 + i;
+    request.mLowestLevel = 1;
+    for (int k = 0; k < 3; ++k) request.mSkills[k] = skills[i][k];
+    request.mRequestFlag = 1;
+    CharacterProfile profile;
+    world.generationTarget().profileSource->generateProfile(request, profile, &world.mActivityCatalogue,
+                                                            &world.mTaskCatalogue);
+    world.mPlayer.employCrewMember(profile);
+  }
+  world.mPlayer.employCrewMember(world.mTaskCatalogue.uniqueProfile(UniqueCrewMember::BrakkaThuul));
+}
 
 void BM_RunningGameDaysAtSpeedUp(benchmark::State& state) {
   hkvLog::SetListener([](hkvLog::Level, const std::string&) {});
@@ -32,16 +55,25 @@ void BM_RunningGameDaysAtSpeedUp(benchmark::State& state) {
   if (manager.getLoadPhase() != 7 || !manager.getWorld()) {
     state.SkipWithError("the game did not reach its running phase");
   } else {
+    auto* session = dynamic_cast<GameWorldSession*>(manager.getWorld());
+    if (state.range(0) == 1 && session) HireFourCrew(session->world());
+    state.counters["crew"] = session ? session->world().mPlayer.getNumberOfCrewMembers() : 0;
     manager.setTimeSpeed(1, false);
     const double start = manager.getWorld()->getGameTime();
     for (auto _ : state) VisionRunFrame();
     const double days = manager.getWorld()->getGameTime() - start;
     state.counters["game_days_per_s"] = benchmark::Counter(days, benchmark::Counter::kIsRate);
+    // The economy runs along: how many NPC ships the system flies.
+    int travellers = 0;
+    if (auto* session = dynamic_cast<GameWorldSession*>(manager.getWorld()))
+      for (std::size_t i = 0; i < Quill::FarlaneBase::SolarTravellerPool::Size; ++i)
+        travellers += session->world().mTravellerPool.at(i).isActive() ? 1 : 0;
+    state.counters["npc_ships"] = travellers;
   }
   GameManager::DestroyGameManager();
   VEngineClock::SetFixedStep(0.0);
   hkvLog::SetListener(nullptr);
 }
-BENCHMARK(BM_RunningGameDaysAtSpeedUp)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RunningGameDaysAtSpeedUp)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "host/GameWorldSession.h"
 
 #include "RunningGameTest.h"
+#include "support/ComparableSave.h"
 
 #include "online/PlayerProfileImpl.h"
 #include "orvanta.pb.h"
@@ -63,7 +64,7 @@ TEST_F(GameWorldSessionTest, ANewGameRunsSavesAndLoadsBackIntoTheSameSave) {
   EXPECT_EQ(again->world().keptSave(), nullptr);
   std::filesystem::remove(slotFile(3));
   GameManager::TryToSaveContinueFile();
-  EXPECT_EQ(OrvantaTest::readFile(slotFile(3)), first);
+  EXPECT_EQ(OrvantaTest::ComparableSave(OrvantaTest::readFile(slotFile(3))), OrvantaTest::ComparableSave(first));
 }
 
 TEST_F(GameWorldSessionTest, AVoyageUndocksFliesToAPlanetDocksAndCrossesToAnotherSystem) {

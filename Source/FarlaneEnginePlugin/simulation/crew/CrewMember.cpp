@@ -783,6 +783,21 @@ void CrewMember::setCurrentTask(Task* task) {
   TaskChangedSignal.emit(mCurrentTask, this);
 }
 
+std::int32_t CrewMember::workerColumn() const {
+  const auto& nodes = mWalker.mPath.mNodes;
+  return nodes.empty() ? 0 : nodes[std::min<std::size_t>(mWalker.mPath.mCurrentNode, nodes.size() - 1)].mColumn;
+}
+
+std::int32_t CrewMember::workerRow() const {
+  const auto& nodes = mWalker.mPath.mNodes;
+  return nodes.empty() ? 0 : nodes[std::min<std::size_t>(mWalker.mPath.mCurrentNode, nodes.size() - 1)].mRow;
+}
+
+void CrewMember::goToActivity(CharacterActivity* activity) {
+  mNeedSystem.setTargetActivity(activity);
+  if (activity) walkToTargetActivity();
+}
+
 std::int32_t CrewMember::speedMode() const {
   if (mAmmunitionRun) return 3;
   const Need* served = mNeedSystem.servedNeed();

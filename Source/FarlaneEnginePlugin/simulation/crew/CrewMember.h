@@ -8,6 +8,7 @@
 #include "simulation/crew/BehaviourTree.h"
 #include "simulation/crew/Character.h"
 #include "simulation/crew/CharacterProfile.h"
+#include "simulation/crew/CombatStationTasks.h"
 #include "simulation/crew/CrewBehaviourLeaves.h"
 #include "simulation/crew/CrewTypes.h"
 #include "simulation/crew/MovementHelper.h"
@@ -62,7 +63,8 @@ constexpr float levelFactor(std::int32_t level) { return 5.0f * static_cast<floa
 class CrewMember : public Character,
                    public PlayerCrewMember,
                    public CrewBehaviourOwner,
-                   public SocialMember {
+                   public SocialMember,
+                   public StationWorker {
 public:
   static constexpr int SkillSlots = 3;
   static constexpr int EnvironmentCount = 3;
@@ -208,7 +210,12 @@ public:
   bool findTask();
   // NoId when the current shift has no task.
   std::uint32_t taskTypeOfShift() const;
-  void goToActivity(CharacterActivity* activity) { mNeedSystem.setTargetActivity(activity); }
+  // StationWorker: a fight station sends its crew member to the ammunition store and back.
+  MovementHelper::PathSignal& arrivedAtActivitySignal() override { return mWalker.mArrivedSignal; }
+  void setCarryingAmmunition(bool carrying) override { mAmmunitionRun = carrying; }
+  std::int32_t workerColumn() const override;
+  std::int32_t workerRow() const override;
+  void goToActivity(CharacterActivity* activity) override;
   std::int32_t speedMode() const;
   void onArrived(MovementPath& path);
   void onFrame(float days);

@@ -468,6 +468,9 @@ void NeedSystem::load(const OrvantaPB::NeedSystem& message, std::uint32_t saveVe
     delete old;
     if (i < count) mNeeds[i] = Need::Load(catalogue, records[static_cast<std::size_t>(i)], mContext);
   }
+  // The record decides how many needs the character has now.
+  mDefinedNeedCount = 0;
+  while (mDefinedNeedCount < MaxNeeds && mNeeds[mDefinedNeedCount]) ++mDefinedNeedCount;
   for (int i = 0; i < MaxNeeds; ++i) mSorted[i] = mNeeds[i];
   sortNeeds();
   mApproachState = message.activity_state() <= ActivityState::Doing

@@ -3,6 +3,7 @@
 #include "framework/QuillLog.h"
 #include "framework/QuillRandom.h"
 #include "framework/RecordFile.h"
+#include "simulation/crew/Need.h"
 #include "simulation/planets/SolarSystemGenerator.h"
 
 #include "orvanta.pb.h"
@@ -46,13 +47,29 @@ void Fail(std::string* error, std::string reason) {
 GameWorld::GameWorld()
     : mPlayerShip(roomServices(), &mShipCatalogue),
       mPlayer(mPlayerShip, playerWorld(), 0.0f),
+      mAchievementTracker(mAchievements, WorldAchievements::ProfileHooks()),
+      mTravellerPool(roomServices(), &mShipCatalogue, npcShipWorld()),
       mActivityCreators(SupplyShipLookup::bind<&GameWorld::supplyShipOf>(this)),
       mTaskCreators(SupplyShipLookup::bind<&GameWorld::supplyShipOf>(this),
                     HackingShipLookup::bind<&GameWorld::hackingShipOf>(this),
                     TaskResearchLookup::bind<&GameWorld::researchOf>(this),
-                    TextLookup::bind<&GameWorld::localizedText>(this)) {
+                    TextLookup::bind<&GameWorld::localizedText>(this)),
+      mCombatTaskCreators(&mClock, StationWorkerLookup::bind<&GameWorld::stationWorkerOf>(this),
+                          TextLookup::bind<&GameWorld::localizedText>(this)),
+      mSpecialMakers(&NeedSystem::ActivityChangedSignal, {}, TextLookup::bind<&GameWorld::localizedText>(this)),
+      mProfileSource(mCharacterIds, TextLookup::bind<&GameWorld::localizedText>(this)) {
   mGalaxySettings.mSeed = CalendarSeed();
-  mPlayerShip.setHost(&mShipHost, &mPlayerShip);
+  mPlayerShip.setHost(&mShipHost, &mInteriorOwner);
+  mEconomy.assignTravellers(mTravellerPool);
+  mPirates.assignTravellers(mTravellerPool);
+  mEconomy.setWorld({&mActiveSolarSystem, &mShipCatalogue});
+  PirateWorld pirates;
+  pirates.system = &mActiveSolarSystem;
+  pirates.catalogue = &mShipCatalogue;
+  pirates.playerShip = &mPlayerShip;
+  pirates.passengerCount = QuillBase::Delegate<std::int32_t (*)()>::bind<&Player::getNumberOfPassengers>(&mPlayer);
+  pirates.cargoPaid = QuillBase::Delegate<float (*)()>::bind<&GameWorld::playerCargoPaid>(this);
+  mPirates.setWorld(pirates);
   fillTables();
   wire();
 }
@@ -68,8 +85,9 @@ void GameWorld::fillTables() {
   crew.tooltipKeyCounter = &mDescriptionSource.mKeyCounter;
   crew.tooltipRequests = &mDescriptionSource.mRequestSignal;
   crew.texts = texts;
-  mActivityCatalogue.fill(crew, {}, mActivityCreators.creators());
-  mTaskCatalogue.fill(crew, mActivityCatalogue, mTaskCreators.creators());
+  mActivityCatalogue.fill(crew, Need::Creators(), mActivityCreators.creators());
+  mTaskCatalogue.fill(crew, mActivityCatalogue, mCombatTaskCreators.creators(mTaskCreators.creators()),
+                      mSpecialMakers.creators());
   mWeaponTable.fill();
   mResearchTables.fill(mDescriptionSource.mKeyCounter, &mDescriptionSource.mRequestSignal, texts);
   mPlayerResearch.createRoomProjects(mResearchTables);
@@ -85,9 +103,7 @@ void GameWorld::wire() {
   mUpdateSignal.connect(mClock.mUpdateCallback);
   mPlayerHourCallback.bind<&Player::onHourTick>(&mPlayer);
   mClock.mHourSignal.connect(mPlayerHourCallback);
-  // The crew's ten-minute tick joins here with the crew members.
-  mPlayerShiftCallback.bind<&GameWorld::onShiftChanged>(this);
-  mClock.mShiftChangedSignal.connect(mPlayerShiftCallback);
+  joinCrew();
   mClock.mGameTimeSignal.connect(mPlayerShip.mTimeCallback);
   mClock.mDaySignal.connect(mPlayerShip.interior().mAgeingCallback);
   mResearchCallback.bind<&GameWorld::onResearchProjectFinished>(this);
@@ -96,6 +112,22 @@ void GameWorld::wire() {
   mPlayerShip.mOrbitEnteredSignal.connect(mDockedCallback);
   mUndockedCallback.bind<&GameWorld::onUndocked>(this);
   mPlayerShip.mOrbitLeftSignal.connect(mUndockedCallback);
+  mPlayer.mTravellerReachedSignal.connect(mPirates.mEncounterCallback);
+  mPlayer.mTravellerReachedSignal.connect(mEconomy.mSelectionCallback);
+}
+
+NpcShipWorld GameWorld::npcShipWorld() {
+  NpcShipWorld world;
+  world.gameTime = QuillBase::Delegate<double (*)()>::bind<&GameWorld::getGameTime>(this);
+  world.systemCentre = &mActiveSolarSystem.mSun;
+  world.findTraveller = QuillBase::Delegate<MovingSolarObject* (*)(std::uint32_t)>::bind<&GameWorld::findTravellerBody>(this);
+  return world;
+}
+
+float GameWorld::playerCargoPaid() const {
+  float paid = 0.0f;
+  for (const CargoPacket& packet : mPlayer.getCargo()) paid += packet.totalPrice;
+  return paid;
 }
 
 std::unique_ptr<GameWorld> GameWorld::Create(const GalaxySettings& settings, const SolarSystemCoordinate& coordinate) {
@@ -292,11 +324,20 @@ void GameWorld::applyRingResearch() {
 void GameWorld::leaveSolarSystem() {
   mPlayerShip.setMovementState(SpaceShip::MovementState::Drift);
   mEconomy.reset();
+  mPirates.reset();
+  mTravellerPool.clearSystemTravellers();
   mPlanetaryObjects.clear();
   mActiveSolarSystem.clear();
 }
 
-void GameWorld::enterSolarSystem() {}
+void GameWorld::enterSolarSystem() {
+  const std::size_t planets = mActiveSolarSystem.getPlanetCount();
+  mEconomy.initialize(npcContext(), mClock.mDaySignal, mClock.mGameTimeSignal);
+  if (const std::int32_t traders = traderCountForPlanets(planets); traders > 0)
+    mEconomy.startTraders(traders, TempShips::CargoFreighterLvl1);
+  mPirates.initialize(mClock.mHourSignal, mClock.mGameTimeSignal, npcContext());
+  mPirates.spawnPirates(pirateCountForPlanets(planets), TempShips::PirateShipSmall);
+}
 
 SolarSystemGenerationTarget GameWorld::generationTarget() {
   SolarSystemGenerationTarget target;
@@ -309,6 +350,7 @@ SolarSystemGenerationTarget GameWorld::generationTarget() {
   target.planetaryObjects = &mPlanetaryObjects;
   target.texts = LocalizedText;
   target.host = &mGenerationHost;
+  target.profileSource = &mProfileSource;
   target.worldGenerationVersion = WorldGenerationVersion;
   return target;
 }
@@ -440,10 +482,13 @@ void GameWorld::writeSave(OrvantaPB::Game& game) const {
   coordinate->set_system_index(mCurrentSolarSystem.systemIndex);
   OrvantaPB::Player* player = game.mutable_player();
   mPlayer.save(*player);
+  mPlayer.saveCrew(*player);
+  mPlayer.savePassengers(*player);
   saveScripts(game);
   if (!player->has_research()) mPlayerResearch.save(*player->mutable_research());
   mEconomy.save(*game.mutable_economy_simulation());
   mRandomEventManager.save(*game.mutable_random_event_manager());
+  mPirates.save(*game.mutable_pirate_manager());
   game.set_pirate_ship_unlocked(mPirateShipUnlocked);
   mStatistics.save(*game.mutable_statistics());
 }
@@ -497,8 +542,14 @@ bool GameWorld::applySave(const OrvantaPB::Game& game, std::string* error) {
     mPlayerResearch.load(game.player().research(), LoadedSaveVersion, TextLookup::bind<&GameWorld::localizedText>(this));
     reapplyResearch();
   }
+  mPlayer.loadCrew(game.player(), game.save_version());
+  mPlayerShip.interior().restoreSocialPairs(game.player().ship());
   mActiveSolarSystem.loadPlanets(game.active_solar_system());
+  mEconomy.initialize(npcContext(), mClock.mDaySignal, mClock.mGameTimeSignal);
   mEconomy.load(game.economy_simulation());
+  mPirates.initialize(mClock.mHourSignal, mClock.mGameTimeSignal, npcContext());
+  if (LoadedSaveVersion >= PirateSaveVersion) mPirates.load(game.pirate_manager());
+  else mPirates.spawnPirates(static_cast<std::int32_t>(PirateManager::PirateCount), TempShips::PirateShipSmall);
   mRandomEventManager.load(game.random_event_manager());
   loadScripts(game);
   if (game.has_pirate_ship_unlocked()) {
@@ -531,6 +582,7 @@ RoomServices GameWorld::roomServices() {
   services.mShips = &mShipCatalogue;
   services.mWeapons = &mWeaponTable;
   services.mHullResearched = HullResearchLookup::bind<&GameWorld::hullResearchedOf>(this);
+  services.mRobots = mRobotCreator.factory();
   return services;
 }
 
@@ -540,6 +592,12 @@ PlayerWorld GameWorld::playerWorld() {
   world.localizedText = TextLookup::bind<&GameWorld::localizedText>(this);
   world.catalogue = &mShipCatalogue;
   world.gameTime = QuillBase::Delegate<double (*)()>::bind<&GameWorld::getGameTime>(this);
+  world.findSolarTraveller = QuillBase::Delegate<SolarTraveller* (*)(std::uint32_t)>::bind<&GameWorld::findSolarTraveller>(this);
+  world.achievementEvent = QuillBase::Delegate<void (*)(std::int32_t)>::bind<&GameWorld::raiseAchievementEvent>(this);
+  world.achievementEventWithValue =
+      QuillBase::Delegate<void (*)(std::int32_t, std::int32_t)>::bind<&GameWorld::raiseAchievementEventWithValue>(this);
+  for (std::size_t slot = 0; slot < mCrewMembers.size(); ++slot) world.crew[slot] = &mCrewMembers[slot];
+  world.relationshipProfiles = RelationshipProfileLookup::bind<&GameWorld::relationshipProfileOf>(this);
   return world;
 }
 
@@ -553,12 +611,9 @@ StatisticsContext GameWorld::statisticsContext() {
 
 const char* GameWorld::localizedText(std::int32_t id) { return LocalizedText(id); }
 
-void GameWorld::raiseAchievementEvent(std::int32_t) {}
-void GameWorld::raiseAchievementEventWithValue(std::int32_t, std::int32_t) {}
-
-void GameWorld::onShiftChanged(std::int32_t shift, double) {
-  mPlayer.mShiftChangedSignal.emit(shift);
-  mPlayer.checkTrajectoryOnShift();
+void GameWorld::raiseAchievementEvent(std::int32_t event) { mAchievementTracker.onEvent(event); }
+void GameWorld::raiseAchievementEventWithValue(std::int32_t event, std::int32_t value) {
+  mAchievementTracker.onEventWithValue(event, value);
 }
 
 void GameWorld::onDocked(PlanetaryObject*) {

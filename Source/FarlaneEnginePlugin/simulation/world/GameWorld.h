@@ -7,20 +7,29 @@
 #include "framework/Statistics.h"
 #include "simulation/crew/ActivityCatalogue.h"
 #include "simulation/crew/CharacterActivity.h"
+#include "simulation/crew/CombatStationTasks.h"
+#include "simulation/crew/CrewMember.h"
+#include "simulation/crew/CrewProfileSource.h"
+#include "simulation/crew/RoomRobot.h"
+#include "simulation/crew/Specials.h"
 #include "simulation/crew/Task.h"
 #include "simulation/crew/TaskCatalogue.h"
 #include "simulation/planets/EconomySimulation.h"
 #include "simulation/planets/EconomyTables.h"
 #include "simulation/planets/GalaxySector.h"
+#include "simulation/planets/PirateManager.h"
+#include "simulation/planets/SolarTravellerPool.h"
 #include "simulation/planets/SolarSystemGenerator.h"
 #include "simulation/ships/SpaceShip.h"
 #include "simulation/ships/SpaceShipCatalogue.h"
 #include "simulation/spacefight/WeaponTable.h"
+#include "simulation/world/AchievementTracker.h"
 #include "simulation/world/ActiveSolarSystem.h"
 #include "simulation/world/DescriptionSource.h"
 #include "simulation/world/GalaxyCache.h"
 #include "simulation/world/HexDirections.h"
 #include "simulation/world/Player.h"
+#include "simulation/world/PlayerInteriorOwner.h"
 #include "simulation/world/PlayerShipHost.h"
 #include "simulation/world/WorldGenerationHost.h"
 #include "simulation/world/PopupQueue.h"
@@ -35,6 +44,7 @@
 #include "simulation/world/SpaceFightOpponent.h"
 #include "simulation/world/TimeKeeper.h"
 #include "simulation/world/TipQueue.h"
+#include "simulation/world/WorldAchievements.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -85,6 +95,8 @@ public:
   static constexpr std::int32_t CurrentGenerationVersion = 20;
   // Below this generation version the last galaxy rule loses its system type.
   static constexpr std::int32_t RuleTypeVersion = 15;
+  // Saves before this version hold no pirates: new ones are spawned.
+  static constexpr std::int32_t PirateSaveVersion = 2;
   static constexpr std::uint32_t CampaignSeed = 0x556afe71u;
   static constexpr std::uint32_t EpicQuestSeed = 13541846u;
   static constexpr float StartCapital = 20000.0f;
@@ -154,8 +166,10 @@ public:
 
   void setCurrentSolarSystem(std::int32_t sectorX, std::int32_t sectorY, std::int32_t systemIndex);
   void leaveSolarSystem();
-  // Traders and pirates spawn here once they exist; the stations came with the generation.
+  // Traders and pirates start in the generated system; the stations came with the generation.
   void enterSolarSystem();
+  // The pool's traveller whose contact seed is `id`; null when none.
+  SolarTraveller* findSolarTraveller(std::uint32_t id) { return mTravellerPool.findBySeed(id); }
   // What the generator reads and fills of this world.
   SolarSystemGenerationTarget generationTarget();
   // Generates the bodies of the current solar system (on the generation task's thread, while
@@ -186,7 +200,7 @@ public:
   GalaxyGeneration galaxyGeneration() const;
 
   bool isBusy() const { return mBusy; }
-  // The achievement tracker's events; they reach no tracker until it joins the world.
+  // The achievement tracker's events.
   void raiseAchievementEvent(std::int32_t event);
   void raiseAchievementEventWithValue(std::int32_t event, std::int32_t value);
   double getGameTime() const { return mClock.getGameTime(); }
@@ -197,9 +211,10 @@ public:
   TimeKeeper mClock;                       // 1
   ActiveSolarSystem mActiveSolarSystem;    // 2
   EconomySimulation mEconomy;              // 3: the stations now, the traders with the trade routes
-  // 4: the player: its ship, its research, then the rest of its state.
+  // 4: the player: its ship, its research, its eight crew members, then the rest of its state.
   SpaceShip mPlayerShip;
   Research mPlayerResearch;
+  std::array<CrewMember, Player::CrewSlotCount> mCrewMembers;
   Player mPlayer;
   SpaceShipCatalogue mShipCatalogue;       // 5
   TaskCatalogue mTaskCatalogue;            // 6
@@ -213,13 +228,14 @@ public:
   PopupQueue mPopupQueue;                  // 14
   DescriptionSource mDescriptionSource;    // 15
   TipQueue mTipQueue;                      // 16
-  // 17: the achievement tracker (AchievementTracker) joins here with the crew issue.
+  AchievementTracker mAchievementTracker;  // 17
   RakNetManager mRakNetManager;            // 18
   // 19: the fight dialogue state (SpaceFightDiplomacy) joins here with the space fight.
   SpaceFightOpponent mSpaceFightOpponent;  // 20
   RandomEventManager mRandomEventManager;  // 21
-  // 22: the pirates (PirateManager) and 23: the NPC traveller pool (SolarTravellerPool) join here
-  // with the economy's issue; 24: the fight arena (SpacefightArena) with the space fight.
+  PirateManager mPirates;                  // 22
+  SolarTravellerPool mTravellerPool;       // 23
+  // 24: the fight arena (SpacefightArena) joins here with the space fight.
   HexDirections mHexDirections;            // 25
 
   // The world's own fields.
@@ -274,19 +290,35 @@ private:
   void announceShipyardChange();
   void onDocked(PlanetaryObject* planet);
   void onUndocked(PlanetaryObject* left, PlanetaryObject* destination);
-  void onShiftChanged(std::int32_t shift, double gameTime);
+  // The crew side (GameWorldCrew.cpp).
+  CrewServices crewServices();
+  StationWorker* stationWorkerOf(CrewMember* member);
+  RelationshipProfile relationshipProfileOf(PlayerCrewMember* member);
+  void joinCrew();
   void fillTables();
   void saveScripts(OrvantaPB::Game& game) const;
   void loadScripts(const OrvantaPB::Game& game);
   void wire();
+  // Traders' and pirates' context: the player and the world.
+  TaskOwnerContext npcContext() { return {nullptr, nullptr, &mPlayer, nullptr, nullptr, this}; }
+  NpcShipWorld npcShipWorld();
+  MovingSolarObject* findTravellerBody(std::uint32_t id) { return findSolarTraveller(id); }
+  float playerCargoPaid() const;
   void seedForGame(std::uint32_t schedulerSeed);
 
   PlayerShipHost mShipHost{*this};
   WorldGenerationHost mGenerationHost{*this};
   QuillBase::Callback<void (*)(double)> mPlayerHourCallback{0};
-  QuillBase::Callback<void (*)(std::int32_t, double)> mPlayerShiftCallback{0};
   CharacterActivityCreators mActivityCreators;
   RoomTaskCreators mTaskCreators;
+  // The crew's makers, look-ups and answers.
+  std::uint32_t mCharacterIds = 0;
+  CombatTaskCreators mCombatTaskCreators;
+  SpecialMakers mSpecialMakers;
+  RoomRobotCreator mRobotCreator{mClock};
+  CrewProfileSource mProfileSource;
+  PlayerInteriorOwner mInteriorOwner{mPlayer, mPlayerShip};
+  WorldAchievements mAchievements{*this};
   std::int32_t mTooltipKeys = 0;
 };
 

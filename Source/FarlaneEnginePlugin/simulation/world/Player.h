@@ -6,6 +6,7 @@
 #include "framework/QuillRandom.h"
 #include "framework/Signal.h"
 #include "framework/TransactionType.h"
+#include "simulation/crew/Passenger.h"
 #include "simulation/crew/TaskOwnerContext.h"
 #include "simulation/planets/TradingStation.h"
 #include "simulation/crew/NeedEffect.h"
@@ -86,14 +87,12 @@ struct PlayerWorld {
   QuillBase::Delegate<SolarTraveller* (*)(std::uint32_t)> findSolarTraveller;
 };
 
-// What the flight bookkeeping asks of the player's crew and passengers, which the crew code
-// answers: the crew's average of a skill over the shift plan's tasks, whether a living crew
-// member has the piloting task in its shift plan, and the passengers' state change on docking (2)
-// and departure (0). Unbound, nobody pilots and nobody is seated.
+// What the flight bookkeeping asks of the player's crew, which the crew code answers: the crew's
+// average of a skill over the shift plan's tasks, and whether a living crew member has the
+// piloting task in its shift plan. Unbound, nobody pilots.
 struct PlayerFlightCrew {
   QuillBase::Delegate<float (*)(std::int32_t)> taskSkillAverage;
   QuillBase::Delegate<bool (*)()> pilotOnShiftPlan;
-  QuillBase::Delegate<void (*)(std::int32_t)> setPassengerState;
 };
 
 class Player {
@@ -237,7 +236,42 @@ public:
   // goods with their fines and ban days, and the crew's hacking strength.
   void prepareCustomsScan(CustomsScan& scan, bool evasionBonus, float illegalCargoValue) const;
 
+  // Passengers (PlayerPassengers.cpp). The player owns them: one removed by its script leaves
+  // the ship and is destroyed after the removed signal.
+  struct PassengerStates {
+    enum Enum : std::int32_t { Travelling = 0, AtStation = 2, None = static_cast<std::int32_t>(QuillBase::None) };
+  };
+  using PassengerList = std::vector<std::unique_ptr<Passenger>>;
+  void bindPassengerServices(const PassengerServices& services) { mPassengerServices = services; }
   std::int32_t getNumberOfPassengers() const { return static_cast<std::int32_t>(mPassengers.size()); }
+  std::int32_t getFreePassengerSeats() const { return mShip.getPassengerSeats() - getNumberOfPassengers(); }
+  bool hasFreePassengerSeats(std::int32_t count) const { return getFreePassengerSeats() >= count; }
+  bool hasPassengersOnBoard(std::int32_t count) const { return getNumberOfPassengers() >= count; }
+  const PassengerList& getPassengers() const { return mPassengers; }
+  bool addPassengers(std::int32_t count, std::uint32_t ownerScriptId);
+  bool addStyledPassengers(std::int32_t count, std::uint32_t style, std::uint32_t ownerScriptId, std::uint32_t type,
+                           std::uint32_t gender);
+  // False, boarding nobody, when no seat is free.
+  bool addPassenger(std::unique_ptr<Passenger> passenger);
+  // count 0: all of the owner's passengers.
+  bool removePassengers(std::uint32_t ownerScriptId, std::int32_t count);
+  // needId -1: any passenger of the owner.
+  void getPassengersOfQuest(std::vector<Passenger*>& result, std::uint32_t ownerScriptId,
+                            std::int32_t needId) const;
+  bool randomizePassengerNeeds(std::uint32_t ownerScriptId, float min, float max, std::int32_t count);
+  bool increasePassengerNeed(std::uint32_t ownerScriptId, std::uint32_t needId, float min, float max,
+                             std::int32_t count);
+  bool decreasePassengerMood(std::uint32_t ownerScriptId, float min, float max, std::int32_t count);
+  // The owner's mean mood; 0 when it has no passengers.
+  float getPassengerMoodValue(std::uint32_t ownerScriptId) const;
+  void setPassengerState(std::int32_t state);
+  void reTriggerPassengerSignals();
+  void reTriggerPassengerMovementState();
+  void savePassengers(OrvantaPB::Player& message) const;
+  // The saved passengers, after the scripts were restored: when the saved ones outnumber what the
+  // restored scripts booked, only those of a restored script come back. Then the saved state.
+  void loadPassengers(const OrvantaPB::Player& message, std::uint32_t saveVersion,
+                      const std::vector<std::uint32_t>& restoredScriptIds, std::int32_t restoredPassengerCount);
   std::int32_t getUniformColour() const { return mUniformColour; }
   void setUniformColour(std::int32_t colour) { mUniformColour = colour; }
   std::uint32_t getLastUniqueScriptId() const { return mLastUniqueScriptId; }
@@ -341,7 +375,7 @@ private:
   double mNextPayday = 0.0;
   CargoList mCargo;  // at most one packet per good, in order of first purchase
   std::int32_t mBlockedCargoSpace = 0;  // reserved by scripts; counts as used
-  std::vector<Passenger*> mPassengers;  // in boarding order
+  PassengerList mPassengers;  // in boarding order
   QuestList mQuests;
   RandomEventList mRandomEvents;
   std::uint32_t mLastUniqueScriptId = 0;
@@ -377,7 +411,17 @@ public:
   void saveCrew(OrvantaPB::Player& message) const;
   // What the crew members' context names as their ship and world.
   void bindCrewContext(SpaceShip* ship, GameWorld* world);
+  // With the crew's relationships: the missing ones are made, then take their saved values.
   void loadCrew(const OrvantaPB::Player& message, std::uint32_t saveVersion);
+  // The mean over the four shifts of the best (skill value)^2 among the living crew planned for a
+  // task of that skill in the shift.
+  float getTaskSkillAverage(std::int32_t skill) const;
+  // A living crew member has the skill, at any value.
+  bool hasSkillOnBoard(std::int32_t skill) const;
+  // A living crew member has the piloting task in its present shift plan.
+  bool hasPilotOnShiftPlan() const;
+  // The flight bookkeeping asks this crew.
+  void bindCrewFlight();
 
 private:
   QuillBase::Callback<void (*)(double)> mTenMinuteCallback;
@@ -393,8 +437,18 @@ private:
   QuillBase::Callback<void (*)(PlayerCrewMember*)> mCrewQuitCallback;
   QuillBase::Callback<void (*)(std::int32_t)> mRoomDestroyedCallback;
   std::uint32_t mTaskEnvironment = 2;  // TaskEnvironments::SpaceStation
-  std::int32_t mPassengerState = 2;
+  std::int32_t mPassengerState = PassengerStates::AtStation;
   std::vector<PlayerLoan> mLoans;  // in taking order
+  PassengerServices mPassengerServices;
+  QuillBase::Callback<void (*)()> mNextUpdateCallback;
+
+  template <class Change>
+  bool changePassengers(std::uint32_t ownerScriptId, std::int32_t needId, float min, float max, std::int32_t count,
+                        Change change);
+
+public:
+  // The clock's one-shot next update: the passengers' states reach a presentation built meanwhile.
+  void connectNextUpdate(QuillBase::Signal<void (*)()>& nextUpdate);
 };
 
 }  // namespace Quill::FarlaneBase

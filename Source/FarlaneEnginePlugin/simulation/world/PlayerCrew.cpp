@@ -2,13 +2,29 @@
 
 #include "orvanta.pb.h"
 #include "simulation/crew/CrewMember.h"
+#include "simulation/crew/TaskCatalogue.h"
 #include "simulation/world/Player.h"
+
+#include <algorithm>
+#include <array>
 
 namespace Quill::FarlaneBase {
 
 namespace {
 
 CrewMember* asCrewMember(PlayerCrewMember* member) { return dynamic_cast<CrewMember*>(member); }
+
+// The required skill of each shift's task in the member's present plan; NoId for a free shift.
+template <class Visit>
+void forEachPlannedSkill(const CrewMember& member, Visit visit) {
+  const TaskCatalogue* tasks = member.services().mTasks;
+  const auto& plan = member.taskPlan(member.taskEnvironment()).mTaskTypes;
+  for (std::size_t shift = 0; shift < plan.size() && shift < 4; ++shift) {
+    const std::uint32_t type = plan[shift];
+    if (type >= static_cast<std::uint32_t>(TaskCatalogue::TaskCount)) continue;
+    visit(shift, type, tasks ? tasks->task(static_cast<std::int32_t>(type)).mRequiredSkill : NoId);
+  }
+}
 
 }  // namespace
 
@@ -31,7 +47,53 @@ void Player::onTenMinuteTick(double now) {
     if (member && !member->isEmployed())
       if (CrewMember* crewMember = asCrewMember(member)) crewMember->disconnectTick();
   }
-  // The crew relationships are updated here.
+  updateRelationships(1.0f / 144.0f);
+}
+
+float Player::getTaskSkillAverage(std::int32_t skill) const {
+  std::array<float, 4> best{};
+  for (PlayerCrewMember* slot : mCrew) {
+    CrewMember* member = asCrewMember(slot);
+    float value = 0.0f;
+    if (!member || !member->isEmployed() || member->getCrewState() == CrewState::Dead) continue;
+    if (!member->findSkillValue(skill, value)) continue;
+    forEachPlannedSkill(*member, [&](std::size_t shift, std::uint32_t, std::int32_t required) {
+      if (required == skill) best[shift] = std::max(best[shift], value * value);
+    });
+  }
+  float sum = best[0] * 0.25f;
+  for (std::size_t shift = 1; shift < best.size(); ++shift) sum += best[shift] * 0.25f;
+  return sum;
+}
+
+bool Player::hasPilotOnShiftPlan() const {
+  for (PlayerCrewMember* slot : mCrew) {
+    CrewMember* member = asCrewMember(slot);
+    if (!member || !member->isEmployed() || member->getCrewState() == CrewState::Dead) continue;
+    bool pilot = false;
+    forEachPlannedSkill(*member, [&](std::size_t, std::uint32_t type, std::int32_t) {
+      pilot = pilot || type == TempTask::PilotShipTask;
+    });
+    if (pilot) return true;
+  }
+  return false;
+}
+
+bool Player::hasSkillOnBoard(std::int32_t skill) const {
+  for (PlayerCrewMember* member : mCrew) {
+    float value = 0.0f;
+    if (member && member->isEmployed() && member->getCrewState() != CrewState::Dead &&
+        member->findSkillValue(skill, value))
+      return true;
+  }
+  return false;
+}
+
+void Player::bindCrewFlight() {
+  PlayerFlightCrew crew;
+  crew.taskSkillAverage = decltype(crew.taskSkillAverage)::bind<&Player::getTaskSkillAverage>(this);
+  crew.pilotOnShiftPlan = decltype(crew.pilotOnShiftPlan)::bind<&Player::hasPilotOnShiftPlan>(this);
+  bindFlightCrew(crew);
 }
 
 void Player::onShift(std::int32_t shift, double now) {
@@ -74,7 +136,7 @@ void Player::loadCrew(const OrvantaPB::Player& message, std::uint32_t saveVersio
     member->mEighthSignal.emit();
   }
   updateCrewMemberIndices();
-  // The missing crew relationships are created here.
+  loadRelationships(message);
 }
 
 }  // namespace Quill::FarlaneBase

@@ -14,8 +14,6 @@ namespace Quill::FarlaneBase {
 
 namespace {
 
-constexpr std::int32_t PassengersTravelling = 0;
-constexpr std::int32_t PassengersDocked = 2;
 using MovementState = PlayerShip::MovementState;
 // A flight's piloting work is planned with a small margin below the crew's average.
 constexpr float RequiredWorkShare = 0.9f;
@@ -107,12 +105,12 @@ void Player::checkCurrentTrajectory() {
 
 void Player::onOrbitEntered(PlanetaryObject*) {
   setTaskEnvironment(TaskEnvironments::SpaceStation);
-  mFlightCrew.setPassengerState(PassengersDocked);
+  setPassengerState(PassengerStates::AtStation);
 }
 
 void Player::onOrbitLeft(PlanetaryObject*, PlanetaryObject*) {
   setTaskEnvironment(TaskEnvironments::SpaceFlight);
-  mFlightCrew.setPassengerState(PassengersTravelling);
+  setPassengerState(PassengerStates::Travelling);
 }
 
 void Player::onTrajectoryFinished(Trajectory*) {

@@ -6,6 +6,8 @@ namespace Quill::FarlaneBase {
 
 double PlayerShipHost::getGameTime() const { return mWorld.getGameTime(); }
 
+bool PlayerShipHost::hasMedicOnBoard() const { return mWorld.mPlayer.hasSkillOnBoard(TempSkills::MedicSkill); }
+
 void PlayerShipHost::raiseAchievementEvent(std::int32_t event) { mWorld.raiseAchievementEvent(event); }
 
 float PlayerShipHost::getCargoValue() const {
@@ -13,6 +15,8 @@ float PlayerShipHost::getCargoValue() const {
   for (const CargoPacket& packet : mWorld.mPlayer.getCargo()) value += packet.totalPrice;
   return value;
 }
+
+MovingSolarObject* PlayerShipHost::findSolarTraveller(std::uint32_t id) { return mWorld.findSolarTraveller(id); }
 
 const PlanetaryObject* PlayerShipHost::getSystemCentre() const { return &mWorld.mActiveSolarSystem.mSun; }
 

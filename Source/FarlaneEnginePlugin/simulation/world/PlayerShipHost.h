@@ -17,11 +17,10 @@ public:
   double getGameTime() const override;
   void raiseAchievementEvent(std::int32_t event) override;
   float getCargoValue() const override;
-  // The crew's skills join with the crew members.
-  bool hasMedicOnBoard() const override { return false; }
+  // A living crew member with the medic skill.
+  bool hasMedicOnBoard() const override;
   const PlanetaryObject* getSystemCentre() const override;
-  // No NPC travellers fly yet.
-  MovingSolarObject* findSolarTraveller(std::uint32_t) override { return nullptr; }
+  MovingSolarObject* findSolarTraveller(std::uint32_t id) override;
 
 private:
   GameWorld& mWorld;

@@ -3,6 +3,7 @@
 #include "simulation/world/GameWorld.h"
 
 #include "orvanta.pb.h"
+#include "support/ComparableSave.h"
 
 #include <gtest/gtest.h>
 
@@ -539,7 +540,8 @@ TEST(GameWorldSave, RoundTripKeepsTheWorldsFields) {
   // The galaxy is regenerated from the seed, and the research put the start sector back.
   EXPECT_EQ(StateOf(*loaded, 0, 0), ResearchState::Researched);
   // Saving the loaded world again gives the same bytes; then both draw alike.
-  EXPECT_EQ(Save(*loaded), bytes);
+  const std::vector<std::uint8_t> again = Save(*loaded);
+  EXPECT_EQ(ComparableSave(again.data(), again.size()), ComparableSave(bytes.data(), bytes.size()));
   EXPECT_EQ(loaded->mRandomEventManager.random().nextUInt(), world->mRandomEventManager.random().nextUInt());
   EXPECT_EQ(loaded->mEconomy.random().nextUInt(), world->mEconomy.random().nextUInt());
 }

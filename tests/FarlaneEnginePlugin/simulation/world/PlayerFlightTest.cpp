@@ -24,13 +24,12 @@ struct PlayerFlight : FlightFixture {
         this);
     crew.pilotOnShiftPlan = decltype(crew.pilotOnShiftPlan)(
         [](void* self) { return static_cast<PlayerFlight*>(self)->pilotPlanned; }, this);
-    crew.setPassengerState = decltype(crew.setPassengerState)(
-        [](void* self, std::int32_t state) { static_cast<PlayerFlight*>(self)->passengerStates.push_back(state); },
-        this);
     player.bindFlightCrew(crew);
     player.connectShipOrbitSignals();
     changed.bind<&PlayerFlight::onTrajectoryChanged>(this);
     changed.connect(player.mTrajectoryChangedSignal);
+    passengers.bind<&PlayerFlight::onPassengerState>(this);
+    passengers.connect(player.mPassengerStateChangedSignal);
     reached.bind<&PlayerFlight::onTravellerReached>(this);
     reached.connect(player.mTravellerReachedSignal);
   }
@@ -48,6 +47,7 @@ struct PlayerFlight : FlightFixture {
   }
   void onTrajectoryChanged(const Trajectory* t) { changes.push_back(t); }
   void onTravellerReached(SolarTraveller* t) { reachedTravellers.push_back(t); }
+  void onPassengerState(bool travelling) { passengerStates.push_back(travelling); }
 
   // A flight from the inner planet to the far one, planned at the crew's present efficiency.
   Trajectory planToFar() {
@@ -58,7 +58,8 @@ struct PlayerFlight : FlightFixture {
   float pilotingAverage = 0.64f;
   bool pilotPlanned = true;
   std::vector<std::int32_t> askedSkills;
-  std::vector<std::int32_t> passengerStates;
+  std::vector<bool> passengerStates;  // true: travelling
+  Quill::QuillBase::Callback<void (*)(bool)> passengers;
   std::vector<const Trajectory*> changes;
   std::vector<SolarTraveller*> reachedTravellers;
   // The player only passes travellers on; any distinct address stands for one.
@@ -110,7 +111,8 @@ TEST_F(PlayerFlight, DockingAndDepartureSwitchCrewAndPassengers) {
   EXPECT_EQ(player.getTaskEnvironmentKind(), 0u);
   advance(1.5);
   EXPECT_EQ(player.getTaskEnvironmentKind(), 2u);
-  EXPECT_EQ(passengerStates, (std::vector<std::int32_t>{2, 0, 2}));
+  EXPECT_EQ(passengerStates, (std::vector<bool>{false, true, false}));
+  EXPECT_EQ(player.getPassengerState(), Player::PassengerStates::AtStation);
 }
 
 TEST_F(PlayerFlight, ReachingATravellerIsAnnouncedOnce) {

@@ -63,30 +63,20 @@ TEST_F(ScriptBaseTest, CargoIsBlockedOnceAndOnlyWhenItFits) {
   EXPECT_EQ(player.getBlockedCargoSpace(), 0);
 }
 
-TEST_F(ScriptBaseTest, PassengersBoardThroughThePlayersHooksOnlyWhenTheCountsFit) {
-  struct Boarded {
-    std::vector<std::pair<std::int32_t, std::int32_t>> styled;  // count, gender
-    std::int32_t removed = 0;
-  } boarded;
-  ScriptPassengerHooks& hooks = world->mScriptServices.passengers;
-  hooks.addStyledPassengers = {[](void* b, std::int32_t count, std::int32_t, std::uint32_t, std::int32_t gender,
-                                  std::int32_t) { static_cast<Boarded*>(b)->styled.emplace_back(count, gender); },
-                               &boarded};
-  hooks.removePassengers = {[](void* b, std::uint32_t, std::int32_t count) { static_cast<Boarded*>(b)->removed += count; },
-                            &boarded};
+TEST_F(ScriptBaseTest, PassengersBoardOnlyWhenTheCountsFitAndLeaveWithTheQuest) {
   ScriptlessQuest& quest = accepted();
   const std::int32_t seats = world->mPlayerShip.getPassengerSeats();
   ASSERT_GE(seats, 3);
   quest.requireFreePassengerSeats(3);
   EXPECT_FALSE(quest.addRequiredPassengers3(2, 2, 0, 0)) << "2 + 2 is not the 3 required";
-  EXPECT_TRUE(boarded.styled.empty());
+  EXPECT_EQ(player.getNumberOfPassengers(), 0);
   EXPECT_TRUE(quest.addRequiredPassengers3(2, 1, 0, 0));
-  EXPECT_EQ(boarded.styled, (std::vector<std::pair<std::int32_t, std::int32_t>>{{2, 0}, {1, 1}}));
+  EXPECT_EQ(player.getNumberOfPassengers(), 3);
   EXPECT_EQ(quest.getPassengerCount(), 3);
-  quest.requireFreePassengerSeats(seats + 1);
-  EXPECT_FALSE(quest.addRequiredPassengers2(0, 0, 0));
+  quest.requireFreePassengerSeats(seats);
+  EXPECT_FALSE(quest.addRequiredPassengers2(0, 0, 0)) << "three seats are taken";
   quest.cleanUp();
-  EXPECT_EQ(boarded.removed, 3);
+  EXPECT_EQ(player.getNumberOfPassengers(), 0);
   EXPECT_FALSE(quest.removeAddedPassengers());
 }
 

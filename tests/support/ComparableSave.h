@@ -1,0 +1,26 @@
+#pragma once
+// A save as two runs of the same game can be compared: the job boards write the running
+// character-id counter, which every generated character advances and no load reads back, so a
+// reloaded world writes a different value. Everything else must match byte for byte.
+
+#include "framework/RecordFile.h"
+#include "orvanta.pb.h"
+
+#include <cstddef>
+#include <string>
+
+namespace OrvantaTest {
+
+inline std::string ComparableSave(const void* bytes, std::size_t size) {
+  OrvantaPB::Game game;
+  if (!Quill::QuillBase::RecordFile::parse(game, bytes, size)) return "unreadable save";
+  for (OrvantaPB::Planet& planet : *game.mutable_active_solar_system()->mutable_planets())
+    if (planet.has_job_board()) planet.mutable_job_board()->set_character_id_counter(0);
+  std::string out;
+  game.SerializeToString(&out);
+  return out;
+}
+
+inline std::string ComparableSave(const std::string& bytes) { return ComparableSave(bytes.data(), bytes.size()); }
+
+}  // namespace OrvantaTest
