@@ -107,14 +107,21 @@ int MusicCheat::Do(const VArgList& args) {
   return 1;
 }
 
+// Only a script of the data folder: a name from the console is never an absolute path or a
+// root, and the file system refuses steps out of its search paths.
 int QuestCheat::Do(const VArgList& args) {
-  if (!runningWorld()) return 0;
-  if (!Vision::File.Exists(args.GetString(1))) {
+  GameSession* world = runningWorld();
+  if (!world) return 0;
+  const char* path = args.GetString(1);
+  const bool inDataFolder = path && *path && path[0] != '/' && path[0] != ':';
+  if (!inDataFolder || !Vision::File.Exists(path)) {
     console().Print("questfile not found!");
     return 1;
   }
-  console().Print("quest scripts are not part of this build; no quest spawned");
-  return 0;
+  const std::int32_t offers = args.GetArgCount() >= 2 && args.IsInt(2) ? args.GetInt(2) : 1;
+  if (!world->spawnQuest(path, offers)) return 0;
+  console().Print("quest spawned.");
+  return 1;
 }
 
 int CrewStateCheat::Do(const VArgList& args) {

@@ -126,6 +126,9 @@ public:
   virtual void stopShip() = 0;
   // Sets the crew state of the member in the crew slot; false when the slot holds no active member.
   virtual bool setCrewMemberState(std::int32_t slot, std::int32_t state) = 0;
+  // The developer's quest test: the script becomes the only regular quest, and the board of the
+  // orbited planet is drawn again with that many offers. False when no world takes it.
+  virtual bool spawnQuest(const std::string& scriptPath, std::int32_t offers) { return false; }
   // Duration plus start time of the current trajectory, in game days.
   virtual double trajectoryEndTime() const = 0;
 

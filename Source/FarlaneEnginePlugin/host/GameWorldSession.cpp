@@ -128,6 +128,18 @@ void GameWorldSession::applyKeptSave() {
   mWorld->mRandomEventManager.connectSignals();
 }
 
+bool GameWorldSession::spawnQuest(const std::string& scriptPath, std::int32_t offers) {
+  constexpr std::uint32_t kBoardSeed = 42;
+  mWorld->mQuestScripts.replaceRegularScripts(scriptPath, GameWorld::QuestScriptLoader);
+  FarlaneBase::PlanetaryObject* planet = mWorld->mPlayerShip.getOrbitedPlanet();
+  if (planet && planet->getBulletinBoard().isInitialised()) {
+    FarlaneBase::BulletinBoard& board = planet->getBulletinBoard();
+    board.clearOffers();
+    board.init(mWorld.get(), kBoardSeed, &mWorld->mPlayer, planet, offers > 0 ? offers : 1);
+  }
+  return true;
+}
+
 void GameWorldSession::showStartGuide() {
   mWorld->mTipQueue.showTip(0, false);
   mWorld->mTipQueue.showTip(1, true);

@@ -49,6 +49,7 @@ public:
   bool checkTravelRequirements(std::vector<std::int32_t>& reasons) override;
   void stopShip() override;
   bool setCrewMemberState(std::int32_t slot, std::int32_t state) override;
+  bool spawnQuest(const std::string& scriptPath, std::int32_t offers) override;
   double trajectoryEndTime() const override;
   FarlaneBase::Player* player() override;
   FarlaneBase::SpaceShip* playerShip() override;

@@ -52,6 +52,9 @@ TEST_F(ConsoleActionsTest, CommandsAnswerWithTheirMessages) {
       {"setstate 43", 0, "there is no state 43 (0 to 42)"},
       {"playmusic", 0, "which music should i play??"},
       {"spawnquest scripts/nosuchquest.lua", 1, "questfile not found!"},
+      // Only scripts of the data folder: files elsewhere are not found, even when they exist.
+      {"spawnquest /etc/hostname", 1, "questfile not found!"},
+      {"spawnquest ../../../../../../etc/hostname", 1, "questfile not found!"},
       {"setcrewstate 0", 0, "needs two arguments: crewmember index and the new state"},
       {"setcrewstate 1 2", 0, "that crewmember is not active!"},
       {"setcrewstate 7 2", 0, "that crewmember is not active!"},

@@ -545,8 +545,6 @@ bool GameWorld::applySave(const OrvantaPB::Game& game, std::string* error) {
   mPlayer.loadCrew(game.player(), game.save_version());
   mPlayerShip.interior().restoreSocialPairs(game.player().ship());
   mActiveSolarSystem.loadPlanets(game.active_solar_system());
-  // The quests and events that booked passengers are not restored yet, so no booking holds.
-  mPlayer.loadPassengers(game.player(), game.save_version(), {}, 0);
   mEconomy.initialize(npcContext(), mClock.mDaySignal, mClock.mGameTimeSignal);
   mEconomy.load(game.economy_simulation());
   mPirates.initialize(mClock.mHourSignal, mClock.mGameTimeSignal, npcContext());

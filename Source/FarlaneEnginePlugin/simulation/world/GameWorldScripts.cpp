@@ -96,6 +96,20 @@ void GameWorld::loadScripts(const OrvantaPB::Game& game) {
   }
   mPlayer.emitQuestsChanged();
   mPlayer.emitRandomEventsChanged();
+  // The passengers come back for the quests and events that were restored.
+  std::vector<std::uint32_t> restoredScripts;
+  std::int32_t restoredPassengers = 0;
+  for (const auto& quest : mPlayer.getQuests()) {
+    if (const auto* script = dynamic_cast<const Quest*>(quest.get())) {
+      restoredScripts.push_back(static_cast<std::uint32_t>(script->getUniqueLuaScriptID()));
+      restoredPassengers += script->mAddedPassengers;
+    }
+  }
+  for (const auto& event : mPlayer.getRandomEvents()) {
+    restoredScripts.push_back(static_cast<std::uint32_t>(event->getUniqueLuaScriptID()));
+    restoredPassengers += event->mAddedPassengers;
+  }
+  mPlayer.loadPassengers(game.player(), game.save_version(), restoredScripts, restoredPassengers);
 }
 
 }  // namespace Quill::FarlaneBase

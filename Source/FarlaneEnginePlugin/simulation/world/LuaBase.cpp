@@ -66,8 +66,7 @@ bool LuaBase::passengerSeatsFit() const {
 
 bool LuaBase::addRequiredPassengers() {
   if (!passengerSeatsFit()) return false;
-  mContext.world->mScriptServices.passengers.addPassengers(mRequiredPassengerSeats,
-                                                           static_cast<std::uint32_t>(mUniqueLuaScriptID));
+  mContext.world->mPlayer.addPassengers(mRequiredPassengerSeats, static_cast<std::uint32_t>(mUniqueLuaScriptID));
   mAddedPassengers += mRequiredPassengerSeats;
   mRequiredPassengerSeats = 0;
   return true;
@@ -75,8 +74,9 @@ bool LuaBase::addRequiredPassengers() {
 
 bool LuaBase::addRequiredPassengers2(std::int32_t gender, std::int32_t style, std::int32_t type) {
   if (!passengerSeatsFit()) return false;
-  mContext.world->mScriptServices.passengers.addStyledPassengers(
-      mRequiredPassengerSeats, style, static_cast<std::uint32_t>(mUniqueLuaScriptID), gender, type);
+  mContext.world->mPlayer.addStyledPassengers(mRequiredPassengerSeats, static_cast<std::uint32_t>(style),
+                                              static_cast<std::uint32_t>(mUniqueLuaScriptID),
+                                              static_cast<std::uint32_t>(type), static_cast<std::uint32_t>(gender));
   mAddedPassengers += mRequiredPassengerSeats;
   mRequiredPassengerSeats = 0;
   return true;
@@ -84,12 +84,13 @@ bool LuaBase::addRequiredPassengers2(std::int32_t gender, std::int32_t style, st
 
 bool LuaBase::addRequiredPassengers3(std::int32_t males, std::int32_t females, std::int32_t style, std::int32_t type) {
   if (!passengerSeatsFit() || males + females != mRequiredPassengerSeats) return false;
-  constexpr std::int32_t kMale = 0;
-  constexpr std::int32_t kFemale = 1;
+  constexpr std::uint32_t kMale = 0;
+  constexpr std::uint32_t kFemale = 1;
   const auto owner = static_cast<std::uint32_t>(mUniqueLuaScriptID);
-  ScriptPassengerHooks& passengers = mContext.world->mScriptServices.passengers;
-  passengers.addStyledPassengers(males, style, owner, kMale, type);
-  passengers.addStyledPassengers(females, style, owner, kFemale, type);
+  Player& player = mContext.world->mPlayer;
+  player.addStyledPassengers(males, static_cast<std::uint32_t>(style), owner, static_cast<std::uint32_t>(type), kMale);
+  player.addStyledPassengers(females, static_cast<std::uint32_t>(style), owner, static_cast<std::uint32_t>(type),
+                             kFemale);
   mAddedPassengers += mRequiredPassengerSeats;
   mRequiredPassengerSeats = 0;
   return true;
@@ -97,8 +98,7 @@ bool LuaBase::addRequiredPassengers3(std::int32_t males, std::int32_t females, s
 
 bool LuaBase::removeAddedPassengers() {
   if (!mContext.world || mAddedPassengers <= 0) return false;
-  mContext.world->mScriptServices.passengers.removePassengers(static_cast<std::uint32_t>(mUniqueLuaScriptID),
-                                                              mAddedPassengers);
+  mContext.world->mPlayer.removePassengers(static_cast<std::uint32_t>(mUniqueLuaScriptID), mAddedPassengers);
   mAddedPassengers = 0;
   return true;
 }
@@ -222,10 +222,7 @@ void LuaBase::updateRealTimer(float realSeconds) {
     }
   }
   if (mAddedPassengers > 0 && mContext.world) {
-    const ScriptPassengerHooks& passengers = mContext.world->mScriptServices.passengers;
-    const float mood = passengers.passengerMood.empty()
-                           ? 1.0f
-                           : passengers.passengerMood(static_cast<std::uint32_t>(mUniqueLuaScriptID));
+    const float mood = mContext.world->mPlayer.getPassengerMoodValue(static_cast<std::uint32_t>(mUniqueLuaScriptID));
     if (mPassengerMoodThreshold > mood) lowPassengerMood();
   }
 }

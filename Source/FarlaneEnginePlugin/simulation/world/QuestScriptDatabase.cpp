@@ -111,6 +111,11 @@ void QuestScriptDatabase::addRegularScript(const std::string& path, QuestLoader 
   mRegularEntries.push_back({static_cast<std::int32_t>(mRegularEntries.size()), path, loader});
 }
 
+void QuestScriptDatabase::replaceRegularScripts(const std::string& path, QuestLoader loader) {
+  mRegularEntries.clear();
+  addRegularScript(path, loader);
+}
+
 void QuestScriptDatabase::addChapterScript(const std::string& path, QuestLoader loader) {
   mChapterEntries.push_back({FirstChapterId + static_cast<std::int32_t>(mChapterEntries.size()), path, loader});
 }

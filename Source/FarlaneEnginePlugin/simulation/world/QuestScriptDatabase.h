@@ -42,6 +42,8 @@ public:
   void fill(QuestLoader loader);
   void addRegularScript(const std::string& path, QuestLoader loader);
   void addChapterScript(const std::string& path, QuestLoader loader);
+  // The script becomes the only regular entry (id 0).
+  void replaceRegularScripts(const std::string& path, QuestLoader loader);
   // The first chapter, else the first regular entry whose path holds the text; never the
   // campaign or the epic entry.
   const QuestScriptEntry* findByPath(const char* text) const;

@@ -1,7 +1,7 @@
 #pragma once
 // What the script-driven quests and events reach through hooks rather than through members of
-// the world: the player's passengers, the achievement tracker's quest counters, the pool of
-// solar travellers and the return to the main menu. Each is bound by the part that owns it; an
+// the world: the achievement tracker's quest counters, the pool of solar travellers and the
+// return to the main menu. Each is bound by the part that owns it; an
 // unbound hook does nothing and answers 0 or none.
 
 #include "framework/Signal.h"
@@ -16,17 +16,6 @@ namespace Quill::FarlaneBase {
 
 class SolarTraveller;
 class Trajectory;
-
-// Passengers boarded for a script carry its unique id as their owner.
-struct ScriptPassengerHooks {
-  QuillBase::Delegate<void (*)(std::int32_t count, std::uint32_t owner)> addPassengers;
-  QuillBase::Delegate<void (*)(std::int32_t count, std::int32_t style, std::uint32_t owner, std::int32_t gender,
-                               std::int32_t type)>
-      addStyledPassengers;
-  QuillBase::Delegate<void (*)(std::uint32_t owner, std::int32_t count)> removePassengers;
-  // The mood (0..1) of the owner's passengers; 1 when none is bound.
-  QuillBase::Delegate<float (*)(std::uint32_t owner)> passengerMood;
-};
 
 struct ScriptAchievementHooks {
   QuillBase::Delegate<void (*)()> questSucceeded;
@@ -55,7 +44,6 @@ struct ScriptServices {
   QuillBase::Signal<void (*)(std::int32_t)> mSpaceFightFinishedSignal;  // SpaceFightResult
   QuillBase::Signal<void (*)()> mPirateDefeatedSignal;
   QuillBase::Signal<void (*)()> mTraderDefeatedSignal;
-  ScriptPassengerHooks passengers;
   ScriptAchievementHooks achievements;
   SolarTravellerHooks travellers;
   QuillBase::Delegate<void (*)()> returnToMainMenu;
