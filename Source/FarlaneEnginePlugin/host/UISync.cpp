@@ -4,6 +4,7 @@
 #include "interface/EconomyUISync.h"
 #include "interface/GameStateUISync.h"
 #include "interface/GameTimeUISync.h"
+#include "interface/SpaceFightUISync.h"
 
 #include "framework/LocaDatabase.h"
 #include "framework/QuillLog.h"
@@ -31,6 +32,7 @@ std::array<UISync::Creator, UISyncType::LocaDatabase> gCreators = [] {
   creators[UISyncType::GameTime] = &GameTimeUISync::Create;
   creators[UISyncType::Economy] = &EconomyUISync::Create;
   creators[UISyncType::Options] = &Make<OptionsUISync>;
+  creators[UISyncType::SpaceFight] = &SpaceFightUISync::Create;
   return creators;
 }();
 

@@ -44,6 +44,7 @@ struct UISyncType {
 class UISync;
 struct GameTimeUISyncLinks;
 struct EconomyUISyncLinks;
+struct SpaceFightUISyncLinks;
 
 // Calls the movie function at `path` (full path from "_root.") with the N values; answers the
 // movie's result, undefined without a movie.
@@ -66,6 +67,7 @@ struct UISyncGameLinks {
   QuillBase::Signal<void (*)(void)>* statesChangedSignal = nullptr;
   const GameTimeUISyncLinks* gameTime = nullptr;  // the time bar's clock, ship and game speed
   const EconomyUISyncLinks* economy = nullptr;  // the merchant screen's player and market
+  const SpaceFightUISyncLinks* spaceFight = nullptr;  // the fight screen's world and pause
 };
 
 // Slots 0..11 hold the synchronisers by type, slot 12 the localisation database. The registry

@@ -44,11 +44,14 @@ void Fail(std::string* error, std::string reason) {
 GameWorld::GameWorld()
     : mPlayerShip(roomServices(), &mShipCatalogue),
       mPlayer(mPlayerShip, playerWorld(), 0.0f),
+      mSpaceFightDiplomacy(&mEconomy, &mEconomyTables, mSpaceFightOpponent,
+                           TextLookup::bind<&GameWorld::localizedText>(this)),
       mActivityCreators(SupplyShipLookup::bind<&GameWorld::supplyShipOf>(this)),
       mTaskCreators(SupplyShipLookup::bind<&GameWorld::supplyShipOf>(this),
                     HackingShipLookup::bind<&GameWorld::hackingShipOf>(this),
                     TaskResearchLookup::bind<&GameWorld::researchOf>(this),
-                    TextLookup::bind<&GameWorld::localizedText>(this)) {
+                    TextLookup::bind<&GameWorld::localizedText>(this)),
+      mCombatTaskCreators(&mClock, StationWorkerLookup(), TextLookup::bind<&GameWorld::localizedText>(this)) {
   mGalaxySettings.mSeed = CalendarSeed();
   mPlayerShip.setHost(&mShipHost, &mPlayerShip);
   fillTables();
@@ -57,6 +60,9 @@ GameWorld::GameWorld()
 
 GameWorld::~GameWorld() {
   mUpdateSignal.disconnectAll();
+  // The arena's ships point at the pirate ship: the fight goes first.
+  mSpacefightArena.cleanUp();
+  mPirateShip.reset();
 }
 
 // Steps 29 to 35 of the construction: the static tables, each joining the description source.
@@ -67,7 +73,7 @@ void GameWorld::fillTables() {
   crew.tooltipRequests = &mDescriptionSource.mRequestSignal;
   crew.texts = texts;
   mActivityCatalogue.fill(crew, {}, mActivityCreators.creators());
-  mTaskCatalogue.fill(crew, mActivityCatalogue, mTaskCreators.creators());
+  mTaskCatalogue.fill(crew, mActivityCatalogue, mTaskCreators.creators(mCombatTaskCreators.creators()));
   mWeaponTable.fill();
   mResearchTables.fill(mDescriptionSource.mKeyCounter, &mDescriptionSource.mRequestSignal, texts);
   mPlayerResearch.createRoomProjects(mResearchTables);
@@ -94,6 +100,12 @@ void GameWorld::wire() {
   mPlayerShip.mOrbitEnteredSignal.connect(mDockedCallback);
   mUndockedCallback.bind<&GameWorld::onUndocked>(this);
   mPlayerShip.mOrbitLeftSignal.connect(mUndockedCallback);
+  mPirateSpawnCallback.bind<&GameWorld::spawnPirateShip>(this);
+  mPlayer.mPirateSpawnSignal.connect(mPirateSpawnCallback);
+  mFightResultCallback.bind<&GameWorld::onSpaceFightResult>(this);
+  mSpacefightArena.mSpaceFightFinishedSignal.connect(mFightResultCallback);
+  mArenaCleanedCallback.bind<&GameWorld::releasePirateShip>(this);
+  mSpacefightArena.mCleanedUpSignal.connect(mArenaCleanedCallback);
 }
 
 std::unique_ptr<GameWorld> GameWorld::Create(const GalaxySettings& settings, const SolarSystemCoordinate& coordinate) {
@@ -513,7 +525,7 @@ bool GameWorld::applySave(const OrvantaPB::Game& game, std::string* error) {
 // Look-ups.
 
 ActivitySupplyShip* GameWorld::supplyShipOf(const TaskOwnerContext& context) { return context.mShip; }
-HackingShip* GameWorld::hackingShipOf(const TaskOwnerContext&) { return nullptr; }
+HackingShip* GameWorld::hackingShipOf(const TaskOwnerContext& context) { return context.mShip; }
 TaskResearch* GameWorld::researchOf(const TaskOwnerContext&) { return nullptr; }
 bool GameWorld::hullResearchedOf(const TaskOwnerContext&) { return mResearchTables.isResearched(Room::HullTechnology); }
 

@@ -15,6 +15,10 @@
 #include "simulation/planets/SolarSystemGenerator.h"
 #include "simulation/ships/SpaceShip.h"
 #include "simulation/ships/SpaceShipCatalogue.h"
+#include "simulation/crew/CombatStationTasks.h"
+#include "simulation/spacefight/RandomPirateContact.h"
+#include "simulation/spacefight/SpaceFightDiplomacy.h"
+#include "simulation/spacefight/SpacefightArena.h"
 #include "simulation/spacefight/WeaponTable.h"
 #include "simulation/world/ActiveSolarSystem.h"
 #include "simulation/world/DescriptionSource.h"
@@ -159,6 +163,14 @@ public:
   void linkStationActivities() {}
   std::vector<PlanetaryObject*> getPlanetaryObjects() const { return mPlanetaryObjects; }
 
+  // Fights. A random pirate of model PirateShipSmall with the same five room shares every time.
+  void spawnPirateShip();
+  // A fight against a traveller's ship: its contact and its loot (empty slots skipped).
+  void startSpaceFight(SpaceShip& enemy, ContactInfo& contact, const std::vector<GoodAmount>& loot);
+  void beginSpaceFight(SpaceShip& enemy);
+  void onSpaceFightResult(std::int32_t result);
+  void installPirateRooms(SpaceShip& ship);
+
   void onResearchProjectFinished(ResearchProject project);
   void reapplyResearch();
   void unlockReward(std::int32_t reward);
@@ -207,15 +219,20 @@ public:
   TipQueue mTipQueue;                      // 16
   // 17: the achievement tracker (AchievementTracker) joins here with the crew issue.
   RakNetManager mRakNetManager;            // 18
-  // 19: the fight dialogue state (SpaceFightDiplomacy) joins here with the space fight.
+  SpaceFightDiplomacy mSpaceFightDiplomacy;  // 19: hails and the enemy's lines
   SpaceFightOpponent mSpaceFightOpponent;  // 20
   RandomEventManager mRandomEventManager;  // 21
   // 22: the pirates (PirateManager) and 23: the NPC traveller pool (SolarTravellerPool) join here
-  // with the economy's issue; 24: the fight arena (SpacefightArena) with the space fight.
+  // with the economy's issue.
+  SpacefightArena mSpacefightArena{mClock.mNextUpdateSignal, mClock.mSpaceFightStepSignal};  // 24
   HexDirections mHexDirections;            // 25
 
   // The world's own fields.
-  SpaceShip* mPirateShip = nullptr;
+  // The ship of a random pirate fight; freed once the arena has let go of it (after its clean-up),
+  // and by the world's end.
+  std::unique_ptr<SpaceShip> mPirateShip;
+  // The captain of random pirates.
+  RandomPirateContact mRandomPirateContact;
   PlainSignal mSpaceFightStartedSignal;
   SolarSystemChangedSignal mSolarSystemChangedSignal;
   PlainSignal mDepartureSignal;
@@ -269,6 +286,7 @@ private:
   void fillTables();
   void wire();
   void seedForGame(std::uint32_t schedulerSeed);
+  void releasePirateShip();
 
   PlayerShipHost mShipHost{*this};
   WorldGenerationHost mGenerationHost{*this};
@@ -276,6 +294,10 @@ private:
   QuillBase::Callback<void (*)(std::int32_t, double)> mPlayerShiftCallback{0};
   CharacterActivityCreators mActivityCreators;
   RoomTaskCreators mTaskCreators;
+  CombatTaskCreators mCombatTaskCreators;
+  QuillBase::Callback<void (*)()> mPirateSpawnCallback{0};
+  QuillBase::Callback<void (*)(std::int32_t)> mFightResultCallback{0};
+  QuillBase::Callback<void (*)()> mArenaCleanedCallback{0};
   std::int32_t mTooltipKeys = 0;
 };
 
