@@ -189,8 +189,9 @@ float SpaceShip::weaponAccuracy(const Room& room) const {
   return 0.0f;
 }
 
+// The grid runs from its origin towards negative x: the width is the magnitude.
 float SpaceShip::interiorWidth() const {
-  return static_cast<float>(mInterior.columns()) * mInterior.getCellWidth();
+  return std::fabs(static_cast<float>(mInterior.columns()) * mInterior.getCellWidth());
 }
 
 void SpaceShip::collectRooms(std::vector<Room*>& rooms) const {

@@ -21,6 +21,8 @@ public:
   void generate();
   // Tests and reproducible fights restart the draws from a known seed.
   void seedDraws(std::uint32_t seed) { mRandom.seed(seed); }
+  // The next draw, for the pirate's random cargo.
+  std::uint32_t nextCargoSeed() { return mRandom.nextUInt(); }
 
   std::string getName() const override { return mName; }
   std::int32_t getGender() const override { return mGender; }

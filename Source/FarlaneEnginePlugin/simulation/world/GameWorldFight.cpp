@@ -51,7 +51,9 @@ void GameWorld::spawnPirateShip() {
     if (type) ship.interior().addRoom(placement.mColumn, placement.mRow, *type, false);
   }
 
-  mSpaceFightOpponent.setup(&ship, static_cast<std::int32_t>(mEconomy.goods().size()), &mRandomPirateContact);
+  // The cargo follows the captain's draws, so a seeded captain brings the same cargo.
+  mSpaceFightOpponent.setup(&ship, static_cast<std::int32_t>(mEconomy.goods().size()), &mRandomPirateContact,
+                            mRandomPirateContact.nextCargoSeed());
   mSpaceFightDiplomacy.mAnnouncedBalance = 0.0f;
   beginSpaceFight(ship);
 }
