@@ -171,6 +171,8 @@ void TakeAll(GameWorld& world, LootRecord& record) {
   record.finished();
 }
 
+std::string UISyncText(int id) { return Quill::Farlane::UISync::LocalizedText(id); }
+
 std::int32_t CargoOf(const Player& player, std::int32_t good) {
   for (const CargoPacket& packet : player.getCargo())
     if (packet.good == good) return packet.amount;
@@ -320,6 +322,133 @@ TEST_P(WorldFightScript, SameSeedsGiveTheSameFightAndItsOutcomeReachesTheShip) {
 
 INSTANTIATE_TEST_SUITE_P(Results, WorldFightScript, ::testing::ValuesIn(Scenarios),
                          [](const auto& info) { return std::string(info.param.name); });
+
+
+// ---- the fight screen's own rules, on a running pirate fight ----
+
+class FightScreen : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(installShippedTexts());
+    fight = std::make_unique<WorldFight>(7);
+    fight->world->mPopupQueue.release();
+    fight->startPirateFight();
+    fight->run(30);
+  }
+  SpaceFightOpponent& encounter() { return fight->world->mSpaceFightOpponent; }
+  void openDialogue() {
+    fight->call("CallingShip");
+    fight->run(120);
+    ASSERT_TRUE(fight->states.isSet(GameState::Diplomacy));
+    ASSERT_TRUE(fight->paused);
+  }
+  static VScaleformValue Pairs(std::vector<int> values) {
+    VScaleformValue array;
+    array.SetEmptyArray();
+    array.SetArraySize(static_cast<unsigned>(values.size()));
+    for (unsigned i = 0; i < values.size(); ++i) array.SetArrayElement(i, VScaleformValue(values[i]));
+    return array;
+  }
+  std::vector<VScaleformValue> lastInvoke(const char* path) {
+    const auto& invokes = fight->movie->GetInvokes();
+    for (auto it = invokes.rbegin(); it != invokes.rend(); ++it)
+      if (it->path == path) return it->args;
+    return {};
+  }
+  std::unique_ptr<WorldFight> fight;
+};
+
+TEST_F(FightScreen, EachResultClosesWithItsPopup) {
+  struct Case {
+    std::int32_t result;
+    int title;  // 0: no popup
+  };
+  for (const Case c : {Case{SpaceFightResult::PlayerWonByDiplomacy, 0}, Case{SpaceFightResult::PlayerLostByDiplomacy, 3614},
+                       Case{SpaceFightResult::PlayerFled, 3617}, Case{SpaceFightResult::EnemyFled, 3618},
+                       Case{SpaceFightResult::TooBigDistance, 3621},
+                       Case{SpaceFightResult::ArrivedAtSpaceStation, 3622}}) {
+    SetUp();
+    const std::size_t popups = fight->world->mPopupQueue.getPopups().size();
+    fight->world->mSpacefightArena.decide(c.result);
+    const auto& queue = fight->world->mPopupQueue.getPopups();
+    if (c.title == 0) {
+      EXPECT_EQ(queue.size(), popups) << c.result;
+    } else {
+      ASSERT_EQ(queue.size(), popups + 1) << c.result;
+      EXPECT_EQ(queue.back().title, UISyncText(c.title)) << c.result;
+    }
+    EXPECT_FALSE(fight->states.isSet(GameState::SpaceFight));
+    // A decided fight stays stopped whatever resumes the game.
+    fight->world->mSpacefightArena.resume();
+    EXPECT_FALSE(fight->world->mSpacefightArena.isRunning());
+    fight->run(1);
+    EXPECT_FALSE(fight->world->mSpacefightArena.hasFight());
+  }
+}
+
+TEST_F(FightScreen, AnUnansweredHailHangsUpAfterTenSeconds) {
+  fight->world->mSpaceFightDiplomacy.mHailSignal.emit();
+  EXPECT_TRUE(fight->screen->intercomOpen());
+  EXPECT_EQ(lastInvoke("_root.guiManager.spacefight_SetPhoneState")[0].GetInt(), 2);
+  fight->run(299);
+  EXPECT_TRUE(fight->screen->intercomOpen());
+  fight->run(2);
+  EXPECT_FALSE(fight->screen->intercomOpen());
+  EXPECT_EQ(lastInvoke("_root.guiManager.spacefight_SetPhoneState")[0].GetInt(), 0);
+}
+
+TEST_F(FightScreen, OffersReadOnlyKnownGoodsAndNeedTwoArrays) {
+  openDialogue();
+  fight->call("diplomacy_makeOffer", {Pairs({0, 50, 1, 2})});
+  EXPECT_EQ(fight->screen->offer().money, 0.0f);
+  EXPECT_TRUE(fight->screen->offer().goods.empty());
+  // Key 0 is money, key k good k - 1; a key past the goods table is dropped.
+  fight->call("diplomacy_makeOffer", {Pairs({0, 50, 3, 2}), Pairs({0, 20, 999, 4, 5, 1})});
+  EXPECT_EQ(fight->screen->offer().money, -30.0f);
+  const std::vector<GoodAmount> expected{{2, -2}, {4, 1}};
+  EXPECT_EQ(fight->screen->offer().goods, expected);
+}
+
+TEST_F(FightScreen, GoodsThePlayerDoesNotCarryAreNoDeal) {
+  openDialogue();
+  encounter().dialogueValue(SpaceFightOpponent::MinOffer) = 1.0e9f;
+  fight->call("diplomacy_makeOffer", {Pairs({3, 2}), Pairs({})});
+  fight->call("diplomacy_showDecision");
+  EXPECT_EQ(fight->screen->diplomacyOutcome(), SpaceFightUISync::Outcome::NoDeal);
+  fight->world->mPlayer.addCargo(2, 2, 0.0f, true);
+  fight->call("diplomacy_showDecision");
+  EXPECT_EQ(fight->screen->diplomacyOutcome(), SpaceFightUISync::Outcome::Deal);
+}
+
+TEST_F(FightScreen, ClosingAfterDecliningTheDemandFightsOnWithNothingTaken) {
+  openDialogue();
+  const float money = fight->world->mPlayer.getMoney();
+  fight->call("diplomacy_respond");
+  fight->call("diplomacy_decline");
+  fight->call("diplomacy_close");
+  EXPECT_EQ(fight->world->mPlayer.getMoney(), money);
+  EXPECT_EQ(fight->loot, nullptr);
+  EXPECT_FALSE(fight->paused);
+  EXPECT_TRUE(fight->world->mSpacefightArena.isRunning());
+  EXPECT_FALSE(fight->states.isSet(GameState::Diplomacy));
+}
+
+TEST_F(FightScreen, AWinningPlayerIsPaidForLeavingTheEnemyAlone) {
+  openDialogue();
+  encounter().dialogueValue(SpaceFightOpponent::Balance) = 1.0f;
+  encounter().dialogueValue(SpaceFightOpponent::OfferCap) = 800.0f;
+  encounter().dialogueValue(SpaceFightOpponent::MinOffer) = 800.0f;
+  const float money = fight->world->mPlayer.getMoney();
+  fight->call("diplomacy_makeOffer", {Pairs({}), Pairs({0, 500})});
+  fight->call("diplomacy_showDecision");
+  ASSERT_EQ(fight->screen->diplomacyOutcome(), SpaceFightUISync::Outcome::Deal);
+  fight->call("diplomacy_close");
+  ASSERT_NE(fight->loot, nullptr);
+  EXPECT_EQ(fight->loot->kind, SpaceFightResult::PlayerWonByDiplomacy);
+  TakeAll(*fight->world, *fight->loot);
+  EXPECT_EQ(fight->log.result, SpaceFightResult::PlayerWonByDiplomacy);
+  EXPECT_EQ(fight->world->mPlayer.getMoney(), money + 500.0f);
+}
 
 }  // namespace
 }  // namespace OrvantaTest
