@@ -68,6 +68,10 @@ bool isStation(std::int32_t taskType) {
 
 std::string text(std::int32_t id) { return UISync::LocalizedText(id); }
 
+// A command entry's flags in order: busy, offered, blocked.
+bool busy(const FarlaneBase::TaskCommand& command) { return command.mFlagA; }
+bool blocked(const FarlaneBase::TaskCommand& command) { return command.mFlagC; }
+
 }  // namespace
 
 SpaceFightUISync::SpaceFightUISync(VScaleformMovieInstance* movie, QuillBase::GameStateMachine* states,
@@ -358,14 +362,14 @@ void SpaceFightUISync::onInterfaceCall(VOnExternalInterfaceCall& call) {
     FarlaneBase::Task* task = slotTask(slot);
     if (!task) return;
     const FarlaneBase::TaskCommand& entry = task->mCommands[command];
-    if (!entry.mFlagC && !entry.mFlagB) setCommandButtonState(slot, entry.mValue > 0.0f ? 2 : 0, entry.mValue);
+    if (!busy(entry) && !blocked(entry)) setCommandButtonState(slot, entry.mValue > 0.0f ? 2 : 0, entry.mValue);
     task->executeCommand(command);
   } else if (IsCall(call, "crewbar_switchedCommand")) {
     if (!intArgument(0, 0, MaxCommandSlots - 1, slot) ||
         !intArgument(1, 0, FarlaneBase::Task::CommandCount - 1, command))
       return;
     FarlaneBase::Task* task = slotTask(slot);
-    if (task && !task->mCommands[command].mFlagC && !task->mCommands[command].mFlagB) task->executeCommand(command);
+    if (task && !busy(task->mCommands[command]) && !blocked(task->mCommands[command])) task->executeCommand(command);
   } else if (IsCall(call, "CallingShip")) {
     mPhoneRinging = true;
     mRingTimer = RingSeconds;
