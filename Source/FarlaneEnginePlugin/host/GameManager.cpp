@@ -340,7 +340,17 @@ void GameManager::createUISyncs() {
   links.states = &mStateMachine;
   links.statesChangedSignal = &mStatesChangedSignal;
   links.gameTime = &mTimeLinks;
+  mFightLinks = SpaceFightUISyncLinks();
+  mFightLinks.world = mWorld ? mWorld->gameWorld() : nullptr;
+  mFightLinks.pauseGame = decltype(mFightLinks.pauseGame)::bind<&GameManager::pauseForDialogue>(this);
+  mFightLinks.resumeGame = decltype(mFightLinks.resumeGame)::bind<&GameManager::resumeGame>(this);
+  mFightLinks.returnToMainMenu = decltype(mFightLinks.returnToMainMenu)::bind<&GameManager::returnToMainMenu>(this);
+  links.spaceFight = &mFightLinks;
   for (UISyncType::Enum type : GameScreens) UISync::CreateUISync(mMovie.get(), type);
+}
+
+void GameManager::returnToMainMenu() {
+  if (SystemManager* system = SystemManager::Find()) system->scheduleReturnToMainMenu();
 }
 
 void GameManager::destroyUISyncs() {

@@ -16,6 +16,7 @@
 #include "host/SolarSystemGenerationTask.h"
 #include "interface/GameTimeUISync.h"
 #include "interface/PopupManager.h"
+#include "interface/SpaceFightUISync.h"
 #include "presentation/AsyncPrefabLoader.h"
 
 #include "framework/GameState.h"
@@ -129,6 +130,9 @@ private:
   GameManager& operator=(const GameManager&) = delete;
 
   void applySpeed(bool notifyMovie);
+  // The fight dialogue's pause: no pause menu.
+  void pauseForDialogue() { pauseGame(false); }
+  void returnToMainMenu();
   void syncWorldClock();
   void showTimeSpeed();
   bool isGenerating() const;
@@ -145,6 +149,7 @@ private:
   AsyncPrefabLoader mPrefabLoader;
   QuillBase::GameStateMachine mStateMachine;
   GameTimeUISyncLinks mTimeLinks;
+  SpaceFightUISyncLinks mFightLinks;
 
   QuillBase::Callback<void (*)(float)> mUpdateCallback{0};
   QuillBase::Callback<void (*)(VOnExternalInterfaceCall&)> mInterfaceCallCallback{0};

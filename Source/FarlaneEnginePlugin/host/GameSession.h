@@ -16,6 +16,7 @@
 #include <vector>
 
 namespace Quill::FarlaneBase {
+class GameWorld;
 class Player;
 class PopupQueue;
 class SpaceShip;
@@ -133,6 +134,8 @@ public:
   virtual FarlaneBase::SpaceShip* playerShip() = 0;
   virtual const FarlaneBase::SpaceShipCatalogue* shipCatalogue() const = 0;
   virtual FarlaneBase::TimeKeeper* clock() = 0;
+  // The whole world, for the screens that work on its fight; null for sessions without one.
+  virtual FarlaneBase::GameWorld* gameWorld() { return nullptr; }
   virtual FarlaneBase::PopupQueue* popups() = 0;
   // The developer dump's data ("solarsystem.txt").
   virtual void gatherReport(WorldReport& report) const = 0;
