@@ -2,6 +2,8 @@
 // the calls a player sends, with the fight screen, the loot and the way back to flight.
 
 #include "interface/SpaceFightUISync.h"
+#include "presentation/AsyncPrefabLoader.h"
+#include "presentation/SpaceFight.h"
 
 #include "host/Game.h"
 #include "host/VisionSignals.h"
@@ -450,5 +452,61 @@ TEST_F(FightScreen, AWinningPlayerIsPaidForLeavingTheEnemyAlone) {
   EXPECT_EQ(fight->world->mPlayer.getMoney(), money + 500.0f);
 }
 
+
+// ---- the fight's scene on the same fight ----
+
+TEST_F(FightScreen, TheSceneShowsTrailsOnlyInTheFightViewAndEndsCleanly) {
+  Quill::Farlane::AsyncPrefabLoader loader;
+  Quill::Farlane::SpaceFight scene(&fight->states, *fight->world, loader, nullptr);
+  scene.startFight(fight->world->mPirateShip.get());
+  fight->states.commit();
+  EXPECT_TRUE(scene.mEnemyTrail.mEnabled);
+  for (GameState::Enum view : {GameState::ShipView, GameState::HeroView, GameState::SolarView}) {
+    fight->states.setState(view);
+    fight->states.commit();
+    EXPECT_FALSE(scene.mPlayerTrail.mEnabled) << view;
+    fight->states.clearState(view);
+    fight->states.commit();
+    EXPECT_TRUE(scene.mPlayerTrail.mEnabled) << view;
+  }
+  // The camera anchor keeps to the middle of the two ships.
+  scene.onFightStarted(&fight->world->mClock.mSpaceFightStepSignal);
+  fight->run(30);
+  const hkvVec2 middle =
+      (fight->world->mPlayerShip.getPosition(0.0f) + fight->world->mPirateShip->getPosition(0.0f)) * 0.5f;
+  EXPECT_NEAR(scene.mCameraAnchor->GetPosition().x, middle.x, 1.0f);
+  EXPECT_NEAR(scene.mCameraAnchor->GetPosition().y, middle.y, 1.0f);
+  scene.endFight();
+  EXPECT_EQ(scene.mShipVisual.mShip, nullptr);
+  EXPECT_FALSE(scene.mEnemyTrail.mEnabled);
+}
+
+TEST_F(FightScreen, AShieldDisruptingHitOnTheEnemyBringsALateLastingEffect) {
+  Quill::Farlane::AsyncPrefabLoader loader;
+  Quill::Farlane::SpaceFight scene(&fight->states, *fight->world, loader, nullptr);
+  scene.startFight(fight->world->mPirateShip.get());
+  Projectile shot;
+  shot.mShieldDisruption = 2.0f;
+  shot.mBlastRadius = Quill::Farlane::SpaceFight::FullBlastRadius;
+  EXPECT_STREQ(Quill::Farlane::SpaceFight::projectileEffect(shot), "particles/cannon_final.xml");
+  fight->world->mPirateShip->mProjectileHitSignal.emit(&shot, hkvVec2(3.0f, 4.0f));
+  ASSERT_EQ(scene.mEnemyShipEffects.size(), 1u);
+  EXPECT_EQ(scene.mEnemyShipEffects[0].position.x, 3.0f);
+  scene.update(0.4f);
+  EXPECT_FALSE(scene.mEnemyShipEffects[0].started);
+  scene.update(0.2f);
+  scene.update(0.2f);
+  EXPECT_TRUE(scene.mEnemyShipEffects[0].started);
+  for (int i = 0; i < 26; ++i) scene.update(0.2f);
+  EXPECT_TRUE(scene.mEnemyShipEffects.empty());
+  // Without disruption: the plain effects, and no late one.
+  shot.mShieldDisruption = 0.0f;
+  EXPECT_STREQ(Quill::Farlane::SpaceFight::projectileEffect(shot), "particles/cannon_A.xml");
+  shot.mBlastRadius = 10.0f;
+  EXPECT_STREQ(Quill::Farlane::SpaceFight::projectileEffect(shot), "particles/cannon_base.xml");
+  fight->world->mPirateShip->mProjectileHitSignal.emit(&shot, hkvVec2(3.0f, 4.0f));
+  EXPECT_TRUE(scene.mEnemyShipEffects.empty());
+  scene.endFight();
+}
 }  // namespace
 }  // namespace OrvantaTest
