@@ -18,6 +18,7 @@
 #include "interface/PopupManager.h"
 #include "interface/SpaceFightUISync.h"
 #include "presentation/AsyncPrefabLoader.h"
+#include "presentation/SpaceFight.h"
 
 #include "framework/GameState.h"
 #include "framework/Signal.h"
@@ -133,6 +134,12 @@ private:
   // The fight dialogue's pause: no pause menu.
   void pauseForDialogue() { pauseGame(false); }
   void returnToMainMenu();
+  void startFightScene(FarlaneBase::SpaceShip* enemy) {
+    if (mFightScene) mFightScene->startFight(enemy);
+  }
+  void endFightScene() {
+    if (mFightScene) mFightScene->endFight();
+  }
   void syncWorldClock();
   void showTimeSpeed();
   bool isGenerating() const;
@@ -150,6 +157,9 @@ private:
   QuillBase::GameStateMachine mStateMachine;
   GameTimeUISyncLinks mTimeLinks;
   SpaceFightUISyncLinks mFightLinks;
+  // The fight's scene lives as long as the game's screens; the player ship's view joins it with
+  // the player ship's presentation.
+  std::unique_ptr<SpaceFight> mFightScene;
 
   QuillBase::Callback<void (*)(float)> mUpdateCallback{0};
   QuillBase::Callback<void (*)(VOnExternalInterfaceCall&)> mInterfaceCallCallback{0};
