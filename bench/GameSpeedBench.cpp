@@ -1,6 +1,8 @@
 // Game days simulated per second of computation: a new campaign game with its start ship, running
-// at speed-up on 1/60 s headless frames (the whole frame: engine, game manager, world, screens).
+// at speed-up on 1/60 s headless frames (the whole frame: engine, game manager, world with its
+// traders and pirates, screens).
 #include "host/GameManager.h"
+#include "host/GameWorldSession.h"
 #include "host/VisionSignals.h"
 
 #include "Platform/engine/App.h"
@@ -37,6 +39,12 @@ void BM_RunningGameDaysAtSpeedUp(benchmark::State& state) {
     for (auto _ : state) VisionRunFrame();
     const double days = manager.getWorld()->getGameTime() - start;
     state.counters["game_days_per_s"] = benchmark::Counter(days, benchmark::Counter::kIsRate);
+    // The economy runs along: how many NPC ships the system flies.
+    int travellers = 0;
+    if (auto* session = dynamic_cast<GameWorldSession*>(manager.getWorld()))
+      for (std::size_t i = 0; i < Quill::FarlaneBase::SolarTravellerPool::Size; ++i)
+        travellers += session->world().mTravellerPool.at(i).isActive() ? 1 : 0;
+    state.counters["npc_ships"] = travellers;
   }
   GameManager::DestroyGameManager();
   VEngineClock::SetFixedStep(0.0);

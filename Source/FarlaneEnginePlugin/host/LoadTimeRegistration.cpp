@@ -16,6 +16,7 @@
 #include "simulation/crew/CombatStationTasks.h"
 #include "simulation/crew/CrewMember.h"
 #include "simulation/crew/NeedSystem.h"
+#include "simulation/planets/SolarTraveller.h"
 
 namespace Quill::Farlane {
 
@@ -103,7 +104,13 @@ CrewMember::CrewSignal CrewMember::BecameSickSignal;
 CrewMember::CrewSignal CrewMember::RecoveredSignal;
 }  // namespace Quill::FarlaneBase
 namespace Quill::Farlane {
-// 43-44: SolarTraveller active/inactive signals (planets)
+// 43-44: the signals of NPC travellers leaving and joining the system
+}  // namespace Quill::Farlane
+namespace Quill::FarlaneBase {
+SolarTraveller::TravellerSignal SolarTraveller::TravellerRemovedSignal;
+SolarTraveller::TravellerSignal SolarTraveller::TravellerAddedSignal;
+}  // namespace Quill::FarlaneBase
+namespace Quill::Farlane {
 // 45: save-game records
 static const bool sRow45 = (OrvantaPB::Game::default_instance(), true);
 // 46: RandomEvent state signal (scripting)

@@ -626,6 +626,8 @@ void SpaceFightUISync::closeFight() {
   mLinks.endScene();
   if (!mLinks.world) return;
   mLinks.world->mSpacefightArena.endFight();
+  mLinks.world->mEconomy.onSpaceFightFinished(mResult);
+  mLinks.world->mPirates.onSpaceFightFinished(mResult);
   mLinks.world->mPlayer.setTaskEnvironment(FarlaneBase::TaskEnvironments::SpaceFlight);
   mIntercomOpen = false;
   mPhoneRinging = false;

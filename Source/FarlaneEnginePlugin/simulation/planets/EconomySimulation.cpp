@@ -1,10 +1,24 @@
 #include "simulation/planets/EconomySimulation.h"
 
+#include "framework/QuillLog.h"
+#include "simulation/planets/CombatOutfit.h"
 #include "simulation/planets/Planet.h"
+#include "simulation/planets/SolarTravellerPool.h"
+#include "simulation/ships/SpaceShipCatalogue.h"
+#include "simulation/spacefight/SpacefightArena.h"
+#include "simulation/world/ActiveSolarSystem.h"
 
 namespace Quill::FarlaneBase {
 
-EconomySimulation::EconomySimulation() : mRandom(42) {}
+EconomySimulation::EconomySimulation() : mRandom(Seed) {
+  mSelectionCallback.bind<&EconomySimulation::selectTrader>(this);
+  mDayCallback.bind<&EconomySimulation::onDay>(this);
+}
+
+EconomySimulation::~EconomySimulation() {
+  mSelectionCallback.disconnectAll();
+  mDayCallback.disconnectAll();
+}
 
 std::int32_t EconomySimulation::addGood(const GoodDefinition& good) {
   mGoods.push_back(good);
@@ -25,6 +39,105 @@ TradingStation& EconomySimulation::registerStation(const std::string& keeperName
   return station;
 }
 
-void EconomySimulation::reset() { mStations.clear(); }
+void EconomySimulation::assignTravellers(SolarTravellerPool& pool) {
+  for (std::size_t i = 0; i < TraderCount; ++i) {
+    mTravellers[i] = pool.acquire(SolarTravellerPool::Holding::ForTheGame);
+    mTraders[i].setTraveller(mTravellers[i]);
+  }
+}
+
+void EconomySimulation::initialize(const TaskOwnerContext& context, DaySignal& daySignal,
+                                   NpcTraveller::TimeSignal& timeSignal) {
+  mContext = context;
+  mDayCallback.connect(daySignal);
+  mTimeSignal = &timeSignal;
+  mRandom.seed(Seed);
+  rebuildCandidates();
+  for (std::size_t i = 0; i < TraderCount; ++i) {
+    mTraders[i].setOwnerContext(context);
+    if (mTravellers[i]) mTravellers[i]->setOwnerContext(context);
+  }
+}
+
+std::vector<EconomyStation> EconomySimulation::stationViews() const {
+  std::vector<EconomyStation> views;
+  views.reserve(mStations.size());
+  for (const auto& s : mStations) views.push_back({&s->station, s->planet});
+  return views;
+}
+
+void EconomySimulation::startTraders(std::int32_t count, std::int32_t shipModel) {
+  const ShipModel* model = mWorld.catalogue ? mWorld.catalogue->getShipModel(shipModel) : nullptr;
+  if (!model || !mTimeSignal) {
+    QuillBase::quillLog(QuillBase::LogLevel::Error, "Traders cannot start: ship model %d or the clock is missing",
+                        shipModel);
+    return;
+  }
+  const std::vector<EconomyStation> stations = stationViews();
+  const std::vector<std::size_t> started =
+      mPlanner.placeTraders(stations, mTraders, count, mContext, *model, *mTimeSignal, mRandom);
+  QuillBase::QuillRandom outfits(TradeRoutePlanner::PlacementSeed);
+  for (std::size_t slot : started) {
+    const CombatOutfit outfit = drawTraderOutfit(outfits);
+    mTravellers[slot]->installStartRooms(*mWorld.catalogue, shipModel,
+                                         {outfit.turret, outfit.cannon, outfit.torpedo, outfit.hacking, outfit.shield});
+  }
+}
+
+void EconomySimulation::rebuildCandidates() {
+  const std::vector<EconomyStation> stations = stationViews();
+  mPlanner.rebuildCandidates(stations, mTraders);
+}
+
+void EconomySimulation::findNextTradeRouteForTraders() {
+  const std::vector<EconomyStation> stations = stationViews();
+  mPlanner.assignRoutes(stations, mTraders, mRandom);
+}
+
+void EconomySimulation::onDay(double) {
+  for (const auto& s : mStations) s->station.dailyUpdate();
+  rebuildCandidates();
+  findNextTradeRouteForTraders();
+}
+
+void EconomySimulation::selectTrader(SolarTraveller* traveller) {
+  for (std::size_t i = 0; i < TraderCount; ++i) {
+    if (!traveller || mTravellers[i] != traveller) continue;
+    mSelected = static_cast<std::int32_t>(i);
+    mTraderSelectedSignal.emit(traveller);
+    return;
+  }
+}
+
+void EconomySimulation::onSpaceFightFinished(std::int32_t result) {
+  if (mSelected < 0) return;
+  Trader& trader = mTraders[static_cast<std::size_t>(mSelected)];
+  SolarTraveller& traveller = *mTravellers[static_cast<std::size_t>(mSelected)];
+  traveller.restoreAfterFight();
+  if (result != SpaceFightResult::PlayerWonByDiplomacy && result != SpaceFightResult::EnemyShipDestroyed) {
+    if (PlanetaryObject* target = trader.currentRoute().target) traveller.ship().enterOrbit(target);
+  } else {
+    trader.clearCargo();
+    PlanetaryObject* target = trader.nextRoute().start;
+    if (!trader.nextRoute().hasGood()) {
+      const std::size_t planets = mWorld.system ? mWorld.system->getPlanetCount() : 0;
+      // A system without planets has nowhere to put the ship.
+      target = planets > 0 ? mWorld.system->getPlanet(mRandom.nextUInt() % planets) : nullptr;
+    }
+    traveller.ship().enterOrbit(target);
+    mTraderDefeatedSignal.emit(&trader);
+  }
+  mSelected = -1;
+}
+
+void EconomySimulation::reset() {
+  for (std::size_t i = 0; i < TraderCount; ++i) {
+    const bool flying = mTravellers[i] && mTravellers[i]->isActive();
+    if (mTraders[i].state() != Trader::State::Inactive || flying) mTraders[i].retire();
+  }
+  mSelected = -1;
+  mStations.clear();
+  mPlanner.clearCandidates();
+}
 
 }  // namespace Quill::FarlaneBase

@@ -1,12 +1,19 @@
 #pragma once
-// The world's model of the trade of the active solar system. It holds the registered trade goods
-// and the trading station of every planet of the system; the generator registers the stations
-// when the player enters a system, and `reset` empties the list when the player leaves.
+// The world's model of the trade of the active solar system. It holds the registered trade goods,
+// the trading station of every planet of the system and the 32 NPC traders. Once a game day the
+// markets update, the demands are scored and idle traders get routes from a producer to a
+// consumer. The generator registers the stations when the player enters a system, and `reset`
+// empties the list and sends the traders away when the player leaves.
 
 #include "framework/QuillRandom.h"
+#include "framework/Signal.h"
+#include "simulation/crew/TaskOwnerContext.h"
 #include "simulation/planets/EconomyTables.h"
+#include "simulation/planets/TradeRoutePlanner.h"
+#include "simulation/planets/Trader.h"
 #include "simulation/planets/TradingStation.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -18,7 +25,18 @@ class EconomySimulation;
 
 namespace Quill::FarlaneBase {
 
+class ActiveSolarSystem;
 class PlanetaryObject;
+class SolarTraveller;
+class SolarTravellerPool;
+class SpaceShipCatalogue;
+
+// What the traders read of their world: the system whose planets routes name, and the ship
+// catalogue they are outfitted from.
+struct EconomyWorld {
+  ActiveSolarSystem* system = nullptr;
+  const SpaceShipCatalogue* catalogue = nullptr;
+};
 
 class EconomySimulation {
 public:
@@ -28,7 +46,15 @@ public:
     PlanetaryObject* planet = nullptr;
   };
 
+  static constexpr std::size_t TraderCount = TradeRoutePlanner::MaxTraders;
+  static constexpr std::uint32_t Seed = 42;
+
+  using TravellerSignal = QuillBase::Signal<void (*)(SolarTraveller*)>;
+  using TraderSignal = QuillBase::Signal<void (*)(Trader*)>;
+  using DaySignal = QuillBase::Signal<void (*)(double)>;
+
   EconomySimulation();
+  ~EconomySimulation();
   EconomySimulation(const EconomySimulation&) = delete;
   EconomySimulation& operator=(const EconomySimulation&) = delete;
 
@@ -42,8 +68,26 @@ public:
   // planet's market at it.
   TradingStation& registerStation(const std::string& keeperName, PlanetaryObject& planet);
 
-  // Leaving a system: the stations go. The world clears the active system with them, so no
-  // planet is left pointing at a station.
+  // Once, at world construction: one traveller of the pool per trader, kept for the game.
+  void assignTravellers(SolarTravellerPool& pool);
+  void setWorld(const EconomyWorld& world) { mWorld = world; }
+
+  // Entering a system or after a load: the context, the day and the ships' clock; the generator
+  // starts again from 42 and the demands are scored anew.
+  void initialize(const TaskOwnerContext& context, DaySignal& daySignal, NpcTraveller::TimeSignal& timeSignal);
+  // Places `count` traders mid-flight on their first routes, outfitted for `shipModel`.
+  void startTraders(std::int32_t count, std::int32_t shipModel);
+  void rebuildCandidates();
+  void findNextTradeRouteForTraders();
+  // Daily: markets, demands, routes.
+  void onDay(double gameTime);
+  // The player's ship reached a traveller: when it is a trader's, that trader is selected.
+  void selectTrader(SolarTraveller* traveller);
+  // The fight with the selected trader ended with a SpaceFightResult.
+  void onSpaceFightFinished(std::int32_t result);
+
+  // Leaving a system: the traders go inactive and the stations go. The world clears the active
+  // system with them, so no planet is left pointing at a station.
   void reset();
 
   const std::vector<GoodDefinition>& goods() const { return mGoods; }
@@ -52,16 +96,35 @@ public:
   const Station& station(std::size_t n) const { return *mStations[n]; }
   Station& station(std::size_t n) { return *mStations[n]; }
   QuillBase::QuillRandom& random() { return mRandom; }
+  Trader& trader(std::size_t slot) { return mTraders[slot]; }
+  const Trader& trader(std::size_t slot) const { return mTraders[slot]; }
+  std::int32_t selectedTrader() const { return mSelected; }
+  const TradeRoutePlanner& planner() const { return mPlanner; }
 
-  // The economy's generator state; the traders join the record with the trade routes.
+  // The generator state and the active traders with their routes.
   void save(OrvantaPB::EconomySimulation& message) const;
   void load(const OrvantaPB::EconomySimulation& message);
 
+  TravellerSignal mTraderSelectedSignal;
+  TraderSignal mTraderDefeatedSignal;
+  // Connected by the world to the player's traveller-reached signal.
+  QuillBase::Callback<void (*)(SolarTraveller*)> mSelectionCallback;
+
 private:
+  std::vector<EconomyStation> stationViews() const;
+
   std::vector<GoodDefinition> mGoods;
   // Stations stay where they are: planets and traits keep pointers to them.
   std::vector<std::unique_ptr<Station>> mStations;
   QuillBase::QuillRandom mRandom;
+  EconomyWorld mWorld;
+  TaskOwnerContext mContext;
+  std::array<Trader, TraderCount> mTraders;
+  std::array<SolarTraveller*, TraderCount> mTravellers{};
+  std::int32_t mSelected = -1;
+  TradeRoutePlanner mPlanner;
+  NpcTraveller::TimeSignal* mTimeSignal = nullptr;
+  QuillBase::Callback<void (*)(double)> mDayCallback;
 };
 
 }  // namespace Quill::FarlaneBase

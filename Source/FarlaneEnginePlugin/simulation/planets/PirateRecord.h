@@ -65,6 +65,7 @@ public:
   double interceptionStart() const { return mInterceptionStart; }
   void setInterceptionStart(double gameTime) { mInterceptionStart = gameTime; }
   const TaskOwnerContext& context() const { return mContext; }
+  void setOwnerContext(const TaskOwnerContext& context) { mContext = context; }
   const TravellerCaptain& captain() const { return mCaptain; }
   const std::array<LootEntry, NpcTraveller::MaxLoot>& loot() const { return mLoot; }
   std::size_t lootCount() const { return mLootCount; }

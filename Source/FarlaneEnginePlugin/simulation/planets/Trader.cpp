@@ -162,6 +162,8 @@ void Trader::sellCargoToStation(TradingStation& station) {
 
 void Trader::clearCargo() {
   mCargo.fill({});
+  // An empty hold is a free hold, also when the trader next docks where nothing is sold.
+  mFreeCapacity = Capacity;
   rebuildLoot();
 }
 

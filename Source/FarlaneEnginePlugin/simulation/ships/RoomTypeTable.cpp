@@ -13,60 +13,41 @@ namespace {
 using Room = TempRooms;
 constexpr int None = CatalogueNone;
 
-struct BaseRow {
-  int kind;
-  const char* brandName;
-  const char* prefabStem;
-  int nameText, descriptionText;
-  int placementFlag;
-  int width;
-  float price;
-  float durability;
-  float ageingRate;
-  float wearRate;
-  RoomStats stats;
-  int icon;
-  int robot;
-  bool fixed;
-  int category;
-  float social;
-  int socialSlotA, socialSlotB;
-  int technology;
+// The base variant of each kind, as the record itself. `mPrefab` holds the prefab's stem; the
+// fill makes it a path and adds what follows from the row (level, repair and cleaning prices).
+// Fields left out keep the record's defaults: no technology, no stats, no robot, not fixed, no
+// social slots.
+// clang-format off
+const RoomType kBase[] = {
+    {.mKind = Room::Cargo, .mPlacementFlag = 2, .mWidth = 1, .mPrefab = "cargo", .mBrandName = "Vault6 Cargohold", .mNameTextId = 778, .mDescriptionTextId = 779, .mPrice = 1200, .mDurability = 75, .mAgeingRate = 1.0f / 35.0f, .mWearRate = 1, .mStats = {.mCargoCapacity = 6}, .mIconNumber = 53, .mShopCategory = 2},
+    {.mKind = Room::Canteen, .mPlacementFlag = 2, .mWidth = 1, .mPrefab = "vendingroom_1u_lvl1", .mBrandName = "InstaYay Snackbox", .mNameTextId = 770, .mDescriptionTextId = 771, .mPrice = 1100, .mDurability = 75, .mAgeingRate = 0.02f, .mWearRate = 1, .mIconNumber = 55, .mShopCategory = 1},
+    {.mKind = Room::Cabin, .mPlacementFlag = 2, .mWidth = 2, .mPrefab = "cabin_2u_lvl1", .mBrandName = "Cosydoze TwinCabin", .mNameTextId = 776, .mDescriptionTextId = 777, .mPrice = 1700, .mDurability = 75, .mAgeingRate = 0.02f, .mWearRate = 0.5f, .mIconNumber = 58, .mShopCategory = 1},
+    {.mKind = Room::CabinForFour, .mPlacementFlag = 2, .mWidth = 3, .mPrefab = "cabin_3u_lvl1", .mBrandName = "Cosydoze QuadCabin", .mNameTextId = 784, .mDescriptionTextId = 785, .mPrice = 3600, .mDurability = 75, .mRequiredTechnology = 21, .mAgeingRate = 0.02f, .mWearRate = 0.25f, .mIconNumber = 65, .mShopCategory = 1},
+    {.mKind = Room::ToiletRoom, .mPlacementFlag = 2, .mWidth = 1, .mPrefab = "toilet_1u_lvl1", .mBrandName = "Bodywell Fire&Forget", .mNameTextId = 786, .mDescriptionTextId = 787, .mPrice = 1100, .mDurability = 50, .mAgeingRate = 0.02f, .mWearRate = 1, .mIconNumber = 56, .mShopCategory = 1},
+    {.mKind = Room::Fitness, .mPlacementFlag = 2, .mWidth = 2, .mPrefab = "fitness_2u_lvl1", .mBrandName = "SupaStim Gym", .mNameTextId = 803, .mDescriptionTextId = 804, .mPrice = 2900, .mDurability = 75, .mRequiredTechnology = 30, .mAgeingRate = 0.02f, .mWearRate = 1, .mIconNumber = 60, .mShopCategory = 3},
+    {.mKind = Room::ScienceLab, .mPlacementFlag = 2, .mWidth = 2, .mPrefab = "sciencelab_2u_lvl1", .mBrandName = "Neureka SciLab", .mNameTextId = 782, .mDescriptionTextId = 783, .mPrice = 3100, .mDurability = 75, .mAgeingRate = 0.02f, .mWearRate = 1, .mStats = {.mScienceValue = 30}, .mIconNumber = 62, .mShopCategory = 2},
+    {.mKind = Room::Medic, .mPlacementFlag = 2, .mWidth = 3, .mPrefab = "medibay_3u_lvl1", .mBrandName = "Healix MediBay", .mNameTextId = 790, .mDescriptionTextId = 791, .mPrice = 4800, .mDurability = 75, .mRequiredTechnology = 10, .mAgeingRate = 0.02f, .mWearRate = 1, .mStats = {.mMedicalCapacity = 10}, .mIconNumber = 67, .mShopCategory = 2},
+    {.mKind = Room::Cockpit, .mPlacementFlag = 1, .mWidth = 3, .mPrefab = "cockpit_3u_lvl1", .mBrandName = "Guidegod+ Bridge", .mNameTextId = 768, .mDescriptionTextId = 769, .mPrice = 1500, .mDurability = 100, .mAgeingRate = 0.02f, .mWearRate = 1, .mIconNumber = 66, .mFixed = true, .mShopCategory = 2},
+    {.mKind = Room::CockpitSmall, .mPlacementFlag = 1, .mWidth = 2, .mPrefab = "cockpit_2u_lvl1", .mBrandName = "Guidegod Bridge", .mNameTextId = 768, .mDescriptionTextId = 769, .mPrice = 1500, .mDurability = 100, .mAgeingRate = 0.02f, .mWearRate = 1, .mIconNumber = 111, .mFixed = true, .mShopCategory = 2},
+    {.mKind = Room::SmallEngine, .mPlacementFlag = 3, .mWidth = 2, .mPrefab = "engine_2u_lvl2", .mBrandName = "Way4Ward Engine", .mNameTextId = 800, .mDescriptionTextId = 801, .mPrice = 1500, .mDurability = 100, .mAgeingRate = 1.0f / 27.0f, .mWearRate = 1, .mIconNumber = 59, .mFixed = true, .mShopCategory = 2},
+    {.mKind = Room::TorpedoBay, .mPlacementFlag = 5, .mWidth = 2, .mPrefab = "torpedoroom_2u_lvl1", .mBrandName = "Periltube Torpedobay", .mNameTextId = 792, .mDescriptionTextId = 793, .mPrice = 4900, .mDurability = 75, .mRequiredTechnology = 50, .mAgeingRate = 0.02f, .mWearRate = 1, .mIconNumber = 70, .mShopCategory = 4},
+    {.mKind = Room::Turret, .mPlacementFlag = 6, .mWidth = 1, .mPrefab = "turret_1u_lvl1", .mBrandName = "Twitchfire Turret", .mNameTextId = 794, .mDescriptionTextId = 795, .mPrice = 2200, .mDurability = 75, .mAgeingRate = 0.02f, .mWearRate = 1, .mIconNumber = 57, .mShopCategory = 4},
+    {.mKind = Room::TV, .mPlacementFlag = 2, .mWidth = 2, .mPrefab = "tvroom_2u_lvl1", .mBrandName = "FlickerCave Theater", .mNameTextId = 805, .mDescriptionTextId = 806, .mPrice = 3800, .mDurability = 75, .mRequiredTechnology = 34, .mAgeingRate = 0.02f, .mWearRate = 1, .mIconNumber = 64, .mShopCategory = 3, .mSocialFactor = 0.75f, .mSocialSlotA = 1, .mSocialSlotB = 2},
+    {.mKind = Room::Bathroom, .mPlacementFlag = 2, .mWidth = 2, .mPrefab = "toiletshower_2u_lvl1", .mBrandName = "Bodywell Rinse/Dump", .mNameTextId = 807, .mDescriptionTextId = 808, .mPrice = 2600, .mDurability = 50, .mRequiredTechnology = 25, .mAgeingRate = 0.02f, .mWearRate = 0.5f, .mIconNumber = 63, .mShopCategory = 1},
+    {.mKind = Room::AmmunitionSmall, .mPlacementFlag = 2, .mWidth = 1, .mPrefab = "armory_1u_lvl1", .mBrandName = "iReload Depot", .mNameTextId = 809, .mDescriptionTextId = 810, .mPrice = 1900, .mDurability = 75, .mAgeingRate = 0.02f, .mWearRate = 1, .mStats = {.mAmmunitionCapacity = 720}, .mIconNumber = 68, .mShopCategory = 4},
+    {.mKind = Room::Arcade, .mPlacementFlag = 2, .mWidth = 1, .mPrefab = "recrea_arcade_lvl1_1u", .mBrandName = "InstaYay Arcadebox", .mNameTextId = 774, .mDescriptionTextId = 775, .mPrice = 2100, .mDurability = 75, .mRequiredTechnology = 33, .mAgeingRate = 0.02f, .mWearRate = 1, .mIconNumber = 54, .mShopCategory = 3},
+    {.mKind = Room::Cannon, .mPlacementFlag = 7, .mWidth = 1, .mPrefab = "cannonroom_1u_lvl1", .mBrandName = "Rattattack Cannon", .mNameTextId = 796, .mDescriptionTextId = 797, .mPrice = 3100, .mDurability = 75, .mRequiredTechnology = 47, .mAgeingRate = 0.02f, .mWearRate = 1, .mIconNumber = 69, .mShopCategory = 4},
+    {.mKind = Room::HackingRoom, .mPlacementFlag = 2, .mWidth = 2, .mPrefab = "hackingroom_2u_lvl1", .mBrandName = "Ubercode Hackcenter", .mNameTextId = 811, .mDescriptionTextId = 812, .mPrice = 4000, .mDurability = 75, .mRequiredTechnology = 7, .mAgeingRate = 0.02f, .mWearRate = 1, .mIconNumber = 61, .mShopCategory = 2},
+    {.mKind = Room::Party, .mPlacementFlag = 2, .mWidth = 3, .mPrefab = "partyroom_3u_lvl1", .mBrandName = "Zelebratix Club Unit", .mNameTextId = 817, .mDescriptionTextId = 818, .mPrice = 9900, .mDurability = 75, .mRequiredTechnology = 40, .mAgeingRate = 0.02f, .mWearRate = 1, .mIconNumber = 113, .mShopCategory = 3, .mSocialFactor = 1.0f, .mSocialSlotA = 2, .mSocialSlotB = 3},
+    {.mKind = Room::Kitchen, .mPlacementFlag = 2, .mWidth = 3, .mPrefab = "kitchen_3u_lvl1", .mBrandName = "CandleLite Cuisine", .mNameTextId = 772, .mDescriptionTextId = 773, .mPrice = 2900, .mDurability = 75, .mRequiredTechnology = 27, .mAgeingRate = 0.02f, .mWearRate = 1, .mStats = {.mFoodCapacity = 10}, .mIconNumber = 112, .mShopCategory = 1, .mSocialFactor = 1.0f, .mSocialSlotA = 2, .mSocialSlotB = 3},
+    {.mKind = Room::RobobayClean, .mPlacementFlag = 2, .mWidth = 1, .mPrefab = "robobay_clean_1u_lvl1", .mBrandName = "BotBuddy CleanO", .mNameTextId = 813, .mDescriptionTextId = 814, .mPrice = 3900, .mDurability = 75, .mRequiredTechnology = 17, .mAgeingRate = 0.02f, .mWearRate = 1, .mIconNumber = 110, .mRobotType = 1, .mShopCategory = 2},
+    {.mKind = Room::RobobayRepair, .mPlacementFlag = 2, .mWidth = 1, .mPrefab = "robobay_repair_1u_lvl1", .mBrandName = "BotBuddy FixO", .mNameTextId = 815, .mDescriptionTextId = 816, .mPrice = 5700, .mDurability = 75, .mRequiredTechnology = 14, .mAgeingRate = 0.02f, .mWearRate = 1, .mIconNumber = 109, .mRobotType = 2, .mShopCategory = 2},
+    {.mKind = Room::PassengerCabin, .mPlacementFlag = 2, .mWidth = 2, .mPrefab = "passengercabin_2u_lvl1", .mBrandName = "Hitchrite Cabin4Six", .mNameTextId = 780, .mDescriptionTextId = 781, .mPrice = 5200, .mDurability = 75, .mRequiredTechnology = 18, .mAgeingRate = 0.02f, .mWearRate = 1, .mStats = {.mPassengerSeats = 6}, .mIconNumber = 114, .mShopCategory = 2},
+    {.mKind = Room::ShieldRoom, .mPlacementFlag = 2, .mWidth = 1, .mPrefab = "shieldroom_1u_lvl1", .mBrandName = "Supraskin ShieldGen", .mNameTextId = 798, .mDescriptionTextId = 799, .mPrice = 3600, .mDurability = 75, .mRequiredTechnology = 54, .mAgeingRate = 0.02f, .mWearRate = 1, .mIconNumber = 108, .mShopCategory = 4},
+    {.mKind = Room::FirstAid, .mPlacementFlag = 2, .mWidth = 1, .mPrefab = "firstaid_1u_lvl1", .mBrandName = "Healix Pill2Go", .mNameTextId = 788, .mDescriptionTextId = 789, .mPrice = 1900, .mDurability = 75, .mRequiredTechnology = 6, .mAgeingRate = 0.02f, .mWearRate = 1, .mIconNumber = 121, .mShopCategory = 2},
+    {.mKind = Room::PassengerBay, .mPlacementFlag = 2, .mWidth = 1, .mPrefab = "passengerbay_1u_lvl1", .mBrandName = "Hitchrite Cabin4Two", .mNameTextId = 5096, .mDescriptionTextId = 5097, .mPrice = 1700, .mDurability = 75, .mAgeingRate = 0.02f, .mWearRate = 1, .mStats = {.mPassengerSeats = 2}, .mIconNumber = 336, .mShopCategory = 2},
 };
-
-constexpr RoomStats noStats{};
-
-// kind, brand, prefab stem, name/description text, flag, width, price, durability, ageing, wear,
-// stats, icon, robot, fixed, category, social factor and slots, base technology.
-const BaseRow kBase[] = {
-    {Room::Cargo, "Vault6 Cargohold", "cargo", 778, 779, 2, 1, 1200, 75, 1.0f / 35.0f, 1, {.mCargoCapacity = 6}, 53, 0, false, 2, 0, -1, -1, None},
-    {Room::Canteen, "InstaYay Snackbox", "vendingroom_1u_lvl1", 770, 771, 2, 1, 1100, 75, 0.02f, 1, noStats, 55, 0, false, 1, 0, -1, -1, None},
-    {Room::Cabin, "Cosydoze TwinCabin", "cabin_2u_lvl1", 776, 777, 2, 2, 1700, 75, 0.02f, 0.5f, noStats, 58, 0, false, 1, 0, -1, -1, None},
-    {Room::CabinForFour, "Cosydoze QuadCabin", "cabin_3u_lvl1", 784, 785, 2, 3, 3600, 75, 0.02f, 0.25f, noStats, 65, 0, false, 1, 0, -1, -1, 21},
-    {Room::ToiletRoom, "Bodywell Fire&Forget", "toilet_1u_lvl1", 786, 787, 2, 1, 1100, 50, 0.02f, 1, noStats, 56, 0, false, 1, 0, -1, -1, None},
-    {Room::Fitness, "SupaStim Gym", "fitness_2u_lvl1", 803, 804, 2, 2, 2900, 75, 0.02f, 1, noStats, 60, 0, false, 3, 0, -1, -1, 30},
-    {Room::ScienceLab, "Neureka SciLab", "sciencelab_2u_lvl1", 782, 783, 2, 2, 3100, 75, 0.02f, 1, {.mScienceValue = 30}, 62, 0, false, 2, 0, -1, -1, None},
-    {Room::Medic, "Healix MediBay", "medibay_3u_lvl1", 790, 791, 2, 3, 4800, 75, 0.02f, 1, {.mMedicalCapacity = 10}, 67, 0, false, 2, 0, -1, -1, 10},
-    {Room::Cockpit, "Guidegod+ Bridge", "cockpit_3u_lvl1", 768, 769, 1, 3, 1500, 100, 0.02f, 1, noStats, 66, 0, true, 2, 0, -1, -1, None},
-    {Room::CockpitSmall, "Guidegod Bridge", "cockpit_2u_lvl1", 768, 769, 1, 2, 1500, 100, 0.02f, 1, noStats, 111, 0, true, 2, 0, -1, -1, None},
-    {Room::SmallEngine, "Way4Ward Engine", "engine_2u_lvl2", 800, 801, 3, 2, 1500, 100, 1.0f / 27.0f, 1, noStats, 59, 0, true, 2, 0, -1, -1, None},
-    {Room::TorpedoBay, "Periltube Torpedobay", "torpedoroom_2u_lvl1", 792, 793, 5, 2, 4900, 75, 0.02f, 1, noStats, 70, 0, false, 4, 0, -1, -1, 50},
-    {Room::Turret, "Twitchfire Turret", "turret_1u_lvl1", 794, 795, 6, 1, 2200, 75, 0.02f, 1, noStats, 57, 0, false, 4, 0, -1, -1, None},
-    {Room::TV, "FlickerCave Theater", "tvroom_2u_lvl1", 805, 806, 2, 2, 3800, 75, 0.02f, 1, noStats, 64, 0, false, 3, 0.75f, 1, 2, 34},
-    {Room::Bathroom, "Bodywell Rinse/Dump", "toiletshower_2u_lvl1", 807, 808, 2, 2, 2600, 50, 0.02f, 0.5f, noStats, 63, 0, false, 1, 0, -1, -1, 25},
-    {Room::AmmunitionSmall, "iReload Depot", "armory_1u_lvl1", 809, 810, 2, 1, 1900, 75, 0.02f, 1, {.mAmmunitionCapacity = 720}, 68, 0, false, 4, 0, -1, -1, None},
-    {Room::Arcade, "InstaYay Arcadebox", "recrea_arcade_lvl1_1u", 774, 775, 2, 1, 2100, 75, 0.02f, 1, noStats, 54, 0, false, 3, 0, -1, -1, 33},
-    {Room::Cannon, "Rattattack Cannon", "cannonroom_1u_lvl1", 796, 797, 7, 1, 3100, 75, 0.02f, 1, noStats, 69, 0, false, 4, 0, -1, -1, 47},
-    {Room::HackingRoom, "Ubercode Hackcenter", "hackingroom_2u_lvl1", 811, 812, 2, 2, 4000, 75, 0.02f, 1, noStats, 61, 0, false, 2, 0, -1, -1, 7},
-    {Room::Party, "Zelebratix Club Unit", "partyroom_3u_lvl1", 817, 818, 2, 3, 9900, 75, 0.02f, 1, noStats, 113, 0, false, 3, 1.0f, 2, 3, 40},
-    {Room::Kitchen, "CandleLite Cuisine", "kitchen_3u_lvl1", 772, 773, 2, 3, 2900, 75, 0.02f, 1, {.mFoodCapacity = 10}, 112, 0, false, 1, 1.0f, 2, 3, 27},
-    {Room::RobobayClean, "BotBuddy CleanO", "robobay_clean_1u_lvl1", 813, 814, 2, 1, 3900, 75, 0.02f, 1, noStats, 110, 1, false, 2, 0, -1, -1, 17},
-    {Room::RobobayRepair, "BotBuddy FixO", "robobay_repair_1u_lvl1", 815, 816, 2, 1, 5700, 75, 0.02f, 1, noStats, 109, 2, false, 2, 0, -1, -1, 14},
-    {Room::PassengerCabin, "Hitchrite Cabin4Six", "passengercabin_2u_lvl1", 780, 781, 2, 2, 5200, 75, 0.02f, 1, {.mPassengerSeats = 6}, 114, 0, false, 2, 0, -1, -1, 18},
-    {Room::ShieldRoom, "Supraskin ShieldGen", "shieldroom_1u_lvl1", 798, 799, 2, 1, 3600, 75, 0.02f, 1, noStats, 108, 0, false, 4, 0, -1, -1, 54},
-    {Room::FirstAid, "Healix Pill2Go", "firstaid_1u_lvl1", 788, 789, 2, 1, 1900, 75, 0.02f, 1, noStats, 121, 0, false, 2, 0, -1, -1, 6},
-    {Room::PassengerBay, "Hitchrite Cabin4Two", "passengerbay_1u_lvl1", 5096, 5097, 2, 1, 1700, 75, 0.02f, 1, {.mPassengerSeats = 2}, 336, 0, false, 2, 0, -1, -1, None},
-};
+// clang-format on
 
 RoomPlace at(float x, float y, float z) { return RoomPlace{{x, y, z}, false, 0.0f}; }
 RoomPlace at(float x, float y, float z, float rotation) { return RoomPlace{{x, y, z}, true, rotation}; }
@@ -330,35 +311,16 @@ std::string roomPrefab(const char* stem) { return std::string("prefabs/rooms/") 
 }  // namespace
 
 void SpaceShipCatalogue::fillRoomTypes() {
-  for (const BaseRow& row : kBase) {
-    RoomType& base = roomType(row.kind, Base);
+  for (const RoomType& row : kBase) {
+    RoomType& base = roomType(row.mKind, Base);
     const std::int32_t key = base.mTextKey;  // handed out before the fill
-    base = RoomType{};
+    base = row;
     base.mTextKey = key;
-    base.mKind = row.kind;
-    base.mPlacementFlag = row.placementFlag;
-    base.mWidth = row.width;
-    base.mPrefab = roomPrefab(row.prefabStem);
-    base.mBrandName = row.brandName;
-    base.mNameTextId = row.nameText;
-    base.mDescriptionTextId = row.descriptionText;
-    base.mPrice = row.price;
-    base.mDurability = row.durability;
-    base.mRepairPrice = 0.5f * row.price;
-    base.mCleaningPrice = 0.3f * row.price;
-    base.mLevel = 0;
-    base.mRequiredTechnology = row.technology;
-    base.mAgeingRate = row.ageingRate;
-    base.mWearRate = row.wearRate;
-    base.mStats = row.stats;
-    base.mIconNumber = row.icon;
-    base.mRobotType = row.robot;
-    base.mFixed = row.fixed;
-    base.mShopCategory = row.category;
-    base.mSocialFactor = row.social;
-    base.mSocialSlotA = row.socialSlotA;
-    base.mSocialSlotB = row.socialSlotB;
-    for (int variant = VariantA; variant <= Final; ++variant) roomType(row.kind, variant) = RoomType{};
+    base.mPrefab = roomPrefab(row.mPrefab.c_str());
+    base.mLevel = Base;
+    base.mRepairPrice = 0.5f * row.mPrice;
+    base.mCleaningPrice = 0.3f * row.mPrice;
+    for (int variant = VariantA; variant <= Final; ++variant) roomType(row.mKind, variant) = RoomType{};
   }
 
   for (const SlotRow& row : kSlots) {

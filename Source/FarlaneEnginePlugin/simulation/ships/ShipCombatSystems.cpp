@@ -40,6 +40,27 @@ void SpaceShip::disruptShield(float cooldown) {
     if (auto* shield = dynamic_cast<ActivateShieldTask*>(task)) shield->disrupt(cooldown);
 }
 
+void SpaceShip::resetSystems() {
+  for (ShipCombatSystem& system : mSystems) {
+    system.mValue = 1.0f;
+    system.mTimer = 1.0f;
+    system.mMaximum = 1.0f;
+    system.mState = 1;  // working
+    system.mDefenceTotal = 0.0f;
+    system.mAttackTotal = 0.0f;
+    system.mTotalsChanged = 1;
+  }
+  // Every system works again: so do the stations that depend on one.
+  for (std::int32_t kind : {TempTask::PilotShipSpaceFightTask, TempTask::ManGunTurretTask, TempTask::ManTorpedoTurretTask,
+                            TempTask::ManCannonTask, TempTask::ActivateShieldTask}) {
+    const std::vector<Task*> stations = mInterior.mFightTasks.getTasks(kind);
+    for (Task* task : stations) task->setPriority(false, 0.0f);
+  }
+  mShieldActivations = 0;
+  mShieldStatus = ShieldDown;
+  mShieldStatusSignal.emit(ShieldDown);
+}
+
 void SpaceShip::returnAmmunition(std::int32_t type, std::int32_t amount) {
   if (type < 0 || type >= AmmunitionTypes) return;
   auto& counter = mAmmunition[static_cast<std::size_t>(type)];

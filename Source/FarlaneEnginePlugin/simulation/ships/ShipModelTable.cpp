@@ -14,63 +14,44 @@ namespace {
 
 using Ship = TempShips;
 
-struct IdentityRow {
-  int id;
-  const char* name;
-  const char* prefabStem;
-  int descriptionText;
-  std::array<std::uint32_t, 3> colors;
-  float acceleration;
-  float maxHull;
-  float price;
+// The models as records, in model order. Each record takes two lines: identity, look and
+// economy first, then ship and fight values. `mPrefab` holds the prefab's stem; the fill makes it
+// a path and adds the values every model shares. Model 3 keeps the record defaults for
+// description, colours and price.
+// clang-format off
+const ShipModel kModels[] = {
+    {.mId = Ship::EntryShip, .mPrefab = "ship_entry", .mName = "Thunamon", .mDescriptionTextId = 802, .mColors = {0xFFFFFF, 0x2F609F, 0xE14133}, .mAcceleration = 13000, .mMaxHull = 2000, .mPrice = 12000,
+     .mShipValueA = 20, .mShipOffsetB = {0, 0}, .mFightValueA = 2500, .mFightValueB = 16000, .mFightValueC = 20, .mFightValueD = 19, .mImageNumber = 91, .mGridOriginX = 10, .mGridOriginY = 4, .mInteriorOffset = {0, 0, 0}},
+    {.mId = Ship::RaiderLvl1, .mPrefab = "ship_raiderI", .mName = "Piranano", .mDescriptionTextId = 760, .mColors = {0x70625A, 0x70625A, 0x000000}, .mAcceleration = 10000, .mMaxHull = 3000, .mPrice = 107000,
+     .mShipValueA = 23, .mShipOffsetB = {0, 0}, .mFightValueA = 4000, .mFightValueB = 20000, .mFightValueC = 35, .mFightValueD = 30, .mImageNumber = 96, .mGridOriginX = 10, .mGridOriginY = 4, .mInteriorOffset = {0, 0, 4}},
+    {.mId = Ship::CargoFreighterLvl1, .mPrefab = "ship_cargoI", .mName = "Sealot", .mDescriptionTextId = 757, .mColors = {0xFFFFFF, 0x2F609F, 0xE14133}, .mAcceleration = 9000, .mMaxHull = 4000, .mPrice = 62000,
+     .mShipValueA = 22, .mShipOffsetB = {0, 0}, .mFightValueA = 1000, .mFightValueB = 7000, .mFightValueC = 20, .mFightValueD = 13, .mImageNumber = 92, .mGridOriginX = 15, .mGridOriginY = 4, .mInteriorOffset = {0, 0, 4}},
+    {.mId = Ship::PirateShipSmall, .mPrefab = "ship_pirateI", .mName = "Pirate", .mAcceleration = 8000, .mMaxHull = 1500,
+     .mShipValueA = 25, .mShipOffsetB = {3.9f, 0}, .mFightValueA = 1000, .mFightValueB = 16000, .mFightValueC = 20, .mFightValueD = 9, .mImageNumber = 104, .mGridOriginX = 10, .mGridOriginY = 4, .mInteriorOffset = {0, 0, 0}},
+    {.mId = Ship::CruiserLvl1, .mPrefab = "ship_cruiserI", .mName = "Turtleroc", .mDescriptionTextId = 763, .mColors = {0xFFFFFF, 0xFFFFFF, 0xFFFFFF}, .mAcceleration = 18000, .mMaxHull = 1500, .mPrice = 82000,
+     .mShipValueA = 20, .mShipOffsetB = {0, 0}, .mFightValueA = 1000, .mFightValueB = 7000, .mFightValueC = 25, .mFightValueD = 13, .mImageNumber = 100, .mGridOriginX = 7.5f, .mGridOriginY = 4, .mInteriorOffset = {0, 0, 4}},
+    {.mId = Ship::PirateLv1, .mPrefab = "ship_pirateI", .mName = "Pirate", .mDescriptionTextId = 766, .mColors = {0x5C4D40, 0x5C4D40, 0xA62626}, .mAcceleration = 7000, .mMaxHull = 4000, .mPrice = 107500,
+     .mShipValueA = 22, .mShipOffsetB = {0, 0}, .mFightValueA = 3000, .mFightValueB = 14000, .mFightValueC = 20, .mFightValueD = 24, .mImageNumber = 104, .mGridOriginX = 10, .mGridOriginY = 8, .mInteriorOffset = {0, 0, 4}},
+    {.mId = Ship::CargoFreighterLvl3, .mPrefab = "ship_cargoIII", .mName = "Krakoon", .mDescriptionTextId = 759, .mColors = {0xB44848, 0x445FA1, 0x000000}, .mAcceleration = 10000, .mMaxHull = 6000, .mPrice = 304000,
+     .mShipValueA = 32.5f, .mShipOffsetB = {5.97f, 0}, .mFightValueA = 1000, .mFightValueB = 6000, .mFightValueC = 10, .mFightValueD = 13, .mImageNumber = 94, .mGridOriginX = 30, .mGridOriginY = 8, .mInteriorOffset = {-15, 0, 10}},
+    {.mId = Ship::CruiserLvl3, .mPrefab = "ship_cruiserIII", .mName = "Stingrace", .mDescriptionTextId = 765, .mColors = {0xBE5656, 0xFFFFFF, 0xFFFFFF}, .mAcceleration = 34000, .mMaxHull = 4500, .mPrice = 425500,
+     .mShipValueA = 32, .mShipOffsetB = {0, 0}, .mFightValueA = 2500, .mFightValueB = 16000, .mFightValueC = 15, .mFightValueD = 19, .mImageNumber = 102, .mGridOriginX = 15, .mGridOriginY = 8, .mInteriorOffset = {0, 0, 4}},
+    {.mId = Ship::CargoFreighterLvl2, .mPrefab = "ship_cargoII", .mName = "Manatide", .mDescriptionTextId = 758, .mColors = {0xFFFFFF, 0xC14747, 0x4775C6}, .mAcceleration = 10000, .mMaxHull = 5000, .mPrice = 115500,
+     .mShipValueA = 27.5f, .mShipOffsetB = {-2, 0}, .mFightValueA = 1000, .mFightValueB = 7000, .mFightValueC = 15, .mFightValueD = 13, .mImageNumber = 93, .mGridOriginX = 15, .mGridOriginY = 8, .mInteriorOffset = {0, 0, 4}},
+    {.mId = Ship::RaiderLvl2, .mPrefab = "ship_raiderII", .mName = "Jellytox", .mDescriptionTextId = 761, .mColors = {0xE64C4C, 0xE67F33, 0x000000}, .mAcceleration = 11000, .mMaxHull = 4000, .mPrice = 225500,
+     .mShipValueA = 22.5f, .mShipOffsetB = {-2, 0}, .mFightValueA = 4000, .mFightValueB = 20000, .mFightValueC = 30, .mFightValueD = 30, .mImageNumber = 97, .mGridOriginX = 10, .mGridOriginY = 4, .mInteriorOffset = {0, 0, 4}},
+    {.mId = Ship::RaiderLvl3, .mPrefab = "ship_raiderIII", .mName = "Sharkalon", .mDescriptionTextId = 762, .mColors = {0xE64C4C, 0xE67F33, 0x000000}, .mAcceleration = 17000, .mMaxHull = 5000, .mPrice = 645500,
+     .mShipValueA = 25, .mShipOffsetB = {-3.4f, 0}, .mFightValueA = 4000, .mFightValueB = 20000, .mFightValueC = 25, .mFightValueD = 30, .mImageNumber = 98, .mGridOriginX = 10, .mGridOriginY = 4, .mInteriorOffset = {0, 0, 4}},
+    {.mId = Ship::CruiserLvl2, .mPrefab = "ship_cruiserII", .mName = "Lucefloat", .mDescriptionTextId = 764, .mColors = {0xBEBEBE, 0xFFFFFF, 0xFB6464}, .mAcceleration = 24000, .mMaxHull = 2500, .mPrice = 165500,
+     .mShipValueA = 27.5f, .mShipOffsetB = {-3, 0}, .mFightValueA = 1500, .mFightValueB = 10000, .mFightValueC = 20, .mFightValueD = 14.5f, .mImageNumber = 101, .mGridOriginX = 12.5f, .mGridOriginY = 8, .mInteriorOffset = {0, 0, 4}},
+    {.mId = Ship::FenrizeAIFirstEncounter, .mPrefab = "ship_Kestor", .mName = "Sweet Shade", .mDescriptionTextId = 762, .mColors = {0xE64C4C, 0xE67F33, 0x000000}, .mAcceleration = 17000, .mMaxHull = 5000, .mPrice = 645500,
+     .mShipValueA = 25, .mShipOffsetB = {-3.4f, 0}, .mFightValueA = 500, .mFightValueB = 3500, .mFightValueC = 25, .mFightValueD = 30, .mImageNumber = 105, .mGridOriginX = 10, .mGridOriginY = 4, .mInteriorOffset = {0, 0, 4}},
+    {.mId = Ship::FenrizeAISecondEncounter, .mPrefab = "ship_Kestor", .mName = "Sweet Shade", .mDescriptionTextId = 762, .mColors = {0xE64C4C, 0xE67F33, 0x000000}, .mAcceleration = 17000, .mMaxHull = 5000, .mPrice = 645500,
+     .mShipValueA = 25, .mShipOffsetB = {-3.4f, 0}, .mFightValueA = 4000, .mFightValueB = 20000, .mFightValueC = 25, .mFightValueD = 30, .mImageNumber = 105, .mGridOriginX = 10, .mGridOriginY = 4, .mInteriorOffset = {0, 0, 4}},
+    {.mId = Ship::PunkkoreAI, .mPrefab = "ship_brigade", .mName = "BB Punkaider", .mDescriptionTextId = 762, .mColors = {0xE64C4C, 0xE67F33, 0x000000}, .mAcceleration = 17000, .mMaxHull = 5000, .mPrice = 645500,
+     .mShipValueA = 25, .mShipOffsetB = {-3.4f, 0}, .mFightValueA = 4000, .mFightValueB = 20000, .mFightValueC = 25, .mFightValueD = 30, .mImageNumber = 106, .mGridOriginX = 10, .mGridOriginY = 4, .mInteriorOffset = {0, 0, 4}},
 };
-
-// Model 3 keeps the record defaults for description, colours and price.
-const IdentityRow kIdentity[] = {
-    {Ship::EntryShip, "Thunamon", "ship_entry", 802, {0xFFFFFF, 0x2F609F, 0xE14133}, 13000, 2000, 12000},
-    {Ship::RaiderLvl1, "Piranano", "ship_raiderI", 760, {0x70625A, 0x70625A, 0x000000}, 10000, 3000, 107000},
-    {Ship::CargoFreighterLvl1, "Sealot", "ship_cargoI", 757, {0xFFFFFF, 0x2F609F, 0xE14133}, 9000, 4000, 62000},
-    {Ship::PirateShipSmall, "Pirate", "ship_pirateI", 0, {0x000000, 0x000000, 0x000000}, 8000, 1500, 99999},
-    {Ship::CruiserLvl1, "Turtleroc", "ship_cruiserI", 763, {0xFFFFFF, 0xFFFFFF, 0xFFFFFF}, 18000, 1500, 82000},
-    {Ship::PirateLv1, "Pirate", "ship_pirateI", 766, {0x5C4D40, 0x5C4D40, 0xA62626}, 7000, 4000, 107500},
-    {Ship::CargoFreighterLvl3, "Krakoon", "ship_cargoIII", 759, {0xB44848, 0x445FA1, 0x000000}, 10000, 6000, 304000},
-    {Ship::CruiserLvl3, "Stingrace", "ship_cruiserIII", 765, {0xBE5656, 0xFFFFFF, 0xFFFFFF}, 34000, 4500, 425500},
-    {Ship::CargoFreighterLvl2, "Manatide", "ship_cargoII", 758, {0xFFFFFF, 0xC14747, 0x4775C6}, 10000, 5000, 115500},
-    {Ship::RaiderLvl2, "Jellytox", "ship_raiderII", 761, {0xE64C4C, 0xE67F33, 0x000000}, 11000, 4000, 225500},
-    {Ship::RaiderLvl3, "Sharkalon", "ship_raiderIII", 762, {0xE64C4C, 0xE67F33, 0x000000}, 17000, 5000, 645500},
-    {Ship::CruiserLvl2, "Lucefloat", "ship_cruiserII", 764, {0xBEBEBE, 0xFFFFFF, 0xFB6464}, 24000, 2500, 165500},
-    {Ship::FenrizeAIFirstEncounter, "Sweet Shade", "ship_Kestor", 762, {0xE64C4C, 0xE67F33, 0x000000}, 17000, 5000, 645500},
-    {Ship::FenrizeAISecondEncounter, "Sweet Shade", "ship_Kestor", 762, {0xE64C4C, 0xE67F33, 0x000000}, 17000, 5000, 645500},
-    {Ship::PunkkoreAI, "BB Punkaider", "ship_brigade", 762, {0xE64C4C, 0xE67F33, 0x000000}, 17000, 5000, 645500},
-};
-
-struct FightRow {
-  int id;
-  float shipValueA;
-  CatalogueVec2 shipOffsetB;
-  float fightA, fightB, fightC, fightD;
-  int imageNumber;
-  float originX, originY;
-  CatalogueVec3 interiorOffset;
-};
-
-const FightRow kFight[] = {
-    {0, 20, {0, 0}, 2500, 16000, 20, 19, 91, 10, 4, {0, 0, 0}},
-    {1, 23, {0, 0}, 4000, 20000, 35, 30, 96, 10, 4, {0, 0, 4}},
-    {2, 22, {0, 0}, 1000, 7000, 20, 13, 92, 15, 4, {0, 0, 4}},
-    {3, 25, {3.9f, 0}, 1000, 16000, 20, 9, 104, 10, 4, {0, 0, 0}},
-    {4, 20, {0, 0}, 1000, 7000, 25, 13, 100, 7.5f, 4, {0, 0, 4}},
-    {5, 22, {0, 0}, 3000, 14000, 20, 24, 104, 10, 8, {0, 0, 4}},
-    {6, 32.5f, {5.97f, 0}, 1000, 6000, 10, 13, 94, 30, 8, {-15, 0, 10}},
-    {7, 32, {0, 0}, 2500, 16000, 15, 19, 102, 15, 8, {0, 0, 4}},
-    {8, 27.5f, {-2, 0}, 1000, 7000, 15, 13, 93, 15, 8, {0, 0, 4}},
-    {9, 22.5f, {-2, 0}, 4000, 20000, 30, 30, 97, 10, 4, {0, 0, 4}},
-    {10, 25, {-3.4f, 0}, 4000, 20000, 25, 30, 98, 10, 4, {0, 0, 4}},
-    {11, 27.5f, {-3, 0}, 1500, 10000, 20, 14.5f, 101, 12.5f, 8, {0, 0, 4}},
-    {12, 25, {-3.4f, 0}, 500, 3500, 25, 30, 105, 10, 4, {0, 0, 4}},
-    {13, 25, {-3.4f, 0}, 4000, 20000, 25, 30, 105, 10, 4, {0, 0, 4}},
-    {14, 25, {-3.4f, 0}, 4000, 20000, 25, 30, 106, 10, 4, {0, 0, 4}},
-};
+// clang-format on
 
 // Interior layouts, one string per row (row 0 first), one cell code per cell:
 // 0 no cell, 1 cockpit, 2 interior, 3 interior (armed bit), 4 engine, 5 torpedo, 6 turret,
@@ -249,36 +230,18 @@ bool lists(const std::vector<int>& models, int id) { return std::find(models.beg
 }  // namespace
 
 void SpaceShipCatalogue::fillShipModels() {
-  for (const IdentityRow& row : kIdentity) {
-    ShipModel& model = mShipModels[static_cast<std::size_t>(row.id)];
-    model.mId = row.id;
-    model.mName = row.name;
-    model.mPrefab = std::string("prefabs/spaceships/") + row.prefabStem + ".vprefab";
-    model.mDescriptionTextId = row.descriptionText;
-    model.mColors = row.colors;
-    model.mAcceleration = row.acceleration;
-    model.mMaxHull = row.maxHull;
-    model.mPrice = row.price;
+  for (const ShipModel& row : kModels) {
+    ShipModel& model = mShipModels[static_cast<std::size_t>(row.mId)];
+    const std::int32_t key = model.mTextKey;  // handed out before the fill
+    model = row;
+    model.mTextKey = key;
+    model.mPrefab = std::string("prefabs/spaceships/") + row.mPrefab + ".vprefab";
     model.mBaseValueC = 500.0f;
     model.mFightValueE = 2.5f;
     model.mCellStepX = -2.5f;
     model.mCellStepY = -4.0f;
-  }
-
-  for (const FightRow& row : kFight) {
-    ShipModel& model = mShipModels[static_cast<std::size_t>(row.id)];
-    model.mShipValueA = row.shipValueA;
-    model.mShipOffsetB = row.shipOffsetB;
-    model.mFightValueA = row.fightA;
-    model.mFightValueB = row.fightB;
-    model.mFightValueC = row.fightC;
-    model.mFightValueD = row.fightD;
-    model.mImageNumber = row.imageNumber;
-    model.mGridOriginX = row.originX;
-    model.mGridOriginY = row.originY;
-    model.mInteriorOffset = row.interiorOffset;
     // The pirate and encounter ships keep their values as written.
-    const bool unclamped = row.id == Ship::PirateShipSmall || row.id >= Ship::FenrizeAIFirstEncounter;
+    const bool unclamped = row.mId == Ship::PirateShipSmall || row.mId >= Ship::FenrizeAIFirstEncounter;
     if (!unclamped) {
       model.mMaxHull = std::clamp(model.mMaxHull, 1000.0f, 8000.0f);
       model.mFightValueA = std::clamp(model.mFightValueA, 1000.0f, 8000.0f);

@@ -116,6 +116,11 @@ public:
   void initFromShipModel(const ShipModel& model, const TaskOwnerContext& owner, ShipHost* host,
                          InteriorOwner* crewOwner = nullptr);
   void recalculateShipValues();
+  // The owner's context for a later initialisation or load (NPC ships change owners).
+  void setOwnerContext(const TaskOwnerContext& owner) {
+    mOwnerContext = owner;
+    mOwnerContext.mShip = this;
+  }
   // The owner's answers before any model is taken (the world sets them once for the player's ship).
   void setHost(ShipHost* host, InteriorOwner* crewOwner) {
     mHost = host;
@@ -186,6 +191,8 @@ public:
   std::int32_t getShieldActivations() const { return mShieldActivations; }
   // Ammunition a station carried but did not deliver goes back to the ship's own stock.
   void returnAmmunition(std::int32_t type, std::int32_t amount);
+  // Navigation, weapons and shields fully working again, their stations resumed.
+  void resetSystems() override;
 
   bool hasResearchFlag(std::int32_t researchId) const;
   // Research that changes the ship's values recalculates them once the ship is initialised.
@@ -203,6 +210,9 @@ public:
   void leaveOrbit();
   void startTrajectory(const Trajectory& trajectory, bool flag) override;
   void setMovementState(std::int32_t state);
+  // A placed NPC ship: at the first pair, moving by the second, drifting (state 2) until its
+  // owner gives it a course.
+  void setLinearMovement(const PolarCoordinate& position, const PolarCoordinate& velocity);
   Trajectory calculateTrajectoryToPlanet(MovingSolarObject* target, float factor, float timeOffset) override;
   Trajectory& recalculateTrajectory(float factor) override;
   void updateMovement(float dt);
@@ -288,7 +298,6 @@ public:
   float hull() const override { return mHull; }
   std::int32_t shieldStatus() const override { return mShieldStatus; }
   void updateSystems(float seconds) override;
-  void resetSystems() override;
   float systemValue(std::int32_t system) const override;
   std::int32_t systemState(std::int32_t system) const override;
   std::int32_t ammunitionLeft() const override;

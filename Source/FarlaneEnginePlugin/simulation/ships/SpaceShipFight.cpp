@@ -105,19 +105,6 @@ void SpaceShip::updateSystems(float seconds) {
   }
 }
 
-void SpaceShip::resetSystems() {
-  for (ShipCombatSystem& block : mSystems) {
-    block.mValue = 1.0f;
-    block.mTimer = 1.0f;
-    block.mMaximum = 1.0f;
-    block.mState = SystemWorking;
-    block.mDefenceTotal = 0.0f;
-    block.mAttackTotal = 0.0f;
-    block.mTotalsChanged = 1;
-    setSystemTasksSuspended(block, false, 0.0f);
-  }
-}
-
 void SpaceShip::addHacker(std::uint32_t workerId, float skill) {
   if (hasResearchFlag(ResearchFlag::HackingBonus)) skill += HackBonus;
   mHackers.push_back({static_cast<std::int32_t>(workerId), skill, HackingMode::Attack, 0});

@@ -85,6 +85,14 @@ void SpaceShip::setMovementState(std::int32_t state) {
   mMovementStateSignal.emit(mMovementState, &mTrajectory);
 }
 
+void SpaceShip::setLinearMovement(const PolarCoordinate& position, const PolarCoordinate& velocity) {
+  mPolarPosition = position;
+  mPolarVelocity = velocity;
+  mPosition = position.toCartesian(0.0f, 0.0f);
+  mHeading = normalised((position + velocity).toCartesian(0.0f, 0.0f) - mPosition);
+  setMovementState(MovementState::Drift);
+}
+
 Trajectory SpaceShip::calculateTrajectoryToPlanet(MovingSolarObject* target, float factor, float timeOffset) {
   if (factor <= 0.0f) return Trajectory();
   Trajectory planned =

@@ -46,6 +46,7 @@ GameWorld::GameWorld()
       mPlayer(mPlayerShip, playerWorld(), 0.0f),
       mSpaceFightDiplomacy(&mEconomy, &mEconomyTables, mSpaceFightOpponent,
                            TextLookup::bind<&GameWorld::localizedText>(this)),
+      mTravellerPool(roomServices(), &mShipCatalogue, npcShipWorld()),
       mActivityCreators(SupplyShipLookup::bind<&GameWorld::supplyShipOf>(this)),
       mTaskCreators(SupplyShipLookup::bind<&GameWorld::supplyShipOf>(this),
                     HackingShipLookup::bind<&GameWorld::hackingShipOf>(this),
@@ -54,6 +55,16 @@ GameWorld::GameWorld()
       mCombatTaskCreators(&mClock, StationWorkerLookup(), TextLookup::bind<&GameWorld::localizedText>(this)) {
   mGalaxySettings.mSeed = CalendarSeed();
   mPlayerShip.setHost(&mShipHost, &mPlayerShip);
+  mEconomy.assignTravellers(mTravellerPool);
+  mPirates.assignTravellers(mTravellerPool);
+  mEconomy.setWorld({&mActiveSolarSystem, &mShipCatalogue});
+  PirateWorld pirates;
+  pirates.system = &mActiveSolarSystem;
+  pirates.catalogue = &mShipCatalogue;
+  pirates.playerShip = &mPlayerShip;
+  pirates.passengerCount = QuillBase::Delegate<std::int32_t (*)()>::bind<&Player::getNumberOfPassengers>(&mPlayer);
+  pirates.cargoPaid = QuillBase::Delegate<float (*)()>::bind<&GameWorld::playerCargoPaid>(this);
+  mPirates.setWorld(pirates);
   fillTables();
   wire();
 }
@@ -106,6 +117,25 @@ void GameWorld::wire() {
   mSpacefightArena.mSpaceFightFinishedSignal.connect(mFightResultCallback);
   mArenaCleanedCallback.bind<&GameWorld::releasePirateShip>(this);
   mSpacefightArena.mCleanedUpSignal.connect(mArenaCleanedCallback);
+  // The pirates' and the economy's fight requests join startTravellerFight once their engaged
+  // travellers are meant to fight (their tests still expect an engaged traveller to stop).
+  mFightRequestCallback.bind<&GameWorld::startTravellerFight>(this);
+  mPlayer.mTravellerReachedSignal.connect(mPirates.mEncounterCallback);
+  mPlayer.mTravellerReachedSignal.connect(mEconomy.mSelectionCallback);
+}
+
+NpcShipWorld GameWorld::npcShipWorld() {
+  NpcShipWorld world;
+  world.gameTime = QuillBase::Delegate<double (*)()>::bind<&GameWorld::getGameTime>(this);
+  world.systemCentre = &mActiveSolarSystem.mSun;
+  world.findTraveller = QuillBase::Delegate<MovingSolarObject* (*)(std::uint32_t)>::bind<&GameWorld::findTravellerBody>(this);
+  return world;
+}
+
+float GameWorld::playerCargoPaid() const {
+  float paid = 0.0f;
+  for (const CargoPacket& packet : mPlayer.getCargo()) paid += packet.totalPrice;
+  return paid;
 }
 
 std::unique_ptr<GameWorld> GameWorld::Create(const GalaxySettings& settings, const SolarSystemCoordinate& coordinate) {
@@ -299,11 +329,20 @@ void GameWorld::applyRingResearch() {
 void GameWorld::leaveSolarSystem() {
   mPlayerShip.setMovementState(SpaceShip::MovementState::Drift);
   mEconomy.reset();
+  mPirates.reset();
+  mTravellerPool.clearSystemTravellers();
   mPlanetaryObjects.clear();
   mActiveSolarSystem.clear();
 }
 
-void GameWorld::enterSolarSystem() {}
+void GameWorld::enterSolarSystem() {
+  const std::size_t planets = mActiveSolarSystem.getPlanetCount();
+  mEconomy.initialize(npcContext(), mClock.mDaySignal, mClock.mGameTimeSignal);
+  if (const std::int32_t traders = traderCountForPlanets(planets); traders > 0)
+    mEconomy.startTraders(traders, TempShips::CargoFreighterLvl1);
+  mPirates.initialize(mClock.mHourSignal, mClock.mGameTimeSignal, npcContext());
+  mPirates.spawnPirates(pirateCountForPlanets(planets), TempShips::PirateShipSmall);
+}
 
 SolarSystemGenerationTarget GameWorld::generationTarget() {
   SolarSystemGenerationTarget target;
@@ -450,6 +489,7 @@ void GameWorld::writeSave(OrvantaPB::Game& game) const {
   if (!player->has_research()) mPlayerResearch.save(*player->mutable_research());
   mEconomy.save(*game.mutable_economy_simulation());
   mRandomEventManager.save(*game.mutable_random_event_manager());
+  mPirates.save(*game.mutable_pirate_manager());
   game.set_pirate_ship_unlocked(mPirateShipUnlocked);
   mStatistics.save(*game.mutable_statistics());
 }
@@ -504,7 +544,11 @@ bool GameWorld::applySave(const OrvantaPB::Game& game, std::string* error) {
     reapplyResearch();
   }
   mActiveSolarSystem.loadPlanets(game.active_solar_system());
+  mEconomy.initialize(npcContext(), mClock.mDaySignal, mClock.mGameTimeSignal);
   mEconomy.load(game.economy_simulation());
+  mPirates.initialize(mClock.mHourSignal, mClock.mGameTimeSignal, npcContext());
+  if (LoadedSaveVersion >= PirateSaveVersion) mPirates.load(game.pirate_manager());
+  else mPirates.spawnPirates(static_cast<std::int32_t>(PirateManager::PirateCount), TempShips::PirateShipSmall);
   mRandomEventManager.load(game.random_event_manager());
   if (game.has_pirate_ship_unlocked()) {
     mPirateShipUnlocked = game.pirate_ship_unlocked();
@@ -545,6 +589,7 @@ PlayerWorld GameWorld::playerWorld() {
   world.localizedText = TextLookup::bind<&GameWorld::localizedText>(this);
   world.catalogue = &mShipCatalogue;
   world.gameTime = QuillBase::Delegate<double (*)()>::bind<&GameWorld::getGameTime>(this);
+  world.findSolarTraveller = QuillBase::Delegate<SolarTraveller* (*)(std::uint32_t)>::bind<&GameWorld::findSolarTraveller>(this);
   return world;
 }
 

@@ -12,6 +12,8 @@
 #include "simulation/planets/EconomySimulation.h"
 #include "simulation/planets/EconomyTables.h"
 #include "simulation/planets/GalaxySector.h"
+#include "simulation/planets/PirateManager.h"
+#include "simulation/planets/SolarTravellerPool.h"
 #include "simulation/planets/SolarSystemGenerator.h"
 #include "simulation/ships/SpaceShip.h"
 #include "simulation/ships/SpaceShipCatalogue.h"
@@ -86,6 +88,8 @@ public:
   static constexpr std::int32_t CurrentGenerationVersion = 20;
   // Below this generation version the last galaxy rule loses its system type.
   static constexpr std::int32_t RuleTypeVersion = 15;
+  // Saves before this version hold no pirates: new ones are spawned.
+  static constexpr std::int32_t PirateSaveVersion = 2;
   static constexpr std::uint32_t CampaignSeed = 0x556afe71u;
   static constexpr std::uint32_t EpicQuestSeed = 13541846u;
   static constexpr float StartCapital = 20000.0f;
@@ -151,8 +155,10 @@ public:
 
   void setCurrentSolarSystem(std::int32_t sectorX, std::int32_t sectorY, std::int32_t systemIndex);
   void leaveSolarSystem();
-  // Traders and pirates spawn here once they exist; the stations came with the generation.
+  // Traders and pirates start in the generated system; the stations came with the generation.
   void enterSolarSystem();
+  // The pool's traveller whose contact seed is `id`; null when none.
+  SolarTraveller* findSolarTraveller(std::uint32_t id) { return mTravellerPool.findBySeed(id); }
   // What the generator reads and fills of this world.
   SolarSystemGenerationTarget generationTarget();
   // Generates the bodies of the current solar system (on the generation task's thread, while
@@ -167,6 +173,8 @@ public:
   void spawnPirateShip();
   // A fight against a traveller's ship: its contact and its loot (empty slots skipped).
   void startSpaceFight(SpaceShip& enemy, ContactInfo& contact, const std::vector<GoodAmount>& loot);
+  // The pirates' and the economy's fight requests: the traveller's ship, captain and loot.
+  void startTravellerFight(SolarTraveller* traveller);
   void beginSpaceFight(SpaceShip& enemy);
   void onSpaceFightResult(std::int32_t result);
   void installPirateRooms(SpaceShip& ship);
@@ -222,8 +230,8 @@ public:
   SpaceFightDiplomacy mSpaceFightDiplomacy;  // 19: hails and the enemy's lines
   SpaceFightOpponent mSpaceFightOpponent;  // 20
   RandomEventManager mRandomEventManager;  // 21
-  // 22: the pirates (PirateManager) and 23: the NPC traveller pool (SolarTravellerPool) join here
-  // with the economy's issue.
+  PirateManager mPirates;                  // 22
+  SolarTravellerPool mTravellerPool;       // 23
   SpacefightArena mSpacefightArena{mClock.mNextUpdateSignal, mClock.mSpaceFightStepSignal};  // 24
   HexDirections mHexDirections;            // 25
 
@@ -285,6 +293,11 @@ private:
   void onShiftChanged(std::int32_t shift, double gameTime);
   void fillTables();
   void wire();
+  // Traders' and pirates' context: the player and the world.
+  TaskOwnerContext npcContext() { return {nullptr, nullptr, &mPlayer, nullptr, nullptr, this}; }
+  NpcShipWorld npcShipWorld();
+  MovingSolarObject* findTravellerBody(std::uint32_t id) { return findSolarTraveller(id); }
+  float playerCargoPaid() const;
   void seedForGame(std::uint32_t schedulerSeed);
   void releasePirateShip();
 
@@ -298,6 +311,7 @@ private:
   QuillBase::Callback<void (*)()> mPirateSpawnCallback{0};
   QuillBase::Callback<void (*)(std::int32_t)> mFightResultCallback{0};
   QuillBase::Callback<void (*)()> mArenaCleanedCallback{0};
+  QuillBase::Callback<void (*)(SolarTraveller*)> mFightRequestCallback{0};
   std::int32_t mTooltipKeys = 0;
 };
 

@@ -65,6 +65,14 @@ void GameWorld::startSpaceFight(SpaceShip& enemy, ContactInfo& contact, const st
   beginSpaceFight(enemy);
 }
 
+void GameWorld::startTravellerFight(SolarTraveller* traveller) {
+  if (!traveller) return;
+  std::vector<GoodAmount> loot;
+  for (std::size_t slot = 0; slot < static_cast<std::size_t>(traveller->lootCount()); ++slot)
+    loot.push_back({traveller->loot()[slot].good, traveller->loot()[slot].amount});
+  startSpaceFight(traveller->ship(), *traveller, loot);
+}
+
 void GameWorld::beginSpaceFight(SpaceShip& enemy) {
   enemy.placeBehind(mPlayerShip, EnemyStartDistance);
   mSpacefightArena.startFight(mPlayerShip, enemy, &mSpaceFightDiplomacy, mClock.mLateRealTimeSignal,

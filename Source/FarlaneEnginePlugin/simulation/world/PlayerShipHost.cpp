@@ -14,6 +14,8 @@ float PlayerShipHost::getCargoValue() const {
   return value;
 }
 
+MovingSolarObject* PlayerShipHost::findSolarTraveller(std::uint32_t id) { return mWorld.findSolarTraveller(id); }
+
 const PlanetaryObject* PlayerShipHost::getSystemCentre() const { return &mWorld.mActiveSolarSystem.mSun; }
 
 }  // namespace Quill::FarlaneBase

@@ -20,8 +20,7 @@ public:
   // The crew's skills join with the crew members.
   bool hasMedicOnBoard() const override { return false; }
   const PlanetaryObject* getSystemCentre() const override;
-  // No NPC travellers fly yet.
-  MovingSolarObject* findSolarTraveller(std::uint32_t) override { return nullptr; }
+  MovingSolarObject* findSolarTraveller(std::uint32_t id) override;
 
 private:
   GameWorld& mWorld;

@@ -20,12 +20,19 @@ double TimeKeeper::getTimeToNextEvent() const {
 }
 
 void TimeKeeper::advance(double days) {
-  mHourCountdown -= days;
-  mDayCountdown -= days;
   mGameTimeCountdown -= days;
-  mTenMinutesCountdown -= days;
-  mShiftCountdown -= days;
   mGameTime += days;
+  syncCountdowns();
+}
+
+void TimeKeeper::syncCountdowns() {
+  const auto next = [this](std::int64_t passed, double length) {
+    return static_cast<double>(passed + 1) * length - mGameTime;
+  };
+  mHourCountdown = next(mHoursPassed, HourLength);
+  mDayCountdown = next(mDaysPassed, DayLength);
+  mTenMinutesCountdown = next(mTenMinutesPassed, TenMinutesLength);
+  mShiftCountdown = next(mShiftsPassed, ShiftLength);
 }
 
 void TimeKeeper::raiseDueBoundaries() {
@@ -33,19 +40,23 @@ void TimeKeeper::raiseDueBoundaries() {
   if (mShiftCountdown <= 0.0) {
     const double shift = std::fmod(std::floor((mGameTime + ShiftIndexGuard) / ShiftLength), 4.0);
     mShiftChangedSignal.emit(static_cast<std::int32_t>(shift), mGameTime);
-    mShiftCountdown += ShiftLength;
+    ++mShiftsPassed;
+    syncCountdowns();
   }
   if (mTenMinutesCountdown <= 0.0) {
     mTenMinutesSignal.emit(mGameTime);
-    mTenMinutesCountdown += TenMinutesLength;
+    ++mTenMinutesPassed;
+    syncCountdowns();
   }
   if (mHourCountdown <= 0.0) {
     mHourSignal.emit(mGameTime);
-    mHourCountdown += HourLength;
+    ++mHoursPassed;
+    syncCountdowns();
   }
   if (mDayCountdown <= 0.0) {
     mDaySignal.emit(mGameTime);
-    mDayCountdown += DayLength;
+    ++mDaysPassed;
+    syncCountdowns();
   }
   if (mGameTimeCountdown <= 0.0) {
     mGameTimeSignal.emit(mGameTime);
@@ -80,12 +91,14 @@ void TimeKeeper::update(float realSeconds) {
 
 void TimeKeeper::setGameTime(double time) {
   mGameTime = time;
-  mHourCountdown = HourLength - std::fmod(time, HourLength);
-  mDayCountdown = DayLength - std::fmod(time, DayLength);
+  const auto passed = [time](double length) { return static_cast<std::int64_t>(std::floor(time / length)); };
+  mHoursPassed = passed(HourLength);
+  mDaysPassed = passed(DayLength);
+  mTenMinutesPassed = passed(TenMinutesLength);
+  mShiftsPassed = passed(ShiftLength);
+  syncCountdowns();
   // Zero makes the first update with any step announce the loaded time at once.
   mGameTimeCountdown = 0.0;
-  mTenMinutesCountdown = TenMinutesLength - std::fmod(time, TenMinutesLength);
-  mShiftCountdown = ShiftLength - std::fmod(time, ShiftLength);
 }
 
 }  // namespace Quill::FarlaneBase

@@ -62,6 +62,14 @@ public:
 private:
   static long double gameDaysOf(float realSeconds, float speed);
   void raiseDueBoundaries();
+  // Each countdown runs to the next multiple of its length, found from the count of boundaries
+  // passed: a clock set to a saved time keeps the same hours as the clock that ran there.
+  void syncCountdowns();
+
+  std::int64_t mHoursPassed = 0;
+  std::int64_t mDaysPassed = 0;
+  std::int64_t mTenMinutesPassed = 0;
+  std::int64_t mShiftsPassed = 0;
 };
 
 }  // namespace Quill::FarlaneBase

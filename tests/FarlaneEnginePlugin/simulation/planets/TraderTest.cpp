@@ -58,6 +58,19 @@ TEST_F(TraderTest, PurchaseIsLimitedByStockWishAndHold) {
   }
 }
 
+TEST_F(TraderTest, AnEmptiedHoldIsFreeAgainWithoutLoot) {
+  TradingStation& station = world.station(0);
+  station.setStock(Coffee, 30.0f);
+  ASSERT_EQ(trader.buyGoodFromStation(station, Coffee, 10.0f), 10.0f);
+  trader.clearCargo();
+  EXPECT_FALSE(trader.cargo()[0].used());
+  EXPECT_EQ(trader.freeCapacity(), Trader::Capacity);
+  EXPECT_TRUE(ship.loot.empty());
+  // Docking where nothing is sold keeps it so: the next purchase may fill the whole hold.
+  trader.arrivedInOrbit(nullptr);
+  EXPECT_EQ(trader.buyGoodFromStation(station, Coffee, 30.0f), 20.0f);
+}
+
 TEST_F(TraderTest, CargoSlotsCollectOneGoodEachUntilTheHoldHasNoSlotLeft) {
   TradingStation& station = world.station(0);
   for (std::int32_t good = 0; good < 20; ++good) station.setStock(good, 30.0f);

@@ -248,3 +248,28 @@ TEST(TimeKeeper, WorldUpdateSignalDrivesTheClockThroughItsCallback) {
   worldUpdate.emit(86.4f);
   EXPECT_NEAR(clock.getGameTime(), static_cast<double>(86.4f) * 500.0 / 86400.0, 1e-12);
 }
+
+// A game loaded at a saved time goes on exactly as the game that ran there: same boundaries at
+// the same times, to the last bit, so everything the hours and days drive decides the same.
+TEST(TimeKeeper, AClockSetToASavedTimeRaisesTheSameBoundariesAsTheOneThatRanThere) {
+  TimeKeeper running;
+  running.mSpeed = 8000.0f;
+  for (int frame = 0; frame < 648 * 3 + 211; ++frame) running.update(1.0f / 60.0f);
+  TimeKeeper loaded;
+  loaded.setGameTime(running.getGameTime());
+  loaded.mSpeed = running.mSpeed;
+  ClockLog ran(running);
+  ClockLog load(loaded);
+  for (int frame = 0; frame < 648 * 4; ++frame) {
+    running.update(1.0f / 60.0f);
+    loaded.update(1.0f / 60.0f);
+  }
+  EXPECT_EQ(loaded.getGameTime(), running.getGameTime());
+  for (const char* name : {"ten", "hour", "shift", "day"}) {
+    const auto expected = ran.all(name);
+    const auto actual = load.all(name);
+    ASSERT_EQ(actual.size(), expected.size()) << name;
+    ASSERT_FALSE(actual.empty()) << name;
+    for (std::size_t i = 0; i < actual.size(); ++i) EXPECT_EQ(actual[i]->time, expected[i]->time) << name << " " << i;
+  }
+}

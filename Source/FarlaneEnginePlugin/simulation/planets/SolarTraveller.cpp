@@ -1,0 +1,148 @@
+#include "simulation/planets/SolarTraveller.h"
+
+#include "framework/QuillLog.h"
+#include "orvanta.pb.h"
+#include "simulation/planets/Planet.h"
+#include "simulation/ships/SpaceShipCatalogue.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Quill::FarlaneBase {
+
+SolarTraveller::SolarTraveller(const RoomServices& services, const SpaceShipCatalogue* catalogue, ShipHost* host)
+    : mShip(services, catalogue) {
+  mShip.setHost(host, nullptr);
+}
+
+std::string SolarTraveller::getQuote(std::uint32_t index) const {
+  if (!mQuoteOverride.empty()) return mQuoteOverride;
+  if (mQuoteSource) return mQuoteSource(mSeed + index);
+  return {};
+}
+
+void SolarTraveller::setCaptain(const TravellerCaptain& captain) {
+  mName = captain.name;
+  mGender = captain.gender;
+  mRace = captain.race;
+  mSeed = captain.seed;
+  mContactKind = captain.contactKind;
+  mAIType = captain.aiType;
+  mQuoteSource = captain.quotes;
+}
+
+void SolarTraveller::setLoot(std::span<const LootEntry> loot) {
+  clearLoot();
+  for (const LootEntry& entry : loot) {
+    if (static_cast<std::size_t>(mLootCount) >= MaxLoot) break;
+    mLoot[static_cast<std::size_t>(mLootCount++)] = entry;
+  }
+}
+
+void SolarTraveller::clearLoot() {
+  mLoot.fill({});
+  mLootCount = 0;
+}
+
+std::int32_t SolarTraveller::getTotalLootAmount() const {
+  std::int32_t total = 0;
+  for (std::int32_t i = 0; i < mLootCount; ++i) total += mLoot[static_cast<std::size_t>(i)].amount;
+  return total;
+}
+
+void SolarTraveller::initShip(const ShipModel& model, const TaskOwnerContext& owner) {
+  mShip.initFromShipModel(model, owner);
+}
+
+void SolarTraveller::activate(TimeSignal& gameTime) {
+  mShip.mTimeCallback.connect(gameTime);
+  mActive = true;
+  TravellerAddedSignal.emit(this);
+}
+
+void SolarTraveller::deactivate() {
+  mShip.mTimeCallback.disconnectAll();
+  mActive = false;
+  mIntercepting = false;
+  clearLoot();
+  mNoDiplomacy = false;
+  mNoFlee = false;
+  mShip.setMovementState(SpaceShip::MovementState::Drift);
+  mShip.interior().removeNonFixedRooms();
+  mShip.mOrbitEnteredSignal.disconnectAll();
+  mShip.mTrajectoryEndSignal.disconnectAll();
+  TravellerRemovedSignal.emit(this);
+}
+
+void SolarTraveller::placeOnCourse(PlanetaryObject* from, PlanetaryObject* to, float speedFactor, double offset) {
+  if (!to) {
+    // Nowhere to go: the ship waits where it starts.
+    if (from) mShip.enterOrbit(from);
+    return;
+  }
+  if (from) {
+    const auto back = static_cast<float>(offset);
+    mShip.setLinearMovement(from->getPolarPosition(back), from->getPolarVelocity(0.0f));
+  }
+  Trajectory course = mShip.calculateTrajectoryToPlanet(to, speedFactor, static_cast<float>(offset));
+  if (std::abs(offset) > static_cast<double>(course.mTotalDuration)) {
+    // The whole flight would lie in the past: it starts now instead.
+    offset = 0.0;
+    if (from) mShip.setLinearMovement(from->getPolarPosition(0.0f), from->getPolarVelocity(0.0f));
+    course = mShip.calculateTrajectoryToPlanet(to, speedFactor, 0.0f);
+  }
+  course.mStartTime = mShip.getShipTime() + offset;
+  mShip.startTrajectory(course, false);
+}
+
+void SolarTraveller::travelToPlanet(PlanetaryObject* planet, float speedFactor) {
+  if (!planet) return;
+  const Trajectory course = mShip.calculateTrajectoryToPlanet(planet, speedFactor, 0.0f);
+  mShip.startTrajectory(course, false);
+}
+
+double SolarTraveller::remainingFlightTime() {
+  if (!mShip.isTravelling()) return 0.0;
+  const Trajectory& course = mShip.getTrajectory();
+  return std::max(0.0, course.mStartTime + static_cast<double>(course.mTotalDuration) - mShip.getShipTime());
+}
+
+void SolarTraveller::saveShip(OrvantaPB::SpaceShip& message) const { mShip.save(message); }
+
+void SolarTraveller::loadShip(const OrvantaPB::SpaceShip& message) {
+  if (QuillBase::LoadResult loaded = mShip.load(message, true, true); !loaded)
+    QuillBase::quillLog(QuillBase::LogLevel::Warning, "Solar traveller %u: %s", mSeed, loaded.reason().c_str());
+}
+
+Trajectory SolarTraveller::planInterception(MovingSolarObject& target, float speedFactor) {
+  return mShip.calculateTrajectoryToPlanet(&target, speedFactor, 0.0f);
+}
+
+void SolarTraveller::installStartRooms(const SpaceShipCatalogue& catalogue, std::int32_t shipModel,
+                                       const StartRoomFactors& combat) {
+  for (int slot = 0; slot < SpaceShipCatalogue::StartRoomSlots; ++slot) {
+    const StartRoomPlacement& placement = catalogue.startRoom(shipModel, slot);
+    if (placement.empty() || placement.mKind == CatalogueNone) continue;
+    if (const RoomType* type = catalogue.getRoomType(placement.mKind, 0))
+      mShip.interior().addRoom(placement.mColumn, placement.mRow, *type, true);
+  }
+  const std::vector<StartRoomPlacement> rooms = catalogue.generateStartConfig(
+      shipModel, combat.turret, combat.cannon, combat.torpedo, combat.hacking, combat.shield);
+  for (const StartRoomPlacement& room : rooms) {
+    if (const RoomType* type = catalogue.getRoomType(room.mKind, room.mVariant))
+      mShip.interior().addRoom(room.mColumn, room.mRow, *type, true);
+  }
+}
+
+void SolarTraveller::restoreAfterFight() {
+  mShip.changeHull(FullHullRepair);
+  for (const auto& room : mShip.interior().rooms()) room->repair(1.0f, false);
+  mShip.resetSystems();
+}
+
+void SolarTraveller::setQuestParameters(std::int32_t shipTemplate, const StartRoomFactors& factors) {
+  mShipTemplate = shipTemplate;
+  mStartRoomFactors = factors;
+}
+
+}  // namespace Quill::FarlaneBase

@@ -1,0 +1,138 @@
+#pragma once
+// An NPC ship of the active solar system: a trader, a pirate or a ship a quest spawned. It embeds
+// a whole ship, answers the maps and the planner as a moving body, and tells the hail, diplomacy
+// and fight screens who is aboard. The world keeps 100 of them in its pool; their owners write
+// the captain and send them around.
+
+#include "framework/Signal.h"
+#include "simulation/crew/TaskOwnerContext.h"
+#include "simulation/planets/NpcTraveller.h"
+#include "simulation/ships/MovingSolarObject.h"
+#include "simulation/ships/SpaceShip.h"
+#include "simulation/world/ContactInfo.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace Quill::FarlaneBase {
+
+class SpaceShipCatalogue;
+
+// What quest travellers fight with: shares of the catalogue's start layout per kind of room.
+struct StartRoomFactors {
+  float turret = 0.5f;
+  float cannon = 0.5f;
+  float torpedo = 0.5f;
+  float hacking = 0.5f;
+  float shield = 0.5f;
+};
+
+class SolarTraveller final : public MovingSolarObject, public ContactInfo, public NpcTraveller {
+public:
+  using TravellerSignal = QuillBase::Signal<void (*)(SolarTraveller*)>;
+  // Process-wide: the maps add and remove their markers on these.
+  static TravellerSignal TravellerRemovedSignal;
+  static TravellerSignal TravellerAddedSignal;
+
+  static constexpr std::int32_t DefaultShipTemplate = 5;  // PirateLv1
+  // Fight end: whatever the hull lost comes back.
+  static constexpr float FullHullRepair = 1000000.0f;
+
+  SolarTraveller(const RoomServices& services, const SpaceShipCatalogue* catalogue, ShipHost* host);
+  ~SolarTraveller() override = default;
+  SolarTraveller(const SolarTraveller&) = delete;
+  SolarTraveller& operator=(const SolarTraveller&) = delete;
+
+  SpaceShip& ship() { return mShip; }
+  const SpaceShip& ship() const { return mShip; }
+
+  // MovingSolarObject: the ship's answers, except that a traveller is never a planet's orbit.
+  PolarCoordinate getPolarPosition(float t) override { return mShip.getPolarPosition(t); }
+  PolarCoordinate getPolarVelocity(float t) override { return mShip.getPolarVelocity(t); }
+  PolarMotion getPolarPositionAndVelocity(float t) override { return mShip.getPolarPositionAndVelocity(t); }
+  hkvVec2 getPosition(float t) override { return mShip.getPosition(t); }
+  hkvVec2 getOrientation(float t) override { return mShip.getOrientation(t); }
+  bool isInOrbit() override { return false; }
+  bool isTravelling() override { return mShip.isTravelling(); }
+  Trajectory& getTrajectory() override { return mShip.getTrajectory(); }
+  std::int32_t isSpaceShip() override { return BodyKind::SolarTraveller; }
+  bool isDiplomacyBlocked() const { return mNoDiplomacy; }
+
+  // ContactInfo
+  std::string getName() const override { return mName; }
+  std::int32_t getGender() const override { return mGender; }
+  std::int32_t getRace() const override { return mRace; }
+  std::uint32_t getRandomSeed() const override { return mSeed; }
+  // The override for every index once one is set, else the source's line for seed + index.
+  std::string getQuote(std::uint32_t index) const override;
+  std::int32_t getEnemyAIType() const override { return mAIType; }
+  bool isDiplomacyPossible() const override { return !mNoDiplomacy; }
+  bool isFleeBlocked() const override { return mNoFlee; }
+
+  // NpcTraveller
+  void setCaptain(const TravellerCaptain& captain) override;
+  void setLoot(std::span<const LootEntry> loot) override;
+  void setIntercepting(bool intercepting) override { mIntercepting = intercepting; }
+  void initShip(const ShipModel& model, const TaskOwnerContext& owner) override;
+  void activate(TimeSignal& gameTime) override;
+  void deactivate() override;
+  void placeOnCourse(PlanetaryObject* from, PlanetaryObject* to, float speedFactor, double offset) override;
+  void travelToPlanet(PlanetaryObject* planet, float speedFactor) override;
+  PlanetaryObject* orbitedPlanet() override { return mShip.getOrbitedPlanet(); }
+  double remainingFlightTime() override;
+  OrbitSignal& orbitEnteredSignal() override { return mShip.mOrbitEnteredSignal; }
+  TrajectorySignal& trajectoryEndSignal() override { return mShip.mTrajectoryEndSignal; }
+  void saveShip(OrvantaPB::SpaceShip& message) const override;
+  void loadShip(const OrvantaPB::SpaceShip& message) override;
+
+  // A course to any moving body from where the ship is now, at the ship's acceleration times the
+  // factor; the plan's flags tell whether it holds.
+  Trajectory planInterception(MovingSolarObject& target, float speedFactor);
+  // The owner's context for the ship's rooms, kept for a later initialisation or load.
+  void setOwnerContext(const TaskOwnerContext& owner) { mShip.setOwnerContext(owner); }
+  // The catalogue's fixed rooms of the model (base variants), then the generated combat rooms.
+  void installStartRooms(const SpaceShipCatalogue& catalogue, std::int32_t shipModel, const StartRoomFactors& combat);
+  // After a fight: hull and rooms whole again, combat systems working.
+  void restoreAfterFight();
+
+  void setQuestParameters(std::int32_t shipTemplate, const StartRoomFactors& factors);
+  void clearLoot();
+  std::int32_t getTotalLootAmount() const;
+
+  bool isActive() const { return mActive; }
+  bool isIntercepting() const { return mIntercepting; }
+  std::int32_t lootCount() const { return mLootCount; }
+  const std::array<LootEntry, MaxLoot>& loot() const { return mLoot; }
+  std::int32_t contactKind() const { return mContactKind; }
+  void setContactKind(std::int32_t kind) { mContactKind = kind; }
+  std::int32_t shipTemplate() const { return mShipTemplate; }
+  const StartRoomFactors& startRoomFactors() const { return mStartRoomFactors; }
+  void setQuoteOverride(const std::string& quote) { mQuoteOverride = quote; }
+  void setNoDiplomacy(bool value) { mNoDiplomacy = value; }
+  void setNoFlee(bool value) { mNoFlee = value; }
+
+  // The pool's free list; only the pool touches it.
+  SolarTraveller* mNextFree = nullptr;
+
+private:
+  SpaceShip mShip;
+  bool mActive = false;
+  bool mIntercepting = false;
+  std::int32_t mLootCount = 0;
+  std::array<LootEntry, MaxLoot> mLoot{};
+  std::int32_t mContactKind = ContactKind::QuestTraveller;
+  std::uint32_t mSeed = 0;
+  std::string mName;
+  std::int32_t mGender = TempGender::InvalidGender;
+  std::int32_t mRace = TempRace::InvalidRace;
+  std::int32_t mShipTemplate = DefaultShipTemplate;
+  std::int32_t mAIType = 0;  // EnemyAIType: ConservativeChicken
+  StartRoomFactors mStartRoomFactors;
+  bool mNoDiplomacy = false;
+  bool mNoFlee = false;
+  std::string mQuoteOverride;
+  QuoteSource mQuoteSource;
+};
+
+}  // namespace Quill::FarlaneBase

@@ -1,0 +1,62 @@
+#include "simulation/planets/SolarTravellerPool.h"
+
+#include "framework/QuillLog.h"
+
+namespace Quill::FarlaneBase {
+
+SolarTravellerPool::SolarTravellerPool(const RoomServices& services, const SpaceShipCatalogue* catalogue,
+                                       const NpcShipWorld& world)
+    : mHost(world) {
+  for (auto& traveller : mTravellers) traveller = std::make_unique<SolarTraveller>(services, catalogue, &mHost);
+  // Chained in array order: the first free traveller is the first one.
+  for (std::size_t i = 0; i + 1 < Size; ++i) mTravellers[i]->mNextFree = mTravellers[i + 1].get();
+  mFirstFree = mTravellers[0].get();
+}
+
+SolarTraveller* SolarTravellerPool::acquire(Holding holding) {
+  if (!mFirstFree) {
+    QuillBase::quillLog(QuillBase::LogLevel::Warning, "All %zu solar travellers are in use: none can be activated", Size);
+    return nullptr;
+  }
+  SolarTraveller* traveller = mFirstFree;
+  mFirstFree = traveller->mNextFree;
+  traveller->mNextFree = nullptr;
+  ++mTaken;
+  for (std::size_t i = 0; i < Size; ++i)
+    if (mTravellers[i].get() == traveller) mBorrowed[i] = holding == Holding::ForTheSystem;
+  return traveller;
+}
+
+bool SolarTravellerPool::isFree(const SolarTraveller* traveller) const {
+  for (const SolarTraveller* free = mFirstFree; free; free = free->mNextFree)
+    if (free == traveller) return true;
+  return false;
+}
+
+void SolarTravellerPool::release(SolarTraveller* traveller) {
+  bool ours = false;
+  for (const auto& owned : mTravellers) ours = ours || owned.get() == traveller;
+  if (!ours || isFree(traveller)) {
+    QuillBase::quillLog(QuillBase::LogLevel::Warning, "A solar traveller that is not taken from the pool was handed back");
+    return;
+  }
+  if (traveller->isActive()) traveller->deactivate();
+  traveller->mNextFree = mFirstFree;
+  mFirstFree = traveller;
+  --mTaken;
+  for (std::size_t i = 0; i < Size; ++i)
+    if (mTravellers[i].get() == traveller) mBorrowed[i] = false;
+}
+
+void SolarTravellerPool::clearSystemTravellers() {
+  for (std::size_t i = 0; i < Size; ++i)
+    if (mBorrowed[i]) release(mTravellers[i].get());
+}
+
+SolarTraveller* SolarTravellerPool::findBySeed(std::uint32_t id) {
+  for (const auto& traveller : mTravellers)
+    if (traveller->getRandomSeed() == id) return traveller.get();
+  return nullptr;
+}
+
+}  // namespace Quill::FarlaneBase

@@ -1,0 +1,267 @@
+// The pirates and the traders of a generated system on the real world: spawning, the hunt for
+// the player, the fight's end, and leaving the system.
+
+#include "simulation/planets/EconomyTypes.h"
+#include "simulation/spacefight/SpacefightArena.h"
+#include "simulation/world/GameWorld.h"
+
+#include "support/SignalRecorder.h"
+
+#include "orvanta.pb.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace OrvantaTest {
+namespace {
+
+using namespace Quill::FarlaneBase;
+
+// 21 planets: the full fleets.
+std::unique_ptr<GameWorld> FullFleetWorld() {
+  GalaxySettings settings;
+  settings.mSeed = 7;
+  GameWorld::WorldGenerationVersion = GameWorld::CurrentGenerationVersion;
+  auto world = GameWorld::Create(settings, SolarSystemCoordinate{16, 5, 2});
+  EXPECT_TRUE(world->generateCurrentSolarSystem());
+  world->mPlayer.buyShip(*world->mShipCatalogue.getShipModel(TempShips::EntryShip), false);
+  world->installShipModelRooms(TempShips::EntryShip);
+  world->mPlayerShip.enterOrbit(world->mActiveSolarSystem.getPlanet(0));
+  world->startNewGame(WorldStartMode::NewGame);
+  world->enterSolarSystem();
+  return world;
+}
+
+SolarTraveller& TravellerOf(const Pirate& pirate) { return *static_cast<SolarTraveller*>(pirate.traveller()); }
+
+// How far into its course the player is when the pirate waits for it.
+constexpr double FlownShare = 0.2;
+
+struct Hunt {
+  Hunt() : world(FullFleetWorld()) {
+    // The player half-way between two far planets, nowhere near either.
+    PlanetaryObject* from = world->mActiveSolarSystem.getPlanet(1);
+    PlanetaryObject* to = world->mActiveSolarSystem.getPlanet(19);
+    SpaceShip& ship = world->mPlayerShip;
+    ship.enterOrbit(from);
+    world->mPlayer.startFlight(false, ship.calculateTrajectoryToPlanet(to, 1.0f, 0.0f));
+    const double half = ship.getTrajectory().mTotalDuration * FlownShare;
+    world->mClock.advance(half);
+    world->mClock.update(0.0f);
+    // Every pirate but the first far away on its way; the first beside the player.
+    for (std::size_t i = 1; i < PirateManager::PirateCount; ++i) {
+      Pirate& other = world->mPirates.pirate(i);
+      other.setState(Pirate::State::Free);
+    }
+    hunter().setNextPlanet(to);
+    hunter().setState(Pirate::State::Travelling);
+    lieInWait(hunter());
+  }
+  // Where the player's ship will pass a little later, moving along with it.
+  void lieInWait(Pirate& pirate) {
+    const PolarMotion ahead = world->mPlayerShip.getPolarPositionAndVelocity(0.05f);
+    TravellerOf(pirate).ship().setLinearMovement(ahead.position, ahead.velocity);
+  }
+  Pirate& hunter() { return world->mPirates.pirate(0); }
+  void hour() { world->mPirates.update(world->getGameTime()); }
+
+  std::unique_ptr<GameWorld> world;
+};
+
+struct PirateHunt : ::testing::Test, Hunt {};
+
+TEST_F(PirateHunt, AnUnarmedPlayerInOpenSpaceIsChasedOnItsCourse) {
+  ASSERT_GT(TravellerOf(hunter()).ship().getWeaponRoomsValue(), 0.0f);
+  ASSERT_EQ(world->mPlayerShip.getWeaponRoomsValue(), 0.0f);
+  ASSERT_EQ(world->mPlayerShip.getMovementState(), SpaceShip::MovementState::OnTrajectory);
+  const Trajectory probe = TravellerOf(hunter()).planInterception(world->mPlayerShip, 0.3f);
+  ASSERT_TRUE(probe.mConverged) << probe.mTotalDuration;
+  ASSERT_LT(probe.mTotalDuration, 10.0f);
+  hour();
+  EXPECT_EQ(hunter().state(), Pirate::State::Intercepting);
+  EXPECT_TRUE(TravellerOf(hunter()).isIntercepting());
+  EXPECT_EQ(TravellerOf(hunter()).getTrajectory().mTarget, static_cast<MovingSolarObject*>(&world->mPlayerShip));
+  EXPECT_EQ(hunter().interceptionStart(), world->mPlayerShip.getTrajectory().mTotalDuration)
+      << "the reference is the player's course";
+
+  // The player docks: the chase is given up for a planet of the outer rings.
+  world->mPlayerShip.enterOrbit(world->mActiveSolarSystem.getPlanet(19));
+  hour();
+  EXPECT_EQ(hunter().state(), Pirate::State::Travelling);
+  EXPECT_FALSE(TravellerOf(hunter()).isIntercepting());
+  const PlanetaryObject* bound = TravellerOf(hunter()).ship().getTargetPlanet();
+  ASSERT_NE(bound, nullptr);
+  EXPECT_GE(bound->getIndex(), world->mActiveSolarSystem.mRingPlanetCounts[0]);
+}
+
+TEST_F(PirateHunt, NoChaseWhileThePlayerIsDockedOrAnotherPirateIsEngaged) {
+  struct Case {
+    const char* name;
+    void (*arrange)(GameWorld&);
+  };
+  const Case cases[] = {
+      {"docked", [](GameWorld& w) { w.mPlayerShip.enterOrbit(w.mActiveSolarSystem.getPlanet(3)); }},
+      {"another pirate engaged",
+       [](GameWorld& w) {
+         w.mPirates.pirate(5).setState(Pirate::State::Travelling);
+         w.mPirates.onEncounter(&TravellerOf(w.mPirates.pirate(5)));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Hunt fresh;
+    c.arrange(*fresh.world);
+    fresh.hour();
+    EXPECT_NE(fresh.hunter().state(), Pirate::State::Intercepting);
+  }
+}
+
+TEST_F(PirateHunt, ThePirateThatReachesThePlayerIsEngagedAndTheOthersBreakOff) {
+  Pirate& second = world->mPirates.pirate(1);
+  second.setState(Pirate::State::Travelling);
+  second.setNextPlanet(world->mActiveSolarSystem.getPlanet(18));
+  lieInWait(second);
+  hour();
+  ASSERT_EQ(hunter().state(), Pirate::State::Intercepting);
+  ASSERT_EQ(second.state(), Pirate::State::Intercepting);
+  SignalRecorder<SolarTraveller*> engaged(world->mPirates.mPirateEngagedSignal);
+
+  hunter().mInterceptionSignal.emit(&hunter());
+  EXPECT_EQ(world->mPirates.selectedPirate(), 0);
+  EXPECT_EQ(hunter().state(), Pirate::State::Engaged);
+  EXPECT_EQ(TravellerOf(hunter()).ship().getMovementState(), SpaceShip::MovementState::Drift) << "it stops";
+  EXPECT_EQ(second.state(), Pirate::State::Travelling);
+  ASSERT_EQ(engaged.count(), 1u);
+  EXPECT_EQ(std::get<0>(engaged.seen[0]), &TravellerOf(hunter()));
+
+  // Nobody else starts a chase while the fight is on.
+  hour();
+  EXPECT_NE(second.state(), Pirate::State::Intercepting);
+}
+
+TEST_F(PirateHunt, AfterTheFightThePirateIsMendedRenamedAndSentOff) {
+  struct Case {
+    std::int32_t result;
+    bool defeated;
+  };
+  for (const Case c : {Case{SpaceFightResult::PlayerFled, false}, Case{SpaceFightResult::EnemyShipDestroyed, true},
+                       Case{SpaceFightResult::PlayerWonByDiplomacy, true}}) {
+    SCOPED_TRACE(c.result);
+    Hunt fresh;
+    Pirate& pirate = fresh.hunter();
+    fresh.world->mPirates.onEncounter(&TravellerOf(pirate));
+    SpaceShip& ship = TravellerOf(pirate).ship();
+    ship.changeHull(-ship.getHull() * 0.5f);
+    const std::uint32_t seed = pirate.seed();
+    SignalRecorder<Pirate*> defeated(fresh.world->mPirates.mPirateDefeatedSignal);
+
+    fresh.world->mPirates.onSpaceFightFinished(c.result);
+    EXPECT_EQ(fresh.world->mPirates.selectedPirate(), PirateManager::NoneSelected);
+    EXPECT_NE(pirate.seed(), seed) << "a new captain";
+    EXPECT_EQ(ship.getHull(), ship.getMaxHull());
+    EXPECT_EQ(pirate.state(), Pirate::State::Travelling) << "off from the orbit it was put in";
+    EXPECT_EQ(defeated.count(), c.defeated ? 1u : 0u);
+  }
+}
+
+TEST(PirateSpawn, SameSystemSameFleetOffTheInnerRingAndArmed) {
+  auto first = FullFleetWorld();
+  auto second = FullFleetWorld();
+  const std::int32_t inner = first->mActiveSolarSystem.mRingPlanetCounts[0];
+  for (std::size_t i = 0; i < PirateManager::PirateCount; ++i) {
+    const Pirate& a = first->mPirates.pirate(i);
+    const Pirate& b = second->mPirates.pirate(i);
+    EXPECT_EQ(a.state(), Pirate::State::Travelling);
+    EXPECT_EQ(a.seed(), b.seed());
+    EXPECT_TRUE(TravellerOf(a).isActive());
+    EXPECT_EQ(TravellerOf(a).contactKind(), ContactKind::Pirate);
+    const PlanetaryObject* bound = TravellerOf(a).ship().getTargetPlanet();
+    ASSERT_NE(bound, nullptr);
+    EXPECT_GE(bound->getIndex(), inner);
+    EXPECT_EQ(bound->getIndex(), TravellerOf(b).ship().getTargetPlanet()->getIndex());
+    EXPECT_GT(TravellerOf(a).ship().getWeaponRoomsValue(), 0.0f);
+  }
+}
+
+TEST(EconomyFleet, SameSystemSameTradersAndLeavingSendsThemAway) {
+  auto first = FullFleetWorld();
+  auto second = FullFleetWorld();
+  int flying = 0;
+  for (std::size_t i = 0; i < EconomySimulation::TraderCount; ++i) {
+    const Trader& a = first->mEconomy.trader(i);
+    const Trader& b = second->mEconomy.trader(i);
+    EXPECT_EQ(a.seed(), b.seed());
+    EXPECT_EQ(a.currentRoute().target ? a.currentRoute().target->getIndex() : -1,
+              b.currentRoute().target ? b.currentRoute().target->getIndex() : -1);
+    flying += a.state() == Trader::State::Flying ? 1 : 0;
+  }
+  EXPECT_EQ(flying, 32);
+
+  first->leaveSolarSystem();
+  EXPECT_EQ(first->mEconomy.stationCount(), 0u);
+  for (std::size_t i = 0; i < EconomySimulation::TraderCount; ++i) {
+    EXPECT_EQ(first->mEconomy.trader(i).state(), Trader::State::Inactive);
+    EXPECT_FALSE(first->mTravellerPool.at(i).isActive());
+  }
+  for (std::size_t i = 0; i < PirateManager::PirateCount; ++i)
+    EXPECT_EQ(first->mPirates.pirate(i).state(), Pirate::State::Free);
+  EXPECT_EQ(first->mTravellerPool.takenCount(), 48u) << "traders and pirates keep their travellers";
+}
+
+TEST(EconomyFleet, TheTraderThePlayerMeetsLosesItsCargoOnlyWhenBeaten) {
+  struct Case {
+    std::int32_t result;
+    bool beaten;
+  };
+  for (const Case c : {Case{SpaceFightResult::PlayerFled, false}, Case{SpaceFightResult::PlayerWonByDiplomacy, true},
+                       Case{SpaceFightResult::EnemyShipDestroyed, true}}) {
+    SCOPED_TRACE(c.result);
+    auto world = FullFleetWorld();
+    Trader& trader = world->mEconomy.trader(3);
+    auto& traveller = world->mTravellerPool.at(3);
+    ASSERT_EQ(trader.traveller(), static_cast<NpcTraveller*>(&traveller));
+    SignalRecorder<SolarTraveller*> selected(world->mEconomy.mTraderSelectedSignal);
+    SignalRecorder<Trader*> defeated(world->mEconomy.mTraderDefeatedSignal);
+    world->mPlayer.mTravellerReachedSignal.emit(&traveller);
+    ASSERT_EQ(selected.count(), 1u);
+    EXPECT_EQ(world->mEconomy.selectedTrader(), 3);
+    ASSERT_TRUE(trader.cargo()[0].used());
+    const std::int32_t good = trader.cargo()[0].good;
+    PlanetaryObject* target = trader.currentRoute().target;
+    const float before = target->tradingStation()->getStock(good);
+
+    world->mEconomy.onSpaceFightFinished(c.result);
+    EXPECT_EQ(world->mEconomy.selectedTrader(), -1);
+    EXPECT_EQ(defeated.count(), c.beaten ? 1u : 0u);
+    EXPECT_TRUE(traveller.ship().isInOrbit());
+    if (c.beaten) {
+      EXPECT_EQ(trader.freeCapacity(), Trader::Capacity);
+      EXPECT_FLOAT_EQ(target->tradingStation()->getStock(good), before) << "a beaten trader delivers nothing";
+    } else {
+      EXPECT_EQ(traveller.orbitedPlanet(), target);
+      EXPECT_GT(target->tradingStation()->getStock(good), before) << "it sold its load where it was going";
+    }
+  }
+}
+
+TEST(EconomyFleet, AnOldSaveWithoutPiratesGetsSixteenNewOnes) {
+  auto world = FullFleetWorld();
+  OrvantaPB::Game game;
+  world->writeSave(game);
+  game.set_save_version(1);
+  game.clear_pirate_manager();
+  auto loaded = FullFleetWorld();
+  loaded->leaveSolarSystem();
+  ASSERT_TRUE(loaded->generateCurrentSolarSystem());
+  std::string error;
+  ASSERT_TRUE(loaded->applySave(game, &error)) << error;
+  for (std::size_t i = 0; i < PirateManager::PirateCount; ++i) {
+    EXPECT_EQ(loaded->mPirates.pirate(i).state(), Pirate::State::Travelling);
+    EXPECT_EQ(loaded->mPirates.pirate(i).seed(), world->mPirates.pirate(i).seed());
+  }
+  GameWorld::LoadedSaveVersion = static_cast<std::int32_t>(GameWorld::CurrentSaveVersion);
+}
+
+}  // namespace
+}  // namespace OrvantaTest
