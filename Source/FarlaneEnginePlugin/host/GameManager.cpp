@@ -357,11 +357,26 @@ void GameManager::createUISyncs() {
   links.statesChangedSignal = &mStatesChangedSignal;
   links.gameTime = &mTimeLinks;
   links.world = mWorld ? mWorld->gameWorld() : nullptr;
+  mFightLinks = SpaceFightUISyncLinks();
+  mFightLinks.world = mWorld ? mWorld->gameWorld() : nullptr;
+  mFightLinks.pauseGame = decltype(mFightLinks.pauseGame)::bind<&GameManager::pauseForDialogue>(this);
+  mFightLinks.resumeGame = decltype(mFightLinks.resumeGame)::bind<&GameManager::resumeGame>(this);
+  mFightLinks.returnToMainMenu = decltype(mFightLinks.returnToMainMenu)::bind<&GameManager::returnToMainMenu>(this);
+  if (mFightLinks.world)
+    mFightScene = std::make_unique<SpaceFight>(&mStateMachine, *mFightLinks.world, mPrefabLoader, nullptr);
+  mFightLinks.startScene = decltype(mFightLinks.startScene)::bind<&GameManager::startFightScene>(this);
+  mFightLinks.endScene = decltype(mFightLinks.endScene)::bind<&GameManager::endFightScene>(this);
+  links.spaceFight = &mFightLinks;
   for (UISyncType::Enum type : GameScreens) UISync::CreateUISync(mMovie.get(), type);
+}
+
+void GameManager::returnToMainMenu() {
+  if (SystemManager* system = SystemManager::Find()) system->scheduleReturnToMainMenu();
 }
 
 void GameManager::destroyUISyncs() {
   for (UISyncType::Enum type : GameScreens) UISync::DestroyUISync(type);
+  mFightScene.reset();
   UISync::mRegistry.game = UISyncGameLinks();
 }
 

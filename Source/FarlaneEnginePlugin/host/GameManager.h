@@ -18,7 +18,9 @@
 #include "interface/GameTimeUISync.h"
 #include "interface/PopupManager.h"
 #include "interface/TutorialTipbox.h"
+#include "interface/SpaceFightUISync.h"
 #include "presentation/AsyncPrefabLoader.h"
+#include "presentation/SpaceFight.h"
 
 #include "framework/GameState.h"
 #include "framework/Signal.h"
@@ -132,6 +134,15 @@ private:
   GameManager& operator=(const GameManager&) = delete;
 
   void applySpeed(bool notifyMovie);
+  // The fight dialogue's pause: no pause menu.
+  void pauseForDialogue() { pauseGame(false); }
+  void returnToMainMenu();
+  void startFightScene(FarlaneBase::SpaceShip* enemy) {
+    if (mFightScene) mFightScene->startFight(enemy);
+  }
+  void endFightScene() {
+    if (mFightScene) mFightScene->endFight();
+  }
   void syncWorldClock();
   void showTimeSpeed();
   bool isGenerating() const;
@@ -152,6 +163,10 @@ private:
   AsyncPrefabLoader mPrefabLoader;
   QuillBase::GameStateMachine mStateMachine;
   GameTimeUISyncLinks mTimeLinks;
+  SpaceFightUISyncLinks mFightLinks;
+  // The fight's scene lives as long as the game's screens; the player ship's view joins it with
+  // the player ship's presentation.
+  std::unique_ptr<SpaceFight> mFightScene;
 
   QuillBase::Callback<void (*)(float)> mUpdateCallback{0};
   QuillBase::Callback<void (*)(VOnExternalInterfaceCall&)> mInterfaceCallCallback{0};

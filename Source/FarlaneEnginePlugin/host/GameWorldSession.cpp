@@ -75,8 +75,13 @@ FarlaneBase::PlanetaryObject* GameWorldSession::planet(std::size_t index) const 
 void GameWorldSession::update(float realSeconds) { mWorld->update(realSeconds); }
 double GameWorldSession::getGameTime() const { return mWorld->getGameTime(); }
 void GameWorldSession::setClockSpeed(float speed) { mWorld->mClock.mSpeed = speed; }
-// The fight arena that a pause holds joins the world with the space fight.
-void GameWorldSession::setRunning(bool running) { mRunning = running; }
+// A pause holds the fight arena too; a decided fight stays stopped when the game resumes.
+void GameWorldSession::setRunning(bool running) {
+  mRunning = running;
+  if (!mWorld) return;
+  if (running) mWorld->mSpacefightArena.resume();
+  else mWorld->mSpacefightArena.pause();
+}
 void GameWorldSession::setTutorialsEnabled(bool enabled) { mWorld->mTipQueue.mEnabled = enabled; }
 void GameWorldSession::save() { mWorld->save(); }
 GameSession::SaveBytesSignal& GameWorldSession::savedSignal() { return mWorld->mGameSavedSignal; }

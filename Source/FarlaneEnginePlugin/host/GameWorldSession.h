@@ -20,6 +20,7 @@ public:
   ~GameWorldSession() override;
 
   FarlaneBase::GameWorld& world() { return *mWorld; }
+  FarlaneBase::GameWorld* gameWorld() override { return mWorld.get(); }
 
   void update(float realSeconds) override;
   double getGameTime() const override;

@@ -6,6 +6,7 @@
 #include "interface/GameStateUISync.h"
 #include "interface/GameTimeUISync.h"
 #include "interface/PlayerUISync.h"
+#include "interface/SpaceFightUISync.h"
 
 #include "framework/LocaDatabase.h"
 #include "framework/QuillLog.h"
@@ -35,6 +36,7 @@ std::array<UISync::Creator, UISyncType::LocaDatabase> gCreators = [] {
   creators[UISyncType::Player] = &PlayerUISync::Create;
   creators[UISyncType::Emploment] = &EmplomentUISync::Create;
   creators[UISyncType::Options] = &Make<OptionsUISync>;
+  creators[UISyncType::SpaceFight] = &SpaceFightUISync::Create;
   return creators;
 }();
 

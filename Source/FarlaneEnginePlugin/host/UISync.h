@@ -48,6 +48,7 @@ class UISync;
 struct GameTimeUISyncLinks;
 struct EconomyUISyncLinks;
 class PlayerPageSources;
+struct SpaceFightUISyncLinks;
 
 // Calls the movie function at `path` (full path from "_root.") with the N values; answers the
 // movie's result, undefined without a movie.
@@ -74,6 +75,7 @@ struct UISyncGameLinks {
   FarlaneBase::GameWorld* world = nullptr;
   // The crew's best pilots and the fight catalogue's ammunition for the clipboard (null: unknown).
   const PlayerPageSources* playerPages = nullptr;
+  const SpaceFightUISyncLinks* spaceFight = nullptr;  // the fight screen's world and pause
 };
 
 // Slots 0..11 hold the synchronisers by type, slot 12 the localisation database. The registry

@@ -7,6 +7,7 @@
 #include "framework/NoneValue.h"
 #include "framework/Signal.h"
 #include "simulation/crew/CharacterActivity.h"
+#include "simulation/crew/Task.h"
 #include "simulation/crew/TaskOwnerContext.h"
 #include "simulation/ships/MovingSolarObject.h"
 #include "simulation/ships/PolarCoordinate.h"
@@ -14,11 +15,15 @@
 #include "simulation/ships/ShipCatalogueTypes.h"
 #include "simulation/ships/ShipInterior.h"
 #include "simulation/ships/Trajectory.h"
+#include "simulation/spacefight/CrewFightTask.h"
+#include "simulation/spacefight/FightShip.h"
 #include "simulation/world/PlayerCrewMember.h"
 #include "simulation/world/PlayerShip.h"
+#include "simulation/world/SpaceFightOpponent.h"
 
 #include <array>
 #include <bitset>
+#include <memory>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -77,7 +82,8 @@ struct ShipHacker {
 // Rotates in place by the angle: clockwise in the solar map's frame.
 void rotateVector2D(hkvVec2& vector, float angle);
 
-class SpaceShip : public MovingSolarObject, public InteriorOwner, public ActivitySupplyShip, public PlayerShip {
+class SpaceShip : public MovingSolarObject, public InteriorOwner, public ActivitySupplyShip, public PlayerShip,
+                  public FightShip, public HackingShip, public FightOpponentShip {
 public:
   static constexpr std::int32_t AmmunitionTypes = 3;
   static constexpr std::int32_t AllTypes = QuillBase::None;
@@ -136,7 +142,7 @@ public:
   void setInvincible(bool invincible) { mInvincible = invincible ? 1 : 0; }
   bool isInvincible() const { return mInvincible != 0; }
 
-  void changeHull(float delta);
+  void changeHull(float delta) override;
   void changeHullByFactor(float factor);
   void changeMedicalSupplies(float delta);
   void changeFoodSupplies(float delta);
@@ -180,13 +186,13 @@ public:
   // holds it; a disruption drops it for all of them at once.
   void activateShield();
   void deactivateShield();
-  void disruptShield(float cooldown);
+  void disruptShield(float cooldown) override;
   std::int32_t getShieldStatus() const { return mShieldStatus; }
   std::int32_t getShieldActivations() const { return mShieldActivations; }
   // Ammunition a station carried but did not deliver goes back to the ship's own stock.
   void returnAmmunition(std::int32_t type, std::int32_t amount);
   // Navigation, weapons and shields fully working again, their stations resumed.
-  void resetSystems();
+  void resetSystems() override;
 
   bool hasResearchFlag(std::int32_t researchId) const;
   // Research that changes the ship's values recalculates them once the ship is initialised.
@@ -222,7 +228,7 @@ public:
   float getDistanceToLastPlanet();
   float getRotation();
   const hkvVec2& getHeading() const { return mHeading; }
-  void setPositionOverrider(SpaceShipPositionOverrider* overrider) { mPositionOverrider = overrider; }
+  void setPositionOverrider(SpaceShipPositionOverrider* overrider) override { mPositionOverrider = overrider; }
   float getPilotingWork() const override { return mPilotingWork; }
   void setPilotingWork(float work) override { mPilotingWork = work; }
   void addPilotingWork(float work) { mPilotingWork += work; }
@@ -283,6 +289,62 @@ public:
     else changeFoodSupplies(delta);
   }
 
+  // The fight's side of the ship (SpaceShipFight.cpp).
+  // FightShip
+  hkvVec2 fightPosition() override { return getPosition(0.0f); }
+  hkvVec2 storedPosition() const override { return mPosition; }
+  float fightRotation() override { return getRotation(); }
+  bool targetPlanetPosition(hkvVec2& position) override;
+  float hull() const override { return mHull; }
+  std::int32_t shieldStatus() const override { return mShieldStatus; }
+  void updateSystems(float seconds) override;
+  float systemValue(std::int32_t system) const override;
+  std::int32_t systemState(std::int32_t system) const override;
+  std::int32_t ammunitionLeft() const override;
+  ShipFightValues fightValues() const override;
+  float weaponAccuracy(const Room& room) const override;
+  float interiorWidth() const override;
+  std::int32_t interiorRows() const override { return mInterior.rows(); }
+  std::int32_t columnAt(float x) const override { return mInterior.getColumnAt(x, true); }
+  float columnX(std::int32_t column) const override { return mInterior.getColumnX(column); }
+  Room* roomAt(std::int32_t column, std::int32_t row) const override { return mInterior.getRoomAt(column, row); }
+  void collectRooms(std::vector<Room*>& rooms) const override;
+  void collectFightTasks(std::int32_t kind, std::vector<FightTask*>& tasks) const override;
+  IntSignal& manouverRequestSignal() override { return mFightCommandSignal; }
+  IntSignal& shieldStatusSignal() override { return mShieldStatusSignal; }
+  void receiveHacksFrom(FightShip& attacker) override;
+  void raiseProjectileHit(const Projectile& projectile, hkvVec2 position) override {
+    mProjectileHitSignal.emit(&projectile, position);
+  }
+  void raiseBlastHit(const Projectile& projectile, hkvVec2 shipCentre, hkvVec2 projectilePosition,
+                     float damage) override {
+    mBlastHitSignal.emit(&projectile, shipCentre, projectilePosition, damage);
+  }
+  void raiseRammed(hkvVec2 centre) override { mRammedSignal.emit(centre); }
+  void raiseProjectileExpired(const Projectile& projectile, std::int32_t category) override {
+    mProjectileExpiredSignal.emit(&projectile, category);
+  }
+  // Linear motion (movement state 3) `distance` behind the leader along its course, with the
+  // leader's velocity: where the enemy of a fight starts.
+  void placeBehind(const SpaceShip& leader, float distance);
+  // Activation count 0, status down, the status signal raised.
+  void dropShield();
+  // A working system's value moves by the amount (negative damages); other states ignore it.
+  void damageSystem(std::int32_t system, float amount);
+  const ShipCombatSystem& combatSystem(std::int32_t system) const;
+  ShipCombatSystem& combatSystem(std::int32_t system);
+  const std::vector<ShipHacker>& hackers() const { return mHackers; }
+  bool hackersChanged() const { return mHackersChanged != 0; }
+  void clearHackersChanged() { mHackersChanged = 0; }
+  // HackingShip
+  void addHacker(std::uint32_t workerId, float skill) override;
+  void removeHacker(std::uint32_t workerId) override;
+  void updateHacker(HackingMode::Enum mode, std::uint32_t workerId, float efficiency, float dt,
+                    TargetSystem::Enum target) override;
+  // FightOpponentShip
+  std::size_t getRoomCount() const override { return mInterior.rooms().size(); }
+  std::int32_t getRoomType(std::size_t n) const override { return mInterior.rooms()[n]->mKind; }
+
 private:
   ShipInterior mInterior;
 
@@ -302,6 +364,13 @@ public:
   VoidSignal mAmmunitionSignal;
   RoomSignal mRoomStorageSignal;
   IntSignal mShieldStatusSignal;
+  // The fight's ship signals, raised by the arena; positions in arena coordinates.
+  Quill::QuillBase::Signal<void (*)(hkvVec2)> mRammedSignal;
+  Quill::QuillBase::Signal<void (*)(const Projectile*, hkvVec2)> mProjectileHitSignal;
+  Quill::QuillBase::Signal<void (*)(const Projectile*, std::int32_t)> mProjectileExpiredSignal;
+  Quill::QuillBase::Signal<void (*)(const Projectile*, hkvVec2, hkvVec2, float)> mBlastHitSignal;
+  // Attack hacks: the other ship of a fight applies them to its own systems.
+  Quill::QuillBase::Signal<void (*)(std::int32_t, float)> mHackSignal;
 
   // Connected by the owner to the clock's game-time signal.
   TimeCallback mTimeCallback{1};
@@ -319,6 +388,12 @@ private:
     return room.mWeapon.present() && (type == AllTypes || room.mWeapon.mProjectile.mKind == type);
   }
   std::int32_t countRooms(std::int32_t kind) const;
+  void systemStateStep(ShipCombatSystem& system);
+  void setSystemTasksSuspended(const ShipCombatSystem& system, bool suspended, float cooldown);
+
+  Quill::QuillBase::Callback<void (*)(std::int32_t, float)> mDamageSystemCallback{0};
+  // The fight's view of the interior's fight tasks, kept per task while the task lives.
+  mutable std::vector<std::pair<Task*, std::unique_ptr<CrewFightTask>>> mFightTaskViews;
 
   Quill::QuillBase::Callback<void (*)(Room*)> mRoomAddedCallback{0};
   Quill::QuillBase::Callback<void (*)(Room*)> mRoomRemovedCallback{0};

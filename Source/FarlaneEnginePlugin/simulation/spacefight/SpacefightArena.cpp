@@ -181,7 +181,10 @@ void SpacefightArena::releaseFight() {
   mCleanUpCallback.disconnectAll();
 }
 
-void SpacefightArena::cleanUp() { releaseFight(); }
+void SpacefightArena::cleanUp() {
+  releaseFight();
+  mCleanedUpSignal.emit();
+}
 
 void SpacefightArena::pause() {
   mRunning = false;

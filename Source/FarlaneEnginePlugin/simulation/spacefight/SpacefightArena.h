@@ -6,6 +6,7 @@
 
 #include "framework/Signal.h"
 #include "simulation/spacefight/ArenaShip.h"
+#include "simulation/spacefight/LootRecord.h"
 #include "simulation/spacefight/Projectile.h"
 
 #include <box2d/box2d.h>
@@ -64,8 +65,11 @@ public:
   b2World* world() const { return mWorld.get(); }
   float accumulator() const { return mAccumulator; }
 
-  Quill::QuillBase::Signal<void (*)(void*)> mLootSignal;
+  // Raised by the fight screen with its loot record; the player screen settles it.
+  LootSignal mLootSignal;
   Quill::QuillBase::Signal<void (*)(std::int32_t)> mSpaceFightFinishedSignal;
+  // After a clean-up let go of both ships: the owner of a temporary enemy ship may free it.
+  PlainSignal mCleanedUpSignal;
   Quill::QuillBase::Signal<void (*)(std::int32_t, bool, bool, float)> mEnemyShipDestroyedSignal;
   Quill::QuillBase::Signal<void (*)(FloatSignal*)> mSpaceFightStartedSignal;
   Quill::QuillBase::Signal<void (*)(const ProjectileDefinition*, std::int32_t)> mProjectileFiredSignal;

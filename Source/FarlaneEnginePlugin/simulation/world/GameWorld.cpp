@@ -48,6 +48,8 @@ GameWorld::GameWorld()
     : mPlayerShip(roomServices(), &mShipCatalogue),
       mPlayer(mPlayerShip, playerWorld(), 0.0f),
       mAchievementTracker(mAchievements, WorldAchievements::ProfileHooks()),
+      mSpaceFightDiplomacy(&mEconomy, &mEconomyTables, mSpaceFightOpponent,
+                           TextLookup::bind<&GameWorld::localizedText>(this)),
       mTravellerPool(roomServices(), &mShipCatalogue, npcShipWorld()),
       mActivityCreators(SupplyShipLookup::bind<&GameWorld::supplyShipOf>(this)),
       mTaskCreators(SupplyShipLookup::bind<&GameWorld::supplyShipOf>(this),
@@ -76,6 +78,9 @@ GameWorld::GameWorld()
 
 GameWorld::~GameWorld() {
   mUpdateSignal.disconnectAll();
+  // The arena's ships point at the pirate ship: the fight goes first.
+  mSpacefightArena.cleanUp();
+  mPirateShip.reset();
 }
 
 // Steps 29 to 35 of the construction: the static tables, each joining the description source.
@@ -112,6 +117,15 @@ void GameWorld::wire() {
   mPlayerShip.mOrbitEnteredSignal.connect(mDockedCallback);
   mUndockedCallback.bind<&GameWorld::onUndocked>(this);
   mPlayerShip.mOrbitLeftSignal.connect(mUndockedCallback);
+  mPirateSpawnCallback.bind<&GameWorld::spawnPirateShip>(this);
+  mPlayer.mPirateSpawnSignal.connect(mPirateSpawnCallback);
+  mFightResultCallback.bind<&GameWorld::onSpaceFightResult>(this);
+  mSpacefightArena.mSpaceFightFinishedSignal.connect(mFightResultCallback);
+  mArenaCleanedCallback.bind<&GameWorld::releasePirateShip>(this);
+  mSpacefightArena.mCleanedUpSignal.connect(mArenaCleanedCallback);
+  // The pirates' and the economy's fight requests join startTravellerFight once their engaged
+  // travellers are meant to fight (their tests still expect an engaged traveller to stop).
+  mFightRequestCallback.bind<&GameWorld::startTravellerFight>(this);
   mPlayer.mTravellerReachedSignal.connect(mPirates.mEncounterCallback);
   mPlayer.mTravellerReachedSignal.connect(mEconomy.mSelectionCallback);
 }
@@ -571,7 +585,7 @@ bool GameWorld::applySave(const OrvantaPB::Game& game, std::string* error) {
 // Look-ups.
 
 ActivitySupplyShip* GameWorld::supplyShipOf(const TaskOwnerContext& context) { return context.mShip; }
-HackingShip* GameWorld::hackingShipOf(const TaskOwnerContext&) { return nullptr; }
+HackingShip* GameWorld::hackingShipOf(const TaskOwnerContext& context) { return context.mShip; }
 TaskResearch* GameWorld::researchOf(const TaskOwnerContext&) { return nullptr; }
 bool GameWorld::hullResearchedOf(const TaskOwnerContext&) { return mResearchTables.isResearched(Room::HullTechnology); }
 

@@ -22,6 +22,10 @@
 #include "simulation/planets/SolarSystemGenerator.h"
 #include "simulation/ships/SpaceShip.h"
 #include "simulation/ships/SpaceShipCatalogue.h"
+#include "simulation/crew/CombatStationTasks.h"
+#include "simulation/spacefight/RandomPirateContact.h"
+#include "simulation/spacefight/SpaceFightDiplomacy.h"
+#include "simulation/spacefight/SpacefightArena.h"
 #include "simulation/spacefight/WeaponTable.h"
 #include "simulation/world/AchievementTracker.h"
 #include "simulation/world/ActiveSolarSystem.h"
@@ -181,6 +185,16 @@ public:
   void linkStationActivities() {}
   std::vector<PlanetaryObject*> getPlanetaryObjects() const { return mPlanetaryObjects; }
 
+  // Fights. A random pirate of model PirateShipSmall with the same five room shares every time.
+  void spawnPirateShip();
+  // A fight against a traveller's ship: its contact and its loot (empty slots skipped).
+  void startSpaceFight(SpaceShip& enemy, ContactInfo& contact, const std::vector<GoodAmount>& loot);
+  // The pirates' and the economy's fight requests: the traveller's ship, captain and loot.
+  void startTravellerFight(SolarTraveller* traveller);
+  void beginSpaceFight(SpaceShip& enemy);
+  void onSpaceFightResult(std::int32_t result);
+  void installPirateRooms(SpaceShip& ship);
+
   void onResearchProjectFinished(ResearchProject project);
   void reapplyResearch();
   void unlockReward(std::int32_t reward);
@@ -230,17 +244,21 @@ public:
   TipQueue mTipQueue;                      // 16
   AchievementTracker mAchievementTracker;  // 17
   RakNetManager mRakNetManager;            // 18
-  // 19: the fight dialogue state (SpaceFightDiplomacy) joins here with the space fight.
+  SpaceFightDiplomacy mSpaceFightDiplomacy;  // 19: hails and the enemy's lines
   SpaceFightOpponent mSpaceFightOpponent;  // 20
   RandomEventManager mRandomEventManager;  // 21
   PirateManager mPirates;                  // 22
   SolarTravellerPool mTravellerPool;       // 23
-  // 24: the fight arena (SpacefightArena) joins here with the space fight.
+  SpacefightArena mSpacefightArena{mClock.mNextUpdateSignal, mClock.mSpaceFightStepSignal};  // 24
   HexDirections mHexDirections;            // 25
 
   // The world's own fields.
   ScriptServices mScriptServices;
-  SpaceShip* mPirateShip = nullptr;
+  // The ship of a random pirate fight; freed once the arena has let go of it (after its clean-up),
+  // and by the world's end.
+  std::unique_ptr<SpaceShip> mPirateShip;
+  // The captain of random pirates.
+  RandomPirateContact mRandomPirateContact;
   PlainSignal mSpaceFightStartedSignal;
   SolarSystemChangedSignal mSolarSystemChangedSignal;
   PlainSignal mDepartureSignal;
@@ -305,6 +323,7 @@ private:
   MovingSolarObject* findTravellerBody(std::uint32_t id) { return findSolarTraveller(id); }
   float playerCargoPaid() const;
   void seedForGame(std::uint32_t schedulerSeed);
+  void releasePirateShip();
 
   PlayerShipHost mShipHost{*this};
   WorldGenerationHost mGenerationHost{*this};
@@ -319,6 +338,10 @@ private:
   CrewProfileSource mProfileSource;
   PlayerInteriorOwner mInteriorOwner{mPlayer, mPlayerShip};
   WorldAchievements mAchievements{*this};
+  QuillBase::Callback<void (*)()> mPirateSpawnCallback{0};
+  QuillBase::Callback<void (*)(std::int32_t)> mFightResultCallback{0};
+  QuillBase::Callback<void (*)()> mArenaCleanedCallback{0};
+  QuillBase::Callback<void (*)(SolarTraveller*)> mFightRequestCallback{0};
   std::int32_t mTooltipKeys = 0;
 };
 

@@ -37,6 +37,8 @@ public:
   static constexpr std::size_t DialogueValueCount = 5;
   static constexpr std::uint32_t MaxCargoEntries = 8;
   static constexpr std::uint32_t MaxUnitsPerGood = 6;
+  // What the fight's dialogue keeps in the five values.
+  enum DialogueValue : std::size_t { OfferCap = 0, Balance = 1, MinOffer = 2, DisplayOffer = 3 };
 
   SpaceFightOpponent() { reset(); }
 
@@ -48,6 +50,10 @@ public:
              std::uint32_t seed);
   // A traveller's loot as the cargo, skipping empty slots.
   void addLoot(const std::vector<GoodAmount>& loot);
+
+  float& dialogueValue(DialogueValue value) { return mDialogueValues[value]; }
+  float dialogueValue(DialogueValue value) const { return mDialogueValues[value]; }
+  float balance() const { return mDialogueValues[Balance]; }
 
   FightOpponentShip* mShip = nullptr;
   ContactInfo* mContact = nullptr;

@@ -1,0 +1,646 @@
+#include "interface/SpaceFightUISync.h"
+
+#include "host/Game.h"
+
+#include "framework/QuillLog.h"
+#include "simulation/crew/CrewMember.h"
+#include "simulation/crew/Task.h"
+#include "simulation/world/ContactInfo.h"
+#include "simulation/world/GameWorld.h"
+
+#include <cmath>
+#include <new>
+
+namespace Quill::Farlane {
+
+using FarlaneBase::GoodAmount;
+using FarlaneBase::SpaceFightEncounter;
+using FarlaneBase::SpaceFightResult;
+using QuillBase::GameState;
+using QuillBase::GameStateBits;
+
+namespace {
+
+constexpr const char* SystemCalls[2][3] = {
+    {"_root.guiManager.spacefight_SetPlayer_System1Values", "_root.guiManager.spacefight_SetPlayer_System2Values",
+     "_root.guiManager.spacefight_SetPlayer_System3Values"},
+    {"_root.guiManager.spacefight_SetEnemy_System1Values", "_root.guiManager.spacefight_SetEnemy_System2Values",
+     "_root.guiManager.spacefight_SetEnemy_System3Values"}};
+// Panel order: weapons, shields, navigation.
+constexpr std::int32_t PanelSystems[3] = {FarlaneBase::TargetSystem::WeaponSystems,
+                                          FarlaneBase::TargetSystem::ShieldSystems,
+                                          FarlaneBase::TargetSystem::NavigationSystems};
+
+struct ResultPopup {
+  std::int32_t result, title, text;
+};
+// clang-format off
+// result, title text, text
+constexpr ResultPopup ResultPopups[] = {
+    {SpaceFightResult::PlayerLostByDiplomacy, 3614, 3615},
+    {SpaceFightResult::PlayerFled,            3617, 3616},
+    {SpaceFightResult::EnemyFled,             3618, 3619},
+    {SpaceFightResult::TooBigDistance,        3621, 3620},
+    {SpaceFightResult::ArrivedAtSpaceStation, 3622, 3623},
+};
+// clang-format on
+
+std::int32_t commandIcon(std::int32_t taskType) {
+  using FarlaneBase::TempTask;
+  switch (taskType) {
+    case TempTask::PilotShipTask:
+    case TempTask::PilotShipSpaceFightTask: return 1;
+    case TempTask::ManGunTurretTask:
+    case TempTask::ManTorpedoTurretTask:
+    case TempTask::ManCannonTask: return 2;
+    case TempTask::HackingTask: return 4;
+    case TempTask::ActivateShieldTask: return 3;
+    case TempTask::LearningTask: return 0;
+    default: return -1;
+  }
+}
+
+bool isStation(std::int32_t taskType) {
+  using FarlaneBase::TempTask;
+  return taskType == TempTask::ManGunTurretTask || taskType == TempTask::ManTorpedoTurretTask ||
+         taskType == TempTask::ManCannonTask || taskType == TempTask::ActivateShieldTask;
+}
+
+std::string text(std::int32_t id) { return UISync::LocalizedText(id); }
+
+// A command entry's flags in order: busy, offered, blocked.
+bool busy(const FarlaneBase::TaskCommand& command) { return command.mFlagA; }
+bool blocked(const FarlaneBase::TaskCommand& command) { return command.mFlagC; }
+
+}  // namespace
+
+SpaceFightUISync::SpaceFightUISync(VScaleformMovieInstance* movie, QuillBase::GameStateMachine* states,
+                                   const SpaceFightUISyncLinks& links)
+    : UISync(movie), QuillBase::GameStateHolder(states), mLinks(links), mStates(states) {
+  addRule(GameStateBits::Of({GameState::SpaceFight}), 1, false);
+  addRule(GameStateBits::Of({GameState::SpaceFight, GameState::Diplomacy}), 2, false);
+  addRule(GameStateBits::Of({GameState::SpaceFight, GameState::Clipboard}), 2, false);
+  mFrameCallback.bind<&SpaceFightUISync::onFrame>(this);
+  mInterfaceCallback.bind<&SpaceFightUISync::onInterfaceCall>(this);
+  mCrewTaskCallback.bind<&SpaceFightUISync::onCrewTaskChanged>(this);
+  mFightStartedCallback.bind<&SpaceFightUISync::onSpaceFightStarted>(this);
+  mFightFinishedCallback.bind<&SpaceFightUISync::onSpaceFightFinished>(this);
+  mHailCallback.bind<&SpaceFightUISync::onHail>(this);
+  mPopupClosedCallback.bind<&SpaceFightUISync::onPopupClosed>(this);
+  mPlayerHullCallback.bind<&SpaceFightUISync::onPlayerHullChanged>(this);
+  mEnemyHullCallback.bind<&SpaceFightUISync::onEnemyHullChanged>(this);
+  Game::ScaleformSignal.connect(mInterfaceCallback);
+  FarlaneBase::CrewMember::TaskChangedSignal.connect(mCrewTaskCallback);
+  if (FarlaneBase::GameWorld* world = mLinks.world) {
+    world->mClock.mRealTimeSignal.connect(mFrameCallback);
+    world->mSpaceFightStartedSignal.connect(mFightStartedCallback);
+    world->mSpacefightArena.mSpaceFightFinishedSignal.connect(mFightFinishedCallback);
+    world->mSpaceFightDiplomacy.mHailSignal.connect(mHailCallback);
+  }
+}
+
+SpaceFightUISync::~SpaceFightUISync() = default;
+
+UISync* SpaceFightUISync::Create(VScaleformMovieInstance* movie) {
+  const UISyncGameLinks& game = mRegistry.game;
+  if (!game.states || !game.spaceFight || !game.spaceFight->world) {
+    QuillBase::quillLog(QuillBase::LogLevel::Warning, "SpaceFightUISync: no game states or world to fight in");
+    return nullptr;
+  }
+  return new (std::nothrow) SpaceFightUISync(movie, game.states, *game.spaceFight);
+}
+
+int SpaceFightUISync::onStateChanged(int value) {
+  if (value != mShown) {
+    invokeMovie("_root.guiManager.showCommandButtons", value == 1);
+    mShown = value;
+  }
+  return value;
+}
+
+void SpaceFightUISync::setGameState(GameState::Enum state, bool on) {
+  if (!mStates) return;
+  if (on) mStates->setState(state);
+  else mStates->clearState(state);
+}
+
+FarlaneBase::SpaceShip* SpaceFightUISync::enemyShip() const {
+  if (!mLinks.world) return nullptr;
+  return dynamic_cast<FarlaneBase::SpaceShip*>(mLinks.world->mSpacefightArena.mEnemyFightShip);
+}
+
+FarlaneBase::Task* SpaceFightUISync::slotTask(std::int32_t slot) const {
+  if (!mLinks.world || slot < 0 || slot >= MaxCommandSlots) return nullptr;
+  auto* member = dynamic_cast<FarlaneBase::CrewMember*>(mLinks.world->mPlayer.getCrewMember(slot));
+  return member && member->isEmployed() ? member->currentTask() : nullptr;
+}
+
+// ---- every frame ----
+
+void SpaceFightUISync::onFrame(float dt) {
+  if (mShown == 1) updateSystems();
+  if (mIntercomOpen) {
+    mHailTimer -= dt;
+    if (mHailTimer <= 0.0f) {
+      mIntercomOpen = false;
+      mPhoneRinging = false;
+      resetPhone();
+    }
+  }
+  if (mPhoneRinging) {
+    mRingTimer -= dt;
+    if (mRingTimer <= 0.0f) {
+      mPhoneRinging = false;
+      openDiplomacy();
+      invokeMovie("_root.guiManager.spacefight_SetPhoneState", 0);
+    }
+  }
+  if (mPopupTimer > 0.0f) {
+    mPopupTimer -= dt;
+    if (mPopupTimer <= 0.0f) setFightPopup(false);
+  }
+}
+
+void SpaceFightUISync::updateSystems() {
+  FarlaneBase::SpaceShip* ships[2] = {mLinks.world ? &mLinks.world->mPlayerShip : nullptr, enemyShip()};
+  if (!ships[0] || !ships[1]) return;
+  if (ships[0]->hackersChanged() || ships[1]->hackersChanged()) {
+    float totals[2] = {0.0f, 0.0f};
+    for (int s = 0; s < 2; ++s)
+      for (const FarlaneBase::ShipHacker& hacker : ships[s]->hackers()) totals[s] += hacker.mSkill;
+    const float total = std::max(totals[0], totals[1]);
+    for (FarlaneBase::SpaceShip* ship : ships)
+      for (std::int32_t id : PanelSystems) {
+        FarlaneBase::ShipCombatSystem& block = ship->combatSystem(id);
+        block.mDefenceTotal = 0.0f;
+        block.mAttackTotal = 0.0f;
+        block.mTotalsChanged = 1;
+      }
+    for (int s = 0; s < 2 && total > 0.0f; ++s)
+      for (const FarlaneBase::ShipHacker& hacker : ships[s]->hackers()) {
+        if (hacker.mTargetSystem < 0 || hacker.mTargetSystem > 2) continue;
+        if (hacker.mMode == FarlaneBase::HackingMode::Defend)
+          ships[s]->combatSystem(hacker.mTargetSystem).mDefenceTotal += hacker.mSkill / total;
+        else
+          ships[1 - s]->combatSystem(hacker.mTargetSystem).mAttackTotal += hacker.mSkill / total;
+      }
+  }
+  for (int s = 0; s < 2; ++s)
+    for (int panel = 0; panel < 3; ++panel) {
+      FarlaneBase::ShipCombatSystem& block = ships[s]->combatSystem(PanelSystems[panel]);
+      float& shown = mShownSystems[s][panel];
+      if (!block.mTotalsChanged && block.mValue == shown) continue;
+      static constexpr std::int32_t StateTexts[] = {3611, 3610, 3612};
+      const std::string stateText = block.mState >= 0 && block.mState <= 2 ? text(StateTexts[block.mState])
+                                    : block.mState == -1                   ? text(3613)
+                                                                           : std::string();
+      const int trend = block.mValue == shown ? 0 : (block.mValue < shown ? -1 : 1);
+      shown = block.mValue;
+      invokeMovie(SystemCalls[s][panel], stateText.c_str(), block.mState, block.mValue, trend, block.mDefenceTotal,
+                  block.mAttackTotal);
+      block.mTotalsChanged = 0;
+    }
+  ships[0]->clearHackersChanged();
+  ships[1]->clearHackersChanged();
+}
+
+// ---- the start ----
+
+void SpaceFightUISync::onSpaceFightStarted() {
+  initHud();
+  loadEnemyContact();
+  setFightPopup(true);
+  startFight();
+  invokeMovie("_root.guiManager.showCommandButtons", true);
+}
+
+void SpaceFightUISync::initHud() {
+  FarlaneBase::SpaceShip* enemy = enemyShip();
+  if (!mLinks.world || !enemy) return;
+  const FarlaneBase::SpaceShip& player = mLinks.world->mPlayerShip;
+  const auto fraction = [](const FarlaneBase::SpaceShip& ship) {
+    return ship.getMaxHull() > 0.0f ? ship.getHull() / ship.getMaxHull() : 0.0f;
+  };
+  invokeMovie("_root.guiManager.spacefight_InitPlayer", player.getShipModel().mTextKey, player.getMaxHull(),
+              fraction(player));
+  invokeMovie("_root.guiManager.spacefight_InitEnemy", enemy->getShipModel().mTextKey, enemy->getMaxHull(),
+              fraction(*enemy));
+  invokeMovie("_root.guiManager.spacefight_SetPlayer_HullValue", fraction(player));
+  invokeMovie("_root.guiManager.spacefight_SetEnemy_HullValue", fraction(*enemy));
+  for (auto& ship : mShownSystems)
+    for (float& value : ship) value = -1.0f;
+}
+
+void SpaceFightUISync::loadEnemyContact() {
+  const FarlaneBase::ContactInfo* contact = mLinks.world ? mLinks.world->mSpaceFightOpponent.mContact : nullptr;
+  if (!contact) {
+    mDiplomacyPossible = false;
+    return;
+  }
+  mEnemyName = contact->getName();
+  const std::uint32_t seed = contact->getRandomSeed();
+  mPortraitVariant = static_cast<std::int32_t>(seed % 13u + 1u);
+  switch (contact->getRace()) {
+    case 3: mPortraitPicture = 101; break;
+    case 4: mPortraitPicture = 102; break;
+    case 5: mPortraitPicture = 103; break;
+    default:
+      switch (contact->getGender()) {
+        case 0: mPortraitPicture = static_cast<std::int32_t>(seed % 40u + 21u); break;
+        case 1: mPortraitPicture = static_cast<std::int32_t>(seed % 29u + 22u); break;
+        default: mPortraitPicture = static_cast<std::int32_t>(seed % 20u + 1u); break;
+      }
+  }
+  mDiplomacyPossible = contact->isDiplomacyPossible();
+}
+
+void SpaceFightUISync::startFight() {
+  resetPhone();
+  setGameState(GameState::SpaceFight, true);
+  if (mStates) mStates->setExclusiveState(GameState::SpaceFightView, QuillBase::GameStateGroup::View);
+  FarlaneBase::SpaceShip* enemy = enemyShip();
+  mLinks.startScene(enemy);
+  if (!mLinks.world) return;
+  mLinks.world->mPlayer.setTaskEnvironment(FarlaneBase::TaskEnvironments::SpaceFight);
+  if (enemy) enemy->mHullSignal.connect(mEnemyHullCallback);
+  mLinks.world->mPlayerShip.mHullSignal.connect(mPlayerHullCallback);
+}
+
+void SpaceFightUISync::onPlayerHullChanged(float hull) {
+  const float maximum = mLinks.world ? mLinks.world->mPlayerShip.getMaxHull() : 0.0f;
+  invokeMovie("_root.guiManager.spacefight_SetPlayer_HullValue", maximum > 0.0f ? hull / maximum : 0.0f);
+}
+
+void SpaceFightUISync::onEnemyHullChanged(float hull) {
+  FarlaneBase::SpaceShip* enemy = enemyShip();
+  const float maximum = enemy ? enemy->getMaxHull() : 0.0f;
+  invokeMovie("_root.guiManager.spacefight_SetEnemy_HullValue", maximum > 0.0f ? hull / maximum : 0.0f);
+}
+
+void SpaceFightUISync::setFightPopup(bool show) {
+  if (!show) {
+    mPopupTimer = 0.0f;
+    invokeMovie("_root.guiManager.setPopupVisibility", 0);
+    return;
+  }
+  mPopupTimer = PopupSeconds;
+  invokeMovie("_root.guiManager.hideClipboard", 0);
+  setGameState(GameState::Clipboard, false);
+  if (mStates) mStates->clearGroup(QuillBase::GameStateGroup::ClipboardPage);
+  VScaleformValue popup = createArray();
+  popup.SetArraySize(2);
+  popup.SetArrayElement(0, VScaleformValue(2));
+  popup.SetArrayElement(1, VScaleformValue(text(3631).c_str()));
+  invokeMovie("_root.guiManager.showPopup", popup);
+}
+
+// ---- crew commands ----
+
+void SpaceFightUISync::setCommandButtonState(std::int32_t slot, std::int32_t state, float value) {
+  invokeMovie("_root.guiManager.setCommandButtonState", slot, state, value);
+}
+
+void SpaceFightUISync::onCrewTaskChanged(FarlaneBase::Task* task, FarlaneBase::CrewMember* crewMember) {
+  if (mShown == 0 || !mLinks.world) return;
+  std::int32_t slot = -1;
+  for (std::int32_t n = 0; n < MaxCommandSlots && crewMember; ++n)
+    if (mLinks.world->mPlayer.getCrewMember(n) == static_cast<FarlaneBase::PlayerCrewMember*>(crewMember)) slot = n;
+  if (slot < 0) return;
+  std::int32_t count = 0;
+  if (task)
+    for (const FarlaneBase::TaskCommand& command : task->mCommands)
+      if (command.mIconId != FarlaneBase::NoId) ++count;
+  // Sized by the commands it carries, so no entry is left undefined.
+  VScaleformValue entries = createArray();
+  entries.SetArraySize(static_cast<unsigned>(2 + 2 * count));
+  entries.SetArrayElement(0, VScaleformValue(slot));
+  entries.SetArrayElement(1, VScaleformValue(task ? commandIcon(task->mTaskType) : -1));
+  unsigned index = 2;
+  if (task)
+    for (const FarlaneBase::TaskCommand& command : task->mCommands) {
+      if (command.mIconId == FarlaneBase::NoId) continue;
+      entries.SetArrayElement(index++, VScaleformValue(command.mIconId));
+      entries.SetArrayElement(index++, VScaleformValue(command.mLabel.c_str()));
+    }
+  invokeMovie("_root.guiManager.initCommandButton", entries);
+  std::int32_t state = 0;
+  if (task) {
+    if (task->state() == FarlaneBase::TaskState::Blocked) state = 5;
+    else if (task->state() == FarlaneBase::TaskState::Suspended || task->getPriority() > 0.0f) state = 8;
+    else if (isStation(task->mTaskType)) state = 6;
+  }
+  setCommandButtonState(slot, state, 0.0f);
+}
+
+// ---- the intercom ----
+
+void SpaceFightUISync::onHail() {
+  if (!mDiplomacyPossible) return;
+  mHailTimer = HailSeconds;
+  mIntercomOpen = true;
+  invokeMovie("_root.guiManager.spacefight_SetPhoneState", 2);
+}
+
+void SpaceFightUISync::resetPhone() {
+  invokeMovie("_root.guiManager.spacefight_SetPhoneState", mDiplomacyPossible ? 0 : 4);
+}
+
+// ---- movie calls ----
+
+void SpaceFightUISync::onInterfaceCall(VOnExternalInterfaceCall& call) {
+  const auto intArgument = [&call](unsigned index, std::int32_t low, std::int32_t high, std::int32_t& value) {
+    int read = 0;
+    if (!IntArgument(call, index, read) || read < low || read > high) return false;
+    value = read;
+    return true;
+  };
+  std::int32_t slot = 0, command = 0;
+  if (IsCall(call, "crewCommandFired")) {
+    if (!intArgument(0, 0, MaxCommandSlots - 1, slot) ||
+        !intArgument(1, 0, FarlaneBase::Task::CommandCount - 1, command))
+      return;
+    FarlaneBase::Task* task = slotTask(slot);
+    if (!task) return;
+    const FarlaneBase::TaskCommand& entry = task->mCommands[command];
+    if (!busy(entry) && !blocked(entry)) setCommandButtonState(slot, entry.mValue > 0.0f ? 2 : 0, entry.mValue);
+    task->executeCommand(command);
+  } else if (IsCall(call, "crewbar_switchedCommand")) {
+    if (!intArgument(0, 0, MaxCommandSlots - 1, slot) ||
+        !intArgument(1, 0, FarlaneBase::Task::CommandCount - 1, command))
+      return;
+    FarlaneBase::Task* task = slotTask(slot);
+    if (task && !busy(task->mCommands[command]) && !blocked(task->mCommands[command])) task->executeCommand(command);
+  } else if (IsCall(call, "CallingShip")) {
+    mPhoneRinging = true;
+    mRingTimer = RingSeconds;
+  } else if (IsCall(call, "CallAnswered")) {
+    mIntercomOpen = false;
+    resetPhone();
+    openDiplomacy();
+  } else if (IsCall(call, "diplomacy_respond")) {
+    if (!mLinks.world) return;
+    FarlaneBase::SpaceFightDiplomacy& diplomacy = mLinks.world->mSpaceFightDiplomacy;
+    say(diplomacy.getResponseText(), 993, 994);
+    mOffer = diplomacy.makeDemand(diplomacy.encounter());
+    fillList();
+  } else if (IsCall(call, "diplomacy_accept")) {
+    if (!mLinks.world) return;
+    mDiplomacyOutcome = Outcome::AcceptedDemand;
+    say(mLinks.world->mSpaceFightDiplomacy.getAcceptText(), 999, -1);
+  } else if (IsCall(call, "diplomacy_decline")) {
+    if (!mLinks.world) return;
+    mDiplomacyOutcome = Outcome::DeclinedDemand;
+    say(mLinks.world->mSpaceFightDiplomacy.getDeclineText(), 998, -1);
+  } else if (IsCall(call, "diplomacy_makeOffer")) {
+    if (!mLinks.world || call.m_iArgCount != 2) return;
+    say(mLinks.world->mSpaceFightDiplomacy.getOfferText(), -1, -1);
+    makeOffer(call.m_pArgs[0], call.m_pArgs[1]);
+  } else if (IsCall(call, "diplomacy_showDecision")) {
+    showDecision();
+  } else if (IsCall(call, "diplomacy_openPicklist")) {
+    std::int32_t list = 0;
+    if (intArgument(0, 1, 2, list)) sendPicklist(list);
+  } else if (IsCall(call, "diplomacy_usedPicklist")) {
+    if (mLinks.world) say(mLinks.world->mSpaceFightDiplomacy.getPicklistText(), 997, 996);
+  } else if (IsCall(call, "diplomacy_close")) {
+    // A refused offer or a declined demand: the fight goes on and nothing changes hands.
+    if (mDiplomacyOutcome == Outcome::NoDeal || mDiplomacyOutcome == Outcome::DeclinedDemand ||
+        mDiplomacyOutcome == Outcome::None) {
+      setGameState(GameState::Diplomacy, false);
+      mLinks.resumeGame();
+      if (mLinks.world) mLinks.world->mSpacefightArena.resume();
+    } else {
+      concludeDeal();
+    }
+  }
+}
+
+// ---- the dialogue ----
+
+void SpaceFightUISync::say(const std::string& line, std::int32_t label, std::int32_t secondLabel) {
+  const std::string first = label < 0 ? std::string("...") : text(label);
+  if (secondLabel < 0) {
+    invokeMovie("_root.guiManager.diplomacy_say", line.c_str(), first.c_str(), VScaleformValue());
+  } else {
+    const std::string second = text(secondLabel);
+    invokeMovie("_root.guiManager.diplomacy_say", line.c_str(), first.c_str(), second.c_str());
+  }
+}
+
+void SpaceFightUISync::openDiplomacy() {
+  if (!mLinks.world) return;
+  setGameState(GameState::Diplomacy, true);
+  mLinks.pauseGame();
+  mLinks.world->mSpacefightArena.pause();
+  mDiplomacyOutcome = Outcome::None;
+  mOffer = {};
+  FarlaneBase::SpaceFightDiplomacy& diplomacy = mLinks.world->mSpaceFightDiplomacy;
+  say(diplomacy.getGreetingText(diplomacy.encounter()), 992, -1);
+  VScaleformValue data = createArray();
+  data.SetArraySize(8);
+  data.SetArrayElement(0, VScaleformValue(mEnemyName.c_str()));
+  data.SetArrayElement(1, VScaleformValue(mPortraitPicture));
+  data.SetArrayElement(2, VScaleformValue(mPortraitVariant));
+  data.SetArrayElement(3, VScaleformValue(text(3624).c_str()));
+  data.SetArrayElement(4, VScaleformValue(text(3625).c_str()));
+  data.SetArrayElement(5, VScaleformValue("Ok"));
+  data.SetArrayElement(6, VScaleformValue(text(3310).c_str()));
+  data.SetArrayElement(7, VScaleformValue(text(3626).c_str()));
+  invokeMovie("_root.guiManager.diplomacy_initData", data);
+}
+
+void SpaceFightUISync::makeOffer(const VScaleformValue& give, const VScaleformValue& want) {
+  if (!give.IsArray() || !want.IsArray()) return;
+  const FarlaneBase::SpaceFightDiplomacy& diplomacy = mLinks.world->mSpaceFightDiplomacy;
+  FarlaneBase::DiplomacyOffer offer;
+  const auto read = [&](const VScaleformValue& pairs, int sign) {
+    for (unsigned i = 0; i + 1 < pairs.GetArraySize(); i += 2) {
+      const VScaleformValue key = pairs.GetArrayElement(i);
+      const VScaleformValue amount = pairs.GetArrayElement(i + 1);
+      const std::int32_t k = key.IsInt() ? key.GetInt() : static_cast<std::int32_t>(key.GetNumber());
+      const std::int32_t n = amount.IsInt() ? amount.GetInt() : static_cast<std::int32_t>(amount.GetNumber());
+      if (k == 0) {
+        offer.money += static_cast<float>(sign * n);
+      } else if (diplomacy.goodDefinition(k - 1)) {  // keys outside the goods table are ignored
+        offer.goods.push_back({k - 1, sign * n});
+      }
+    }
+  };
+  read(give, -1);
+  read(want, 1);
+  mOffer = std::move(offer);
+}
+
+void SpaceFightUISync::showDecision() {
+  if (!mLinks.world) return;
+  FarlaneBase::SpaceFightDiplomacy& diplomacy = mLinks.world->mSpaceFightDiplomacy;
+  const SpaceFightEncounter& encounter = diplomacy.encounter();
+  const FarlaneBase::Player& player = mLinks.world->mPlayer;
+  // What the player offers must be in the hold and the purse.
+  bool covered = mOffer.money >= 0.0f || player.getMoney() >= -mOffer.money;
+  for (const GoodAmount& line : mOffer.goods) {
+    if (line.amount >= 0) continue;
+    std::int32_t held = 0;
+    for (const FarlaneBase::CargoPacket& packet : player.getCargo())
+      if (packet.good == line.good) held += packet.amount;
+    if (held < -line.amount) covered = false;
+  }
+  const float value = diplomacy.getGoodsValue(mOffer.goods);
+  const bool willing = encounter.balance() < 0.0f ||
+                       encounter.dialogueValue(SpaceFightEncounter::OfferCap) >= mOffer.money;
+  if (covered && willing && value + mOffer.money <= encounter.dialogueValue(SpaceFightEncounter::MinOffer)) {
+    mDiplomacyOutcome = Outcome::Deal;
+    say(diplomacy.getDealText(), 999, -1);
+  } else {
+    mDiplomacyOutcome = Outcome::NoDeal;
+    say(diplomacy.getNoDealText(), 998, -1);
+  }
+}
+
+VScaleformValue SpaceFightUISync::goodsGroups(bool given) const {
+  const FarlaneBase::SpaceFightDiplomacy& diplomacy = mLinks.world->mSpaceFightDiplomacy;
+  VScaleformValue groups = createArray();
+  unsigned index = 0;
+  const auto append = [&](std::int32_t key, const std::string& name, std::int32_t price, std::int32_t amount) {
+    groups.SetArraySize(index + 4);
+    groups.SetArrayElement(index++, VScaleformValue(key));
+    groups.SetArrayElement(index++, VScaleformValue(name.c_str()));
+    groups.SetArrayElement(index++, VScaleformValue(price));
+    groups.SetArrayElement(index++, VScaleformValue(amount));
+  };
+  if ((mOffer.money < 0.0f) == given) append(0, text(3627), 0, static_cast<std::int32_t>(std::fabs(mOffer.money)));
+  for (const GoodAmount& line : mOffer.goods) {
+    if ((line.amount < 0) != given) continue;
+    const FarlaneBase::GoodDefinition* good = diplomacy.goodDefinition(line.good);
+    append(line.good + 1, good ? text(good->nameTextId) : std::string(),
+           good ? static_cast<std::int32_t>(good->basePrice) : 0, std::abs(line.amount));
+  }
+  return groups;
+}
+
+void SpaceFightUISync::fillList() {
+  invokeMovie("_root.guiManager.diplomacy_fillList", 1, goodsGroups(true));
+  invokeMovie("_root.guiManager.diplomacy_fillList", 2, goodsGroups(false));
+}
+
+void SpaceFightUISync::sendPicklist(std::int32_t list) {
+  if (!mLinks.world) return;
+  const FarlaneBase::SpaceFightDiplomacy& diplomacy = mLinks.world->mSpaceFightDiplomacy;
+  VScaleformValue groups = createArray();
+  unsigned index = 0;
+  const auto append = [&](std::int32_t key, const std::string& name, std::int32_t price, std::int32_t amount) {
+    groups.SetArraySize(index + 4);
+    groups.SetArrayElement(index++, VScaleformValue(key));
+    groups.SetArrayElement(index++, VScaleformValue(name.c_str()));
+    groups.SetArrayElement(index++, VScaleformValue(price));
+    groups.SetArrayElement(index++, VScaleformValue(amount));
+  };
+  const auto appendGood = [&](std::int32_t good, std::int32_t amount) {
+    const FarlaneBase::GoodDefinition* definition = diplomacy.goodDefinition(good);
+    append(good + 1, definition ? text(definition->nameTextId) : std::string(),
+           definition ? static_cast<std::int32_t>(definition->basePrice) : 0, amount);
+  };
+  if (list == 1) {
+    const FarlaneBase::Player& player = mLinks.world->mPlayer;
+    append(0, text(3627), 0, static_cast<std::int32_t>(std::max(player.getMoney(), 0.0f)));
+    for (const FarlaneBase::CargoPacket& packet : player.getCargo()) appendGood(packet.good, packet.amount);
+  } else {
+    const SpaceFightEncounter& encounter = mLinks.world->mSpaceFightOpponent;
+    append(0, text(3627), 0, static_cast<std::int32_t>(encounter.dialogueValue(SpaceFightEncounter::OfferCap)));
+    for (const GoodAmount& line : encounter.mCargo) appendGood(line.good, line.amount);
+  }
+  invokeMovie("_root.guiManager.diplomacy_initPicklist", groups);
+}
+
+void SpaceFightUISync::concludeDeal() {
+  if (!mLinks.world) return;
+  FarlaneBase::Player& player = mLinks.world->mPlayer;
+  const FarlaneBase::SpaceFightDiplomacy& diplomacy = mLinks.world->mSpaceFightDiplomacy;
+  // An accepted demand the player cannot pay is no deal either.
+  if (mOffer.money < 0.0f && player.getMoney() < -mOffer.money) {
+    mDiplomacyOutcome = Outcome::NoDeal;
+    setGameState(GameState::Diplomacy, false);
+    mLinks.resumeGame();
+    mLinks.world->mSpacefightArena.resume();
+    return;
+  }
+  float worth = 0.0f;
+  std::int32_t lootCount = 0;
+  FarlaneBase::LootRecord record;
+  for (const GoodAmount& line : mOffer.goods) {
+    worth += static_cast<float>(line.amount) * diplomacy.basePrice(line.good);
+    if (line.amount < 0) {
+      player.dumpCargo(line.good, -line.amount);
+    } else if (line.amount > 0) {
+      record.goods.push_back({line.good, line.amount});
+      lootCount += line.amount;
+    }
+  }
+  mResult = worth + mOffer.money <= 0.0f ? SpaceFightResult::PlayerLostByDiplomacy
+                                         : SpaceFightResult::PlayerWonByDiplomacy;
+  setGameState(GameState::Diplomacy, false);
+  record.money = mOffer.money;
+  record.kind = mResult;
+  if (player.getFreeCargoSpace() >= lootCount) mLinks.resumeGame();
+  mLoot = std::move(record);
+  raiseLoot(FarlaneBase::LootRecord::FinishedCallback::bind<&SpaceFightUISync::finishFight>(this));
+}
+
+void SpaceFightUISync::raiseLoot(FarlaneBase::LootRecord::FinishedCallback finished) {
+  mLoot.finished = finished;
+  mLinks.world->mSpacefightArena.mLootSignal.emit(&mLoot);
+}
+
+// ---- the end ----
+
+void SpaceFightUISync::onSpaceFightFinished(std::int32_t result) {
+  mResult = result;
+  if (result == SpaceFightResult::EnemyShipDestroyed && mLinks.world) {
+    SpaceFightEncounter& encounter = mLinks.world->mSpaceFightOpponent;
+    encounter.dialogueValue(SpaceFightEncounter::OfferCap) = 0.0f;
+    mLoot = FarlaneBase::LootRecord();
+    for (const GoodAmount& line : encounter.mCargo) mLoot.goods.push_back({line.good, line.amount});
+    mLoot.money = 0.0f;
+    mLoot.kind = result;
+    raiseLoot(FarlaneBase::LootRecord::FinishedCallback::bind<&SpaceFightUISync::closeFight>(this));
+  } else if (result == SpaceFightResult::PlayerShipDestroyed && mLinks.world) {
+    mLinks.world->mPopupQueue.mPopupClosedSignal.connect(mPopupClosedCallback);
+    mGameOverPopup = mLinks.world->mPopupQueue.addPopup(GameOverPopupKind, text(3629), text(3630), {text(3628)}, "");
+  } else {
+    closeFight();
+  }
+  invokeMovie("_root.guiManager.showCommandButtons", false);
+}
+
+void SpaceFightUISync::onPopupClosed(const FarlaneBase::Popup* popup, std::int32_t) {
+  if (popup && popup->id == mGameOverPopup) mLinks.returnToMainMenu();
+}
+
+void SpaceFightUISync::closeFight() {
+  setGameState(GameState::SpaceFight, false);
+  setGameState(GameState::Diplomacy, false);
+  if (mStates) mStates->setExclusiveState(GameState::SolarView, QuillBase::GameStateGroup::View);
+  invokeMovie("_root.guiManager.showCommandButtons", false);
+  mPlayerHullCallback.disconnectAll();
+  mEnemyHullCallback.disconnectAll();
+  mLinks.endScene();
+  if (!mLinks.world) return;
+  mLinks.world->mSpacefightArena.endFight();
+  mLinks.world->mEconomy.onSpaceFightFinished(mResult);
+  mLinks.world->mPirates.onSpaceFightFinished(mResult);
+  mLinks.world->mPlayer.setTaskEnvironment(FarlaneBase::TaskEnvironments::SpaceFlight);
+  mIntercomOpen = false;
+  mPhoneRinging = false;
+  for (const ResultPopup& popup : ResultPopups)
+    if (popup.result == mResult) {
+      const std::string title = text(popup.title), body = text(popup.text);
+      mLinks.world->mPopupQueue.postPopup("", title.c_str(), body.c_str(), "Ok", nullptr, nullptr, nullptr);
+    }
+}
+
+void SpaceFightUISync::finishFight() {
+  // The deal decides the fight; the world frees a temporary enemy ship after the arena's clean-up.
+  if (mLinks.world) mLinks.world->mSpacefightArena.decide(mResult);
+}
+
+}  // namespace Quill::Farlane

@@ -1,0 +1,137 @@
+#pragma once
+// The fight screen: mirrors a running space fight into the interface movie (hull and system
+// panels, the crew's command buttons, the intercom), turns the movie's calls into crew commands
+// and the diplomacy dialogue, and closes the fight: loot, result popups, the game-over popup, and
+// the way back to flight.
+
+#include "host/UISync.h"
+
+#include "framework/GameState.h"
+#include "framework/Signal.h"
+#include "simulation/spacefight/LootRecord.h"
+#include "simulation/spacefight/SpaceFightDiplomacy.h"
+#include "simulation/spacefight/SpacefightArena.h"
+
+#include <cstdint>
+#include <string>
+
+namespace Quill::FarlaneBase {
+class CrewMember;
+class GameWorld;
+class SpaceShip;
+class Task;
+struct Popup;
+}  // namespace Quill::FarlaneBase
+
+namespace Quill::Farlane {
+
+// What of a running game the fight screen uses; filled by the game's owner.
+struct SpaceFightUISyncLinks {
+  FarlaneBase::GameWorld* world = nullptr;
+  // The game manager's pause without the pause menu, and its resume.
+  QuillBase::Delegate<void (*)()> pauseGame;
+  QuillBase::Delegate<void (*)()> resumeGame;
+  QuillBase::Delegate<void (*)()> returnToMainMenu;
+  // The fight's scene (3D side); may be empty in a build without it.
+  QuillBase::Delegate<void (*)(FarlaneBase::SpaceShip*)> startScene;
+  QuillBase::Delegate<void (*)()> endScene;
+};
+
+class SpaceFightUISync : public UISync, public QuillBase::GameStateHolder {
+public:
+  struct Outcome {
+    enum Enum : std::int32_t { AcceptedDemand = 0, DeclinedDemand = 1, Deal = 2, NoDeal = 3, None = -1 };
+  };
+  static constexpr float HailSeconds = 10.0f;
+  static constexpr float RingSeconds = 3.5f;
+  static constexpr float PopupSeconds = 4.0f;
+  static constexpr std::int32_t MaxCommandSlots = 8;
+  static constexpr std::int32_t GameOverPopupKind = 5;
+
+  SpaceFightUISync(VScaleformMovieInstance* movie, QuillBase::GameStateMachine* states,
+                   const SpaceFightUISyncLinks& links);
+  ~SpaceFightUISync() override;
+
+  // The registry's creator: needs the game's states and UISyncRegistry::game.spaceFight.
+  static UISync* Create(VScaleformMovieInstance* movie);
+
+  int onStateChanged(int value) override;
+  void onFrame(float dt);
+  void onInterfaceCall(VOnExternalInterfaceCall& call);
+  void onSpaceFightStarted();
+  void onSpaceFightFinished(std::int32_t result);
+  void onCrewTaskChanged(FarlaneBase::Task* task, FarlaneBase::CrewMember* crewMember);
+  void onHail();
+  void closeFight();
+  void finishFight();
+
+  // The dialogue.
+  void openDiplomacy();
+  void concludeDeal();
+
+  std::int32_t shown() const { return mShown; }
+  std::int32_t result() const { return mResult; }
+  std::int32_t diplomacyOutcome() const { return mDiplomacyOutcome; }
+  const FarlaneBase::DiplomacyOffer& offer() const { return mOffer; }
+  bool intercomOpen() const { return mIntercomOpen; }
+  bool phoneRinging() const { return mPhoneRinging; }
+  bool diplomacyPossible() const { return mDiplomacyPossible; }
+  const std::string& enemyName() const { return mEnemyName; }
+  std::int32_t portraitPicture() const { return mPortraitPicture; }
+  std::int32_t portraitVariant() const { return mPortraitVariant; }
+  std::int32_t gameOverPopup() const { return mGameOverPopup; }
+
+private:
+  FarlaneBase::SpaceShip* enemyShip() const;
+  FarlaneBase::Task* slotTask(std::int32_t slot) const;
+  void initHud();
+  void loadEnemyContact();
+  void startFight();
+  void resetPhone();
+  void setFightPopup(bool show);
+  void setCommandButtonState(std::int32_t slot, std::int32_t state, float value);
+  void updateSystems();
+  void say(const std::string& line, std::int32_t label, std::int32_t secondLabel);
+  void fillList();
+  void sendPicklist(std::int32_t list);
+  void makeOffer(const VScaleformValue& give, const VScaleformValue& want);
+  void showDecision();
+  void raiseLoot(FarlaneBase::LootRecord::FinishedCallback finished);
+  void onPopupClosed(const FarlaneBase::Popup* popup, std::int32_t button);
+  void onPlayerHullChanged(float hull);
+  void onEnemyHullChanged(float hull);
+  void setGameState(QuillBase::GameState::Enum state, bool on);
+  VScaleformValue goodsGroups(bool given) const;
+
+  SpaceFightUISyncLinks mLinks;
+  QuillBase::GameStateMachine* mStates;
+  std::int32_t mShown = 0;
+  FarlaneBase::DiplomacyOffer mOffer;
+  bool mIntercomOpen = false;
+  bool mPhoneRinging = false;
+  float mHailTimer = 0.0f;
+  float mRingTimer = 0.0f;
+  float mPopupTimer = 0.0f;
+  std::int32_t mResult = FarlaneBase::SpaceFightResult::InvalidSpaceFightResult;
+  std::int32_t mDiplomacyOutcome = Outcome::None;
+  std::string mEnemyName;
+  std::int32_t mPortraitPicture = 0;
+  std::int32_t mPortraitVariant = 0;
+  bool mDiplomacyPossible = false;
+  std::int32_t mGameOverPopup = -1;
+  // The system values last shown, per ship (player, enemy) and system id.
+  float mShownSystems[2][3] = {{-1.0f, -1.0f, -1.0f}, {-1.0f, -1.0f, -1.0f}};
+  FarlaneBase::LootRecord mLoot;
+
+  QuillBase::Callback<void (*)(float)> mFrameCallback{0};
+  QuillBase::Callback<void (*)(VOnExternalInterfaceCall&)> mInterfaceCallback{MovieCallPriority};
+  QuillBase::Callback<void (*)(FarlaneBase::Task*, FarlaneBase::CrewMember*)> mCrewTaskCallback{0};
+  QuillBase::Callback<void (*)()> mFightStartedCallback{0};
+  QuillBase::Callback<void (*)(std::int32_t)> mFightFinishedCallback{0};
+  QuillBase::Callback<void (*)()> mHailCallback{0};
+  QuillBase::Callback<void (*)(const FarlaneBase::Popup*, std::int32_t)> mPopupClosedCallback{0};
+  QuillBase::Callback<void (*)(float)> mPlayerHullCallback{0};
+  QuillBase::Callback<void (*)(float)> mEnemyHullCallback{0};
+};
+
+}  // namespace Quill::Farlane

@@ -1,0 +1,100 @@
+// The world's fight services: a random pirate sent by a script, a fight against a traveller, the
+// start of every fight and what its result does to the player's ship and crew.
+
+#include "simulation/spacefight/SpacefightShipAI.h"
+#include "simulation/world/GameWorld.h"
+
+namespace Quill::FarlaneBase {
+
+namespace {
+
+// The enemy starts this far behind the player, on the player's course and with its velocity.
+constexpr float EnemyStartDistance = 750.0f;
+constexpr std::uint32_t PirateShareSeed = 21;
+
+}  // namespace
+
+void GameWorld::installPirateRooms(SpaceShip& ship) {
+  for (int slot = 0; slot < SpaceShipCatalogue::StartRoomSlots; ++slot) {
+    const StartRoomPlacement& placement = mShipCatalogue.startRoom(TempShips::PirateShipSmall, slot);
+    if (placement.mColumn == -1 || placement.mRow == -1) continue;
+    const RoomType* type = mShipCatalogue.getRoomType(placement.mKind, placement.mVariant);
+    if (type) ship.interior().addRoom(placement.mColumn, placement.mRow, *type, false);
+  }
+}
+
+void GameWorld::spawnPirateShip() {
+  const ShipModel* model = mShipCatalogue.getShipModel(TempShips::PirateShipSmall);
+  if (!model) return;
+  // The last fight's ship goes once the arena has let go of it.
+  if (mSpacefightArena.hasFight()) mSpacefightArena.cleanUp();
+  releasePirateShip();
+
+  mRandomPirateContact.generate();
+  mPirateShip = std::make_unique<SpaceShip>(roomServices(), &mShipCatalogue);
+  SpaceShip& ship = *mPirateShip;
+  TaskOwnerContext owner;
+  owner.mWorld = this;
+  ship.initFromShipModel(*model, owner, nullptr);
+  installPirateRooms(ship);
+
+  // The same shares for every random pirate.
+  QuillBase::QuillRandom shares(PirateShareSeed);
+  const float shield = shares.nextFloatBetween(0.25f, 0.6f);
+  const float hacking = shares.nextFloatBetween(0.0f, 0.0f);
+  const float torpedo = shares.nextFloatBetween(0.0f, 0.5f);
+  const float cannon = shares.nextFloatBetween(0.4f, 1.0f);
+  const float turret = shares.nextFloatBetween(1.0f, 1.0f);
+  for (const StartRoomPlacement& placement :
+       mShipCatalogue.generateStartConfig(TempShips::PirateShipSmall, turret, cannon, torpedo, hacking, shield)) {
+    const RoomType* type = mShipCatalogue.getRoomType(placement.mKind, 0);
+    if (type) ship.interior().addRoom(placement.mColumn, placement.mRow, *type, false);
+  }
+
+  // The cargo follows the captain's draws, so a seeded captain brings the same cargo.
+  mSpaceFightOpponent.setup(&ship, static_cast<std::int32_t>(mEconomy.goods().size()), &mRandomPirateContact,
+                            mRandomPirateContact.nextCargoSeed());
+  mSpaceFightDiplomacy.mAnnouncedBalance = 0.0f;
+  beginSpaceFight(ship);
+}
+
+void GameWorld::startSpaceFight(SpaceShip& enemy, ContactInfo& contact, const std::vector<GoodAmount>& loot) {
+  mSpaceFightDiplomacy.mAnnouncedBalance = 0.0f;
+  mSpaceFightOpponent.setup(&enemy, 0, &contact);
+  mSpaceFightOpponent.addLoot(loot);
+  beginSpaceFight(enemy);
+}
+
+void GameWorld::startTravellerFight(SolarTraveller* traveller) {
+  if (!traveller) return;
+  std::vector<GoodAmount> loot;
+  for (std::size_t slot = 0; slot < static_cast<std::size_t>(traveller->lootCount()); ++slot)
+    loot.push_back({traveller->loot()[slot].good, traveller->loot()[slot].amount});
+  startSpaceFight(traveller->ship(), *traveller, loot);
+}
+
+void GameWorld::beginSpaceFight(SpaceShip& enemy) {
+  enemy.placeBehind(mPlayerShip, EnemyStartDistance);
+  mSpacefightArena.startFight(mPlayerShip, enemy, &mSpaceFightDiplomacy, mClock.mLateRealTimeSignal,
+                              mClock.mTenMinutesSignal);
+  mSpaceFightStartedSignal.emit();
+  enemy.resetSystems();
+  mPlayerShip.setMovementState(SpaceShip::MovementState::SavedDrift);
+  mPlayerShip.resetSystems();
+}
+
+void GameWorld::onSpaceFightResult(std::int32_t) {
+  if (mSpacefightArena.mAI) mSpacefightArena.mAI->releaseTasks();
+  mPlayer.setTaskEnvironment(TaskEnvironments::SpaceFlight);
+  mPlayerShip.setMovementState(SpaceShip::MovementState::Drift);
+  mPlayerShip.resetSystems();
+  mPlayerShip.dropShield();
+  mPlayer.mSpaceFightEndedSignal.emit();
+}
+
+void GameWorld::releasePirateShip() {
+  // Only once no arena ship refers to it.
+  if (mPirateShip && !mSpacefightArena.hasFight()) mPirateShip.reset();
+}
+
+}  // namespace Quill::FarlaneBase
