@@ -336,6 +336,8 @@ inline void fill(OrvantaPB::Planet* planet, Values& r, int index) {
   fill(planet->mutable_random(), r);
   OrvantaPB::TradingStation* station = planet->mutable_trading_station();
   for (int good = 0; good < 37; ++good) station->add_stock(r.u(5000));
+  for (int good = 0; good < 37; ++good) station->add_stock_fraction(static_cast<float>(good) / 37.0f);
+  station->set_changed(true);
   OrvantaPB::BulletinBoard* board = planet->mutable_bulletin_board();
   for (int o = 0; o < 5; ++o) board->add_offer_seeds(r.u(0xffffffffu));
   board->set_target_offer_count(5);

@@ -164,12 +164,29 @@ void TradingStation::loadWholeStocks(std::span<const std::uint32_t> stocks) {
 
 void TradingStation::saveStocks(OrvantaPB::TradingStation& message) const {
   message.clear_stock();
-  for (std::uint32_t stock : wholeStocks()) message.add_stock(stock);
+  message.clear_stock_fraction();
+  for (const MarketEntry& e : mEntries) {
+    const float whole = std::floor(std::max(e.stock, 0.0f));
+    message.add_stock(static_cast<std::uint32_t>(whole));
+    // Exact: a float's fraction needs no more bits than the float itself.
+    message.add_stock_fraction(std::max(e.stock, 0.0f) - whole);
+  }
+  message.set_changed(mChanged);
 }
 
 void TradingStation::loadStocks(const OrvantaPB::TradingStation& message) {
   const auto& stored = message.stock();
   loadWholeStocks(std::span<const std::uint32_t>(stored.data(), static_cast<std::size_t>(stored.size())));
+  // Older saves hold whole units only: their stocks stay floored and the mark stays as it is.
+  const std::size_t count = std::min({mEntries.size(), static_cast<std::size_t>(stored.size()),
+                                      static_cast<std::size_t>(message.stock_fraction_size())});
+  for (std::size_t i = 0; i < count; ++i) {
+    const float fraction = message.stock_fraction(static_cast<int>(i));
+    if (!(fraction > 0.0f && fraction < 1.0f)) continue;  // also refuses NaN from a damaged file
+    mEntries[i].stock += fraction;
+    mEntries[i].recomputePrice();
+  }
+  if (message.has_changed()) mChanged = message.changed();
 }
 
 }  // namespace Quill::FarlaneBase

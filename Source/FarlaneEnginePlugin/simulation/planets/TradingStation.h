@@ -73,7 +73,9 @@ public:
   std::vector<std::uint32_t> wholeStocks() const;
   // Sets the stocks of the first entries (surplus values are ignored) and their prices.
   void loadWholeStocks(std::span<const std::uint32_t> stocks);
-  // The save record: floor(stock) of every entry in entry order. Loading leaves `changed` alone.
+  // The save record: floor(stock) of every entry in entry order, each entry's fraction beside it
+  // and the `changed` mark. A record without fractions or mark (older saves) loads floored stocks
+  // and leaves `changed` alone.
   void saveStocks(OrvantaPB::TradingStation& message) const;
   void loadStocks(const OrvantaPB::TradingStation& message);
 

@@ -2,7 +2,7 @@
 // reaches 20, with 21 to 27 planets, the cataport counted) running for a month at speed-up, the player flying from
 // planet to planet: the traders carry goods from producers to consumers, the pirates roam the
 // outer rings and hunt the player, the job boards come and go, and a save taken half-way
-// restores every decision and continues as the running game did.
+// restores every decision and continues as the running game did, trade and markets included.
 
 #include "simulation/planets/EconomyTypes.h"
 #include "simulation/spacefight/SpacefightArena.h"
@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <set>
@@ -223,8 +224,15 @@ std::map<std::string, std::string> Decisions(GameWorld& world) {
                                            std::to_string(IndexOf(p.nextPlanet()));
   }
   for (std::size_t s = 0; s < world.mEconomy.stationCount(); ++s) {
+    const TradingStation& station = world.mEconomy.station(s).station;
     std::string& out = parts["market " + std::to_string(s)];
-    for (std::uint32_t stock : world.mEconomy.station(s).station.wholeStocks()) out += std::to_string(stock) + " ";
+    // Exact stocks: a fraction lost on the way shows here before it moves a whole unit.
+    char stock[32];
+    for (std::int32_t good = 0; good < station.entryCount(); ++good) {
+      std::snprintf(stock, sizeof stock, "%a ", static_cast<double>(station.getStock(good)));
+      out += stock;
+    }
+    out += station.changed() ? "changed" : "unchanged";
   }
   for (std::size_t p = 0; p < world.mActiveSolarSystem.getPlanetCount(); ++p)
     parts["board " + std::to_string(p)] = std::to_string(world.mActiveSolarSystem.getPlanet(p)->getJobBoard().applicantCount());
@@ -234,17 +242,16 @@ std::map<std::string, std::string> Decisions(GameWorld& world) {
   return parts;
 }
 
-// Markets are saved as whole units, so the trade continues from floored stocks: its parts are
-// compared only where the save holds all of them.
-bool IsTrade(const std::string& part) {
-  return part.starts_with("trader") || part.starts_with("market") || part == "economy random";
-}
-
-void ExpectSameDecisions(GameWorld& loaded, GameWorld& running, bool withTrade) {
+// Compares every part; true when all match.
+bool ExpectSameDecisions(GameWorld& loaded, GameWorld& running) {
   const auto expected = Decisions(running);
   const auto actual = Decisions(loaded);
-  for (const auto& [part, value] : expected)
-    if (withTrade || !IsTrade(part)) EXPECT_EQ(actual.at(part), value) << part;
+  bool same = true;
+  for (const auto& [part, value] : expected) {
+    EXPECT_EQ(actual.at(part), value) << part;
+    same = same && actual.at(part) == value;
+  }
+  return same;
 }
 
 TEST(LivingEconomy, AMonthOfTradePiratesBoardsAndASaveThatContinues) {
@@ -282,16 +289,17 @@ TEST(LivingEconomy, AMonthOfTradePiratesBoardsAndASaveThatContinues) {
   loaded->mPlayer.connectShipOrbitSignals();
   {
     SCOPED_TRACE("the load restores what was saved");
-    ExpectSameDecisions(*loaded, *world, true);
+    ExpectSameDecisions(*loaded, *world);
   }
   MonthRun continued(*loaded);
 
-  run.untilDay(30.0);
-  continued.untilDay(30.0);
-  EXPECT_NEAR(loaded->getGameTime(), world->getGameTime(), 1e-9);
-  {
-    SCOPED_TRACE("the loaded game continues as the running one did");
-    ExpectSameDecisions(*loaded, *world, false);
+  // Day by day, so that a divergence is reported on the day it starts.
+  for (int day = 16; day <= 30; ++day) {
+    run.untilDay(day);
+    continued.untilDay(day);
+    SCOPED_TRACE("the loaded game continues as the running one did, day " + std::to_string(day));
+    EXPECT_NEAR(loaded->getGameTime(), world->getGameTime(), 1e-9);
+    if (!ExpectSameDecisions(*loaded, *world)) break;
   }
 
   // Traders cycle: every trader flew loaded, and the fleet waited, fetched and changed routes.

@@ -115,9 +115,11 @@ TEST(PlanetEconomy, MarketAndTraitScheduleSurviveSaveAndLoad) {
   OrvantaPB::Planet parsed;
   ASSERT_TRUE(parsed.ParseFromString(bytes));
   rebuilt.planet->load(parsed);
+  // The stocks come back as they ran, fractions included.
   for (std::int32_t good = 0; good < original.station.entryCount(); ++good)
-    EXPECT_EQ(rebuilt.stock(good), std::floor(original.stock(good))) << good;
-  EXPECT_EQ(rebuilt.stock(TempTradingGood::Wood), std::floor(original.stock(TempTradingGood::Wood)));
+    EXPECT_EQ(rebuilt.stock(good), original.stock(good)) << good;
+  EXPECT_NE(rebuilt.stock(TempTradingGood::Wood), std::floor(rebuilt.stock(TempTradingGood::Wood)));
+  EXPECT_EQ(rebuilt.station.changed(), original.station.changed());
   for (std::size_t i = 0; i < 2; ++i)
     EXPECT_EQ(rebuilt.planet->getTrait(i)->nextProductionTime,
               original.planet->getTrait(i)->nextProductionTime);

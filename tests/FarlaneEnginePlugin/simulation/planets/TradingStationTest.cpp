@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -217,8 +218,9 @@ TEST(TradingStationStocks, LoadingFewerOrMoreValuesTouchesOnlyTheStoredEntries) 
   EXPECT_EQ(station.entryCount(), 2);
 }
 
-// Through the save record and its bytes, as a save slot stores it.
-TEST(TradingStationStocks, SaveRecordKeepsWholeStocksInGoodOrder) {
+// Through the save record and its bytes, as a save slot stores it: whole units in good order with
+// their fractions beside them, so the loaded market continues from the very same stocks.
+TEST(TradingStationStocks, SaveRecordRestoresStocksAndTheChangeMark) {
   OrvantaTest::EconomyTestPlanet saved;
   saved.station.setStock(TempTradingGood::Beer, 12.8f);
   saved.station.setStock(TempTradingGood::Wood, 79.99f);
@@ -234,10 +236,50 @@ TEST(TradingStationStocks, SaveRecordKeepsWholeStocksInGoodOrder) {
   loaded.station.setStock(TempTradingGood::Art, 3.0f);
   loaded.station.dailyUpdate();
   loaded.station.loadStocks(parsed);
+  for (std::int32_t good = 0; good < saved.station.entryCount(); ++good) {
+    EXPECT_EQ(loaded.station.getStock(good), saved.station.getStock(good)) << "good " << good;
+    EXPECT_EQ(loaded.station.entry(good).price, saved.station.entry(good).price) << "good " << good;
+  }
+  EXPECT_TRUE(loaded.station.changed()) << "the mark set by the whole-unit changes survives";
+
+  // A marked station saved after its day comes back unmarked, over a marked one.
+  saved.station.dailyUpdate();
+  saved.station.saveStocks(record);
+  loaded.station.addStock(TempTradingGood::Art, 1.0f);
+  loaded.station.loadStocks(record);
+  EXPECT_FALSE(loaded.station.changed());
+}
+
+TEST(TradingStationStocks, OlderRecordsWithoutFractionsLoadWholeStocks) {
+  OrvantaTest::EconomyTestPlanet saved;
+  saved.station.setStock(TempTradingGood::Beer, 12.8f);
+  OrvantaPB::TradingStation record;
+  saved.station.saveStocks(record);
+  record.clear_stock_fraction();
+  record.clear_changed();
+
+  OrvantaTest::EconomyTestPlanet loaded;
+  loaded.station.setStock(TempTradingGood::Art, 3.0f);
+  loaded.station.dailyUpdate();
+  loaded.station.loadStocks(record);
   EXPECT_EQ(loaded.station.getStock(TempTradingGood::Beer), 12.0f);
   EXPECT_EQ(loaded.station.getStock(TempTradingGood::Art), 0.0f);
   EXPECT_FLOAT_EQ(loaded.station.entry(TempTradingGood::Beer).price, (1.0f - 0.2f * 0.3f) * 700.0f);
   EXPECT_FALSE(loaded.station.changed());
+}
+
+TEST(TradingStationStocks, DamagedFractionsAreIgnored) {
+  TradingStation station = stationWithOneGood();
+  station.addMarketEntry(100.0f, 50, 1.0f);
+  station.addMarketEntry(100.0f, 50, 1.0f);
+  OrvantaPB::TradingStation record;
+  for (std::uint32_t whole : {3u, 4u, 5u}) record.add_stock(whole);
+  // Fractions beyond the stored stocks or entries, and values no save writes, change nothing.
+  for (float fraction : {std::nanf(""), 1.5f, -0.25f, 0.5f}) record.add_stock_fraction(fraction);
+  station.loadStocks(record);
+  EXPECT_EQ(station.getStock(0), 3.0f);
+  EXPECT_EQ(station.getStock(1), 4.0f);
+  EXPECT_EQ(station.getStock(2), 5.0f);
 }
 
 TEST(TradingStationStocks, PackedStocksAreReadToo) {
