@@ -107,9 +107,9 @@ TEST_F(ConsoleActionsTest, TheGenerationTestInTheMenuNeedsTwoArguments) {
   EXPECT_EQ(run("solsystest 1").second, "needs two arguments: solartraitID and the number of tests to be done");
 }
 
-TEST_F(ConsoleActionsTest, BackendCommandsSayTheBackendIsMissing) {
+TEST_F(ConsoleActionsTest, BackendCommandsNeedThePlayerProfile) {
   EXPECT_EQ(run("registerGamesparks user name secret"),
-            std::make_pair(0, std::string("the online backend is not part of this build")));
+            std::make_pair(0, std::string("there is no player profile")));
   EXPECT_EQ(run("startupgamesparks").first, 0);
 }
 
