@@ -69,7 +69,10 @@ TEST_F(LauncherFixture, HeadlessRunStartsInOrderAndShutsDownInReverse) {
       "Info: Plugin unloaded: vFmodEnginePlugin",
       "Info: Storefront shut down",
   };
-  EXPECT_EQ(log(), order);
+  // The profile's first frame delivers the storefront statistics, which report each achievement.
+  std::vector<std::string> lifecycle = log();
+  std::erase_if(lifecycle, [](const std::string& line) { return line.rfind("Info: Checking achievement", 0) == 0; });
+  EXPECT_EQ(lifecycle, order);
 }
 
 TEST_F(LauncherFixture, StorefrontFailureShowsTheWarningBoxAndNeverStartsTheEngine) {

@@ -6,6 +6,11 @@
 #include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
+#include <nlohmann/json.hpp>
+#include <openssl/crypto.h>
+#include <openssl/hmac.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/rand.h>
@@ -28,6 +33,8 @@ namespace OrvantaTools {
 namespace asio = boost::asio;
 namespace ssl = boost::asio::ssl;
 namespace http = boost::beast::http;
+namespace websocket = boost::beast::websocket;
+using json = nlohmann::json;
 using tcp = asio::ip::tcp;
 
 namespace {
@@ -111,6 +118,34 @@ std::string randomToken() {
   return token;
 }
 
+std::string base64(const unsigned char* bytes, std::size_t size) {
+  std::string out(4 * ((size + 2) / 3) + 1, '\0');
+  const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), bytes, static_cast<int>(size));
+  out.resize(static_cast<std::size_t>(n));
+  return out;
+}
+
+std::string hmacSha256Base64(const std::string& key, const std::string& text) {
+  unsigned char mac[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()), reinterpret_cast<const unsigned char*>(text.data()),
+       text.size(), mac, &length);
+  return base64(mac, length);
+}
+
+std::string passwordHash(const std::string& password, const std::string& salt) {
+  unsigned char hash[32];
+  check(PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()),
+                          reinterpret_cast<const unsigned char*>(salt.data()), static_cast<int>(salt.size()), 10000,
+                          EVP_sha256(), sizeof hash, hash) == 1,
+        "password hash");
+  return base64(hash, sizeof hash);
+}
+
+bool sameText(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
 // The content of the multipart part named fieldName; nothing when the body has no such part.
 std::optional<std::string> multipartField(const std::string& contentType, const std::string& body,
                                           const std::string& fieldName) {
@@ -151,6 +186,16 @@ public:
   // The file key of a one-time token of that kind, consuming it.
   std::optional<std::string> redeem(const std::string& kind, const std::string& token);
   http::response<http::string_body> handle(const http::request<http::string_body>& request);
+  void serveService(ssl::stream<tcp::socket>& stream, const http::request<http::string_body>& request);
+  json answer(const json& request, std::string& sessionUser);
+
+  struct Account {
+    std::string salt;
+    std::string hash;
+    std::string displayName;
+  };
+  std::map<std::string, Account> accounts;
+  int authenticatedConnections = 0;
 
   Options options;
   std::filesystem::path folder;
@@ -303,6 +348,8 @@ void LoopbackBackend::Impl::serve(tcp::socket socket) {
                  "\r\nConnection: close\r\n\r\n" + whole.substr(0, whole.size() / 2);
         }
         asio::write(stream, asio::buffer(head), ec);
+      } else if ((now == Fault::None || now == Fault::SilentService) && websocket::is_upgrade(request)) {
+        serveService(stream, request);
       } else if (now == Fault::None) {
         auto reply = handle(request);
         reply.keep_alive(false);
@@ -319,6 +366,115 @@ void LoopbackBackend::Impl::serve(tcp::socket socket) {
   socket.close(ec);
   std::lock_guard<std::mutex> lock(mutex);
   openSockets.erase(fd);
+}
+
+void LoopbackBackend::Impl::serveService(ssl::stream<tcp::socket>& stream,
+                                          const http::request<http::string_body>& request) {
+  const std::string target(request.target());
+  if (target != "/ws/" + options.apiKey) {
+    http::response<http::string_body> reply{http::status::forbidden, request.version()};
+    reply.body() = "unknown API key";
+    reply.keep_alive(false);
+    reply.prepare_payload();
+    boost::system::error_code ec;
+    http::write(stream, reply, ec);
+    return;
+  }
+  websocket::stream<ssl::stream<tcp::socket>&> ws(stream);
+  try {
+    ws.text(true);
+    ws.accept(request);
+    const std::string nonce = randomToken();
+    ws.write(asio::buffer(json{{"@class", ".AuthenticatedConnectResponse"}, {"nonce", nonce}}.dump()));
+    boost::beast::flat_buffer buffer;
+    ws.read(buffer);
+    json proof = json::parse(boost::beast::buffers_to_string(buffer.data()), nullptr, false);
+    buffer.consume(buffer.size());
+    const bool valid = proof.is_object() && proof.value("@class", "") == ".AuthenticatedConnectRequest" &&
+                       proof.contains("hmac") && proof["hmac"].is_string() &&
+                       sameText(proof["hmac"].get<std::string>(), hmacSha256Base64(options.apiSecret, nonce));
+    if (!valid) {
+      ws.write(asio::buffer(json{{"@class", ".AuthenticatedConnectResponse"}, {"error", {{"hmac", "INVALID"}}}}.dump()));
+      ws.close(websocket::close_code::policy_error);
+      return;
+    }
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      ++authenticatedConnections;
+    }
+    ws.write(asio::buffer(json{{"@class", ".AuthenticatedConnectResponse"}, {"sessionId", randomToken()}}.dump()));
+    std::string sessionUser;
+    for (;;) {
+      ws.read(buffer);
+      json incoming = json::parse(boost::beast::buffers_to_string(buffer.data()), nullptr, false);
+      buffer.consume(buffer.size());
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        ++requests;
+        if (fault == Fault::SilentService) continue;
+        if (fault == Fault::Cut) return;
+      }
+      json reply = answer(incoming, sessionUser);
+      ws.write(asio::buffer(reply.dump()));
+    }
+  } catch (const boost::system::system_error&) {
+    // The game went away or the connection was cut: the session ends.
+  }
+}
+
+json LoopbackBackend::Impl::answer(const json& request, std::string& sessionUser) {
+  if (!request.is_object() || !request.contains("@class") || !request["@class"].is_string())
+    return {{"@class", ".ErrorResponse"}, {"error", {{"@class", "REQUIRED"}}}};
+  const std::string kind = request["@class"];
+  json reply = {{"@class", kind.substr(0, kind.size() - std::string("Request").size()) + "Response"}};
+  if (request.contains("requestId")) reply["requestId"] = request["requestId"];
+  auto text = [&request](const char* name) {
+    return request.contains(name) && request[name].is_string() ? request[name].get<std::string>() : std::string();
+  };
+  auto signIn = [&](const std::string& userName) {
+    sessionUser = userName;
+    reply["authToken"] = randomToken();
+    reply["userId"] = userName;
+    reply["displayName"] = accounts[userName].displayName;
+  };
+  std::lock_guard<std::mutex> lock(mutex);
+  if (kind == ".RegistrationRequest") {
+    const std::string userName = text("userName"), password = text("password");
+    if (userName.empty() || password.empty()) {
+      reply["error"] = {{userName.empty() ? "userName" : "password", "REQUIRED"}};
+    } else if (accounts.count(userName)) {
+      reply["error"] = {{"USERNAME", "TAKEN"}};
+    } else {
+      Account account;
+      account.salt = randomToken();
+      account.hash = passwordHash(password, account.salt);
+      account.displayName = text("displayName").empty() ? userName : text("displayName");
+      accounts[userName] = account;
+      signIn(userName);
+      reply["newPlayer"] = true;
+    }
+  } else if (kind == ".AuthenticationRequest") {
+    auto it = accounts.find(text("userName"));
+    if (it == accounts.end() || !sameText(passwordHash(text("password"), it->second.salt), it->second.hash))
+      reply["error"] = {{"DETAILS", "UNRECOGNISED"}};
+    else
+      signIn(it->first);
+  } else if (kind == ".ChangeUserDetailsRequest") {
+    auto it = accounts.find(sessionUser);
+    if (it == accounts.end()) {
+      reply["error"] = {{"authentication", "NOTAUTHORIZED"}};
+    } else if (!sameText(passwordHash(text("oldPassword"), it->second.salt), it->second.hash)) {
+      reply["error"] = {{"oldPassword", "UNRECOGNISED"}};
+    } else if (text("newPassword").empty()) {
+      reply["error"] = {{"newPassword", "REQUIRED"}};
+    } else {
+      it->second.salt = randomToken();
+      it->second.hash = passwordHash(text("newPassword"), it->second.salt);
+    }
+  } else {
+    reply["error"] = {{"@class", "UNKNOWN"}};
+  }
+  return reply;
 }
 
 std::string LoopbackBackend::Impl::issue(const std::string& kind, const std::string& fileKey) {
@@ -414,6 +570,22 @@ void LoopbackBackend::setOversizeBytes(std::uint64_t bytes) {
 int LoopbackBackend::requestCount() const {
   std::lock_guard<std::mutex> lock(mImpl->mutex);
   return mImpl->requests;
+}
+
+bool LoopbackBackend::hasAccount(const std::string& userName) const {
+  std::lock_guard<std::mutex> lock(mImpl->mutex);
+  return mImpl->accounts.count(userName) != 0;
+}
+
+bool LoopbackBackend::passwordMatches(const std::string& userName, const std::string& password) const {
+  std::lock_guard<std::mutex> lock(mImpl->mutex);
+  auto it = mImpl->accounts.find(userName);
+  return it != mImpl->accounts.end() && sameText(passwordHash(password, it->second.salt), it->second.hash);
+}
+
+int LoopbackBackend::authenticatedConnectionCount() const {
+  std::lock_guard<std::mutex> lock(mImpl->mutex);
+  return mImpl->authenticatedConnections;
 }
 
 }  // namespace OrvantaTools

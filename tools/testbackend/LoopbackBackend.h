@@ -24,6 +24,7 @@ public:
     Garbage,     // answers with bytes that are not HTTP
     Oversize,    // answers 200 with a chunked body of oversizeBytes
     Redirect,    // answers 302 to a valid download URL of the same file
+    SilentService,  // the service connection authenticates, then answers no request
   };
 
   struct Options {
@@ -31,6 +32,9 @@ public:
     std::string certificateHost = "127.0.0.1";
     // Folder for the CA file; a fresh temporary folder when empty (removed at the end).
     std::string folder;
+    // The game's credentials for the service connection ("/ws/<apiKey>", HMAC with apiSecret).
+    std::string apiKey = "loopbackKey";
+    std::string apiSecret = "loopbackSecret";
   };
 
   LoopbackBackend();
@@ -55,6 +59,12 @@ public:
   void setOversizeBytes(std::uint64_t bytes);
   // Requests that reached a handler (one-time URL used or not).
   int requestCount() const;
+
+  // Accounts of the service; passwords are kept only as salted hashes.
+  bool hasAccount(const std::string& userName) const;
+  bool passwordMatches(const std::string& userName, const std::string& password) const;
+  // Service connections that passed the nonce check so far.
+  int authenticatedConnectionCount() const;
 
   class Impl;
 

@@ -4,6 +4,7 @@
 #include "host/SolarSystemGenerationTask.h"
 #include "host/SystemManager.h"
 #include "host/UISync.h"
+#include "online/PlayerProfileImpl.h"
 
 #include "framework/GameState.h"
 #include "framework/LocaDatabase.h"
@@ -60,9 +61,10 @@ int changeState(const VArgList& args, bool set) {
   return 1;
 }
 
-int backendMissing() {
-  console().Print("the online backend is not part of this build");
-  return 0;
+PlayerProfileImpl* profileOrSayWhy() {
+  PlayerProfileImpl* profile = PlayerProfileImpl::Get();
+  if (!profile) console().Print("there is no player profile");
+  return profile;
 }
 
 }  // namespace
@@ -214,12 +216,21 @@ int RegisterGameSparksCheat::Do(const VArgList& args) {
     console().Print("needs 3 arguments: username, displayname and password");
     return 0;
   }
-  return backendMissing();
+  PlayerProfileImpl* profile = profileOrSayWhy();
+  if (!profile) return 0;
+  // The password goes into the request only; the outcome is printed as a result code.
+  profile->registerWithGamesparks(args.GetString(1), args.GetString(2), args.GetString(3));
+  return 1;
 }
 
 int StartupGameSparksCheat::Do(const VArgList&) {
-  hkvLog::Info("!!!!!!!!!!!!!!!!!!!! startUpGamesparks aufgerufen !!!!!!!!!!!!!!!!!!!!!!");
-  return backendMissing();
+  PlayerProfileImpl* profile = profileOrSayWhy();
+  if (!profile) {
+    hkvLog::Info("!!!!!!!!!!!!!!!!!!!! startUpGamesparks aufgerufen !!!!!!!!!!!!!!!!!!!!!!");
+    return 0;
+  }
+  profile->startUpGamesparks();
+  return 1;
 }
 
 }  // namespace Quill::Farlane

@@ -20,6 +20,7 @@ public:
   std::string GetSDK() const override;
   std::string GetDeviceType() const override;
   void DebugMsg(const std::string& message) const override;
+  std::string GetCaFile() const override { return mCaFile; }
 
   bool isConfigured() const { return mConfigured; }
   // The trusted authorities for the service and the file transfers; empty: the system's.

@@ -2,6 +2,7 @@
 
 #include "framework/QuillLog.h"
 #include "framework/RecordFile.h"
+#include "host/Game.h"
 
 #include "Platform/engine/Vision.h"
 #include "Platform/storefront/Storefront.h"
@@ -67,6 +68,8 @@ PlayerProfileImpl* PlayerProfileImpl::CreatePlayerProfile() {
   gProfile = new PlayerProfileImpl();
   gProfile->mUserStatsCallback.owner = gProfile;
   SteamAPI_RegisterCallback(&gProfile->mUserStatsCallback, UserStatsReceived_t::k_iCallback);
+  gProfile->mUpdateCallback.bind<&PlayerProfileImpl::update>(gProfile);
+  gProfile->mUpdateCallback.connect(Game::UpdateSceneBeginSignal);
   SetTutorialShownCallback = decltype(SetTutorialShownCallback)::bind<&PlayerProfileImpl::setTutorialShown>(gProfile);
   IsTutorialShownCallback = decltype(IsTutorialShownCallback)::bind<&PlayerProfileImpl::isTutorialShown>(gProfile);
   ResetTutorialsCallback = decltype(ResetTutorialsCallback)::bind<&PlayerProfileImpl::resetTutorials>(gProfile);
@@ -100,6 +103,9 @@ void PlayerProfileImpl::DestroyPlayerProfile() {
 PlayerProfileImpl* PlayerProfileImpl::Get() { return gProfile; }
 
 PlayerProfileImpl::~PlayerProfileImpl() {
+  mUpdateCallback.disconnectAll();
+  cancelAllSteps();
+  mBackend.ShutDown();
   SteamAPI_UnregisterCallback(&mUserStatsCallback);
   // A worker may still be moving bytes into or out of the tasks this profile owns.
   for (VThreadedTask* task : {static_cast<VThreadedTask*>(&mUploadTask), static_cast<VThreadedTask*>(&mDownloadTask)}) {

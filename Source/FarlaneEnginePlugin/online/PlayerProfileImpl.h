@@ -8,13 +8,16 @@
 
 #include "framework/ByteBuffer.h"
 #include "framework/Signal.h"
+#include "online/AsyncProcessStep.h"
 #include "online/NativePlatformDescription.h"
+#include "Platform/backend/GS.h"
 #include "online/QuillHttpsTasks.h"
 #include "online/SaveSlotInfo.h"
 #include "Platform/storefront/UserStats.h"
 #include "simulation/world/ProfileHooks.h"
 
 #include <cstdint>
+#include <list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -125,11 +128,54 @@ public:
   QuillHttpsUploadTask& uploadTask() { return mUploadTask; }
   QuillHttpsDownloadTask& downloadTask() { return mDownloadTask; }
 
+  // Backend chains. Each push appends steps; nothing runs before the next update. A failed step
+  // cancels the whole queue and calls the failure delegate once.
+  void update(float dt);
+  void pushGamesparksLogin();
+  void pushGamesparksRegistration(const std::string& userName, const std::string& password);
+  void pushTestSaveSyncCounter();
+  void pushBasicProfileSync();
+  void pushPasswordChange(const std::string& newPassword);
+  void cancelAllSteps();
+  std::size_t queuedStepCount() const { return mSteps.size(); }
+  void setFailureDelegate(QuillBase::Delegate<void (*)()> failure) { mFailureDelegate = failure; }
+
+  // Account operations; their outcome arrives in the signals below during a later update.
+  void authenticate();
+  void registerWithGamesparks(const std::string& userName, const std::string& displayName, const std::string& password);
+  void changePassword(const std::string& newPassword);
+  void logout();
+  // Connects the client with the platform description (again after a logout).
+  void startUpGamesparks();
+  GameSparks::Core::GS& backendClient() { return mBackend; }
+
+  // What the counter test and the profile sync do is provided by the save synchronisation; without
+  // one bound the counter test sends nothing and a profile sync waits.
+  struct BackendSync {
+    virtual void testSaveSyncCounter() = 0;
+    virtual void syncProfile(int flags) = 0;
+    virtual ~BackendSync() = default;
+  };
+  void setBackendSync(BackendSync* sync) { mBackendSync = sync; }
+  void testSaveSyncCounter();
+  void syncProfile(int flags);
+
+  QuillBase::Signal<void (*)(bool)> mBackendAvailableSignal;
+  QuillBase::Signal<void (*)(int)> mLoginSignal;
+  QuillBase::Signal<void (*)(int)> mRegistrationSignal;
+  QuillBase::Signal<void (*)(int)> mPasswordSignal;
+  QuillBase::Signal<void (*)()> mProfileSyncSignal;
+
 private:
   PlayerProfileImpl() = default;
   ~PlayerProfileImpl();
   PlayerProfileImpl(const PlayerProfileImpl&) = delete;
   PlayerProfileImpl& operator=(const PlayerProfileImpl&) = delete;
+
+  void onBackendAvailable(bool available);
+  void onLoginResponse(const GameSparks::Core::GSResponse& response);
+  void onRegistrationResponse(const GameSparks::Core::GSResponse& response);
+  void onPasswordChangeResponse(const GameSparks::Core::GSResponse& response);
 
   void buildRecord(OrvantaPB::PlayerProfile& record) const;
   void applyRecord(const OrvantaPB::PlayerProfile& record);
@@ -158,6 +204,12 @@ private:
     PlayerProfileImpl* owner = nullptr;
     void Run(void* param) override { owner->onUserStatsReceived(*static_cast<UserStatsReceived_t*>(param)); }
   } mUserStatsCallback;
+  GameSparks::Core::GS mBackend;
+  std::list<std::unique_ptr<AsyncProcessStep>> mSteps;
+  QuillBase::Delegate<void (*)()> mFailureDelegate;
+  std::string mPendingNewPassword;
+  BackendSync* mBackendSync = nullptr;
+  QuillBase::Callback<void (*)(float)> mUpdateCallback;
 };
 
 }  // namespace Quill::Farlane

@@ -31,6 +31,8 @@ public:
   virtual void SetRequestTimeoutSeconds(float seconds) { mRequestTimeoutSeconds = seconds; }
   virtual void SetPreviewMode(bool preview) { mPreview = preview; }
   virtual bool GetPreviewMode() const { return mPreview; }
+  // PEM file of the authorities trusted for the service; empty: the system's.
+  virtual std::string GetCaFile() const { return {}; }
 
   const std::string& GetApiKey() const { return mApiKey; }
 

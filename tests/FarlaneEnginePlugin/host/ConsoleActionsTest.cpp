@@ -3,6 +3,7 @@
 
 #include "host/FarlaneEnginePlugin.h"
 #include "host/SolarSystemGenerationTask.h"
+#include "online/PlayerProfileImpl.h"
 #include "RunningGameTest.h"
 
 #include "simulation/world/Player.h"
@@ -110,10 +111,23 @@ TEST_F(ConsoleActionsTest, TheGenerationTestInTheMenuNeedsTwoArguments) {
   EXPECT_EQ(run("solsystest 1").second, "needs two arguments: solartraitID and the number of tests to be done");
 }
 
-TEST_F(ConsoleActionsTest, BackendCommandsSayTheBackendIsMissing) {
+TEST_F(ConsoleActionsTest, BackendCommandsNeedThePlayerProfile) {
   EXPECT_EQ(run("registerGamesparks user name secret"),
-            std::make_pair(0, std::string("the online backend is not part of this build")));
+            std::make_pair(0, std::string("there is no player profile")));
   EXPECT_EQ(run("startupgamesparks").first, 0);
+}
+
+TEST_F(ConsoleActionsTest, RegisteringFromTheConsoleKeepsThePasswordOutOfTheConsole) {
+  auto* profile = Quill::Farlane::PlayerProfileImpl::CreatePlayerProfile();
+  EXPECT_EQ(run("startupgamesparks").first, 1);
+  EXPECT_EQ(run("registerGamesparks pilot Pilot hunter2secret").first, 1);
+  EXPECT_EQ(profile->userName(), "pilot");
+  // Unconfigured: the request runs into its time-out and the stored credentials are dropped.
+  for (int frame = 0; frame < 6; ++frame) profile->update(1.0f);
+  EXPECT_TRUE(profile->userName().empty());
+  for (const std::string& line : Vision::GetActionManager()->GetConsoleLines())
+    EXPECT_EQ(line.find("hunter2secret"), std::string::npos) << line;
+  Quill::Farlane::PlayerProfileImpl::DestroyPlayerProfile();
 }
 
 // ---- the generation test ----

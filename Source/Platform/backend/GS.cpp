@@ -1,0 +1,356 @@
+#include "Platform/backend/GS.h"
+
+// Boost 1.81's coroutine header uses std::exchange without including <utility>.
+#include <utility>
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/redirect_error.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/ssl.hpp>
+#include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
+#include <nlohmann/json.hpp>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+#include <openssl/x509v3.h>
+
+#include <chrono>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace GameSparks::Core {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace websocket = boost::beast::websocket;
+using tcp = asio::ip::tcp;
+using json = nlohmann::json;
+
+namespace {
+
+struct ServiceUrl {
+  std::string host;
+  std::string port;
+  std::string target;
+};
+
+// "wss://host:port/target"; only the secure scheme is accepted.
+std::optional<ServiceUrl> parseServiceUrl(const std::string& url) {
+  const std::string scheme = "wss://";
+  if (url.rfind(scheme, 0) != 0) return std::nullopt;
+  const std::size_t slash = url.find('/', scheme.size());
+  if (slash == std::string::npos) return std::nullopt;
+  const std::string authority = url.substr(scheme.size(), slash - scheme.size());
+  const std::size_t colon = authority.rfind(':');
+  ServiceUrl out;
+  out.host = colon == std::string::npos ? authority : authority.substr(0, colon);
+  out.port = colon == std::string::npos ? "443" : authority.substr(colon + 1);
+  out.target = url.substr(slash);
+  if (out.host.empty() || out.port.empty()) return std::nullopt;
+  return out;
+}
+
+std::optional<json> parseObject(const std::string& text) {
+  json doc = json::parse(text, nullptr, false);
+  if (doc.is_discarded() || !doc.is_object()) return std::nullopt;
+  return doc;
+}
+
+}  // namespace
+
+namespace {
+// HMAC-SHA256 of the server's nonce with the API secret, base64: proves the game holds the secret
+// without sending it.
+std::string ConnectionProof(const std::string& nonce, const std::string& secret) {
+  unsigned char mac[EVP_MAX_MD_SIZE];
+  unsigned int macLength = 0;
+  HMAC(EVP_sha256(), secret.data(), static_cast<int>(secret.size()),
+       reinterpret_cast<const unsigned char*>(nonce.data()), nonce.size(), mac, &macLength);
+  std::string out(4 * ((macLength + 2) / 3) + 1, '\0');
+  const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), mac, static_cast<int>(macLength));
+  out.resize(static_cast<std::size_t>(n));
+  return out;
+}
+}  // namespace
+
+std::optional<std::string> GSData::GetString(const std::string& name) const {
+  auto doc = parseObject(mJson);
+  if (!doc || !doc->contains(name) || !(*doc)[name].is_string()) return std::nullopt;
+  return (*doc)[name].get<std::string>();
+}
+
+std::optional<GSData> GSData::GetGSDataObject(const std::string& name) const {
+  auto doc = parseObject(mJson);
+  if (!doc || !doc->contains(name) || !(*doc)[name].is_object()) return std::nullopt;
+  return GSData((*doc)[name].dump());
+}
+
+GSRequest::GSRequest(GS& gs, const std::string& requestClass) : mGs(gs), mClass(requestClass) {}
+void GSRequest::SetString(const std::string& name, const std::string& value) { mStrings[name] = value; }
+void GSRequest::SetGSData(const std::string& name, const GSData& value) { mObjects[name] = value; }
+void GSRequest::Send(Handler handler, int timeoutSeconds) { mGs.send(*this, std::move(handler), timeoutSeconds); }
+
+// The network side: runs an io_context on its own thread, hands whole frames and availability
+// changes to the main thread through a locked inbox.
+class GS::Connection : public std::enable_shared_from_this<GS::Connection> {
+public:
+  struct Event {
+    enum Kind { Available, Lost, Frame, Log } kind;
+    std::string text;
+  };
+
+  Connection(ServiceUrl url, std::string secret, std::string caFile, std::string deviceId, std::string deviceOs)
+      : mUrl(std::move(url)), mSecret(std::move(secret)), mCaFile(std::move(caFile)),
+        mDeviceId(std::move(deviceId)), mDeviceOs(std::move(deviceOs)) {}
+
+  void start() {
+    auto self = shared_from_this();
+    asio::co_spawn(mIo, self->runLoop(), asio::detached);
+    mThread = std::thread([self] { self->mIo.run(); });
+  }
+
+  void stop() {
+    asio::post(mIo, [self = shared_from_this()] {
+      self->mStopping = true;
+      self->mRetry.cancel();
+      if (self->mWs) beast::get_lowest_layer(*self->mWs).close();
+    });
+    if (mThread.joinable()) mThread.join();
+  }
+
+  void write(std::string frame) {
+    asio::post(mIo, [self = shared_from_this(), frame = std::move(frame)]() mutable {
+      self->mOutbox.push_back(std::move(frame));
+      self->flush();
+    });
+  }
+
+  std::vector<Event> take() {
+    std::lock_guard<std::mutex> lock(mInboxMutex);
+    std::vector<Event> out(mInbox.begin(), mInbox.end());
+    mInbox.clear();
+    return out;
+  }
+
+private:
+  using Stream = websocket::stream<beast::ssl_stream<beast::tcp_stream>>;
+
+  void push(Event::Kind kind, std::string text = {}) {
+    std::lock_guard<std::mutex> lock(mInboxMutex);
+    mInbox.push_back({kind, std::move(text)});
+  }
+
+  // Frames wait until the connection is authenticated; one write at a time.
+  void flush() {
+    if (!mReady || mWriting || mOutbox.empty() || !mWs) return;
+    mWriting = true;
+    mWs->async_write(asio::buffer(mOutbox.front()), [self = shared_from_this()](beast::error_code ec, std::size_t) {
+      self->mWriting = false;
+      if (ec) return;
+      self->mOutbox.pop_front();
+      self->flush();
+    });
+  }
+
+  asio::awaitable<void> runLoop() {
+    // Until the game disconnects: connect, serve, and after a failure try again a second later.
+    while (!mStopping) {
+      try {
+        co_await session();
+      } catch (const std::exception& error) {
+        push(Event::Log, std::string("connection ended: ") + error.what());
+      }
+      mWs.reset();
+      if (mReady) {
+        mReady = false;
+        push(Event::Lost);
+      }
+      if (mStopping) break;
+      mRetry.expires_after(std::chrono::seconds(1));
+      boost::system::error_code ignored;
+      co_await mRetry.async_wait(asio::redirect_error(asio::use_awaitable, ignored));
+    }
+  }
+
+  asio::awaitable<void> session() {
+    mWs.reset();
+    mTls = std::make_unique<asio::ssl::context>(asio::ssl::context::tls_client);
+    asio::ssl::context& tls = *mTls;
+    tls.set_verify_mode(asio::ssl::verify_peer);
+    if (mCaFile.empty())
+      tls.set_default_verify_paths();
+    else
+      tls.load_verify_file(mCaFile);
+    mWs = std::make_unique<Stream>(mIo, tls);
+    Stream& ws = *mWs;
+
+    SSL* ssl = ws.next_layer().native_handle();
+    X509_VERIFY_PARAM* param = SSL_get0_param(ssl);
+    boost::system::error_code notAddress;
+    asio::ip::make_address(mUrl.host, notAddress);
+    if (notAddress) {
+      SSL_set_tlsext_host_name(ssl, mUrl.host.c_str());
+      X509_VERIFY_PARAM_set1_host(param, mUrl.host.c_str(), 0);
+    } else {
+      X509_VERIFY_PARAM_set1_ip_asc(param, mUrl.host.c_str());
+    }
+
+    tcp::resolver resolver(mIo);
+    auto endpoints = co_await resolver.async_resolve(mUrl.host, mUrl.port, asio::use_awaitable);
+    beast::get_lowest_layer(ws).expires_after(std::chrono::seconds(5));
+    co_await beast::get_lowest_layer(ws).async_connect(endpoints, asio::use_awaitable);
+    co_await ws.next_layer().async_handshake(asio::ssl::stream_base::client, asio::use_awaitable);
+    beast::get_lowest_layer(ws).expires_never();
+    ws.set_option(websocket::stream_base::timeout::suggested(beast::role_type::client));
+    ws.text(true);
+    co_await ws.async_handshake(mUrl.host, mUrl.target, asio::use_awaitable);
+
+    beast::flat_buffer buffer;
+    co_await ws.async_read(buffer, asio::use_awaitable);
+    auto hello = parseObject(beast::buffers_to_string(buffer.data()));
+    buffer.consume(buffer.size());
+    if (!hello || !hello->contains("nonce") || !(*hello)["nonce"].is_string())
+      throw std::runtime_error("the service sent no nonce");
+    json proof = {{"@class", ".AuthenticatedConnectRequest"},
+                  {"hmac", ConnectionProof((*hello)["nonce"].get<std::string>(), mSecret)},
+                  {"deviceId", mDeviceId},
+                  {"os", mDeviceOs}};
+    co_await ws.async_write(asio::buffer(proof.dump()), asio::use_awaitable);
+    co_await ws.async_read(buffer, asio::use_awaitable);
+    auto welcome = parseObject(beast::buffers_to_string(buffer.data()));
+    buffer.consume(buffer.size());
+    if (!welcome || welcome->contains("error") || !welcome->contains("sessionId"))
+      throw std::runtime_error("the service refused the connection");
+
+    mReady = true;
+    push(Event::Available);
+    push(Event::Log, "connected");
+    flush();
+    for (;;) {
+      co_await ws.async_read(buffer, asio::use_awaitable);
+      push(Event::Frame, beast::buffers_to_string(buffer.data()));
+      buffer.consume(buffer.size());
+    }
+  }
+
+  asio::io_context mIo;
+  asio::steady_timer mRetry{mIo};
+  std::thread mThread;
+  ServiceUrl mUrl;
+  std::string mSecret;
+  std::string mCaFile;
+  std::string mDeviceId;
+  std::string mDeviceOs;
+  std::unique_ptr<asio::ssl::context> mTls;
+  std::unique_ptr<Stream> mWs;
+  bool mStopping = false;
+  bool mReady = false;
+  bool mWriting = false;
+  std::deque<std::string> mOutbox;
+  std::mutex mInboxMutex;
+  std::deque<Event> mInbox;
+};
+
+GS::GS() = default;
+GS::~GS() { Disconnect(); }
+
+void GS::Initialise(IGSPlatform* platform) {
+  mPlatform = platform;
+  if (mConnection || !platform) return;
+  const auto url = parseServiceUrl(platform->GetServiceUrl());
+  if (!url) {
+    platform->DebugMsg("no service configured: staying offline");
+    return;
+  }
+  mConnection = std::make_shared<Connection>(*url, platform->GetGameSparksSecret(), platform->GetCaFile(),
+                                             platform->GetDeviceId(), platform->GetDeviceOS());
+  mConnection->start();
+}
+
+void GS::Disconnect() {
+  if (mConnection) {
+    mConnection->stop();
+    mConnection.reset();
+  }
+  mAvailable = false;
+  mAuthenticated = false;
+  if (mPlatform) mPlatform->SetAuthToken({});
+}
+
+void GS::SetMessageListener(const std::string& messageClass, MessageListener listener) {
+  mListeners[messageClass] = std::move(listener);
+}
+
+int GS::pendingRequestCount() const { return static_cast<int>(mPending.size()); }
+
+void GS::send(const GSRequest& request, GSRequest::Handler handler, int timeoutSeconds) {
+  json frame = {{"@class", request.mClass}};
+  for (const auto& [name, value] : request.mStrings) frame[name] = value;
+  for (const auto& [name, value] : request.mObjects) frame[name] = json::parse(value.GetJSON(), nullptr, false);
+  const std::string id = std::to_string(mNextRequestId++);
+  frame["requestId"] = id;
+  float seconds = static_cast<float>(timeoutSeconds);
+  if (timeoutSeconds < 0) seconds = mPlatform ? mPlatform->GetRequestTimeoutSeconds() : 0.0f;
+  if (seconds <= 0.0f) seconds = 5.0f;
+  mPending[id] = {std::move(handler), seconds};
+  // Without a connection the request simply runs into its time-out.
+  if (mConnection) mConnection->write(frame.dump());
+}
+
+void GS::deliver(const std::string& frame) {
+  auto doc = parseObject(frame);
+  if (!doc) return;
+  if (doc->contains("requestId") && (*doc)["requestId"].is_string()) {
+    auto it = mPending.find((*doc)["requestId"].get<std::string>());
+    if (it == mPending.end()) return;  // timed out already
+    GSRequest::Handler handler = std::move(it->second.handler);
+    mPending.erase(it);
+    if (doc->contains("authToken") && (*doc)["authToken"].is_string() && !doc->contains("error")) {
+      mAuthenticated = true;
+      if (mPlatform) mPlatform->SetAuthToken((*doc)["authToken"].get<std::string>());
+    }
+    if (handler) handler(*this, GSResponse(frame));
+    return;
+  }
+  if (doc->contains("@class") && (*doc)["@class"].is_string()) {
+    auto it = mListeners.find((*doc)["@class"].get<std::string>());
+    if (it != mListeners.end() && it->second) it->second(*this, GSMessage(frame));
+  }
+}
+
+void GS::Update(float dt) {
+  if (mConnection) {
+    for (auto& event : mConnection->take()) {
+      if (event.kind == Connection::Event::Frame) {
+        deliver(event.text);
+      } else if (event.kind == Connection::Event::Log) {
+        if (mPlatform) mPlatform->DebugMsg(event.text);
+      } else {
+        mAvailable = event.kind == Connection::Event::Available;
+        if (!mAvailable) mAuthenticated = false;
+        if (GameSparksAvailable) GameSparksAvailable(*this, mAvailable);
+      }
+    }
+  }
+  std::vector<std::string> expired;
+  for (auto& [id, pending] : mPending) {
+    pending.remainingSeconds -= dt;
+    if (pending.remainingSeconds <= 0.0f) expired.push_back(id);
+  }
+  for (const std::string& id : expired) {
+    auto it = mPending.find(id);
+    if (it == mPending.end()) continue;
+    GSRequest::Handler handler = std::move(it->second.handler);
+    mPending.erase(it);
+    if (handler) handler(*this, GSResponse(json{{"requestId", id}, {"error", {{"error", "timeout"}}}}.dump()));
+  }
+}
+
+}  // namespace GameSparks::Core

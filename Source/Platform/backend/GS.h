@@ -1,0 +1,148 @@
+#pragma once
+// The backend client: one TLS WebSocket connection on a thread of its own, JSON requests and
+// replies, pushed messages. Everything it reports (availability, responses, messages, time-outs)
+// is delivered on the caller's thread inside Update, never from the network thread.
+
+#include "Platform/backend/GSPlatform.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace GameSparks::Core {
+
+class GS;
+
+// A JSON object held as text; the game reads fields by name.
+class GSData {
+public:
+  GSData() : mJson("{}") {}
+  explicit GSData(std::string json) : mJson(std::move(json)) {}
+
+  // A string field; nothing when missing or not a string.
+  std::optional<std::string> GetString(const std::string& name) const;
+  std::optional<GSData> GetGSDataObject(const std::string& name) const;
+  const std::string& GetJSON() const { return mJson; }
+
+private:
+  std::string mJson;
+};
+
+class GSResponse : public GSData {
+public:
+  using GSData::GSData;
+  // A reply carries "error" when the backend refused it or no reply came in time.
+  bool GetHasErrors() const { return GetErrors().has_value(); }
+  std::optional<GSData> GetErrors() const { return GetGSDataObject("error"); }
+  std::optional<GSData> GetScriptData() const { return GetGSDataObject("scriptData"); }
+};
+
+class GSMessage : public GSData {
+public:
+  using GSData::GSData;
+};
+
+class GSRequest {
+public:
+  using Handler = std::function<void(GS&, const GSResponse&)>;
+  // Negative: the platform's request time-out.
+  static constexpr int DefaultTimeout = -1;
+
+  GSRequest(GS& gs, const std::string& requestClass);
+  void SetString(const std::string& name, const std::string& value);
+  void SetGSData(const std::string& name, const GSData& value);
+  void Send(Handler handler, int timeoutSeconds = DefaultTimeout);
+
+private:
+  GS& mGs;
+  std::map<std::string, std::string> mStrings;
+  std::map<std::string, GSData> mObjects;
+  std::string mClass;
+  friend class GS;
+};
+
+class GS {
+public:
+  using AvailableCallback = std::function<void(GS&, bool)>;
+  using MessageListener = std::function<void(GS&, const GSMessage&)>;
+
+  GS();
+  ~GS();
+  GS(const GS&) = delete;
+  GS& operator=(const GS&) = delete;
+
+  // Starts connecting to the platform's service URL (again, after Disconnect). A platform without
+  // a URL leaves the client unavailable. The platform must outlive the connection.
+  void Initialise(IGSPlatform* platform);
+  void Update(float dt);
+  void Disconnect();
+  void ShutDown() { Disconnect(); }
+
+  bool GetAvailable() const { return mAvailable; }
+  bool GetAuthenticated() const { return mAuthenticated; }
+
+  // Called with true once the connection is authenticated, with false when it is lost.
+  AvailableCallback GameSparksAvailable;
+  // Messages the backend pushes, by their "@class" (".UploadCompleteMessage").
+  void SetMessageListener(const std::string& messageClass, MessageListener listener);
+
+  // Number of requests waiting for their reply.
+  int pendingRequestCount() const;
+
+  class Connection;
+
+private:
+  friend class GSRequest;
+  void send(const GSRequest& request, GSRequest::Handler handler, int timeoutSeconds);
+  void deliver(const std::string& frame);
+
+  IGSPlatform* mPlatform = nullptr;
+  std::shared_ptr<Connection> mConnection;
+  bool mAvailable = false;
+  bool mAuthenticated = false;
+  long long mNextRequestId = 1;
+  struct Pending {
+    GSRequest::Handler handler;
+    float remainingSeconds = 0.0f;
+  };
+  std::map<std::string, Pending> mPending;
+  std::map<std::string, MessageListener> mListeners;
+};
+
+}  // namespace GameSparks::Core
+
+namespace GameSparks::Api::Requests {
+
+struct AuthenticationRequest : Core::GSRequest {
+  explicit AuthenticationRequest(Core::GS& gs) : GSRequest(gs, ".AuthenticationRequest") {}
+  void SetUserName(const std::string& v) { SetString("userName", v); }
+  void SetPassword(const std::string& v) { SetString("password", v); }
+};
+
+struct RegistrationRequest : Core::GSRequest {
+  explicit RegistrationRequest(Core::GS& gs) : GSRequest(gs, ".RegistrationRequest") {}
+  void SetDisplayName(const std::string& v) { SetString("displayName", v); }
+  void SetUserName(const std::string& v) { SetString("userName", v); }
+  void SetPassword(const std::string& v) { SetString("password", v); }
+};
+
+struct ChangeUserDetailsRequest : Core::GSRequest {
+  explicit ChangeUserDetailsRequest(Core::GS& gs) : GSRequest(gs, ".ChangeUserDetailsRequest") {}
+  void SetOldPassword(const std::string& v) { SetString("oldPassword", v); }
+  void SetNewPassword(const std::string& v) { SetString("newPassword", v); }
+};
+
+struct LogEventRequest : Core::GSRequest {
+  explicit LogEventRequest(Core::GS& gs) : GSRequest(gs, ".LogEventRequest") {}
+  void SetEventKey(const std::string& v) { SetString("eventKey", v); }
+  void SetEventAttribute(const std::string& name, const std::string& v) { SetString(name, v); }
+};
+
+}  // namespace GameSparks::Api::Requests
+
+namespace GameSparks::Api::Messages {
+constexpr const char* UploadCompleteMessageClass = ".UploadCompleteMessage";
+using UploadCompleteMessage = Core::GSMessage;
+}  // namespace GameSparks::Api::Messages
