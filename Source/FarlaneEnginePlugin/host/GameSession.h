@@ -137,10 +137,9 @@ public:
   virtual FarlaneBase::SpaceShip* playerShip() = 0;
   virtual const FarlaneBase::SpaceShipCatalogue* shipCatalogue() const = 0;
   virtual FarlaneBase::TimeKeeper* clock() = 0;
-  // The whole world, for the screens that work on its fight; null for sessions without one.
-  virtual FarlaneBase::GameWorld* gameWorld() { return nullptr; }
   virtual FarlaneBase::PopupQueue* popups() = 0;
-  // The whole world, for the interface screens that mirror it; null for a world that is no GameWorld.
+  // The whole world, for the interface screens that mirror it (the fight screen too); null for a
+  // world that is no GameWorld.
   virtual FarlaneBase::GameWorld* gameWorld() { return nullptr; }
   // The developer dump's data ("solarsystem.txt").
   virtual void gatherReport(WorldReport& report) const = 0;

@@ -20,7 +20,6 @@ public:
   ~GameWorldSession() override;
 
   FarlaneBase::GameWorld& world() { return *mWorld; }
-  FarlaneBase::GameWorld* gameWorld() override { return mWorld.get(); }
 
   void update(float realSeconds) override;
   double getGameTime() const override;
