@@ -241,9 +241,12 @@ int VAppWin::Run(VAppImpl* app) {
       if (mStartup.fixedStep <= 0.0) {
         std::this_thread::sleep_until(nextFrame);
         nextFrame = std::max(nextFrame + framePeriod, std::chrono::steady_clock::now());
-      } else if (!Vision::GetSceneManager()->WaitForScheduledSnapshots(10.0)) {
-        // A fixed step stands for a reproducible run: background loads finish at the frame boundary.
-        hkvLog::Warning("Resource loads still running after 10 s");
+      } else {
+        // A fixed step stands for a reproducible run: background loads and worker tasks (such as a
+        // solar system's generation) finish at the frame boundary, however busy the machine is.
+        if (!Vision::GetSceneManager()->WaitForScheduledSnapshots(10.0))
+          hkvLog::Warning("Resource loads still running after 10 s");
+        Vision::GetThreadManager()->WaitForAllThreads();
       }
       VisionRunFrame();
       if (mStartup.maxFrames > 0 && gFrameCount >= static_cast<unsigned>(mStartup.maxFrames)) break;
