@@ -356,6 +356,18 @@ void GameManager::createUISyncs() {
   links.states = &mStateMachine;
   links.statesChangedSignal = &mStatesChangedSignal;
   links.gameTime = &mTimeLinks;
+  mEconomyLinks = EconomyUISyncLinks();
+  if (FarlaneBase::GameWorld* world = mWorld ? mWorld->gameWorld() : nullptr) {
+    mEconomyLinks.player = &world->mPlayer;
+    mEconomyLinks.orbitedStation =
+        decltype(mEconomyLinks.orbitedStation)::bind<&FarlaneBase::GameWorld::orbitedTradingStation>(world);
+    mEconomyLinks.goods = world->mEconomyTables.goods();
+    mEconomyLinks.daySignal = &world->mClock.mDaySignal;
+    mEconomyLinks.achievementEventWithValue =
+        decltype(mEconomyLinks.achievementEventWithValue)::bind<&FarlaneBase::GameWorld::raiseAchievementEventWithValue>(
+            world);
+    links.economy = &mEconomyLinks;
+  }
   links.world = mWorld ? mWorld->gameWorld() : nullptr;
   mFightLinks = SpaceFightUISyncLinks();
   mFightLinks.world = mWorld ? mWorld->gameWorld() : nullptr;

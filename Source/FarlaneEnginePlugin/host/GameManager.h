@@ -15,6 +15,7 @@
 #include "host/MusicManager.h"
 #include "host/SolarSystemGenerationTask.h"
 #include "interface/EventNotifiers.h"
+#include "interface/EconomyUISync.h"
 #include "interface/GameTimeUISync.h"
 #include "interface/PopupManager.h"
 #include "interface/TutorialTipbox.h"
@@ -163,6 +164,7 @@ private:
   AsyncPrefabLoader mPrefabLoader;
   QuillBase::GameStateMachine mStateMachine;
   GameTimeUISyncLinks mTimeLinks;
+  EconomyUISyncLinks mEconomyLinks;
   SpaceFightUISyncLinks mFightLinks;
   // The fight's scene lives as long as the game's screens; the player ship's view joins it with
   // the player ship's presentation.

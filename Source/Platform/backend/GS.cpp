@@ -3,6 +3,13 @@
 // Boost 1.81's coroutine header uses std::exchange without including <utility>.
 #include <utility>
 
+// Boost 1.81 recognises clang's coroutines only by the pre-standard macro; clang 14 in C++20 mode
+// has the standard ones, which the library's own headers use.
+#if defined(__clang__) && !defined(BOOST_ASIO_HAS_CO_AWAIT) && defined(__cpp_impl_coroutine)
+#define BOOST_ASIO_HAS_CO_AWAIT 1
+#endif
+#include <coroutine>
+
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/ip/tcp.hpp>

@@ -1,6 +1,7 @@
 // A game in the real world: a new game starts, runs, saves into its slot, and a
 // second game loads that slot back to the same save.
 #include "host/GameWorldSession.h"
+#include "host/UISync.h"
 
 #include "RunningGameTest.h"
 #include "support/ComparableSave.h"
@@ -139,6 +140,31 @@ TEST_F(GameWorldSessionTest, TwoStartsOfAFixedSeedModeGiveTheSameSaveButTheGameI
     }
     EXPECT_EQ(games[0].SerializeAsString(), games[1].SerializeAsString());
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The merchant screen of a running game opens on the station the ship starts docked at and sends
+// that station's market.
+TEST_F(GameWorldSessionTest, TheMerchantScreenOpensOnTheStartStationsMarket) {
+  GameManager& manager = runningGame(GameMode::NewCampaignGame, 4);
+  ASSERT_NE(UISync::mRegistry[UISyncType::Economy], nullptr);
+  Quill::FarlaneBase::GameWorld& world = dynamic_cast<GameWorldSession&>(*manager.getWorld()).world();
+  Quill::FarlaneBase::TradingStation* station = world.orbitedTradingStation();
+  ASSERT_NE(station, nullptr);
+
+  mMovie->ClearInvokes();
+  manager.getStateMachine().setState(GameState::Trade);
+  manager.getStateMachine().commit();
+  frames(1);
+  const VScaleformValue* stock = nullptr;
+  for (const auto& invoke : mMovie->GetInvokes())
+    if (invoke.path == "_root.guiManager.setMerchantData_PlanetStock" && !invoke.args.empty()) stock = &invoke.args[0];
+  ASSERT_NE(stock, nullptr);
+  EXPECT_GT(stock->GetArraySize(), 0u);
+  std::filesystem::remove(slotFile(4));
 }
 
 }  // namespace

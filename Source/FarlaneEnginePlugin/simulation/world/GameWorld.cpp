@@ -625,6 +625,11 @@ StatisticsContext GameWorld::statisticsContext() {
 
 const char* GameWorld::localizedText(std::int32_t id) { return LocalizedText(id); }
 
+TradingStation* GameWorld::orbitedTradingStation() {
+  PlanetaryObject* planet = mPlayerShip.getOrbitedPlanet();
+  return planet ? planet->tradingStation() : nullptr;
+}
+
 void GameWorld::raiseAchievementEvent(std::int32_t event) { mAchievementTracker.onEvent(event); }
 void GameWorld::raiseAchievementEventWithValue(std::int32_t event, std::int32_t value) {
   mAchievementTracker.onEventWithValue(event, value);

@@ -218,6 +218,8 @@ public:
   void raiseAchievementEvent(std::int32_t event);
   void raiseAchievementEventWithValue(std::int32_t event, std::int32_t value);
   double getGameTime() const { return mClock.getGameTime(); }
+  // The trading station of the planet the player's ship orbits; null in flight or without one.
+  TradingStation* orbitedTradingStation();
   // The player's research.
   Research& research() { return mPlayerResearch; }
 
