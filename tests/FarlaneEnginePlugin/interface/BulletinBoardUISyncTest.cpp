@@ -6,6 +6,8 @@
 #include "FarlaneEnginePlugin/host/RunningGameTest.h"
 
 #include "host/GameWorldSession.h"
+#include "interface/PlayerUISync.h"
+#include "support/LocaTexts.h"
 #include "support/ShippedTexts.h"
 #include "online/PlayerProfileImpl.h"
 #include "scripting/QuillModule.h"
@@ -227,6 +229,15 @@ TEST_F(MissionBoard, CancellingAMissionAsksOnlyTheAcceptedQuestWithThatId) {
   EXPECT_EQ(popups(), before);
   call("CanceledMission", {VScaleformValue(picked->getUniqueLuaScriptID())});
   EXPECT_EQ(popups(), before + 1) << "the quest's cancel dialogue";
+}
+
+TEST(MissionAndLootTexts, TheRefusalAndLootTextsHaveEnglishTexts) {
+  EXPECT_TRUE(OrvantaTest::idsWithoutEnglishText(
+                  {BulletinBoardUISync::RefusalMessageText, BulletinBoardUISync::MissingCargoText,
+                   BulletinBoardUISync::MissingSeatsText, BulletinBoardUISync::JoinerText,
+                   BulletinBoardUISync::RefusalTitleText, PlayerUISync::LootQuestionText, PlayerUISync::LootButtonText,
+                   PlayerUISync::LootTitleText})
+                  .empty());
 }
 
 }  // namespace
