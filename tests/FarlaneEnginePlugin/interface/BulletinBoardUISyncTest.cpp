@@ -218,6 +218,22 @@ TEST_F(MissionBoard, AfterUndockingTheBoardIsGoneAndAnAcceptIsIgnored) {
   EXPECT_EQ(invokes(Offers).size(), 1u);
 }
 
+TEST_F(MissionBoard, APlanetWithoutABoardOpensWithNothingSent) {
+  Quill::FarlaneBase::PlanetaryObject* cataport = nullptr;
+  for (auto* planet : world->getPlanetaryObjects())
+    if (planet->isCataport()) cataport = planet;
+  ASSERT_NE(cataport, nullptr) << "the start system has a cataport";
+  world->mPlayerShip.mOrbitLeftSignal.emit(world->mPlayerShip.getOrbitedPlanet(), cataport);
+  world->mPlayerShip.enterOrbit(cataport);
+  EXPECT_EQ(sync->getBoard(), nullptr);
+  mMovie->ClearInvokes();
+  const std::size_t before = popups();
+  openBoard();
+  call("MissionAccepted", {VScaleformValue(0)});
+  EXPECT_TRUE(invokes(Offers).empty());
+  EXPECT_EQ(popups(), before);
+}
+
 TEST_F(MissionBoard, CancellingAMissionAsksOnlyTheAcceptedQuestWithThatId) {
   openBoard();
   Quest* picked = board->getOffer(0);
