@@ -18,7 +18,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 #include <string>
 
 namespace {
@@ -50,30 +52,33 @@ protected:
     PlayerProfileImpl::DestroyPlayerProfile();
   }
 
-  // A new game from the campaign's fixed seed, docked at its start planet.
+  // A new game from the campaign's fixed seed, docked at its start planet, its screens up.
   Base::GameWorld& startGame() {
     mManager = &running(GameMode::NewCampaignGame);
+    for (int i = 0; i < 3000 && mManager->getLoadPhase() != 7; ++i) {
+      frames(1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(mManager->getLoadPhase(), 7);
     auto* session = dynamic_cast<GameWorldSession*>(mManager->getWorld());
     EXPECT_NE(session, nullptr);
     return session->world();
   }
-  Base::PlanetaryObject& docked(Base::GameWorld& world) { return *world.mPlayerShip.getOrbitedPlanet(); }
-  // The docked planet's board offers the one script, and the offer is taken as "MissionAccepted"
-  // takes it: it must fit the hold and the cabins, leaves the board and starts.
+  // The docked planet's board offers the one script, and the mission board screen accepts it.
   Base::LuaQuest& acceptOnlyOffer(Base::GameWorld& world, const std::string& path) {
     world.mQuestScripts = Base::QuestScriptDatabase{};
     world.mQuestScripts.addRegularScript(path, Base::GameWorld::QuestScriptLoader);
-    Base::BulletinBoard& board = docked(world).getBulletinBoard();
+    Base::BulletinBoard& board = world.mPlayerShip.getOrbitedPlanet()->getBulletinBoard();
     board.clearOffers();
     board.createOffers(1);
-    EXPECT_EQ(board.getOfferCount(), 1);
     auto* offer = dynamic_cast<Base::LuaQuest*>(board.getOffer(0));
     if (!offer) throw std::runtime_error("no offer of " + path);
-    EXPECT_LE(offer->getRequiredCargoAmount(), world.mPlayer.getFreeCargoSpace());
-    EXPECT_LE(offer->getRequiredPassengerSeats(), world.mPlayer.getFreePassengerSeats());
-    board.removeOffer(0, false);
-    world.mPlayer.addQuest(std::unique_ptr<Base::PlayerQuest>(offer));
-    offer->kickOffScript();
+    VScaleformValue first(0);
+    mMovie->ExternalCall("MissionAccepted", &first, 1);
+    EXPECT_EQ(board.getOfferCount(), 0) << "the offer left the board";
+    bool taken = false;
+    for (const auto& quest : world.mPlayer.getQuests()) taken = taken || quest.get() == offer;
+    EXPECT_TRUE(taken) << "the player took it";
     return *offer;
   }
   Base::PlanetaryObject* requiredPlanet(Base::GameWorld& world, const Base::LuaQuest& quest) {
