@@ -1,11 +1,13 @@
 #include "host/UISync.h"
 
 #include "host/OptionsUISync.h"
+#include "interface/CrewUISync.h"
 #include "interface/EconomyUISync.h"
 #include "interface/EmplomentUISync.h"
 #include "interface/GameStateUISync.h"
 #include "interface/GameTimeUISync.h"
 #include "interface/PlayerUISync.h"
+#include "interface/ResearchUISync.h"
 #include "interface/SpaceFightUISync.h"
 
 #include "framework/LocaDatabase.h"
@@ -34,9 +36,11 @@ std::array<UISync::Creator, UISyncType::LocaDatabase> gCreators = [] {
   creators[UISyncType::GameTime] = &GameTimeUISync::Create;
   creators[UISyncType::Economy] = &EconomyUISync::Create;
   creators[UISyncType::Player] = &PlayerUISync::Create;
+  creators[UISyncType::Crew] = &CrewUISync::Create;
   creators[UISyncType::Emploment] = &EmplomentUISync::Create;
   creators[UISyncType::Options] = &Make<OptionsUISync>;
   creators[UISyncType::SpaceFight] = &SpaceFightUISync::Create;
+  creators[UISyncType::Research] = &ResearchUISync::Create;
   return creators;
 }();
 
