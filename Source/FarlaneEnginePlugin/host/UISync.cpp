@@ -1,6 +1,7 @@
 #include "host/UISync.h"
 
 #include "host/OptionsUISync.h"
+#include "interface/BulletinBoardUISync.h"
 #include "interface/CrewUISync.h"
 #include "interface/EconomyUISync.h"
 #include "interface/EmplomentUISync.h"
@@ -38,6 +39,7 @@ std::array<UISync::Creator, UISyncType::LocaDatabase> gCreators = [] {
   creators[UISyncType::Player] = &PlayerUISync::Create;
   creators[UISyncType::Crew] = &CrewUISync::Create;
   creators[UISyncType::Emploment] = &EmplomentUISync::Create;
+  creators[UISyncType::BulletinBoard] = &BulletinBoardUISync::Create;
   creators[UISyncType::Options] = &Make<OptionsUISync>;
   creators[UISyncType::SpaceFight] = &SpaceFightUISync::Create;
   creators[UISyncType::Research] = &ResearchUISync::Create;
