@@ -221,12 +221,7 @@ void CrewUISync::addMemberToBar(std::int32_t slot, std::int32_t position) {
     setBarLoadingState(slot, true);
   } else {
     setBarLoadingState(slot, false);
-    if (mLinks.kit) {
-      const std::int32_t gender = mLinks.kit->constructCharacter(crewMember->presentedIdentity());
-      if (gender != CharacterEntityConstructionKit::NoFigure &&
-          crewMember->presentedFigureGender() == static_cast<std::int32_t>(QuillBase::None))
-        crewMember->setPresentedFigureGender(gender);
-    }
+    constructFigure(*crewMember);
   }
   crewMember->mCrewBarSlot = position;
 }
@@ -241,7 +236,8 @@ VScaleformValue CrewUISync::memberStatus(const CrewMember& crewMember) const {
   const float morale = crewMember.morale();
   const std::int32_t moraleTrend = effects > 0.0f && morale < 1.0f ? 1 : effects < 0.0f ? -1 : 0;
   VScaleformValue status = createArray();
-  status.SetArraySize(3 + 3 * static_cast<unsigned>(count));
+  // Six leading values, then three per need: sized so that every written value fits.
+  status.SetArraySize(6 + 3 * static_cast<unsigned>(count));
   status.SetArrayElement(0, VScaleformValue(0));
   status.SetArrayElement(1, VScaleformValue(morale));
   status.SetArrayElement(2, VScaleformValue(static_cast<float>(moraleTrend)));
@@ -348,8 +344,7 @@ void CrewUISync::sendShiftBar(std::int32_t slot, std::int32_t environment, const
   const TaskCatalogue& catalogue = mLinks.world->mTaskCatalogue;
   VScaleformValue icons = createArray();
   std::int32_t shown = environment;
-  if (crewMember->taskEnvironment() == TaskEnvironments::SpaceStation) {
-    shown = TaskEnvironments::SpaceStation;
+  if (environment == TaskEnvironments::SpaceStation) {
     icons.SetArraySize(1);
     icons.SetArrayElement(0, VScaleformValue(StationIcon));
   } else if (isSocializing(*crewMember)) {
@@ -575,11 +570,15 @@ void CrewUISync::requestPassPhoto(std::int32_t slot) {
   mShownMember = slot;
   invokeMovie("_root.guiManager.clipboard_setLoadingState", false);
   mAwaitedPhoto = crewMember->presentedIdentity().mId;
+  constructFigure(*crewMember);
+}
+
+void CrewUISync::constructFigure(CrewMember& crewMember) {
   if (!mLinks.kit) return;
-  const std::int32_t gender = mLinks.kit->constructCharacter(crewMember->presentedIdentity());
+  const std::int32_t gender = mLinks.kit->constructCharacter(crewMember.presentedIdentity());
   if (gender != CharacterEntityConstructionKit::NoFigure &&
-      crewMember->presentedFigureGender() == static_cast<std::int32_t>(QuillBase::None))
-    crewMember->setPresentedFigureGender(gender);
+      crewMember.presentedFigureGender() == static_cast<std::int32_t>(QuillBase::None))
+    crewMember.setPresentedFigureGender(gender);
 }
 
 void CrewUISync::showMemberPage(std::int32_t slot) {

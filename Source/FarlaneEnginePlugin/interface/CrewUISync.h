@@ -135,6 +135,8 @@ private:
                  const FarlaneBase::TaskDefinition& definition) const;
   void sendShiftBar(std::int32_t slot, std::int32_t environment, const std::vector<std::uint32_t>& plan);
   void requestPassPhoto(std::int32_t slot);
+  // The kit builds the member's figure, portrait and photo; the answer is onCharacterBuilt.
+  void constructFigure(FarlaneBase::CrewMember& crewMember);
   void setBarLoadingState(std::int32_t slot, bool shown);
   void registerTooltips();
   void onTaskManagerArrayUpdate(std::int32_t slot, std::int32_t environment, const VScaleformValue& tasks);
