@@ -7,6 +7,9 @@
 #include "framework/ByteBuffer.h"
 #include "simulation/world/GameWorld.h"
 #include "online/PlayerProfileImpl.h"
+#include "presentation/CrewPresentation.h"
+#include "presentation/GameStateCamera.h"
+#include "presentation/PlayerShip.h"
 #include "presentation/PresentationRandom.h"
 #include "presentation/TakingDumpActivityProxy.h"
 #include "simulation/crew/ActivityCatalogue.h"
@@ -380,6 +383,16 @@ void GameManager::createUISyncs() {
   mFightLinks.startScene = decltype(mFightLinks.startScene)::bind<&GameManager::startFightScene>(this);
   mFightLinks.endScene = decltype(mFightLinks.endScene)::bind<&GameManager::endFightScene>(this);
   links.spaceFight = &mFightLinks;
+  mCrewLinks = CrewUISyncLinks();
+  if (auto* crew = dynamic_cast<CrewPresentation*>(mPresentation.crewFigures.get())) {
+    mCrewLinks.kit = &crew->kit();
+    mCrewLinks.figures = crew->manager();
+  }
+  mCrewLinks.ship = dynamic_cast<PlayerShip*>(mPresentation.playerShip.get());
+  mCrewLinks.camera = dynamic_cast<GameStateCamera*>(mPresentation.camera.get());
+  mCrewLinks.pauseGame = decltype(mCrewLinks.pauseGame)::bind<&GameManager::pauseGame>(this);
+  mCrewLinks.resumeGame = decltype(mCrewLinks.resumeGame)::bind<&GameManager::resumeGame>(this);
+  links.crew = &mCrewLinks;
   for (UISyncType::Enum type : GameScreens) UISync::CreateUISync(mMovie.get(), type);
 }
 
