@@ -7,6 +7,7 @@
 #include "framework/ByteBuffer.h"
 #include "simulation/world/GameWorld.h"
 #include "online/PlayerProfileImpl.h"
+#include "presentation/GameStateCamera.h"
 #include "presentation/PresentationRandom.h"
 #include "presentation/TakingDumpActivityProxy.h"
 #include "simulation/crew/ActivityCatalogue.h"
@@ -374,10 +375,18 @@ void GameManager::createUISyncs() {
   mFightLinks.pauseGame = decltype(mFightLinks.pauseGame)::bind<&GameManager::pauseForDialogue>(this);
   mFightLinks.resumeGame = decltype(mFightLinks.resumeGame)::bind<&GameManager::resumeGame>(this);
   mFightLinks.returnToMainMenu = decltype(mFightLinks.returnToMainMenu)::bind<&GameManager::returnToMainMenu>(this);
-  if (mFightLinks.world)
-    mFightScene = std::make_unique<SpaceFight>(&mStateMachine, *mFightLinks.world, mPrefabLoader, nullptr);
+  if (mFightLinks.world) {
+    mFightScene = std::make_unique<SpaceFight>(&mStateMachine, *mFightLinks.world, mPrefabLoader,
+                                               dynamic_cast<FightPlayerShipView*>(mPresentation.playerShip.get()));
+    // The fight view follows the scene's anchor; the other views keep the camera's earlier source.
+    if (auto* camera = dynamic_cast<GameStateCamera*>(mPresentation.camera.get())) {
+      mFightScene->chainAnchorSource(camera->anchorSource());
+      camera->setAnchorSource(mFightScene.get());
+    }
+  }
   mFightLinks.startScene = decltype(mFightLinks.startScene)::bind<&GameManager::startFightScene>(this);
   mFightLinks.endScene = decltype(mFightLinks.endScene)::bind<&GameManager::endFightScene>(this);
+  mFightLinks.setFightZoom = decltype(mFightLinks.setFightZoom)::bind<&GameManager::setFightCameraZoom>(this);
   links.spaceFight = &mFightLinks;
   for (UISyncType::Enum type : GameScreens) UISync::CreateUISync(mMovie.get(), type);
 }
@@ -386,8 +395,17 @@ void GameManager::returnToMainMenu() {
   if (SystemManager* system = SystemManager::Find()) system->scheduleReturnToMainMenu();
 }
 
+void GameManager::setFightCameraZoom(float zoom) {
+  if (auto* camera = dynamic_cast<GameStateCamera*>(mPresentation.camera.get()))
+    camera->record(GameStateCamera::FightViewId).mZoom = zoom;
+}
+
 void GameManager::destroyUISyncs() {
   for (UISyncType::Enum type : GameScreens) UISync::DestroyUISync(type);
+  // The camera outlives the scene: it goes back to the source it had before.
+  if (auto* camera = dynamic_cast<GameStateCamera*>(mPresentation.camera.get()))
+    if (mFightScene && camera->anchorSource() == mFightScene.get())
+      camera->setAnchorSource(mFightScene->nextAnchorSource());
   mFightScene.reset();
   UISync::mRegistry.game = UISyncGameLinks();
 }
