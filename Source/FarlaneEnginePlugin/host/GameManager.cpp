@@ -378,10 +378,18 @@ void GameManager::createUISyncs() {
   mFightLinks.pauseGame = decltype(mFightLinks.pauseGame)::bind<&GameManager::pauseForDialogue>(this);
   mFightLinks.resumeGame = decltype(mFightLinks.resumeGame)::bind<&GameManager::resumeGame>(this);
   mFightLinks.returnToMainMenu = decltype(mFightLinks.returnToMainMenu)::bind<&GameManager::returnToMainMenu>(this);
-  if (mFightLinks.world)
-    mFightScene = std::make_unique<SpaceFight>(&mStateMachine, *mFightLinks.world, mPrefabLoader, nullptr);
+  if (mFightLinks.world) {
+    mFightScene = std::make_unique<SpaceFight>(&mStateMachine, *mFightLinks.world, mPrefabLoader,
+                                               dynamic_cast<FightPlayerShipView*>(mPresentation.playerShip.get()));
+    // The fight view follows the scene's anchor; the other views keep the camera's earlier source.
+    if (auto* camera = dynamic_cast<GameStateCamera*>(mPresentation.camera.get())) {
+      mFightScene->chainAnchorSource(camera->anchorSource());
+      camera->setAnchorSource(mFightScene.get());
+    }
+  }
   mFightLinks.startScene = decltype(mFightLinks.startScene)::bind<&GameManager::startFightScene>(this);
   mFightLinks.endScene = decltype(mFightLinks.endScene)::bind<&GameManager::endFightScene>(this);
+  mFightLinks.setFightZoom = decltype(mFightLinks.setFightZoom)::bind<&GameManager::setFightCameraZoom>(this);
   links.spaceFight = &mFightLinks;
   mCrewLinks = CrewUISyncLinks();
   if (auto* crew = dynamic_cast<CrewPresentation*>(mPresentation.crewFigures.get())) {
@@ -400,8 +408,17 @@ void GameManager::returnToMainMenu() {
   if (SystemManager* system = SystemManager::Find()) system->scheduleReturnToMainMenu();
 }
 
+void GameManager::setFightCameraZoom(float zoom) {
+  if (auto* camera = dynamic_cast<GameStateCamera*>(mPresentation.camera.get()))
+    camera->record(GameStateCamera::FightViewId).mZoom = zoom;
+}
+
 void GameManager::destroyUISyncs() {
   for (UISyncType::Enum type : GameScreens) UISync::DestroyUISync(type);
+  // The camera outlives the scene: it goes back to the source it had before.
+  if (auto* camera = dynamic_cast<GameStateCamera*>(mPresentation.camera.get()))
+    if (mFightScene && camera->anchorSource() == mFightScene.get())
+      camera->setAnchorSource(mFightScene->nextAnchorSource());
   mFightScene.reset();
   UISync::mRegistry.game = UISyncGameLinks();
 }

@@ -145,6 +145,7 @@ private:
   void endFightScene() {
     if (mFightScene) mFightScene->endFight();
   }
+  void setFightCameraZoom(float zoom);
   void syncWorldClock();
   void showTimeSpeed();
   bool isGenerating() const;

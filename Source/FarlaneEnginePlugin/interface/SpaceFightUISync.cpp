@@ -3,6 +3,8 @@
 #include "host/Game.h"
 
 #include "framework/QuillLog.h"
+#include "framework/TextFormatter.h"
+#include "simulation/crew/CombatStationTasks.h"
 #include "simulation/crew/CrewMember.h"
 #include "simulation/crew/Task.h"
 #include "simulation/world/ContactInfo.h"
@@ -89,6 +91,10 @@ SpaceFightUISync::SpaceFightUISync(VScaleformMovieInstance* movie, QuillBase::Ga
   mPopupClosedCallback.bind<&SpaceFightUISync::onPopupClosed>(this);
   mPlayerHullCallback.bind<&SpaceFightUISync::onPlayerHullChanged>(this);
   mEnemyHullCallback.bind<&SpaceFightUISync::onEnemyHullChanged>(this);
+  mTurretStateCallback.bind<&SpaceFightUISync::onTurretTaskState>(this);
+  mShieldStateCallback.bind<&SpaceFightUISync::onShieldTaskState>(this);
+  mPilotStateCallback.bind<&SpaceFightUISync::onPilotTaskState>(this);
+  mTooltipCallback.bind<&SpaceFightUISync::onTooltipRequest>(this);
   Game::ScaleformSignal.connect(mInterfaceCallback);
   FarlaneBase::CrewMember::TaskChangedSignal.connect(mCrewTaskCallback);
   if (FarlaneBase::GameWorld* world = mLinks.world) {
@@ -97,6 +103,10 @@ SpaceFightUISync::SpaceFightUISync(VScaleformMovieInstance* movie, QuillBase::Ga
     world->mSpacefightArena.mSpaceFightFinishedSignal.connect(mFightFinishedCallback);
     world->mSpaceFightDiplomacy.mHailSignal.connect(mHailCallback);
   }
+  FarlaneBase::ManTurretTask::sStateSignal.connect(mTurretStateCallback);
+  FarlaneBase::ActivateShieldTask::sStateSignal.connect(mShieldStateCallback);
+  FarlaneBase::PilotTask::sPilotSignal.connect(mPilotStateCallback);
+  initTooltips();
 }
 
 SpaceFightUISync::~SpaceFightUISync() = default;
@@ -129,6 +139,13 @@ FarlaneBase::SpaceShip* SpaceFightUISync::enemyShip() const {
   return dynamic_cast<FarlaneBase::SpaceShip*>(mLinks.world->mSpacefightArena.mEnemyFightShip);
 }
 
+std::int32_t SpaceFightUISync::slotOf(const FarlaneBase::CrewMember* crewMember) const {
+  if (!mLinks.world || !crewMember) return -1;
+  for (std::int32_t n = 0; n < MaxCommandSlots; ++n)
+    if (static_cast<const FarlaneBase::CrewMember*>(mLinks.world->mPlayer.getCrewMember(n)) == crewMember) return n;
+  return -1;
+}
+
 FarlaneBase::Task* SpaceFightUISync::slotTask(std::int32_t slot) const {
   if (!mLinks.world || slot < 0 || slot >= MaxCommandSlots) return nullptr;
   auto* member = dynamic_cast<FarlaneBase::CrewMember*>(mLinks.world->mPlayer.getCrewMember(slot));
@@ -138,7 +155,10 @@ FarlaneBase::Task* SpaceFightUISync::slotTask(std::int32_t slot) const {
 // ---- every frame ----
 
 void SpaceFightUISync::onFrame(float dt) {
-  if (mShown == 1) updateSystems();
+  if (mShown == 1) {
+    updateSystems();
+    updateCommandButtonStats();
+  }
   if (mIntercomOpen) {
     mHailTimer -= dt;
     if (mHailTimer <= 0.0f) {
@@ -262,6 +282,7 @@ void SpaceFightUISync::startFight() {
   mLinks.startScene(enemy);
   if (!mLinks.world) return;
   mLinks.world->mPlayer.setTaskEnvironment(FarlaneBase::TaskEnvironments::SpaceFight);
+  mLinks.setFightZoom(FightZoom);
   if (enemy) enemy->mHullSignal.connect(mEnemyHullCallback);
   mLinks.world->mPlayerShip.mHullSignal.connect(mPlayerHullCallback);
 }
@@ -302,9 +323,7 @@ void SpaceFightUISync::setCommandButtonState(std::int32_t slot, std::int32_t sta
 
 void SpaceFightUISync::onCrewTaskChanged(FarlaneBase::Task* task, FarlaneBase::CrewMember* crewMember) {
   if (mShown == 0 || !mLinks.world) return;
-  std::int32_t slot = -1;
-  for (std::int32_t n = 0; n < MaxCommandSlots && crewMember; ++n)
-    if (mLinks.world->mPlayer.getCrewMember(n) == static_cast<FarlaneBase::PlayerCrewMember*>(crewMember)) slot = n;
+  const std::int32_t slot = slotOf(crewMember);
   if (slot < 0) return;
   std::int32_t count = 0;
   if (task)
@@ -330,6 +349,145 @@ void SpaceFightUISync::onCrewTaskChanged(FarlaneBase::Task* task, FarlaneBase::C
     else if (isStation(task->mTaskType)) state = 6;
   }
   setCommandButtonState(slot, state, 0.0f);
+}
+
+// The station signals: one button state per station state, with the station's cool-down.
+void SpaceFightUISync::onTurretTaskState(FarlaneBase::ManTurretTask* task, std::int32_t state) {
+  using FarlaneBase::TurretState;
+  const std::int32_t slot = task ? slotOf(task->mWorker) : -1;
+  if (slot < 0) return;
+  std::int32_t button = -1;
+  switch (state) {
+    case TurretState::Ready: button = 0; break;
+    case TurretState::Firing: button = 1; break;
+    case TurretState::Reloading: button = 2; break;
+    case TurretState::GoingToFetch:
+    case TurretState::Fetching:
+    case TurretState::CarryingBack: button = 3; break;
+    case TurretState::Resuming: button = 6; break;
+    case TurretState::NoAmmunition: button = 4; break;
+    case TurretState::OutOfOrder: button = 8; break;
+    default: return;  // no station state beyond these
+  }
+  setCommandButtonState(slot, button, button == 8 ? task->getPriority() : task->coolDown());
+}
+
+void SpaceFightUISync::onShieldTaskState(FarlaneBase::ActivateShieldTask* task, std::int32_t state) {
+  using FarlaneBase::ShieldStationState;
+  const std::int32_t slot = task ? slotOf(task->mWorker) : -1;
+  if (slot < 0) return;
+  std::int32_t button = -1;
+  switch (state) {
+    case ShieldStationState::Ready: button = 0; break;
+    case ShieldStationState::ShieldUp: button = 1; break;
+    case ShieldStationState::Recharging: button = 2; break;
+    case 4: button = 6; break;
+    case ShieldStationState::Disrupted: button = 7; break;
+    case ShieldStationState::OutOfOrder: button = 8; break;
+    default: return;
+  }
+  setCommandButtonState(slot, button, button == 8 ? task->getPriority() : task->shownValue());
+}
+
+void SpaceFightUISync::onPilotTaskState(FarlaneBase::PilotTask* task, std::int32_t state) {
+  const std::int32_t slot = task ? slotOf(task->mWorker) : -1;
+  if (slot < 0) return;
+  if (state == FarlaneBase::TaskState::Suspended) setCommandButtonState(slot, 8, task->getPriority());
+  else setCommandButtonState(slot, 0, 0.0f);
+}
+
+// The aim and the magazine of every station whose first command is busy (a weapon being worked).
+void SpaceFightUISync::updateCommandButtonStats() {
+  if (!mLinks.world) return;
+  const FarlaneBase::Player& player = mLinks.world->mPlayer;
+  const FarlaneBase::ShipInterior& interior = mLinks.world->mPlayerShip.interior();
+  const std::int32_t employed = player.getNumberOfCrewMembers();
+  for (std::int32_t slot = 0; slot < employed && slot < MaxCommandSlots; ++slot) {
+    const FarlaneBase::Task* task = slotTask(slot);
+    if (!task || task->mCommands[0].mIconId == FarlaneBase::NoId || !busy(task->mCommands[0])) continue;
+    const FarlaneBase::Room* room = task->mOwnerContext.mRoom;
+    if (!room || interior.getRoomAt(room->mColumn, room->mRow) != room) continue;
+    // The magazine in shots: how full it is, and the stored units per shot of a load.
+    const std::int32_t shots = room->mWeapon.mShotsPerLoad;
+    const std::int32_t stored = room->mWeapon.mStoredAmmunition;
+    const std::int32_t perShot = room->mWeapon.mProjectile.mAmmunitionPerShot;
+    VScaleformValue stats = createArray();
+    stats.SetArraySize(3);
+    stats.SetArrayElement(0, VScaleformValue(room->mAimValue));
+    stats.SetArrayElement(1, VScaleformValue(shots > 0 && perShot > 0
+                                                 ? static_cast<float>(stored) / static_cast<float>(shots * perShot)
+                                                 : 0.0f));
+    stats.SetArrayElement(2, VScaleformValue(shots > 0 ? stored / shots : 0));
+    invokeMovie("_root.guiManager.updateCommandButtonStats", slot, stats);
+  }
+}
+
+// ---- tooltips ----
+
+void SpaceFightUISync::initTooltips() {
+  if (!mLinks.world) return;
+  FarlaneBase::DescriptionSource& source = mLinks.world->mDescriptionSource;
+  source.mRequestSignal.connect(mTooltipCallback);
+  VScaleformValue keys[2] = {createArray(), createArray()};
+  for (int ship = 0; ship < 2; ++ship) {
+    keys[ship].SetArraySize(TooltipCount);
+    for (int index = 0; index < TooltipCount; ++index) {
+      mTooltipKeys[ship][index] = ++source.mKeyCounter;
+      keys[ship].SetArrayElement(static_cast<unsigned>(index), VScaleformValue(mTooltipKeys[ship][index]));
+    }
+  }
+  invokeMovie("_root.guiManager.spacefight_InitTooltips", keys[0], keys[1]);
+}
+
+void SpaceFightUISync::onTooltipRequest(std::int32_t key, std::string* title, std::string* body) {
+  if (!title || !body || !title->empty() || !body->empty()) return;
+  for (int ship = 0; ship < 2; ++ship)
+    for (int index = 0; index < TooltipCount; ++index)
+      if (mTooltipKeys[ship][index] == key) {
+        fillTooltip(ship, index, *title, *body);
+        return;
+      }
+}
+
+void SpaceFightUISync::fillTooltip(int ship, int index, std::string& title, std::string& body) const {
+  using FarlaneBase::HackingMode;
+  using FarlaneBase::TargetSystem;
+  FarlaneBase::SpaceShip* ships[2] = {mLinks.world ? &mLinks.world->mPlayerShip : nullptr, enemyShip()};
+  const FarlaneBase::SpaceShip* own = ships[ship];
+  const FarlaneBase::SpaceShip* other = ships[1 - ship];
+  if (!own) return;
+  static constexpr std::int32_t Titles[TooltipCount] = {3632, 3633, 3635, 3637, 3638, 3639,
+                                                         3640, 3641, 3642, 3643, 3644, 3645};
+  const auto hackers = [](const FarlaneBase::SpaceShip* target, std::int32_t system, std::int32_t mode) {
+    std::int32_t count = 0;
+    float strength = 0.0f;
+    if (target)
+      for (const FarlaneBase::ShipHacker& hacker : target->hackers())
+        if (hacker.mMode == mode && hacker.mTargetSystem == system) {
+          ++count;
+          strength += hacker.mSkill;
+        }
+    return QuillBase::formatText("%s %i <BR>%s %.2f", {text(3646), count, text(3647), strength});
+  };
+  const auto condition = [own](std::int32_t system) {
+    const FarlaneBase::ShipCombatSystem& block = own->combatSystem(system);
+    return QuillBase::formatText(text(3648).c_str(), {block.mValue, block.mTimer});
+  };
+  title = text(Titles[index]);
+  switch (index) {
+    case 0: body = QuillBase::formatText("%s: %.1f / %.1f", {text(3566), own->getHull(), own->getMaxHull()}); break;
+    case 1: body = text(3634); break;
+    case 2: body = text(3636); break;
+    case 3: body = hackers(own, TargetSystem::WeaponSystems, HackingMode::Defend); break;
+    case 4: body = hackers(own, TargetSystem::NavigationSystems, HackingMode::Defend); break;
+    case 5: body = hackers(own, TargetSystem::ShieldSystems, HackingMode::Defend); break;
+    case 6: body = hackers(other, TargetSystem::WeaponSystems, HackingMode::Attack); break;
+    case 7: body = hackers(other, TargetSystem::NavigationSystems, HackingMode::Attack); break;
+    case 8: body = hackers(other, TargetSystem::ShieldSystems, HackingMode::Attack); break;
+    case 9: body = condition(TargetSystem::WeaponSystems); break;
+    case 10: body = condition(TargetSystem::NavigationSystems); break;
+    default: body = condition(TargetSystem::ShieldSystems); break;
+  }
 }
 
 // ---- the intercom ----
@@ -497,24 +655,28 @@ void SpaceFightUISync::showDecision() {
   }
 }
 
+void SpaceFightUISync::appendGroup(VScaleformValue& groups, std::int32_t key, const std::string& name,
+                                   std::int32_t price, std::int32_t amount) {
+  const unsigned index = groups.GetArraySize();
+  groups.SetArraySize(index + 4);
+  groups.SetArrayElement(index, VScaleformValue(key));
+  groups.SetArrayElement(index + 1, VScaleformValue(name.c_str()));
+  groups.SetArrayElement(index + 2, VScaleformValue(price));
+  groups.SetArrayElement(index + 3, VScaleformValue(amount));
+}
+
+void SpaceFightUISync::appendGoodGroup(VScaleformValue& groups, std::int32_t good, std::int32_t amount) const {
+  const FarlaneBase::GoodDefinition* definition = mLinks.world->mSpaceFightDiplomacy.goodDefinition(good);
+  appendGroup(groups, good + 1, definition ? text(definition->nameTextId) : std::string(),
+              definition ? static_cast<std::int32_t>(definition->basePrice) : 0, amount);
+}
+
 VScaleformValue SpaceFightUISync::goodsGroups(bool given) const {
-  const FarlaneBase::SpaceFightDiplomacy& diplomacy = mLinks.world->mSpaceFightDiplomacy;
   VScaleformValue groups = createArray();
-  unsigned index = 0;
-  const auto append = [&](std::int32_t key, const std::string& name, std::int32_t price, std::int32_t amount) {
-    groups.SetArraySize(index + 4);
-    groups.SetArrayElement(index++, VScaleformValue(key));
-    groups.SetArrayElement(index++, VScaleformValue(name.c_str()));
-    groups.SetArrayElement(index++, VScaleformValue(price));
-    groups.SetArrayElement(index++, VScaleformValue(amount));
-  };
-  if ((mOffer.money < 0.0f) == given) append(0, text(3627), 0, static_cast<std::int32_t>(std::fabs(mOffer.money)));
-  for (const GoodAmount& line : mOffer.goods) {
-    if ((line.amount < 0) != given) continue;
-    const FarlaneBase::GoodDefinition* good = diplomacy.goodDefinition(line.good);
-    append(line.good + 1, good ? text(good->nameTextId) : std::string(),
-           good ? static_cast<std::int32_t>(good->basePrice) : 0, std::abs(line.amount));
-  }
+  if ((mOffer.money < 0.0f) == given)
+    appendGroup(groups, 0, text(3627), 0, static_cast<std::int32_t>(std::fabs(mOffer.money)));
+  for (const GoodAmount& line : mOffer.goods)
+    if ((line.amount < 0) == given) appendGoodGroup(groups, line.good, std::abs(line.amount));
   return groups;
 }
 
@@ -525,29 +687,16 @@ void SpaceFightUISync::fillList() {
 
 void SpaceFightUISync::sendPicklist(std::int32_t list) {
   if (!mLinks.world) return;
-  const FarlaneBase::SpaceFightDiplomacy& diplomacy = mLinks.world->mSpaceFightDiplomacy;
   VScaleformValue groups = createArray();
-  unsigned index = 0;
-  const auto append = [&](std::int32_t key, const std::string& name, std::int32_t price, std::int32_t amount) {
-    groups.SetArraySize(index + 4);
-    groups.SetArrayElement(index++, VScaleformValue(key));
-    groups.SetArrayElement(index++, VScaleformValue(name.c_str()));
-    groups.SetArrayElement(index++, VScaleformValue(price));
-    groups.SetArrayElement(index++, VScaleformValue(amount));
-  };
-  const auto appendGood = [&](std::int32_t good, std::int32_t amount) {
-    const FarlaneBase::GoodDefinition* definition = diplomacy.goodDefinition(good);
-    append(good + 1, definition ? text(definition->nameTextId) : std::string(),
-           definition ? static_cast<std::int32_t>(definition->basePrice) : 0, amount);
-  };
   if (list == 1) {
     const FarlaneBase::Player& player = mLinks.world->mPlayer;
-    append(0, text(3627), 0, static_cast<std::int32_t>(std::max(player.getMoney(), 0.0f)));
-    for (const FarlaneBase::CargoPacket& packet : player.getCargo()) appendGood(packet.good, packet.amount);
+    appendGroup(groups, 0, text(3627), 0, static_cast<std::int32_t>(std::max(player.getMoney(), 0.0f)));
+    for (const FarlaneBase::CargoPacket& packet : player.getCargo()) appendGoodGroup(groups, packet.good, packet.amount);
   } else {
     const SpaceFightEncounter& encounter = mLinks.world->mSpaceFightOpponent;
-    append(0, text(3627), 0, static_cast<std::int32_t>(encounter.dialogueValue(SpaceFightEncounter::OfferCap)));
-    for (const GoodAmount& line : encounter.mCargo) appendGood(line.good, line.amount);
+    appendGroup(groups, 0, text(3627), 0,
+                static_cast<std::int32_t>(encounter.dialogueValue(SpaceFightEncounter::OfferCap)));
+    for (const GoodAmount& line : encounter.mCargo) appendGoodGroup(groups, line.good, line.amount);
   }
   invokeMovie("_root.guiManager.diplomacy_initPicklist", groups);
 }

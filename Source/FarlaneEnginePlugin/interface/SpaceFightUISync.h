@@ -17,7 +17,10 @@
 
 namespace Quill::FarlaneBase {
 class CrewMember;
+class ActivateShieldTask;
 class GameWorld;
+class ManTurretTask;
+class PilotTask;
 class SpaceShip;
 class Task;
 struct Popup;
@@ -35,6 +38,8 @@ struct SpaceFightUISyncLinks {
   // The fight's scene (3D side); may be empty in a build without it.
   QuillBase::Delegate<void (*)(FarlaneBase::SpaceShip*)> startScene;
   QuillBase::Delegate<void (*)()> endScene;
+  // The fight view's camera zoom at the start of a fight; may be empty.
+  QuillBase::Delegate<void (*)(float)> setFightZoom;
 };
 
 class SpaceFightUISync : public UISync, public QuillBase::GameStateHolder {
@@ -47,6 +52,8 @@ public:
   static constexpr float PopupSeconds = 4.0f;
   static constexpr std::int32_t MaxCommandSlots = 8;
   static constexpr std::int32_t GameOverPopupKind = 5;
+  static constexpr int TooltipCount = 12;
+  static constexpr float FightZoom = 0.5f;
 
   SpaceFightUISync(VScaleformMovieInstance* movie, QuillBase::GameStateMachine* states,
                    const SpaceFightUISyncLinks& links);
@@ -62,6 +69,11 @@ public:
   void onSpaceFightFinished(std::int32_t result);
   void onCrewTaskChanged(FarlaneBase::Task* task, FarlaneBase::CrewMember* crewMember);
   void onHail();
+  void onTurretTaskState(FarlaneBase::ManTurretTask* task, std::int32_t state);
+  void onShieldTaskState(FarlaneBase::ActivateShieldTask* task, std::int32_t state);
+  void onPilotTaskState(FarlaneBase::PilotTask* task, std::int32_t state);
+  void onTooltipRequest(std::int32_t key, std::string* title, std::string* body);
+  void updateCommandButtonStats();
   void closeFight();
   void finishFight();
 
@@ -80,10 +92,16 @@ public:
   std::int32_t portraitPicture() const { return mPortraitPicture; }
   std::int32_t portraitVariant() const { return mPortraitVariant; }
   std::int32_t gameOverPopup() const { return mGameOverPopup; }
+  // The tooltip keys of the player's (0) and the enemy's (1) panel.
+  std::int32_t tooltipKey(int ship, int index) const { return mTooltipKeys[ship][index]; }
 
 private:
   FarlaneBase::SpaceShip* enemyShip() const;
   FarlaneBase::Task* slotTask(std::int32_t slot) const;
+  // The player's crew slot of a crew member, -1 for none.
+  std::int32_t slotOf(const FarlaneBase::CrewMember* crewMember) const;
+  void initTooltips();
+  void fillTooltip(int ship, int index, std::string& title, std::string& body) const;
   void initHud();
   void loadEnemyContact();
   void startFight();
@@ -102,6 +120,10 @@ private:
   void onEnemyHullChanged(float hull);
   void setGameState(QuillBase::GameState::Enum state, bool on);
   VScaleformValue goodsGroups(bool given) const;
+  // One four-value group {key, name, price, amount} of the offer lists and the pick lists.
+  static void appendGroup(VScaleformValue& groups, std::int32_t key, const std::string& name, std::int32_t price,
+                          std::int32_t amount);
+  void appendGoodGroup(VScaleformValue& groups, std::int32_t good, std::int32_t amount) const;
 
   SpaceFightUISyncLinks mLinks;
   QuillBase::GameStateMachine* mStates;
@@ -122,6 +144,7 @@ private:
   // The system values last shown, per ship (player, enemy) and system id.
   float mShownSystems[2][3] = {{-1.0f, -1.0f, -1.0f}, {-1.0f, -1.0f, -1.0f}};
   FarlaneBase::LootRecord mLoot;
+  std::int32_t mTooltipKeys[2][TooltipCount] = {};
 
   QuillBase::Callback<void (*)(float)> mFrameCallback{0};
   QuillBase::Callback<void (*)(VOnExternalInterfaceCall&)> mInterfaceCallback{MovieCallPriority};
@@ -132,6 +155,10 @@ private:
   QuillBase::Callback<void (*)(const FarlaneBase::Popup*, std::int32_t)> mPopupClosedCallback{0};
   QuillBase::Callback<void (*)(float)> mPlayerHullCallback{0};
   QuillBase::Callback<void (*)(float)> mEnemyHullCallback{0};
+  QuillBase::Callback<void (*)(FarlaneBase::ManTurretTask*, std::int32_t)> mTurretStateCallback{0};
+  QuillBase::Callback<void (*)(FarlaneBase::ActivateShieldTask*, std::int32_t)> mShieldStateCallback{0};
+  QuillBase::Callback<void (*)(FarlaneBase::PilotTask*, std::int32_t)> mPilotStateCallback{0};
+  QuillBase::Callback<void (*)(std::int32_t, std::string*, std::string*)> mTooltipCallback{0};
 };
 
 }  // namespace Quill::Farlane

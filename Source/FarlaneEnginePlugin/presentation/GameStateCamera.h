@@ -116,6 +116,7 @@ public:
   void setSpaceStationAnchor(VisObject3D_cl* station);
   void setCataportAnchor(VisObject3D_cl* cataport);
   void setAnchorSource(CameraAnchorSource* source) { mAnchorSource = source; }
+  CameraAnchorSource* anchorSource() const { return mAnchorSource; }
   // Frames a world point in the ship view (the crew bar); nothing without a ship-view anchor.
   void focusShipViewOn(const hkvVec3& point);
 

@@ -498,4 +498,27 @@ void PlayerShip::showTrajectory(const FarlaneBase::Trajectory* trajectory, bool 
   mTrajectoryLine.mTargetAlpha = 1.0f;
 }
 
+// ---- the fight's view of the rooms ----
+
+// A weapon room's add-on carries its guns: the add-on's two named children, or the add-on itself
+// when it names none.
+bool PlayerShip::weaponModels(const FarlaneBase::Room* room, VisBaseEntity_cl* (&models)[2]) {
+  models[0] = models[1] = nullptr;
+  const RoomSlot* slot = room ? slotOf(room) : nullptr;
+  if (!slot) return false;
+  models[0] = slot->addOnChildren[0];
+  models[1] = slot->addOnChildren[1];
+  if (!models[0] && !models[1]) models[0] = slot->addOnObject;
+  return true;
+}
+
+void PlayerShip::collectWeaponModels(std::vector<VisBaseEntity_cl*>& models) {
+  for (const RoomSlot* slot : mActiveSlots) {
+    VisBaseEntity_cl* pair[2] = {nullptr, nullptr};
+    if (!slot->room || !slot->room->mWeapon.present() || !weaponModels(slot->room, pair)) continue;
+    for (VisBaseEntity_cl* model : pair)
+      if (model) models.push_back(model);
+  }
+}
+
 }  // namespace Quill::Farlane

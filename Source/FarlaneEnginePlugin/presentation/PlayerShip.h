@@ -9,6 +9,7 @@
 #include "presentation/LineStripMesh.h"
 #include "presentation/ShipRoomSlot.h"
 #include "presentation/ShipScene.h"
+#include "presentation/SpaceFight.h"
 
 #include "host/GamePresentation.h"
 #include "host/InputManager.h"
@@ -38,7 +39,7 @@ namespace Quill::Farlane {
 class AnimationManagementComponent;
 class SpaceShipRoomComponent;
 
-class PlayerShip : public IVisCallbackHandler_cl, public PlayerShipPresenter {
+class PlayerShip : public IVisCallbackHandler_cl, public PlayerShipPresenter, public FightPlayerShipView {
 public:
   static constexpr int SlotPoolSize = 1250;
   static constexpr unsigned int ShownMask = 0xFFE88FFFu;
@@ -132,6 +133,12 @@ public:
   void dockAtSpaceStation() override;
   void updateThrusterEffects(bool flying) override;
   void refreshProps() override;
+
+  // FightPlayerShipView: the hull model, the crew bar's selection and the rooms' add-on weapons.
+  VisObject3D_cl* fightModel() override { return mModel; }
+  std::int32_t selectedCrewSlot() const override { return mHighlightedCharacter; }
+  bool weaponModels(const FarlaneBase::Room* room, VisBaseEntity_cl* (&models)[2]) override;
+  void collectWeaponModels(std::vector<VisBaseEntity_cl*>& models) override;
 
   // ---- what other parts and the checks read ----
   VisBaseEntity_cl* shipModel() const { return mModel; }

@@ -7,10 +7,16 @@
 #include "Platform/engine/SceneObjects.h"
 #include "Platform/engine/Vision.h"
 #include "Platform/sound/Fmod.h"
+#include "simulation/crew/CombatStationTasks.h"
+#include "simulation/crew/CrewMember.h"
+#include "simulation/crew/Task.h"
+#include "simulation/ships/Room.h"
 #include "simulation/spacefight/Projectile.h"
 #include "simulation/world/GameWorld.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <set>
 
 namespace Quill::Farlane {
@@ -22,6 +28,25 @@ using QuillBase::GameStateBits;
 namespace {
 
 constexpr float DegreesPerRadian = 57.2958f;
+constexpr float RadiansPerDegree = 0.0174533f;
+// A locked weapon shows a short, closed wedge.
+constexpr float LockedRange = 50.0f;
+constexpr float LockedArc = 0.2f;
+
+// The weapon's model records that carry a prefab, in table order: the slot's model i plays the
+// i-th of them (the first when there are fewer).
+const FarlaneBase::WeaponModel* modelRecord(const FarlaneBase::WeaponDefinition& weapon, int index) {
+  const FarlaneBase::WeaponModel* found[2] = {nullptr, nullptr};
+  int count = 0;
+  for (const FarlaneBase::WeaponModel& model : weapon.mModels)
+    if (model.mPrefab && count < 2) found[count++] = &model;
+  return found[index] ? found[index] : found[0];
+}
+
+// Broadside weapons hang one model on each side; the others turn one model toward their aim.
+bool oneModelPerSide(const FarlaneBase::WeaponDefinition& weapon) {
+  return weapon.mAimingMode == FarlaneBase::AimingMode::Broadside;
+}
 
 VFmodEvent* playSound(const char* name, int flags = 0) {
   if (!name || !*name) return nullptr;
@@ -143,11 +168,134 @@ void SpaceFight::endFight() {
   onStateChanged(0);
   mEnemyTrail.detach();
   mPlayerTrail.detach();
+  for (LineStripMesh& ring : mAimRings) {
+    ring.clear();
+    ring.rebuild();
+  }
+  mAimWedge.clear();
+  mAimWedge.rebuild();
+  mLastAimArc = mLastAimRange = NoAimAfterFight;
   mProjectileFiredCallback.disconnectAll();
   // The enemy's ship goes after the fight: nothing may stay connected to it.
   mEnemyShipHitCallback.disconnectAll();
   mEnemyBlastCallback.disconnectAll();
   mProjectileExpiredCallback.disconnectAll();
+  resetWeaponModels();
+}
+
+VisObject3D_cl* SpaceFight::cameraAnchor(int presetId) {
+  if (presetId == GameStateCamera::FightViewId) return mCameraAnchor;
+  return mNextAnchorSource ? mNextAnchorSource->cameraAnchor(presetId) : nullptr;
+}
+
+// ---- the aim display ----
+
+SpaceFight::AimShape SpaceFight::aimShapeOf(const FarlaneBase::Room& room) {
+  const FarlaneBase::ProjectileDefinition& shot = room.mWeapon.mProjectile;
+  AimShape shape;
+  // As far as a shot flies in its lifetime; as wide as it scatters at the crew's present aim,
+  // from the widest scatter at no aim to the narrowest at full aim.
+  shape.range = shot.mLaunchSpeed * shot.mLifetime;
+  const float progress = std::clamp(room.mAimValue, 0.0f, 1.0f);
+  shape.arc = (1.0f - progress) * (shot.mSpreadWorstAim - shot.mSpreadBestAim) + shot.mSpreadBestAim;
+  return shape;
+}
+
+FarlaneBase::Room* SpaceFight::workedWeaponRoom(std::int32_t crewSlot) const {
+  if (crewSlot < 0) return nullptr;
+  auto* member = dynamic_cast<FarlaneBase::CrewMember*>(mWorld.mPlayer.getCrewMember(crewSlot));
+  if (!member || !member->isEmployed() || member->crewState() == FarlaneBase::CrewState::Dead) return nullptr;
+  const FarlaneBase::Task* task = member->currentTask();
+  if (!task || task->mTaskType == FarlaneBase::NoId || task->state() != FarlaneBase::TaskState::Working) return nullptr;
+  FarlaneBase::Room* room = task->mOwnerContext.mRoom;
+  return room && room->mWeapon.present() ? room : nullptr;
+}
+
+FarlaneBase::Room* SpaceFight::aimedRoom() const {
+  if (!mTrailsShown || !mPlayerShip) return nullptr;
+  return workedWeaponRoom(mPlayerShip->selectedCrewSlot());
+}
+
+void SpaceFight::updateAimDisplay() {
+  if (!mPlayerModel) return;
+  const FarlaneBase::Room* room = aimedRoom();
+  if (!room) {
+    hideAimDisplay();
+    return;
+  }
+  const hkvMat3 rotation = mPlayerModel->GetRotationMatrix();
+  const float column = mWorld.mPlayerShip.interior().getColumnX(room->mColumn);
+  const hkvVec3 offset = rotation * hkvVec3(column, 0.0f, 0.0f);
+  const hkvVec3 ship = mPlayerModel->GetPosition();
+  const hkvVec3 centre(ship.x + offset.x, ship.y + offset.y, ship.z + offset.z);
+  const hkvVec3 heading = rotation * hkvVec3(room->mAimPoint.x, room->mAimPoint.y, 0.0f);
+  const float angle = std::atan2(heading.y, heading.x) * DegreesPerRadian;
+  const AimShape shape = aimShapeOf(*room);
+  if (std::fabs(mLastAimArc - shape.arc) > 0.01f || mLastAimRange != shape.range) {
+    rebuildAimMeshes(shape.arc, shape.range);
+    mLastAimArc = shape.arc;
+    mLastAimRange = shape.range;
+  }
+  const auto place = [&](LineStripMesh& mesh) {
+    mesh.setPosition(centre.x, centre.y);
+    mesh.setOrientation(angle);
+    mesh.setAlpha(1.0f);
+    if (VisMeshBufferObject_cl* object = mesh.meshObject()) object->SetVisibleBitmask(LineStripMesh::VisibleBitmask);
+  };
+  for (LineStripMesh& ring : mAimRings) place(ring);
+  place(mAimWedge);
+}
+
+void SpaceFight::hideAimDisplay() {
+  const auto hide = [](LineStripMesh& mesh) {
+    if (mesh.alpha() == 0.0f) return;
+    mesh.setAlpha(0.0f);
+    if (VisMeshBufferObject_cl* object = mesh.meshObject()) object->SetVisibleBitmask(0);
+  };
+  for (LineStripMesh& ring : mAimRings) hide(ring);
+  hide(mAimWedge);
+}
+
+void SpaceFight::rebuildAimMeshes(float arc, float range) {
+  for (int i = 0; i < AimRingCount; ++i) {
+    LineStripMesh& ring = mAimRings[static_cast<std::size_t>(i)];
+    ring.mClosed = 1;
+    ring.clear();
+    ring.rebuild();
+    const std::uint32_t alpha = (AimColour >> 24) - 40u * static_cast<std::uint32_t>(i);
+    const std::uint32_t colour = (AimColour & 0x00FFFFFFu) | (alpha << 24);
+    ring.addCircle(range / 3.0f * static_cast<float>(i + 1), colour, colour, 2.0f, 2.0f, 64, QuillBase::None, 0.0f,
+                   0.0f);
+    ring.rebuild();
+  }
+  mAimWedge.clear();
+  mAimWedge.rebuild();
+  const float sweep = arc * 175.0f * RadiansPerDegree + 5.0f * RadiansPerDegree;
+  const int segments = std::max(2, static_cast<int>(sweep / (9.0f * RadiansPerDegree)));
+  mAimWedge.addArc(sweep, 0.525f * range, AimColour, 0.95f * range, segments, sweep * 0.5f, 0.0f, 0.0f);
+  mAimWedge.rebuild();
+}
+
+// ---- the player's weapon models ----
+
+void SpaceFight::updateWeaponModels() {
+  if (!mPlayerShip || !mPlayerModel) return;
+  const hkvMat3 rotation = mPlayerModel->GetRotationMatrix();
+  const std::int32_t employed = mWorld.mPlayer.getNumberOfCrewMembers();
+  for (std::int32_t slot = 0; slot < employed; ++slot) {
+    FarlaneBase::Room* room = workedWeaponRoom(slot);
+    VisBaseEntity_cl* models[2] = {nullptr, nullptr};
+    if (!room || !mPlayerShip->weaponModels(room, models)) continue;
+    if (!oneModelPerSide(room->mWeapon) && models[0]) {
+      const hkvVec3 aim = rotation * hkvVec3(room->mAimPoint.x, room->mAimPoint.y, 0.0f);
+      hkvVec3 orientation = models[0]->GetOrientation();
+      orientation.x = std::atan2(aim.y, aim.x) * DegreesPerRadian;
+      models[0]->SetOrientation(orientation);
+    }
+    auto* member = dynamic_cast<FarlaneBase::CrewMember*>(mWorld.mPlayer.getCrewMember(slot));
+    const auto* station = member ? dynamic_cast<const FarlaneBase::ManTurretTask*>(member->currentTask()) : nullptr;
+    updateWeaponAnimations(*room, station && station->turretState() == FarlaneBase::TurretState::Firing, models);
+  }
 }
 
 void SpaceFight::update(float dt) {
@@ -158,7 +306,9 @@ void SpaceFight::update(float dt) {
     const hkvVec2 player = mWorld.mPlayerShip.getPosition(0.0f);
     mCameraAnchor->SetPosition(hkvVec3((enemy.x + player.x) * 0.5f, (enemy.y + player.y) * 0.5f, 0.0f));
   }
+  updateAimDisplay();
   updateProjectileVisuals();
+  updateWeaponModels();
   updateDelayedEffects(mPlayerShipEffects, mPlayerModel, dt);
   updateDelayedEffects(mEnemyShipEffects, mEnemyModel, dt);
 }
@@ -218,8 +368,9 @@ void SpaceFight::placeProjectileVisual(ProjectileVisual& visual, const Projectil
   if (visual.sound && !visual.sound->IsPlaying()) visual.sound->SetPaused(false);
   const hkvVec2 position = positionOf(projectile) + origin();
   float z = 0.0f;
-  if (projectile.mFiringRoom && mPlayerShip)
-    if (VisObject3D_cl* weapon = mPlayerShip->weaponModel(projectile.mFiringRoom)) z = weapon->GetPosition().z;
+  VisBaseEntity_cl* models[2] = {nullptr, nullptr};
+  if (projectile.mFiringRoom && mPlayerShip && mPlayerShip->weaponModels(projectile.mFiringRoom, models) && models[0])
+    z = models[0]->GetPosition().z;
   if (!visual.entity) return;
   visual.entity->SetPosition(hkvVec3(position.x, position.y, z));
   const b2Vec2 velocity = projectile.mBody ? projectile.mBody->GetLinearVelocity() : b2Vec2(1.0f, 0.0f);
@@ -312,6 +463,54 @@ void SpaceFight::clearDelayedEffects() {
     for (DelayedShipEffect& record : *effects)
       if (record.effect) record.effect->Remove();
     effects->clear();
+  }
+}
+
+}  // namespace Quill::Farlane
+
+namespace Quill::Farlane {
+
+void SpaceFight::updateWeaponAnimations(const FarlaneBase::Room& room, bool firing, VisBaseEntity_cl* (&models)[2]) {
+  for (int i = 0; i < 2; ++i) {
+    VisBaseEntity_cl* model = models[i];
+    const FarlaneBase::WeaponModel* record = modelRecord(room.mWeapon, i);
+    if (!model || !record) continue;
+    // Side models fire only on the side the broadside points to.
+    bool matches = true;
+    if (oneModelPerSide(room.mWeapon)) matches = i == 0 ? room.mAimPoint.y == 1.0f : room.mAimPoint.y == -1.0f;
+    const char* name = firing ? (matches ? record->mShootAnimation : nullptr) : record->mIdleAnimation;
+    WeaponAnimation& playing = mWeaponAnimations[model];
+    if (name && *name && !playing.control && record->mReadyAnimation) name = record->mReadyAnimation;
+    if (!name || !*name) continue;
+    const bool other = !playing.name || std::strcmp(playing.name, name) != 0;
+    if (playing.control && !playing.control->IsFinished() && !other) continue;
+    VisAnimSequenceSetCollection_cl* sequences = Vision::Animation.GetSequenceCollection(model->GetModelFile());
+    VisAnimSequence_cl* sequence = sequences ? sequences->GetSequence(name, VIS_MODELANIM_SKELETAL) : nullptr;
+    if (!sequence) continue;
+    if (!model->GetAnimConfig()) {
+      VisAnimFinalSkeletalResult_cl* result = nullptr;
+      model->SetAnimConfig(VisAnimConfig_cl::CreateSkeletalConfig(model->GetModelFile(), &result));
+    }
+    playing.control = VisSkeletalAnimControl_cl::Create(model->GetModelFile(), sequence, 0, 1.0f, false);
+    playing.name = name;
+    if (!playing.control) continue;
+    playing.control->Play();
+    if (VisAnimConfig_cl* config = model->GetAnimConfig())
+      if (VisAnimFinalSkeletalResult_cl* result = config->GetFinalResult()) result->SetSkeletalAnimInput(playing.control.get());
+  }
+}
+
+void SpaceFight::resetWeaponModels() {
+  mWeaponAnimations.clear();
+  if (!mPlayerShip) return;
+  std::vector<VisBaseEntity_cl*> models;
+  mPlayerShip->collectWeaponModels(models);
+  for (VisBaseEntity_cl* model : models) {
+    if (!model) continue;
+    hkvVec3 orientation = model->GetLocalOrientation();
+    orientation.x = 0.0f;
+    model->SetLocalOrientation(orientation);
+    model->SetAnimConfig(nullptr);
   }
 }
 

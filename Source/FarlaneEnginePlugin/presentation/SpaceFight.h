@@ -5,8 +5,13 @@
 // bare entity between the two ships that the fight view's camera looks at. It reads the arena and
 // changes nothing in the simulation.
 
+#include "presentation/GameStateCamera.h"
+#include "presentation/LineStripMesh.h"
 #include "presentation/ShipTrail.h"
 #include "presentation/SpaceFightShipVisual.h"
+
+#include "Platform/engine/Animation.h"
+#include "Platform/engine/SmartPtr.h"
 
 #include "Platform/engine/Math.h"
 #include "framework/GameState.h"
@@ -25,8 +30,10 @@ class VisParticleEffect_cl;
 namespace Quill::FarlaneBase {
 class GameWorld;
 class Projectile;
+class Room;
 class SpaceShip;
 struct ProjectileDefinition;
+struct WeaponModel;
 }  // namespace Quill::FarlaneBase
 
 namespace Quill::Farlane {
@@ -40,8 +47,11 @@ public:
   virtual VisObject3D_cl* fightModel() = 0;
   // The crew slot selected in the crew bar, -1 for none.
   virtual std::int32_t selectedCrewSlot() const = 0;
-  // The first weapon model of the room's slot, null when the room has none.
-  virtual VisObject3D_cl* weaponModel(const void* room) = 0;
+  // The two weapon models of the room's slot (null where it has none); false when the room has
+  // no slot.
+  virtual bool weaponModels(const FarlaneBase::Room* room, VisBaseEntity_cl* (&models)[2]) = 0;
+  // The weapon models of every room slot.
+  virtual void collectWeaponModels(std::vector<VisBaseEntity_cl*>& models) = 0;
 
 protected:
   ~FightPlayerShipView() = default;
@@ -52,9 +62,14 @@ struct HitEffectKind {
   static const char* file(std::int32_t kind);
 };
 
-class SpaceFight : public QuillBase::GameStateHolder {
+class SpaceFight : public QuillBase::GameStateHolder, public CameraAnchorSource {
 public:
   static constexpr float EmpDelay = 0.5f;
+  static constexpr int AimRingCount = 3;
+  // 0xAARRGGBB: red 87, green 58, blue 17 at half alpha.
+  static constexpr std::uint32_t AimColour = 0x80573A11u;
+  static constexpr float NoAimBuilt = -9999.0f;
+  static constexpr float NoAimAfterFight = -99999.0f;
   static constexpr float EmpDuration = 5.0f;
   static constexpr float FullBlastRadius = 33.34f;
   static constexpr unsigned int ProjectileMask = 0xFFE88FFFu;
@@ -97,6 +112,23 @@ public:
   // The effect for a projectile's end: disruption and a full blast pick one of four.
   static const char* projectileEffect(const FarlaneBase::Projectile& projectile);
 
+  // The aim display of a weapon room: how far its shots reach and how wide they scatter at the
+  // crew's present aim.
+  struct AimShape {
+    float range = 0.0f;
+    float arc = 0.0f;
+  };
+  static AimShape aimShapeOf(const FarlaneBase::Room& room);
+  // The room whose aim the display shows: the weapon the selected crew member works; null for none.
+  FarlaneBase::Room* aimedRoom() const;
+  void rebuildAimMeshes(float arc, float range);
+
+  // CameraAnchorSource: the fight view follows the anchor between the ships; every other view asks
+  // the source the camera had before (the stations).
+  VisObject3D_cl* cameraAnchor(int presetId) override;
+  void chainAnchorSource(CameraAnchorSource* previous) { mNextAnchorSource = previous; }
+  CameraAnchorSource* nextAnchorSource() const { return mNextAnchorSource; }
+
   std::int32_t mTrailsShown = 0;
   SpaceFightShipVisual mShipVisual;
   ShipTrail mEnemyTrail;
@@ -108,6 +140,16 @@ public:
   VisBaseEntity_cl* mCameraAnchor = nullptr;
   std::vector<DelayedShipEffect> mPlayerShipEffects;
   std::vector<DelayedShipEffect> mEnemyShipEffects;
+  std::array<LineStripMesh, AimRingCount> mAimRings;
+  LineStripMesh mAimWedge;
+  float mLastAimArc = NoAimBuilt;
+  float mLastAimRange = NoAimBuilt;
+  // The animation each weapon model plays, with the name it was started with.
+  struct WeaponAnimation {
+    VSmartPtr<VisSkeletalAnimControl_cl> control;
+    const char* name = nullptr;
+  };
+  std::map<VisBaseEntity_cl*, WeaponAnimation> mWeaponAnimations;
 
 private:
   VisParticleEffect_cl* createEffect(const char* file, hkvVec2 arenaPosition);
@@ -118,9 +160,16 @@ private:
   void updateDelayedEffects(std::vector<DelayedShipEffect>& effects, VisObject3D_cl* model, float dt);
   void clearDelayedEffects();
   hkvVec2 origin() const;
+  void updateAimDisplay();
+  void hideAimDisplay();
+  void updateWeaponModels();
+  void updateWeaponAnimations(const FarlaneBase::Room& room, bool firing, VisBaseEntity_cl* (&models)[2]);
+  void resetWeaponModels();
+  FarlaneBase::Room* workedWeaponRoom(std::int32_t crewSlot) const;
 
   FarlaneBase::GameWorld& mWorld;
   FightPlayerShipView* mPlayerShip;
+  CameraAnchorSource* mNextAnchorSource = nullptr;
   QuillBase::Signal<void (*)(float)>* mStepSignal = nullptr;
   QuillBase::Callback<void (*)(QuillBase::Signal<void (*)(float)>*)> mFightStartedCallback{0};
   QuillBase::Callback<void (*)(float)> mUpdateCallback{0};

@@ -3,7 +3,11 @@
 
 #include "interface/SpaceFightUISync.h"
 #include "presentation/AsyncPrefabLoader.h"
+#include "presentation/GameStateCamera.h"
 #include "presentation/SpaceFight.h"
+
+#include "simulation/crew/CombatStationTasks.h"
+#include "simulation/ships/Room.h"
 
 #include "host/Game.h"
 #include "host/VisionSignals.h"
@@ -19,6 +23,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -109,7 +114,10 @@ public:
           return;
         }
   }
-  void onShot(const ProjectileDefinition*, std::int32_t) { ++log.shots; }
+  void onShot(const ProjectileDefinition*, std::int32_t side) {
+    ++log.shots;
+    if (side == ShipCategory::Enemy) ++enemyShots;
+  }
   void onResult(std::int32_t result) {
     if (log.resultFrame < 0) {
       log.result = result;
@@ -158,6 +166,7 @@ public:
   int menuReturns = 0;
   int paid = 0;
   int frame = 0;
+  int enemyShots = 0;
   Callback<void (*)(const ProjectileDefinition*, std::int32_t)> shotCallback;
   Callback<void (*)(std::int32_t)> resultCallback;
   Callback<void (*)(LootRecord*)> lootCallback;
@@ -192,9 +201,6 @@ struct Scenario {
   std::uint32_t pirateSeed;
   // Frame-stamped player calls.
   std::function<void(WorldFight&)> script;
-  // Hull points the ship starts the fight with (0: as built), to keep the fight short.
-  float playerHull;
-  float enemyHull;
   int frames;
   std::int32_t result;
 };
@@ -204,6 +210,16 @@ std::function<void(WorldFight&)> Every(int period, std::int32_t manoeuvre, int u
   return [=](WorldFight& fight) {
     for (int frame = 30; frame < until; frame += period)
       fight.script[frame] = [&fight, manoeuvre] { fight.manoeuvre(manoeuvre); };
+  };
+}
+
+// An unarmed player cannot outlast the pirate's guns; a hull that a script made invincible rams the
+// pirate apart while the hits still wreck its rooms. The captain of seed 1 never flees a losing
+// fight, so the ram catches it.
+std::function<void(WorldFight&)> RamInvincibly() {
+  return [](WorldFight& fight) {
+    fight.world->mPlayerShip.setInvincible(true);
+    Every(150, ManouverType::RamManouver, 30 * 1800)(fight);
   };
 }
 
@@ -228,12 +244,12 @@ std::function<void(WorldFight&)> PayTheDemand() {
   };
 }
 
+// The ships start with their full hulls.
 const Scenario Scenarios[] = {
-    {"flee", 7, Every(300, ManouverType::FleeManouver, 60), 0, 0, 30 * 60, SpaceFightResult::PlayerFled},
-    {"ram", 7, Every(150, ManouverType::RamManouver, 30 * 600), 0, 100, 30 * 600, SpaceFightResult::EnemyShipDestroyed},
-    {"rammed", 7, Every(150, ManouverType::RamManouver, 30 * 600), 100, 0, 30 * 600,
-     SpaceFightResult::PlayerShipDestroyed},
-    {"pay", 7, PayTheDemand(), 0, 0, 30 * 30, SpaceFightResult::PlayerLostByDiplomacy},
+    {"flee", 7, Every(300, ManouverType::FleeManouver, 60), 30 * 60, SpaceFightResult::PlayerFled},
+    {"ram", 1, RamInvincibly(), 30 * 1800, SpaceFightResult::EnemyShipDestroyed},
+    {"shot down", 7, [](WorldFight&) {}, 30 * 600, SpaceFightResult::PlayerShipDestroyed},
+    {"pay", 7, PayTheDemand(), 30 * 30, SpaceFightResult::PlayerLostByDiplomacy},
 };
 
 class WorldFightScript : public ::testing::TestWithParam<Scenario> {};
@@ -243,9 +259,6 @@ FightLog RunScenario(const Scenario& scenario, std::unique_ptr<WorldFight>& figh
   fight->world->mPopupQueue.release();
   fight->world->mPlayer.addMoney(1000.0f, TransactionType::Loot);
   fight->startPirateFight();
-  GameWorld& world = *fight->world;
-  if (scenario.playerHull > 0) world.mPlayerShip.changeHull(scenario.playerHull - world.mPlayerShip.getHull());
-  if (scenario.enemyHull > 0) world.mPirateShip->changeHull(scenario.enemyHull - world.mPirateShip->getHull());
   scenario.script(*fight);
   while (fight->frame < scenario.frames && fight->log.resultFrame < 0 && !fight->loot &&
          fight->screen->gameOverPopup() < 0)
@@ -273,15 +286,12 @@ TEST_P(WorldFightScript, SameSeedsGiveTheSameFightAndItsOutcomeReachesTheShip) {
   EXPECT_EQ(fight.log.result, scenario.result);
 
   // Hits and rams are what took the hull and damaged rooms.
-  const float startHull = scenario.playerHull > 0 ? scenario.playerHull : maxHull;
-  const bool rammed = scenario.name == std::string("ram") || scenario.name == std::string("rammed") ||
-                      scenario.name == std::string("chase");
-  if (log.playerHits == 0 && !rammed) {
-    EXPECT_EQ(world.mPlayerShip.getHull(), startHull);
+  if (world.mPlayerShip.isInvincible() || log.playerHits == 0) {
+    EXPECT_EQ(world.mPlayerShip.getHull(), maxHull);
   } else {
-    EXPECT_LT(world.mPlayerShip.getHull(), startHull);
-    EXPECT_GT(RoomDamage(world.mPlayerShip), 0.0f);
+    EXPECT_LT(world.mPlayerShip.getHull(), maxHull);
   }
+  EXPECT_EQ(RoomDamage(world.mPlayerShip) > 0.0f, log.playerHits > 0);
 
   switch (scenario.result) {
     case SpaceFightResult::EnemyShipDestroyed: {
@@ -289,7 +299,8 @@ TEST_P(WorldFightScript, SameSeedsGiveTheSameFightAndItsOutcomeReachesTheShip) {
       EXPECT_EQ(fight.loot->kind, LootRecord::Kind::Ask);
       const std::vector<GoodAmount> cargo = world.mSpaceFightOpponent.mCargo;
       ASSERT_EQ(fight.loot->goods.size(), cargo.size());
-      // Everything the hold has room for, in the loot's order.
+      // The hits wrecked the hold; mended, it takes everything it has room for, in the loot's order.
+      for (const auto& room : world.mPlayerShip.interior().rooms()) room->repair(1.0f, true);
       std::int32_t free = world.mPlayer.getFreeCargoSpace();
       ASSERT_GT(free, 0);
       TakeAll(world, *fight.loot);
@@ -323,7 +334,12 @@ TEST_P(WorldFightScript, SameSeedsGiveTheSameFightAndItsOutcomeReachesTheShip) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Results, WorldFightScript, ::testing::ValuesIn(Scenarios),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& info) {
+                           std::string name = info.param.name;
+                           for (char& c : name)
+                             if (c == ' ') c = '_';
+                           return name;
+                         });
 
 
 // ---- the fight screen's own rules, on a running pirate fight ----
@@ -507,6 +523,211 @@ TEST_F(FightScreen, AShieldDisruptingHitOnTheEnemyBringsALateLastingEffect) {
   fight->world->mPirateShip->mProjectileHitSignal.emit(&shot, hkvVec2(3.0f, 4.0f));
   EXPECT_TRUE(scene.mEnemyShipEffects.empty());
   scene.endFight();
+}
+
+// ---- the enemy's crew, the crew buttons and the tooltips ----
+
+TEST_F(FightScreen, TheEnemyReloadsFromItsStoresAndFiresPastItsFirstLoads) {
+  SpaceShip& enemy = *fight->world->mPirateShip;
+  int firstLoads = 0;
+  for (const auto& room : enemy.interior().rooms())
+    if (room->mWeapon.present()) firstLoads += room->mWeapon.mShotsPerLoad;
+  const auto stock = [&enemy] { return enemy.getAmmunition(0) + enemy.getAmmunition(1) + enemy.getAmmunition(2); };
+  const std::int32_t startStock = stock();
+  ASSERT_GT(startStock, 0);
+  while (fight->frame < 30 * 300 && fight->enemyShots <= firstLoads && fight->log.resultFrame < 0) fight->run(30);
+  EXPECT_GT(fight->enemyShots, firstLoads) << "the stations stopped after their first loads";
+  EXPECT_LT(stock(), startStock) << "the reloads come out of the ship's stock";
+}
+
+TEST_F(FightScreen, StationStatesSetTheCrewButtonOfTheirWorker) {
+  auto* member = dynamic_cast<CrewMember*>(fight->world->mPlayer.getCrewMember(2));
+  ASSERT_NE(member, nullptr);
+  ManTurretTask turret;
+  ActivateShieldTask shield;
+  PilotTask pilot;
+  for (Task* task : std::initializer_list<Task*>{&turret, &shield, &pilot}) {
+    task->mWorker = member;
+    task->mPriorityValue = 4.0f;
+  }
+  enum Station { Turret, Shield, Pilot };
+  struct Case {
+    Station station;
+    std::int32_t state;
+    int button;  // -1: nothing sent
+    float value;
+  };
+  const Case cases[] = {
+      {Turret, 0, 0, 0.0f}, {Turret, 1, 1, 0.0f}, {Turret, 2, 2, 0.0f}, {Turret, 3, 3, 0.0f},
+      {Turret, 4, 3, 0.0f}, {Turret, 5, 3, 0.0f}, {Turret, 6, 6, 0.0f}, {Turret, 7, 4, 0.0f},
+      {Turret, 8, 8, 4.0f}, {Turret, 9, -1, 0.0f}, {Shield, 0, 0, 0.0f}, {Shield, 1, 1, 0.0f},
+      {Shield, 2, 2, 0.0f}, {Shield, 3, -1, 0.0f}, {Shield, 4, 6, 0.0f}, {Shield, 5, 7, 0.0f},
+      {Shield, 6, 8, 4.0f}, {Pilot, TaskState::Suspended, 8, 4.0f}, {Pilot, TaskState::Working, 0, 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "station " << c.station << " state " << c.state);
+    const std::size_t sent = fight->movie->GetInvokes().size();
+    if (c.station == Turret) ManTurretTask::sStateSignal.emit(&turret, c.state);
+    else if (c.station == Shield) ActivateShieldTask::sStateSignal.emit(&shield, c.state);
+    else PilotTask::sPilotSignal.emit(&pilot, c.state);
+    if (c.button < 0) {
+      EXPECT_EQ(fight->movie->GetInvokes().size(), sent);
+      continue;
+    }
+    const std::vector<VScaleformValue> args = lastInvoke("_root.guiManager.setCommandButtonState");
+    ASSERT_EQ(args.size(), 3u);
+    EXPECT_EQ(args[0].GetInt(), 2);
+    EXPECT_EQ(args[1].GetInt(), c.button);
+    EXPECT_FLOAT_EQ(static_cast<float>(args[2].GetNumber()), c.value);
+  }
+  // A station nobody of the player's crew works belongs to the enemy: no button.
+  turret.mWorker = nullptr;
+  const std::size_t sent = fight->movie->GetInvokes().size();
+  ManTurretTask::sStateSignal.emit(&turret, 1);
+  EXPECT_EQ(fight->movie->GetInvokes().size(), sent);
+}
+
+TEST_F(FightScreen, EachShipsPanelTooltipsDescribeThatShip) {
+  GameWorld& world = *fight->world;
+  SpaceShip& player = world.mPlayerShip;
+  SpaceShip& enemy = *world.mPirateShip;
+  enemy.changeHull(-250.0f);
+  // Twelve keys per panel, all different, announced to the movie.
+  const std::vector<VScaleformValue> announced = lastInvoke("_root.guiManager.spacefight_InitTooltips");
+  ASSERT_EQ(announced.size(), 2u);
+  std::set<std::int32_t> keys;
+  for (int ship = 0; ship < 2; ++ship)
+    for (int index = 0; index < SpaceFightUISync::TooltipCount; ++index) {
+      keys.insert(fight->screen->tooltipKey(ship, index));
+      EXPECT_EQ(announced[ship].GetArrayElement(static_cast<unsigned>(index)).GetInt(),
+                fight->screen->tooltipKey(ship, index));
+    }
+  EXPECT_EQ(keys.size(), 24u);
+
+  const auto ask = [&world](std::int32_t key) {
+    std::string title, body;
+    world.mDescriptionSource.request(key, &title, &body);
+    return std::make_pair(title, body);
+  };
+  char hull[2][80];
+  std::snprintf(hull[0], sizeof hull[0], "%s: %.1f / %.1f", UISyncText(3566).c_str(), player.getHull(),
+                player.getMaxHull());
+  std::snprintf(hull[1], sizeof hull[1], "%s: %.1f / %.1f", UISyncText(3566).c_str(), enemy.getHull(),
+                enemy.getMaxHull());
+  const std::string noHackers = UISyncText(3646) + " 0 <BR>" + UISyncText(3647) + " 0.00";
+  struct Case {
+    int ship, index, title;
+    std::string body;
+  };
+  const Case cases[] = {
+      {0, 0, 3632, hull[0]},          {1, 0, 3632, hull[1]},
+      {0, 1, 3633, UISyncText(3634)}, {1, 2, 3635, UISyncText(3636)},
+      {0, 3, 3637, noHackers},        {1, 8, 3642, noHackers},
+      {0, 9, 3643, "Condition: 1.00 <BR>Recovery: 1.0 s"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "ship " << c.ship << " tooltip " << c.index);
+    const auto [title, body] = ask(fight->screen->tooltipKey(c.ship, c.index));
+    EXPECT_EQ(title, UISyncText(c.title));
+    EXPECT_EQ(body, c.body);
+  }
+  // A request another provider answered already is left alone.
+  std::string title = "taken", body;
+  world.mDescriptionSource.request(fight->screen->tooltipKey(0, 0), &title, &body);
+  EXPECT_EQ(title, "taken");
+  EXPECT_TRUE(body.empty());
+}
+
+TEST_F(FightScreen, TheFightViewFollowsTheSceneAnchor) {
+  Quill::Farlane::AsyncPrefabLoader loader;
+  Quill::Farlane::SpaceFight scene(&fight->states, *fight->world, loader, nullptr);
+  Quill::Farlane::GameStateCamera camera(fight->states, nullptr, nullptr, nullptr);
+  scene.chainAnchorSource(camera.anchorSource());
+  camera.setAnchorSource(&scene);
+  fight->states.setExclusiveState(GameState::SolarView, Quill::QuillBase::GameStateGroup::View);
+  fight->states.commit();
+  fight->states.setExclusiveState(GameState::SpaceFightView, Quill::QuillBase::GameStateGroup::View);
+  fight->states.commit();
+  EXPECT_EQ(camera.currentPresetId(), Quill::Farlane::GameStateCamera::FightViewId);
+  EXPECT_EQ(camera.record(Quill::Farlane::GameStateCamera::FightViewId).mAnchor, scene.mCameraAnchor);
+  // Views the fight does not own go to the source before it; there is none here.
+  EXPECT_EQ(scene.cameraAnchor(Quill::Farlane::GameStateCamera::StationViewId), nullptr);
+}
+
+TEST_F(FightScreen, TheAimDisplayShowsTheReachAndScatterOfTheAimedWeapon) {
+  Room* turret = nullptr;
+  for (const auto& room : fight->world->mPirateShip->interior().rooms())
+    if (room->mWeapon.present() && room->mWeapon.mAimingMode == AimingMode::LeadAimed) turret = room.get();
+  ASSERT_NE(turret, nullptr);
+  const ProjectileDefinition& shot = turret->mWeapon.mProjectile;
+  Quill::Farlane::AsyncPrefabLoader loader;
+  Quill::Farlane::SpaceFight scene(&fight->states, *fight->world, loader, nullptr);
+  struct Case {
+    float aim;
+    float arc;
+  };
+  // A turret bullet: 100 units a second for 4 s; scatter 0.3 at no aim, 0.05 at full aim.
+  for (const Case c : {Case{0.0f, 0.3f}, Case{1.0f, 0.05f}, Case{0.5f, 0.175f}}) {
+    SCOPED_TRACE(c.aim);
+    turret->mAimValue = c.aim;
+    const Quill::Farlane::SpaceFight::AimShape shape = Quill::Farlane::SpaceFight::aimShapeOf(*turret);
+    EXPECT_FLOAT_EQ(shape.range, shot.mLaunchSpeed * shot.mLifetime);
+    EXPECT_NEAR(shape.arc, c.arc, 1e-6f);
+    scene.rebuildAimMeshes(shape.arc, shape.range);
+    for (int ring = 0; ring < Quill::Farlane::SpaceFight::AimRingCount; ++ring) {
+      const auto& points = scene.mAimRings[static_cast<std::size_t>(ring)].points();
+      ASSERT_FALSE(points.empty());
+      EXPECT_NEAR(std::hypot(points[0].x, points[0].y), shape.range / 3.0f * static_cast<float>(ring + 1), 0.01f);
+      EXPECT_EQ(points[0].colour >> 24, 0x80u - 40u * static_cast<unsigned>(ring));
+    }
+    // Five degrees plus 175 per unit of scatter, one segment per nine degrees, two at least.
+    const float sweep = c.arc * 175.0f + 5.0f;
+    const std::size_t segments = std::max<std::size_t>(2, static_cast<std::size_t>(sweep / 9.0f));
+    EXPECT_EQ(scene.mAimWedge.points().size(), segments + 1);
+  }
+  // Nobody selected in the crew bar: nothing is aimed.
+  EXPECT_EQ(scene.aimedRoom(), nullptr);
+}
+
+// ---- a fight asked for by the economy ----
+
+TEST(FightRequests, AMetTraderIsFoughtAndNoFlightToItIsResumedAfterwards) {
+  GalaxySettings settings;
+  settings.mSeed = 7;
+  GameWorld::WorldGenerationVersion = GameWorld::CurrentGenerationVersion;
+  auto world = GameWorld::Create(settings, SolarSystemCoordinate{16, 5, 2});
+  ASSERT_TRUE(world->generateCurrentSolarSystem());
+  world->mPlayer.buyShip(*world->mShipCatalogue.getShipModel(TempShips::EntryShip), false);
+  world->installShipModelRooms(TempShips::EntryShip);
+  world->mPlayerShip.enterOrbit(world->mActiveSolarSystem.getPlanet(1));
+  world->startNewGame(WorldStartMode::NewGame);
+  world->enterSolarSystem();
+
+  // The player flies to a trader's ship and reaches it.
+  SolarTraveller* trader = nullptr;
+  std::int32_t slot = -1;
+  for (std::size_t i = 0; i < EconomySimulation::TraderCount && !trader; ++i)
+    if (world->mEconomy.trader(i).state() != Trader::State::Inactive) {
+      trader = static_cast<SolarTraveller*>(world->mEconomy.trader(i).traveller());
+      slot = static_cast<std::int32_t>(i);
+    }
+  ASSERT_NE(trader, nullptr);
+  Trajectory flight = world->mPlayerShip.calculateTrajectoryToPlanet(&trader->ship(), 1.0f, 0.0f);
+  flight.mTargetTravellerId = trader->getRandomSeed();
+  world->mPlayer.startFlight(false, flight);
+  world->mPlayer.onTrajectoryFinished(nullptr);
+
+  EXPECT_EQ(world->mEconomy.selectedTrader(), slot);
+  ASSERT_TRUE(world->mSpacefightArena.isRunning());
+  EXPECT_EQ(world->mSpacefightArena.mEnemyFightShip, static_cast<FightShip*>(&trader->ship()));
+  EXPECT_EQ(world->mSpaceFightOpponent.mContact, static_cast<ContactInfo*>(trader));
+  EXPECT_EQ(world->mFlightBeforeFight.mTarget, nullptr) << "the trader was the destination";
+  EXPECT_EQ(world->mFlightBeforeFight.mTargetTravellerId, 0u);
+
+  // A second request while the fight is on changes nothing.
+  SolarTraveller* other = static_cast<SolarTraveller*>(world->mPirates.pirate(0).traveller());
+  world->mPirates.mPirateEngagedSignal.emit(other);
+  EXPECT_EQ(world->mSpacefightArena.mEnemyFightShip, static_cast<FightShip*>(&trader->ship()));
 }
 }  // namespace
 }  // namespace OrvantaTest

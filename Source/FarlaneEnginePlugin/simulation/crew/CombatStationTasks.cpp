@@ -86,8 +86,10 @@ void ManTurretTask::changeState(TurretState::Enum requested) {
     case TurretState::GoingToFetch: {
       if (!mOwnerContext.mShip) return;
       ShipInterior& interior = mOwnerContext.mShip->interior();
+      // Without a worker (the enemy's crew) nobody walks: a store counts even without a path from
+      // cell (0, 0), which is no walkable cell on most ships; else the station never reloads.
       CharacterActivity* store = w ? interior.findNearestAmmunitionStore(w->workerColumn(), w->workerRow())
-                                   : interior.findNearestAmmunitionStore(0, 0);
+                                   : interior.findNearestAmmunitionStoreUnwalked(0, 0);
       if (!store) return;
       mAmmunitionActivity = store;
       if (w) w->goToActivity(store);

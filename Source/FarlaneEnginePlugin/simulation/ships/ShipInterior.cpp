@@ -255,13 +255,22 @@ bool ShipInterior::hasIntactRoomOfType(std::int32_t placementClass) const {
 }
 
 CharacterActivity* ShipInterior::findNearestAmmunitionStore(std::int32_t column, std::int32_t row) {
+  return nearestAmmunitionStore(column, row, true);
+}
+
+CharacterActivity* ShipInterior::findNearestAmmunitionStoreUnwalked(std::int32_t column, std::int32_t row) {
+  return nearestAmmunitionStore(column, row, false);
+}
+
+CharacterActivity* ShipInterior::nearestAmmunitionStore(std::int32_t column, std::int32_t row, bool walked) {
   std::int32_t best = INT_MAX;
   CharacterActivity* answer = nullptr;
   for (const auto& room : mRooms) {
     if (room->mKind != TempRooms::AmmunitionSmall) continue;
     if (std::abs(column - room->mColumn) + std::abs(row - room->mRow) >= best) continue;
-    // A store that cannot be reached is no answer, however close it lies.
-    const std::int32_t length = pathSteps(column, row, room->mColumn, room->mRow);
+    // A store that cannot be reached is no answer for a walker, however close it lies.
+    std::int32_t length = pathSteps(column, row, room->mColumn, room->mRow);
+    if (length < 0 && !walked) length = 0;
     if (length < 0 || length >= best) continue;
     for (int slot = 0; slot < Room::ActivitySlots; ++slot) {
       CharacterActivity* activity = room->activity(slot);

@@ -88,6 +88,9 @@ public:
   bool hasRoomsOfKind(std::int32_t kind, std::int32_t count, bool countDestroyed) const;
   bool hasIntactRoomOfType(std::int32_t placementClass) const;
   CharacterActivity* findNearestAmmunitionStore(std::int32_t column, std::int32_t row);
+  // For a station without a worker (the enemy's crew): nobody walks, so a store without a path
+  // counts as right there.
+  CharacterActivity* findNearestAmmunitionStoreUnwalked(std::int32_t column, std::int32_t row);
 
   void updateUrgencies();
   void onDay(double time);
@@ -148,6 +151,7 @@ public:
   TaskEnvironment mFightActivities;
 
 private:
+  CharacterActivity* nearestAmmunitionStore(std::int32_t column, std::int32_t row, bool walked);
   bool insideGrid(std::int32_t column, std::int32_t row) const {
     return column >= 0 && row >= 0 && column < mColumns && row < mRows;
   }

@@ -123,12 +123,13 @@ void GameWorld::wire() {
   mSpacefightArena.mSpaceFightFinishedSignal.connect(mFightResultCallback);
   mArenaCleanedCallback.bind<&GameWorld::releasePirateShip>(this);
   mSpacefightArena.mCleanedUpSignal.connect(mArenaCleanedCallback);
-  // The pirates' and the economy's fight requests join startTravellerFight once their engaged
-  // travellers are meant to fight (their tests still expect an engaged traveller to stop).
   mFightRequestCallback.bind<&GameWorld::startTravellerFight>(this);
   mPlayer.mTravellerReachedSignal.connect(mPirates.mEncounterCallback);
   mPlayer.mTravellerReachedSignal.connect(mEconomy.mSelectionCallback);
   bindScriptServices();
+  // An engaged pirate or a met trader is fought at once.
+  mPirates.mPirateEngagedSignal.connect(mFightRequestCallback);
+  mEconomy.mTraderSelectedSignal.connect(mFightRequestCallback);
 }
 
 NpcShipWorld GameWorld::npcShipWorld() {

@@ -261,6 +261,9 @@ public:
   std::unique_ptr<SpaceShip> mPirateShip;
   // The captain of random pirates.
   RandomPirateContact mRandomPirateContact;
+  // The player's flight when the current fight began, for the flight to resume afterwards; no
+  // target when the fight is against the very traveller the player flew to.
+  Trajectory mFlightBeforeFight;
   PlainSignal mSpaceFightStartedSignal;
   SolarSystemChangedSignal mSolarSystemChangedSignal;
   PlainSignal mDepartureSignal;

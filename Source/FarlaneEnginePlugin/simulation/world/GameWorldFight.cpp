@@ -1,6 +1,7 @@
 // The world's fight services: a random pirate sent by a script, a fight against a traveller, the
 // start of every fight and what its result does to the player's ship and crew.
 
+#include "framework/QuillLog.h"
 #include "simulation/spacefight/SpacefightShipAI.h"
 #include "simulation/world/GameWorld.h"
 
@@ -67,6 +68,14 @@ void GameWorld::startSpaceFight(SpaceShip& enemy, ContactInfo& contact, const st
 
 void GameWorld::startTravellerFight(SolarTraveller* traveller) {
   if (!traveller) return;
+  if (mSpacefightArena.hasFight()) {
+    // One fight at a time; a decided one only waits for its clean-up.
+    if (!mSpacefightArena.isDecided()) {
+      QuillBase::quillLog(QuillBase::LogLevel::Warning, "GameWorld: a fight is on, the fight request is refused");
+      return;
+    }
+    mSpacefightArena.cleanUp();
+  }
   std::vector<GoodAmount> loot;
   for (std::size_t slot = 0; slot < static_cast<std::size_t>(traveller->lootCount()); ++slot)
     loot.push_back({traveller->loot()[slot].good, traveller->loot()[slot].amount});
@@ -79,6 +88,13 @@ void GameWorld::beginSpaceFight(SpaceShip& enemy) {
                               mClock.mTenMinutesSignal);
   mSpaceFightStartedSignal.emit();
   enemy.resetSystems();
+  // The flight to resume: none to the traveller that is now the enemy.
+  SolarTraveller* destination = mPlayer.getDestinationTraveller();
+  mFlightBeforeFight = mPlayerShip.getTrajectory();
+  if (destination && &destination->ship() == &enemy) {
+    mFlightBeforeFight.mTarget = nullptr;
+    mFlightBeforeFight.mTargetTravellerId = 0;
+  }
   mPlayerShip.setMovementState(SpaceShip::MovementState::SavedDrift);
   mPlayerShip.resetSystems();
 }

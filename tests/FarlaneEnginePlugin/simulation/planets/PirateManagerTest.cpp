@@ -130,10 +130,19 @@ TEST_F(PirateHunt, ThePirateThatReachesThePlayerIsEngagedAndTheOthersBreakOff) {
   hunter().mInterceptionSignal.emit(&hunter());
   EXPECT_EQ(world->mPirates.selectedPirate(), 0);
   EXPECT_EQ(hunter().state(), Pirate::State::Engaged);
-  EXPECT_EQ(TravellerOf(hunter()).ship().getMovementState(), SpaceShip::MovementState::Drift) << "it stops";
   EXPECT_EQ(second.state(), Pirate::State::Travelling);
   ASSERT_EQ(engaged.count(), 1u);
   EXPECT_EQ(std::get<0>(engaged.seen[0]), &TravellerOf(hunter()));
+  // The engagement is the fight: the pirate's ship stops its chase and is the arena's enemy,
+  // flying behind the player in the fight's linear motion.
+  SpaceShip& ship = TravellerOf(hunter()).ship();
+  ASSERT_TRUE(world->mSpacefightArena.isRunning());
+  EXPECT_EQ(world->mSpacefightArena.mEnemyFightShip, static_cast<FightShip*>(&ship));
+  EXPECT_EQ(world->mSpaceFightOpponent.mContact, static_cast<ContactInfo*>(&TravellerOf(hunter())));
+  EXPECT_EQ(ship.getMovementState(), SpaceShip::MovementState::SavedDrift);
+  EXPECT_EQ(world->mPlayerShip.getMovementState(), SpaceShip::MovementState::SavedDrift);
+  EXPECT_EQ(world->mFlightBeforeFight.mTarget, static_cast<MovingSolarObject*>(world->mActiveSolarSystem.getPlanet(19)))
+      << "the flight to resume after the fight";
 
   // Nobody else starts a chase while the fight is on.
   hour();
