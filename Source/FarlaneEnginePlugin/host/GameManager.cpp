@@ -7,6 +7,8 @@
 #include "framework/ByteBuffer.h"
 #include "simulation/world/GameWorld.h"
 #include "online/PlayerProfileImpl.h"
+#include "presentation/CrewPresentation.h"
+#include "presentation/PlayerShip.h"
 #include "presentation/PresentationRandom.h"
 #include "presentation/TakingDumpActivityProxy.h"
 #include "simulation/crew/ActivityCatalogue.h"
@@ -379,6 +381,18 @@ void GameManager::createUISyncs() {
   mFightLinks.startScene = decltype(mFightLinks.startScene)::bind<&GameManager::startFightScene>(this);
   mFightLinks.endScene = decltype(mFightLinks.endScene)::bind<&GameManager::endFightScene>(this);
   links.spaceFight = &mFightLinks;
+  mShipScreenLinks = PlayerShipUISyncLinks();
+  mShipScreenLinks.world = mWorld ? mWorld->gameWorld() : nullptr;
+  mShipScreenLinks.states = &mStateMachine;
+  mShipScreenLinks.shipScene = dynamic_cast<PlayerShip*>(mPresentation.playerShip.get());
+  if (SystemManager* system = SystemManager::Find()) mShipScreenLinks.input = &system->getInputManager();
+  if (auto* crew = dynamic_cast<CrewPresentation*>(mPresentation.crewFigures.get())) {
+    mShipScreenLinks.kit = &crew->kit();
+    mShipScreenLinks.crewFigures = crew->manager();
+  }
+  mShipScreenLinks.pauseGame = decltype(mShipScreenLinks.pauseGame)::bind<&GameManager::pauseGame>(this);
+  mShipScreenLinks.resumeGame = decltype(mShipScreenLinks.resumeGame)::bind<&GameManager::resumeGame>(this);
+  links.playerShip = &mShipScreenLinks;
   for (UISyncType::Enum type : GameScreens) UISync::CreateUISync(mMovie.get(), type);
 }
 

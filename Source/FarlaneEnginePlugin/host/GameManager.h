@@ -20,6 +20,7 @@
 #include "interface/PopupManager.h"
 #include "interface/TutorialTipbox.h"
 #include "interface/SpaceFightUISync.h"
+#include "interface/PlayerShipUISync.h"
 #include "presentation/AsyncPrefabLoader.h"
 #include "presentation/SpaceFight.h"
 
@@ -166,6 +167,7 @@ private:
   GameTimeUISyncLinks mTimeLinks;
   EconomyUISyncLinks mEconomyLinks;
   SpaceFightUISyncLinks mFightLinks;
+  PlayerShipUISyncLinks mShipScreenLinks;
   // The fight's scene lives as long as the game's screens; the player ship's view joins it with
   // the player ship's presentation.
   std::unique_ptr<SpaceFight> mFightScene;

@@ -5,6 +5,7 @@
 #include "interface/EmplomentUISync.h"
 #include "interface/GameStateUISync.h"
 #include "interface/GameTimeUISync.h"
+#include "interface/PlayerShipUISync.h"
 #include "interface/PlayerUISync.h"
 #include "interface/SpaceFightUISync.h"
 
@@ -37,6 +38,7 @@ std::array<UISync::Creator, UISyncType::LocaDatabase> gCreators = [] {
   creators[UISyncType::Emploment] = &EmplomentUISync::Create;
   creators[UISyncType::Options] = &Make<OptionsUISync>;
   creators[UISyncType::SpaceFight] = &SpaceFightUISync::Create;
+  creators[UISyncType::PlayerShip] = &PlayerShipUISync::Create;
   return creators;
 }();
 

@@ -49,6 +49,7 @@ struct GameTimeUISyncLinks;
 struct EconomyUISyncLinks;
 class PlayerPageSources;
 struct SpaceFightUISyncLinks;
+struct PlayerShipUISyncLinks;
 
 // Calls the movie function at `path` (full path from "_root.") with the N values; answers the
 // movie's result, undefined without a movie.
@@ -76,6 +77,9 @@ struct UISyncGameLinks {
   // The crew's best pilots and the fight catalogue's ammunition for the clipboard (null: unknown).
   const PlayerPageSources* playerPages = nullptr;
   const SpaceFightUISyncLinks* spaceFight = nullptr;  // the fight screen's world and pause
+  // The ship screen's world, scene ship, input, kit and pause; created before the crew screens,
+  // so it serves the calls both take first.
+  const PlayerShipUISyncLinks* playerShip = nullptr;
 };
 
 // Slots 0..11 hold the synchronisers by type, slot 12 the localisation database. The registry
