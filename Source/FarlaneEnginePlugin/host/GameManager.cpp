@@ -401,6 +401,18 @@ void GameManager::createUISyncs() {
   mCrewLinks.pauseGame = decltype(mCrewLinks.pauseGame)::bind<&GameManager::pauseGame>(this);
   mCrewLinks.resumeGame = decltype(mCrewLinks.resumeGame)::bind<&GameManager::resumeGame>(this);
   links.crew = &mCrewLinks;
+  mShipScreenLinks = PlayerShipUISyncLinks();
+  mShipScreenLinks.world = mWorld ? mWorld->gameWorld() : nullptr;
+  mShipScreenLinks.states = &mStateMachine;
+  mShipScreenLinks.shipScene = dynamic_cast<PlayerShip*>(mPresentation.playerShip.get());
+  if (SystemManager* system = SystemManager::Find()) mShipScreenLinks.input = &system->getInputManager();
+  if (auto* crew = dynamic_cast<CrewPresentation*>(mPresentation.crewFigures.get())) {
+    mShipScreenLinks.kit = &crew->kit();
+    mShipScreenLinks.crewFigures = crew->manager();
+  }
+  mShipScreenLinks.pauseGame = decltype(mShipScreenLinks.pauseGame)::bind<&GameManager::pauseGame>(this);
+  mShipScreenLinks.resumeGame = decltype(mShipScreenLinks.resumeGame)::bind<&GameManager::resumeGame>(this);
+  links.playerShip = &mShipScreenLinks;
   for (UISyncType::Enum type : GameScreens) UISync::CreateUISync(mMovie.get(), type);
 }
 

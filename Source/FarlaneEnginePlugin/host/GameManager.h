@@ -21,6 +21,7 @@
 #include "interface/TutorialTipbox.h"
 #include "interface/SpaceFightUISync.h"
 #include "interface/CrewUISync.h"
+#include "interface/PlayerShipUISync.h"
 #include "presentation/AsyncPrefabLoader.h"
 #include "presentation/SpaceFight.h"
 
@@ -169,6 +170,7 @@ private:
   EconomyUISyncLinks mEconomyLinks;
   SpaceFightUISyncLinks mFightLinks;
   CrewUISyncLinks mCrewLinks;
+  PlayerShipUISyncLinks mShipScreenLinks;
   // The fight's scene lives as long as the game's screens; the player ship's view joins it with
   // the player ship's presentation.
   std::unique_ptr<SpaceFight> mFightScene;

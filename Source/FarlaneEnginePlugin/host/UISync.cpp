@@ -7,6 +7,7 @@
 #include "interface/EmplomentUISync.h"
 #include "interface/GameStateUISync.h"
 #include "interface/GameTimeUISync.h"
+#include "interface/PlayerShipUISync.h"
 #include "interface/PlayerUISync.h"
 #include "interface/ResearchUISync.h"
 #include "interface/SpaceFightUISync.h"
@@ -43,6 +44,7 @@ std::array<UISync::Creator, UISyncType::LocaDatabase> gCreators = [] {
   creators[UISyncType::Options] = &Make<OptionsUISync>;
   creators[UISyncType::SpaceFight] = &SpaceFightUISync::Create;
   creators[UISyncType::Research] = &ResearchUISync::Create;
+  creators[UISyncType::PlayerShip] = &PlayerShipUISync::Create;
   return creators;
 }();
 

@@ -50,6 +50,7 @@ struct EconomyUISyncLinks;
 class PlayerPageSources;
 struct SpaceFightUISyncLinks;
 struct CrewUISyncLinks;
+struct PlayerShipUISyncLinks;
 
 // Calls the movie function at `path` (full path from "_root.") with the N values; answers the
 // movie's result, undefined without a movie.
@@ -79,6 +80,9 @@ struct UISyncGameLinks {
   const SpaceFightUISyncLinks* spaceFight = nullptr;  // the fight screen's world and pause
   // The crew screens' figures, portraits, camera and pause (null: none of them).
   const CrewUISyncLinks* crew = nullptr;
+  // The ship screen's world, scene ship, input, kit and pause; created before the crew screens,
+  // so it serves the calls both take first.
+  const PlayerShipUISyncLinks* playerShip = nullptr;
 };
 
 // Slots 0..11 hold the synchronisers by type, slot 12 the localisation database. The registry

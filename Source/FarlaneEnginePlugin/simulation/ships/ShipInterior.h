@@ -143,6 +143,9 @@ public:
   RoomSignal mRoomDestroyedSignal;
   RoomSignal mRoomRepairedSignal;
   ReplacedSignal mRoomReplacedSignal;
+  // The ship yard: a placed room was paid for; a room was sold (it is gone when this is raised).
+  RoomSignal mRoomBoughtSignal;
+  Quill::QuillBase::Signal<void (*)()> mRoomSoldSignal;
   Quill::QuillBase::Callback<void (*)(double)> mAgeingCallback{0};
   Quill::QuillBase::Callback<void (*)(double)> mCrewTickCallback{10};
   ShipTaskRegistry mFlightTasks;

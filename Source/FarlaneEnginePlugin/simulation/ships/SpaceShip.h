@@ -139,6 +139,8 @@ public:
   bool isInitialised() const { return mInitialised != 0; }
   const ShipModel& getShipModel() const { return *mModel; }
   const std::array<std::uint32_t, 3>& getColours() const { return mColours; }
+  // Primary, secondary and detail hull colour (0x00RRGGBB), as the ship yard's painter chose them.
+  void setColours(std::uint32_t primary, std::uint32_t secondary, std::uint32_t detail) { mColours = {primary, secondary, detail}; }
   void setInvincible(bool invincible) { mInvincible = invincible ? 1 : 0; }
   bool isInvincible() const { return mInvincible != 0; }
 
