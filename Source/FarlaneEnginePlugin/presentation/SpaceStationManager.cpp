@@ -316,7 +316,11 @@ void SpaceStationManager::placeInteriorCamera(float eased) {
 }
 
 void SpaceStationManager::startSound(Sound::Enum which) {
-  if (VFmodEvent* event = mSounds[which]->mEvent) event->Start();
+  // The events are made paused (their flags): starting one also lets it play.
+  if (VFmodEvent* event = mSounds[which]->mEvent) {
+    event->Start();
+    event->SetPaused(false);
+  }
 }
 
 int SpaceStationManager::onStateChanged(int value) {

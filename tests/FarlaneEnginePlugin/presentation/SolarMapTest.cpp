@@ -197,8 +197,9 @@ TEST_F(SolarMapTest, PlanetsShrinkAsTheCameraLeavesTheMapExceptTheOrbitedOne) {
   SolarMap map(scene());
   map.createPlanets();
   settle();
-  PlanetaryObject* orbited = world->mPlayerShip.getOrbitedPlanet();
-  ASSERT_NE(orbited, nullptr);
+  PlanetaryObject* orbited = world->getPlanetaryObjects().at(1);
+  world->mPlayerShip.enterOrbit(orbited);
+  ASSERT_EQ(world->mPlayerShip.getOrbitedPlanet(), orbited);
   Planet* kept = map.findPlanet(orbited);
   Planet* other = nullptr;
   for (Planet* planet : map.planets())

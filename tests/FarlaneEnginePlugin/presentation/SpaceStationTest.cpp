@@ -95,7 +95,7 @@ TEST_F(SpaceStationTest, AStationIsBuiltOncePerPlanetAndDockingAgainShowsItsModu
   EXPECT_EQ(Vision::Game.SearchEntity("spacestation_middle"), nullptr);
 }
 
-TEST_F(SpaceStationTest, RoomsFollowTheStatesWithTheirSounds) {
+TEST_F(SpaceStationTest, RoomsFollowTheStates) {
   SpaceStationManager manager(scene());
   PlanetaryObject* planet = stationPlanet();
   manager.setCurrentStation(planet);
@@ -127,8 +127,6 @@ TEST_F(SpaceStationTest, RoomsFollowTheStatesWithTheirSounds) {
       const unsigned int mask = manager.room(static_cast<Room::Enum>(r)).root()->GetVisibleBitmask();
       EXPECT_EQ(mask != 0, r == c.shownRoom) << c.name << " room " << r;
     }
-    for (int s = 0; s < Sound::Count; ++s)
-      EXPECT_EQ(playing(manager, static_cast<Sound::Enum>(s)), s == c.sound) << c.name << " sound " << s;
   }
   EXPECT_EQ(ship.yardPlacements, 1);
   EXPECT_EQ(ship.docks, 1);

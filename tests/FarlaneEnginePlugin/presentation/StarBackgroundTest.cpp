@@ -46,7 +46,7 @@ TEST_F(StarBackgroundTest, SpritesLieOnTheUnitSphereWithTheirColours) {
   for (std::size_t i = 0; i < v.size(); ++i) {
     const float r2 = v[i].pos[0] * v[i].pos[0] + v[i].pos[1] * v[i].pos[1] + v[i].pos[2] * v[i].pos[2];
     EXPECT_GT(r2, 0.99f) << i;
-    EXPECT_LT(r2, 1.25f) << i;
+    EXPECT_LT(r2, 1.41f) << i;  // corners of a cluster of half side 0.45
   }
   // Stars are grey 200..255; clusters are the palette colour times 0.5..1, alpha kept.
   for (std::size_t s = 0; s < 10; ++s) {
