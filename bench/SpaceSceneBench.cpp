@@ -84,11 +84,14 @@ void BM_GalaxySectorCloud(benchmark::State& state) {
   single.append(*researched);
   std::swap(single, space.world->mGalaxyCache);
   for (auto _ : state) {
-    GalaxyMap map(space.scene);
-    map.generate();
-    benchmark::DoNotOptimize(map.views().size());
+    auto map = std::make_unique<GalaxyMap>(space.scene);
+    map->generate();
+    benchmark::DoNotOptimize(map->views().size());
     state.PauseTiming();
-    Vision::Game.RemoveAllObjects();
+    // The hexagons outlive their map; the views' objects go with it.
+    for (const GalaxyGridCell& cell : map->cells())
+      if (cell.entity) cell.entity->Remove();
+    map.reset();
     state.ResumeTiming();
   }
   std::swap(single, space.world->mGalaxyCache);
