@@ -1,5 +1,6 @@
 // Input devices, their script form, the movie's cursor, overlay drawing, textures and the camera's
 // rays.
+#include "Platform/engine/Sky.h"
 #include "Platform/engine/Vision.h"
 #include "Platform/movie/Scaleform.h"
 
@@ -225,8 +226,8 @@ TEST(Overlay, QuadsDrawOnlyInTheOverlayPassAndLastOneFrame) {
   {
     OverlayProbe probe;
     VisionRunFrame();
-    EXPECT_EQ(probe.passes, (std::vector<unsigned>{VRH_SCENE, VRH_OVERLAY}));
-    EXPECT_EQ(probe.drawn, (std::vector<bool>{false, true}));
+    EXPECT_EQ(probe.passes, (std::vector<unsigned>{VRH_SKY, VRH_SCENE, VRH_OVERLAY}));
+    EXPECT_EQ(probe.drawn, (std::vector<bool>{false, false, true}));
     ASSERT_EQ(Vision::Renderer2D.GetLastFrameQuads().size(), 1u);
     EXPECT_EQ(Vision::Renderer2D.GetLastFrameQuads()[0].x1, 3.0f);
   }

@@ -113,10 +113,41 @@ void compareScene(const std::vector<std::string>& checks, const std::string& dum
     std::string kind, a, b, word;
     in >> kind >> a;
     long actual = 0, expected = -1;
+    // A key ending in '*' names every key that begins with the rest.
+    const auto keyMatches = [&](const nlohmann::json& o) {
+      const std::string key = keyOf(o);
+      return !a.empty() && a.back() == '*' ? key.compare(0, a.size() - 1, a, 0, a.size() - 1) == 0 && !key.empty()
+                                           : key == a;
+    };
+    // "all" in place of N: as many as carry the key.
+    const auto readCount = [&] {
+      std::string n;
+      in >> n;
+      if (n != "all") return std::stol(n);
+      long total = 0;
+      each([&](const nlohmann::json& o) { total += keyMatches(o); });
+      return total;
+    };
     if (kind == "count" || kind == "shown") {
-      in >> expected;
+      expected = readCount();
       each([&](const nlohmann::json& o) {
-        if (keyOf(o) == a && (kind == "count" || (o.contains("mask") && o["mask"] != 0))) ++actual;
+        if (keyMatches(o) && (kind == "count" || (o.contains("mask") && o["mask"] != 0))) ++actual;
+      });
+    } else if (kind == "mask") {
+      std::string value;
+      expected = readCount();
+      in >> value;
+      const unsigned long mask = std::stoul(value, nullptr, 0);
+      each([&](const nlohmann::json& o) {
+        if (keyMatches(o) && o.contains("mask") && o["mask"].get<unsigned long>() == mask) ++actual;
+      });
+    } else if (kind == "scaled") {
+      double minimum = 0;
+      expected = readCount();
+      in >> minimum;
+      each([&](const nlohmann::json& o) {
+        const double scale = o.contains("scaling") ? o["scaling"][0].get<double>() : 1.0;
+        if (keyMatches(o) && scale >= minimum) ++actual;
       });
     } else if (kind == "component") {
       in >> expected >> word >> b;

@@ -10,6 +10,10 @@
 //                   shown KEY N               N of them have a visible bitmask other than 0
 //                   component TYPE N [except KEY]   N objects carry a component of the type
 //                   near KEY KEY DISTANCE     the first objects with the keys stand within DISTANCE
+//                   mask KEY N VALUE          N objects carry exactly the visible bitmask VALUE (0x.. allowed)
+//                   scaled KEY N MINIMUM      N objects have an x scaling of at least MINIMUM
+//                 a KEY ending in '*' stands for every key beginning with the rest; "all" in place
+//                 of N in count, shown, mask and scaled: every object with the key
 // The launcher runs the script with its own storage folder and a fixed 0.016 s step; the storage
 // folder's path reads "<home>/" in both files. With ORVANTA_UPDATE_SCENARIOS=1 the runner writes
 // the recorded calls into NAME.movie instead of comparing, for a new scenario or a deliberate change.

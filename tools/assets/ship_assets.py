@@ -49,6 +49,8 @@ effect room_junk
   pass room_junk ps=diffMultiply,lightmapMultiply
 effect plain
   pass plain
+effect StarBackground
+  pass stars
 """)
 for name, colour in [("spaceship/hull", (200, 200, 200, 255)), ("spaceship/hull_lm", (128, 128, 128, 255)),
                      ("rooms/room", (180, 190, 200, 255)), ("rooms/room_lm", (90, 90, 90, 255)),

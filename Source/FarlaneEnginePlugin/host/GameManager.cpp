@@ -291,6 +291,7 @@ void GameManager::onSolarSystemGenerated() {
     mPresentation.solarMap->createPlanets();
     mPresentation.solarMap->createBackground(mWorld->currentSystemSeed());
   }
+  if (mPresentation.travellerMarkers) mPresentation.travellerMarkers->connectSignals();
   if (mPresentation.crewFigures) mPresentation.crewFigures->buildCrewFigures();
   if (mPresentation.atmosphere) mPresentation.atmosphere->initSounds();
 
@@ -463,8 +464,10 @@ void GameManager::updateTravel() {
     // The departure plays on even while paused.
     mWorld->update(frameTime);
     if (!animationDone) return;
-    mWorld->enterHyperTunnel();
+    // The map lets go of the system's bodies before the world leaves it; the markers after.
     if (mPresentation.solarMap) mPresentation.solarMap->clear();
+    mWorld->enterHyperTunnel();
+    if (mPresentation.travellerMarkers) mPresentation.travellerMarkers->clear();
     if (mPresentation.stations) mPresentation.stations->clearStations();
     mArrivalTime = mWorld->getGameTime() + HyperTunnelDays;
     mStateMachine.setExclusiveState(GameState::PlayerShipHyperTunnel, GameStateGroup::Ship);
@@ -491,6 +494,7 @@ void GameManager::updateTravel() {
       mPresentation.solarMap->createPlanets();
       mPresentation.solarMap->createBackground(mWorld->currentSystemSeed());
     }
+    if (mPresentation.travellerMarkers) mPresentation.travellerMarkers->connectSignals();
     if (ship) ship->playDockingAnimation("arrival");
     mLoadPhase = 6;
   } else if (mLoadPhase == 6) {
@@ -619,6 +623,7 @@ void GameManager::writeSaveSlot(const std::uint8_t* bytes, std::size_t size) {
 
 void GameManager::shutdown() {
   destroyUISyncs();
+  mPresentation.travellerMarkers.reset();
   mPresentation.solarMap.reset();
   mPresentation.galaxyMap.reset();
   // The worker must be done with the world before it goes.

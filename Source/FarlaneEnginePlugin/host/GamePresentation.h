@@ -47,6 +47,16 @@ public:
   virtual void clearStations() = 0;
 };
 
+// The markers of the other ships in the solar system.
+class TravellerMarkerPresenter {
+public:
+  virtual ~TravellerMarkerPresenter() = default;
+  // After a system was entered and the solar map filled.
+  virtual void connectSignals() = 0;
+  // After the world has left a system.
+  virtual void clear() = 0;
+};
+
 class CrewFigurePresenter {
 public:
   virtual ~CrewFigurePresenter() = default;
@@ -81,6 +91,7 @@ struct GamePresentation {
   std::unique_ptr<StateCameraPresenter> camera;
   std::unique_ptr<AtmosphereSoundPresenter> atmosphere;
   std::unique_ptr<FightScenePresenter> fightScene;
+  std::unique_ptr<TravellerMarkerPresenter> travellerMarkers;
 };
 
 // Builds the scene objects of a game once its first solar system is generated.

@@ -14,6 +14,7 @@
 #include "presentation/CharacterComponent.h"
 #include "presentation/GamePresentationMaker.h"
 #include "presentation/ModelPreviewComponent.h"
+#include "presentation/Planet.h"
 #include "presentation/PresentationRandom.h"
 #include "presentation/RandomAnimationComponent.h"
 #include "presentation/RobotAnimationComponent.h"
@@ -97,6 +98,7 @@ static VModuleCleanup sRow28(&gFarlaneModule);
 // 29: presentation random generator, seed 24
 QuillBase::QuillRandom gPresentationRandom(24);
 // 30: component type Planet (scene presentation)
+VType Planet::sType{&gFarlaneModule, "Planet", "IVObjectComponent"};
 // 31: component type SpaceShipRoomComponent
 VType SpaceShipRoomComponent::sType{&gFarlaneModule, "SpaceShipRoomComponent", "IVObjectComponent"};
 // 32: bulletin-board random generator, seed 42 (scripting)

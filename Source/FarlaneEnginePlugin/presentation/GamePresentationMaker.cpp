@@ -3,6 +3,8 @@
 #include "presentation/CrewPresentation.h"
 #include "presentation/GameStateCamera.h"
 #include "presentation/PlayerShip.h"
+#include "presentation/SpacePresentation.h"
+#include "presentation/SpaceStationManager.h"
 
 #include "host/GameManager.h"
 #include "host/SystemManager.h"
@@ -16,8 +18,11 @@ void makeGamePresentation(GameSession& world, GamePresentation& presentation) {
   makeCrewPresentation(world, presentation);
   auto* camera = dynamic_cast<GameStateCamera*>(presentation.camera.get());
   auto* crew = dynamic_cast<CrewPresentation*>(presentation.crewFigures.get());
+  // The stations before the ship: it docks at them.
+  SpaceStationManager* stations = makeSpacePresentation(world, presentation, camera);
   ShipScene scene;
   scene.camera = camera;
+  scene.stations = stations;
   scene.crewFigures = crew ? crew->manager() : nullptr;
   scene.clock = world.clock();
   scene.player = world.player();
@@ -32,6 +37,7 @@ void makeGamePresentation(GameSession& world, GamePresentation& presentation) {
   if (camera) camera->connectShipModel(ship->mModelLoadedSignal);
   if (crew) crew->showInShip(*ship);
   ship->loadRoomPrefabs();
+  joinPlayerShip(presentation, ship.get());
   presentation.playerShip = std::move(ship);
 }
 

@@ -1,4 +1,5 @@
 #include "Platform/engine/MeshBuffer.h"
+#include "Platform/engine/Shaders.h"
 
 #include "Platform/engine/Vision.h"
 
@@ -38,4 +39,10 @@ VisMeshBufferObject_cl* VisMeshBufferObject_cl::Create(VisMeshBuffer_cl* buffer)
   if (buffer) object->AddMeshBuffer(buffer);
   Vision::Game.AddObject(object);
   return object;
+}
+
+void VisMeshBufferObject_cl::SetTechnique(VCompiledTechnique* technique) { mTechnique = technique; }
+
+VCompiledTechnique* VisMeshBufferObject_cl::GetTechnique() const {
+  return static_cast<VCompiledTechnique*>(mTechnique.get());
 }

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+class VCompiledTechnique;
+
 struct VisMBSimpleVertex_t {
   float pos[3];
   std::uint32_t color;  // 0xAARRGGBB
@@ -84,9 +86,13 @@ public:
   bool GetUseEulerAngles() const { return mUseEuler; }
   void SetVisibleBitmask(unsigned int mask) { mVisibleBitmask = mask; }
   unsigned int GetVisibleBitmask() const { return mVisibleBitmask; }
+  // The technique the buffers are drawn with; null draws them plain.
+  void SetTechnique(VCompiledTechnique* technique);
+  VCompiledTechnique* GetTechnique() const;
 
 private:
   VisMeshBufferObject_cl() = default;
+  VSmartPtr<VRefCounter> mTechnique;
   std::vector<VisMeshBufferPtr> mBuffers;
   bool mUseEuler = false;
   unsigned int mVisibleBitmask = 0xFFFFFFFFu;

@@ -1,4 +1,6 @@
 #include "Platform/engine/Render.h"
+#include "Platform/engine/MeshDrawing.h"
+#include "Platform/engine/Sky.h"
 #include "Platform/engine/SceneObjects.h"
 
 #include "Platform/engine/Vision.h"
@@ -60,13 +62,21 @@ bool VisRenderer2D_cl::DrawTexturedQuad(float x0, float y0, float x1, float y1, 
 
 void VisRenderer2D_cl::RenderFrame() {
   mCurrent.clear();
+  Vision::MeshDrawing.beginFrame();
+  Vision::MeshDrawing.mHookPass = VRH_SKY;
+  VisRenderHookDataObject_cl sky(&Vision::Callbacks.OnRenderHook, VRH_SKY);
+  Vision::Callbacks.OnRenderHook.TriggerCallbacks(&sky);
+  Vision::MeshDrawing.mHookPass = VRH_SCENE;
   VisRenderHookDataObject_cl scene(&Vision::Callbacks.OnRenderHook, VRH_SCENE);
   Vision::Callbacks.OnRenderHook.TriggerCallbacks(&scene);
   mInOverlay = true;
+  Vision::MeshDrawing.mHookPass = VRH_OVERLAY;
   VisRenderHookDataObject_cl overlay(&Vision::Callbacks.OnRenderHook, VRH_OVERLAY);
   Vision::Callbacks.OnRenderHook.TriggerCallbacks(&overlay);
   mInOverlay = false;
+  Vision::MeshDrawing.mHookPass = 0;
   mLastFrame.swap(mCurrent);
+  Vision::MeshDrawing.endFrame();
 }
 
 // ---- camera ----

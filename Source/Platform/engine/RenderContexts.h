@@ -5,6 +5,7 @@
 // cleared and drawn into it during its last frame, so pictures can be checked by what they show.
 
 #include "Platform/engine/Math.h"
+#include "Platform/engine/MeshDrawing.h"
 #include "Platform/engine/RefCounter.h"
 #include "Platform/engine/SceneObjects.h"
 #include "Platform/engine/SmartPtr.h"
@@ -85,6 +86,18 @@ public:
   void PrepareEntitiesForRendering(const VisEntityCollection_cl& /*collection*/) {}
   // Draws the entity with the given number of shader assignments into the current target.
   void RenderEntityWithSurfaceShaderList(const VisBaseEntity_cl* entity, int count, const void* list);
+
+  // Mesh buffers drawn from a render hook (MeshDrawing.h); every RenderMeshes between begin and
+  // end is recorded with the matrix, streams, texture, viewport and depth range current then.
+  void BeginMeshRendering();
+  void ResetMeshStreams();
+  void AddMeshStreams(const VisMeshBuffer_cl* buffer, unsigned int streamMask);
+  void SetMeshTransformationMatrix(const hkvMat4& matrix);
+  void BindMeshTexture(VTextureObject* texture, int stage);
+  // Outside begin and end nothing is drawn.
+  void RenderMeshes(const VCompiledShaderPass* pass, VisMBPrimitiveType_e type, int firstPrimitive,
+                    int primitiveCount, int vertexCount);
+  void EndMeshRendering();
 
   // The context whose loop is running, null outside.
   VisRenderContext_cl* GetCurrentContext() const { return mCurrent; }

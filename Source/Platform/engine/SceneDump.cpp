@@ -1,5 +1,6 @@
 #include "Platform/engine/SceneDump.h"
 
+#include "Platform/engine/MeshBuffer.h"
 #include "Platform/engine/Models.h"
 #include "Platform/engine/Render.h"
 #include "Platform/engine/Shaders.h"
@@ -74,6 +75,8 @@ json describe(VisObject3D_cl& object) {
     out["paused"] = effect.IsPaused();
     out["halted"] = effect.IsHalted();
   }
+  if (object.IsOfType(VisMeshBufferObject_cl::GetClassTypeId()))
+    out["mask"] = static_cast<const VisMeshBufferObject_cl&>(object).GetVisibleBitmask();
   if (object.IsOfType(VisParticleGroup_cl::GetClassTypeId()))
     out["mask"] = static_cast<VisParticleGroup_cl&>(object).GetVisibleBitmask();
   if (object.IsOfType(VFmodEventObject::GetClassTypeId())) {

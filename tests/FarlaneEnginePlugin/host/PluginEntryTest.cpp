@@ -71,7 +71,7 @@ TEST(LoadTimeRegistration, RegistersTheThirteenConsoleActionsInTableOrder) {
       expectedTypes.insert(expectedTypes.end(), {"CharacterComponent", "LuaQuest", "LuaRandomEvent"});
   }
   expectedTypes.insert(expectedTypes.end(),
-                       {"RandomAnimationComponent", "RobotAnimationComponent", "ModelPreviewComponent",
+                       {"RandomAnimationComponent", "RobotAnimationComponent", "ModelPreviewComponent", "Planet",
                         "SpaceShipRoomComponent"});
   EXPECT_EQ(types, expectedTypes);
   EXPECT_STREQ(gFarlaneModule.GetTypes()[0]->GetBaseClassName(), "IVObjectComponent");

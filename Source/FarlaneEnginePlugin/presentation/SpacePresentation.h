@@ -1,0 +1,47 @@
+#pragma once
+// The space side of a game's scene: the solar map, the traveller markers, the galaxy map and the
+// station manager, joined to the world, the camera, the player ship and the pointer's picks.
+
+#include "host/GamePresentation.h"
+#include "host/InputManager.h"
+#include "presentation/SpaceScene.h"
+
+#include <memory>
+
+namespace Quill::Farlane {
+
+class GameStateCamera;
+class PlayerShip;
+class SolarMap;
+class SolarTravellerMarkerPool;
+class SpaceStationManager;
+
+// The marker pool as the game manager drives it, with the solar view's pick source (solar map
+// and markers) handed to the input manager while it lives.
+class TravellerMarkers : public TravellerMarkerPresenter {
+public:
+  TravellerMarkers(const SpaceScene& scene, SolarMap* map, InputManager* input);
+  ~TravellerMarkers() override;
+  void connectSignals() override;
+  void clear() override;
+  SolarTravellerMarkerPool& pool() { return *mPool; }
+  const SolarViewPickSource& pickSource() const { return mPickSource; }
+
+private:
+  Planet* findNearestPlanet(float radius, float x, float y);
+  SolarTravellerMarker* findNearestMarker(float radius, float x, float y);
+
+  std::unique_ptr<SolarTravellerMarkerPool> mPool;
+  SolarMap* mMap;
+  InputManager* mInput;
+  SolarViewPickSource mPickSource;
+};
+
+// Builds the maps, markers and station manager of a game into the presentation; nothing for a
+// world that is no GameWorld. Returns the station manager (null when none was built) so that the
+// player ship can dock at it.
+SpaceStationManager* makeSpacePresentation(GameSession& world, GamePresentation& presentation, GameStateCamera* camera);
+// Once the player ship exists: the stations dock and place it, the planets keep clear of it.
+void joinPlayerShip(GamePresentation& presentation, PlayerShip* ship);
+
+}  // namespace Quill::Farlane
