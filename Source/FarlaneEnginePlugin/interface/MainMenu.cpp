@@ -39,6 +39,8 @@ MainMenu::MainMenu() {
   mMovieCallCallback.bind<&MainMenu::onInterfaceCall>(this);
   mFrameCallback.bind<&MainMenu::update>(this);
   mStartCallback.bind<&MainMenu::onStartDue>(this);
+  mCrossSaveFinishedCallback.bind<&MainMenu::sendSlotData>(this);
+  mCrossSaveFinishedCallback.connect(mCrossSave.mFinishedSignal);
 }
 
 MainMenu::~MainMenu() { unloadScene(); }
@@ -61,9 +63,11 @@ void MainMenu::loadScene(VScaleformMovieInstance* movie, bool playIntro) {
   mStartTimer = NoTimer;
   mMovieCallCallback.connect(Game::ScaleformSignal);
   mFrameCallback.connect(Game::UpdateSceneBeginSignal);
+  mCrossSave.init(movie);
 }
 
 void MainMenu::unloadScene() {
+  mCrossSave.unload();
   mMovieCallCallback.disconnectAll();
   mFrameCallback.disconnectAll();
   mMovie = VScaleformMovieInstancePtr();
@@ -137,7 +141,7 @@ void MainMenu::onInterfaceCall(VOnExternalInterfaceCall& call) {
         if (checkSlotLoadable(mChosenSlot)) startLoad();
         break;
       case Button::CrossSave:
-        hkvLog::Warning("Cross save is not available in this build");
+        mCrossSave.show();
         break;
       default:
         break;

@@ -3,6 +3,7 @@
 // "continue" means, the movie the menu draws into and the list of the six save slots.
 
 #include "host/GameMode.h"
+#include "interface/CrossSaveUISync.h"
 
 #include "framework/Signal.h"
 
@@ -79,6 +80,8 @@ public:
   // Slot of the last choice; the system manager sets the last played one at start-up.
   int mChosenSlot = -1;
 
+  CrossSaveUISync& crossSave() { return mCrossSave; }
+
 private:
   void startLoad();
   void playMenuMusic();
@@ -102,6 +105,9 @@ private:
   float mMenuStartTimer = NoTimer;
   bool mIntroRunning = false;
   float mInputDelay = SkipDelay;
+  // The cross-save dialog (button 6); a finished synchronisation refreshes the slot list.
+  CrossSaveUISync mCrossSave;
+  QuillBase::Callback<void (*)()> mCrossSaveFinishedCallback{0};
 };
 
 }  // namespace Quill::Farlane

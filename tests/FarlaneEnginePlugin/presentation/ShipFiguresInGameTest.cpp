@@ -1,0 +1,163 @@
+// The figures of a running game in the player ship: the crew's, built from the shipped part
+// files, and the passengers', walked by their own walker, dressed in their style's texture, with a
+// mood bubble, hidden at stations and gone when they leave.
+#include "presentation/PassengerFigures.h"
+
+#include "../host/RunningGameTest.h"
+#include "host/GameWorldSession.h"
+#include "online/PlayerProfileImpl.h"
+#include "presentation/BubbleComponent.h"
+#include "presentation/CharacterComponent.h"
+#include "presentation/CrewPresentation.h"
+#include "simulation/crew/PresentedCharacter.h"
+#include "presentation/PlayerShip.h"
+#include "simulation/crew/Passenger.h"
+#include "simulation/world/GameWorld.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace Quill::Farlane;
+using Quill::FarlaneBase::GameWorld;
+using Quill::FarlaneBase::MovementPath;
+using Quill::FarlaneBase::PassengerStyle;
+using Quill::FarlaneBase::PassengerType;
+using Quill::FarlaneBase::PathNode;
+using Quill::FarlaneBase::PresentedCrewMember;
+using Quill::FarlaneBase::RoomType;
+using Quill::FarlaneBase::ShipInterior;
+using Quill::FarlaneBase::TempRooms;
+using Passenger = Quill::FarlaneBase::Passenger;
+using Player = Quill::FarlaneBase::Player;
+
+constexpr std::uint32_t OwnerQuest = 11;
+
+class ShipFiguresInGameTest : public OrvantaTest::RunningGameTest {
+protected:
+  void SetUp() override {
+    RunningGameTest::SetUp();
+    GameSessionFactory::Installed = mPreviousFactory;  // the real world
+    PlayerProfileImpl::CreatePlayerProfile();
+    GameManager& manager = create(GameMode::NewCampaignGame, 1);
+    untilGenerated(manager);
+    mMovie->ExternalCall("guiLoaded_main");
+    frames(1);
+    world = &dynamic_cast<GameWorldSession*>(manager.getWorld())->world();
+    ship = dynamic_cast<Quill::Farlane::PlayerShip*>(manager.getPresentation().playerShip.get());
+  }
+  void TearDown() override {
+    RunningGameTest::TearDown();
+    PlayerProfileImpl::DestroyPlayerProfile();
+  }
+  // Seats for the passengers: passenger bays wherever they fit.
+  void placeBays(int count) {
+    const RoomType& type = *world->mShipCatalogue.getCurrentRoomType(TempRooms::PassengerBay);
+    ShipInterior& interior = world->mPlayerShip.interior();
+    for (int row = 0; row < interior.rows() && count > 0; ++row)
+      for (int column = 0; column < interior.columns() && count > 0; ++column)
+        if (interior.canPlaceRoom(column, type.mPlacementFlag, row, type.mWidth, nullptr) &&
+            interior.addRoom(column, row, type, true))
+          --count;
+    ASSERT_EQ(count, 0) << "no room for the bays";
+  }
+  static CharacterComponent* figureOn(VisBaseEntity_cl* body) {
+    return static_cast<CharacterComponent*>(body->GetComponentOfType(CharacterComponent::GetClassTypeId()));
+  }
+  static std::string textureOf(VisBaseEntity_cl* body) {
+    VisSurfaceTextureSet_cl* set = body->GetCustomTextureSet();
+    VTextureObject* texture = set ? set->GetTexture(0, 0) : nullptr;
+    return texture ? texture->GetFilename() : "";
+  }
+
+  GameWorld* world = nullptr;
+  Quill::Farlane::PlayerShip* ship = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ShipFiguresInGameTest, BoardingPassengersBecomeDressedFiguresAndLeavingOnesGo) {
+  ASSERT_NE(ship, nullptr);
+  placeBays(2);
+  Player& player = world->mPlayer;
+  ASSERT_TRUE(player.addStyledPassengers(1, PassengerStyle::DressedPassenger, OwnerQuest, PassengerType::NormalPassenger, 1));
+  ASSERT_TRUE(player.addStyledPassengers(1, PassengerStyle::DefaultRandomPassenger, OwnerQuest, PassengerType::NormalPassenger, 0));
+  ASSERT_EQ(ship->passengerFigures().size(), 2u);
+
+  const struct {
+    const char* key;
+    const char* texture;
+  } expected[] = {{"passenger_woman", "textures/characters/passengers_dressed.tga"},
+                  {"passenger_man", ""}};  // the random style has no texture of its own
+  for (std::size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    VisBaseEntity_cl* body = ship->passengerFigures()[i].body;
+    EXPECT_STREQ(body->GetObjectKey(), expected[i].key);
+    EXPECT_EQ(textureOf(body), expected[i].texture);
+    CharacterComponent* figure = figureOn(body);
+    ASSERT_NE(figure, nullptr);
+    EXPECT_NE(body->GetComponentOfType(BubbleComponent::GetClassTypeId()), nullptr);
+    // Docked at the start station: nobody sees them.
+    EXPECT_EQ(figure->visibleMask(), 0u);
+  }
+
+  // The figure walks with its passenger's own walker.
+  Passenger* first = ship->passengerFigures()[0].passenger;
+  VisBaseEntity_cl* firstBody = ship->passengerFigures()[0].body;
+  MovementPath& path = first->movement().mPath;
+  path.mNodes.assign(1, PathNode{});
+  path.mCurrentNode = 0;
+  path.mPosition[0] = 4.5f, path.mPosition[1] = 0.25f, path.mPosition[2] = -2.0f;
+  first->movement().mMovedSignal.emit(path);
+  EXPECT_FLOAT_EQ(firstBody->GetLocalPosition().x, 4.5f);
+  EXPECT_FLOAT_EQ(firstBody->GetLocalPosition().z, -2.0f);
+
+  // Under way the ship shows its passengers.
+  player.mPassengerStateChangedSignal.emit(true);
+  EXPECT_EQ(figureOn(firstBody)->visibleMask(), CharacterComponent::ShownMask);
+
+  // Binding the ship again announces the passengers again: still one figure each.
+  ship->setShip(&world->mPlayerShip);
+  EXPECT_EQ(ship->passengerFigures().size(), 2u);
+
+  ASSERT_TRUE(player.removePassengers(OwnerQuest, 0));
+  EXPECT_TRUE(ship->passengerFigures().empty());
+  EXPECT_FALSE(Vision::Game.Contains(firstBody));
+}
+
+// The start crew of a new game stands in the ship as figures assembled from the shipped parts:
+// a body with its head on the shoulder bone and a pass photo of the portrait copy.
+TEST_F(ShipFiguresInGameTest, TheStartCrewGetsFiguresBuiltFromTheShippedParts) {
+  auto* crew = dynamic_cast<CrewPresentation*>(GameManager::GlobalManager().getPresentation().crewFigures.get());
+  ASSERT_NE(crew, nullptr);
+  ASSERT_NE(crew->manager(), nullptr);
+  std::vector<int> slots;
+  for (int slot = 0; slot < CrewCharacterManager::SlotCount; ++slot) {
+    auto* member = dynamic_cast<PresentedCrewMember*>(world->mPlayer.getCrewMember(slot));
+    if (member && member->presentedEmployed()) slots.push_back(slot);
+  }
+  ASSERT_FALSE(slots.empty());
+  for (int i = 0; i < 300 && crew->kit().slotsInUse() + crew->manager()->pendingIds().size() > 0; ++i) frames(1);
+  EXPECT_EQ(crew->kit().slotsInUse(), 0);
+  EXPECT_TRUE(crew->manager()->pendingIds().empty());
+  for (int slot : slots) {
+    SCOPED_TRACE(slot);
+    CharacterComponent* figure = crew->manager()->figure(slot);
+    ASSERT_NE(figure, nullptr);
+    auto* body = static_cast<VisBaseEntity_cl*>(figure->GetOwner());
+    EXPECT_EQ(std::string(body->GetObjectKey()).rfind("s_", 0), 0u) << body->GetObjectKey();
+    EXPECT_EQ(body->GetParent(), ship->shipModel());
+    // The head hangs on the body's shoulder bone.
+    bool headOnShoulder = false;
+    for (int c = 0; c < body->GetNumChildren(); ++c) {
+      auto* proxy = dynamic_cast<VSkeletalBoneProxyObject*>(body->GetChild(c));
+      if (proxy && std::string(proxy->GetBoneName()) == "_Shoulder" && proxy->GetNumChildren() > 0)
+        headOnShoulder = std::string(proxy->GetChild(0)->GetObjectKey()).find("_head") != std::string::npos;
+    }
+    EXPECT_TRUE(headOnShoulder);
+    const auto identity = dynamic_cast<PresentedCrewMember*>(world->mPlayer.getCrewMember(slot))->presentedIdentity();
+    const BuiltCharacter* built = crew->kit().findCached(identity.mId);
+    ASSERT_NE(built, nullptr);
+    EXPECT_NE(built->mPassPhoto.get(), nullptr);
+  }
+}
