@@ -391,6 +391,14 @@ void CloudSaveSync::update(float dt) {
     if (mCompletionWait <= 0.0f) return abandon("the backend never confirmed the upload");
   }
   if (mDownloadRunning && mProfile.downloadTask().GetState() == TASKSTATE_FINISHED) onDownloadFinished();
+  // A transfer of an ended synchronisation may still hold its task: the queue goes on once it is free.
+  const auto busy = [](const VThreadedTask& task) {
+    return task.GetState() == TASKSTATE_PENDING || task.GetState() == TASKSTATE_INPROGRESS;
+  };
+  if (!mConflicts.empty()) return;  // transfers wait for the player's choices
+  if (!mDownloadRunning && !mWaitingForDownloadUrl && !mProfile.downloadQueue().empty() && !busy(mProfile.downloadTask()))
+    startNextDownload();
+  if (mUpload == Upload::Idle && !mUploadQueue.empty() && !busy(upload)) startNextUpload();
 }
 
 // ---- profile merge ----

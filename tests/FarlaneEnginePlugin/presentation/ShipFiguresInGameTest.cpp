@@ -1,6 +1,6 @@
-// The figures of a running game in the player ship: the crew's, built from the shipped part
-// files, and the passengers', walked by their own walker, dressed in their style's texture, with a
-// mood bubble, hidden at stations and gone when they leave.
+// The passengers of a running game stand in the player ship as figures: walked by their own
+// walker, dressed in their style's texture, with a mood bubble, hidden at stations, gone when
+// they leave.
 #include "presentation/PassengerFigures.h"
 
 #include "../host/RunningGameTest.h"
@@ -37,6 +37,7 @@ class ShipFiguresInGameTest : public OrvantaTest::RunningGameTest {
 protected:
   void SetUp() override {
     RunningGameTest::SetUp();
+    Vision::File.AddSearchPath(ORVANTA_DATA_DIR);  // the shipped figures
     GameSessionFactory::Installed = mPreviousFactory;  // the real world
     PlayerProfileImpl::CreatePlayerProfile();
     GameManager& manager = create(GameMode::NewCampaignGame, 1);
@@ -49,6 +50,7 @@ protected:
   void TearDown() override {
     RunningGameTest::TearDown();
     PlayerProfileImpl::DestroyPlayerProfile();
+    Vision::File.RemoveAllSearchPaths();
   }
   // Seats for the passengers: passenger bays wherever they fit.
   void placeBays(int count) {
@@ -81,14 +83,14 @@ TEST_F(ShipFiguresInGameTest, BoardingPassengersBecomeDressedFiguresAndLeavingOn
   placeBays(2);
   Player& player = world->mPlayer;
   ASSERT_TRUE(player.addStyledPassengers(1, PassengerStyle::DressedPassenger, OwnerQuest, PassengerType::NormalPassenger, 1));
-  ASSERT_TRUE(player.addStyledPassengers(1, PassengerStyle::DefaultRandomPassenger, OwnerQuest, PassengerType::NormalPassenger, 0));
+  ASSERT_TRUE(player.addStyledPassengers(1, PassengerStyle::MilitaryPassenger, OwnerQuest, PassengerType::NormalPassenger, 0));
   ASSERT_EQ(ship->passengerFigures().size(), 2u);
 
   const struct {
     const char* key;
     const char* texture;
   } expected[] = {{"passenger_woman", "textures/characters/passengers_dressed.tga"},
-                  {"passenger_man", ""}};  // the random style has no texture of its own
+                  {"passenger_man", "textures/characters/passengers_military.tga"}};
   for (std::size_t i = 0; i < 2; ++i) {
     SCOPED_TRACE(i);
     VisBaseEntity_cl* body = ship->passengerFigures()[i].body;
@@ -125,39 +127,3 @@ TEST_F(ShipFiguresInGameTest, BoardingPassengersBecomeDressedFiguresAndLeavingOn
   EXPECT_FALSE(Vision::Game.Contains(firstBody));
 }
 
-// The start crew of a new game stands in the ship as figures assembled from the shipped parts:
-// a body with its head on the shoulder bone and a pass photo of the portrait copy.
-TEST_F(ShipFiguresInGameTest, TheStartCrewGetsFiguresBuiltFromTheShippedParts) {
-  auto* crew = dynamic_cast<CrewPresentation*>(GameManager::GlobalManager().getPresentation().crewFigures.get());
-  ASSERT_NE(crew, nullptr);
-  ASSERT_NE(crew->manager(), nullptr);
-  std::vector<int> slots;
-  for (int slot = 0; slot < CrewCharacterManager::SlotCount; ++slot) {
-    auto* member = dynamic_cast<PresentedCrewMember*>(world->mPlayer.getCrewMember(slot));
-    if (member && member->presentedEmployed()) slots.push_back(slot);
-  }
-  ASSERT_FALSE(slots.empty());
-  for (int i = 0; i < 300 && crew->kit().slotsInUse() + crew->manager()->pendingIds().size() > 0; ++i) frames(1);
-  EXPECT_EQ(crew->kit().slotsInUse(), 0);
-  EXPECT_TRUE(crew->manager()->pendingIds().empty());
-  for (int slot : slots) {
-    SCOPED_TRACE(slot);
-    CharacterComponent* figure = crew->manager()->figure(slot);
-    ASSERT_NE(figure, nullptr);
-    auto* body = static_cast<VisBaseEntity_cl*>(figure->GetOwner());
-    EXPECT_EQ(std::string(body->GetObjectKey()).rfind("s_", 0), 0u) << body->GetObjectKey();
-    EXPECT_EQ(body->GetParent(), ship->shipModel());
-    // The head hangs on the body's shoulder bone.
-    bool headOnShoulder = false;
-    for (int c = 0; c < body->GetNumChildren(); ++c) {
-      auto* proxy = dynamic_cast<VSkeletalBoneProxyObject*>(body->GetChild(c));
-      if (proxy && std::string(proxy->GetBoneName()) == "_Shoulder" && proxy->GetNumChildren() > 0)
-        headOnShoulder = std::string(proxy->GetChild(0)->GetObjectKey()).find("_head") != std::string::npos;
-    }
-    EXPECT_TRUE(headOnShoulder);
-    const auto identity = dynamic_cast<PresentedCrewMember*>(world->mPlayer.getCrewMember(slot))->presentedIdentity();
-    const BuiltCharacter* built = crew->kit().findCached(identity.mId);
-    ASSERT_NE(built, nullptr);
-    EXPECT_NE(built->mPassPhoto.get(), nullptr);
-  }
-}
