@@ -6,23 +6,14 @@ catalogue (RoomTypeTable.cpp), the ship prefab names from ShipModelTable.cpp. Ru
 repository root; it overwrites what it writes and nothing else."""
 import os
 import re
-import struct
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from asset_files import DATA, tga, write  # noqa: E402
 
 ROOT = os.getcwd()
-DATA = os.path.join(ROOT, "Data")
 SHIPS_SRC = os.path.join(ROOT, "Source/FarlaneEnginePlugin/simulation/ships")
 
-
-def write(path, text, binary=False):
-    full = os.path.join(DATA, path)
-    os.makedirs(os.path.dirname(full), exist_ok=True)
-    with open(full, "wb" if binary else "w") as f:
-        f.write(text)
-
-
-def tga(width, height, bgra):
-    header = struct.pack("<BBBHHBHHHHBB", 0, 0, 2, 0, 0, 0, 0, 0, width, height, 32, 0x28)
-    return header + bytes(bgra) * (width * height)
 
 
 # ---- kinds of the room catalogue ----
@@ -159,9 +150,7 @@ entity key=socket model=models/rooms/room.model
 write("prefabs/rooms/lift_lvl1.vprefab", "# A lift shaft between two decks.\nvprefab 1\nentity key=lift model=models/props/prop.model\n")
 write("prefabs/props/cargobox_A.vprefab", "# One unit of cargo.\nvprefab 1\nentity key=cargobox model=models/props/prop.model\n")
 write("prefabs/props/ammobox_low.vprefab", "# Sixty units of ammunition.\nvprefab 1\nentity key=ammobox model=models/props/prop.model\n")
-for who in ("man", "woman"):
-    write("prefabs/characters/passengers/passenger_%s.vprefab" % who,
-          "# A passenger figure.\nvprefab 1\nentity key=passenger_%s model=models/characters/passenger.model\n" % who)
+# The passenger figures are written with the other character figures (character_assets.py).
 
 # ---- add-ons of the room kinds ----
 write("ships/room_addons.vaddons", """# What hangs outside the hull for a room kind: kind 0 in any row, 1 in the first row, 2 in the

@@ -3,6 +3,7 @@
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -19,7 +20,10 @@
 #include <sys/socket.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <deque>
+#include <functional>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -182,12 +186,17 @@ public:
 
   void acceptLoop();
   void serve(tcp::socket socket);
-  std::string issue(const std::string& kind, const std::string& fileKey);
+  // A one-time URL; an upload URL issued to a service session tells that session when its file is stored.
+  std::string issue(const std::string& kind, const std::string& fileKey, int session = -1);
+  std::string issueLocked(const std::string& kind, const std::string& fileKey, int session);
   // The file key of a one-time token of that kind, consuming it.
   std::optional<std::string> redeem(const std::string& kind, const std::string& token);
   http::response<http::string_body> handle(const http::request<http::string_body>& request);
-  void serveService(ssl::stream<tcp::socket>& stream, const http::request<http::string_body>& request);
-  json answer(const json& request, std::string& sessionUser);
+  void serveService(ssl::stream<tcp::socket>& stream, const http::request<http::string_body>& request,
+                    asio::io_context& context);
+  // The reply frame to one service request.
+  std::string answer(const json& request, std::string& sessionUser, int session);
+  json answerEvent(const json& request, const std::string& user, json reply);
 
   struct Account {
     std::string salt;
@@ -210,7 +219,25 @@ public:
   std::condition_variable stopped;
   std::atomic<bool> stopping{false};
   std::map<std::string, std::string> files;
-  std::map<std::string, std::pair<std::string, std::string>> tokens;  // token -> {kind, file key}
+  struct Token {
+    std::string kind;
+    std::string fileKey;
+    int session = -1;  // the service session that asked for an upload URL
+  };
+  std::map<std::string, Token> tokens;
+  // What the service keeps per account.
+  struct Stored {
+    json slots = json::object();  // slot number (as text) -> record
+    long long counter = 0;
+    std::set<int> tutorials;
+    json achievements = json::array();
+  };
+  std::map<std::string, Stored> stored;
+  std::map<std::string, ScriptedReply> scripted;
+  std::map<std::string, int> serviceCounts;
+  bool withholdComplete = false;
+  std::map<int, std::vector<std::string>> pushes;  // session -> frames waiting to be pushed
+  int nextSession = 1;
   Fault fault = Fault::None;
   std::uint64_t oversizeBytes = 8u * 1024u * 1024u;
   int requests = 0;
@@ -288,7 +315,12 @@ void LoopbackBackend::Impl::acceptLoop() {
   }
 }
 
-void LoopbackBackend::Impl::serve(tcp::socket socket) {
+void LoopbackBackend::Impl::serve(tcp::socket accepted) {
+  // Each connection runs its own io_context, so a service session can read and push on one thread.
+  asio::io_context own;
+  boost::system::error_code released;
+  tcp::socket socket(own);
+  socket.assign(tcp::v4(), accepted.release(released));
   const int fd = socket.native_handle();
   Fault now;
   {
@@ -349,7 +381,7 @@ void LoopbackBackend::Impl::serve(tcp::socket socket) {
         }
         asio::write(stream, asio::buffer(head), ec);
       } else if ((now == Fault::None || now == Fault::SilentService) && websocket::is_upgrade(request)) {
-        serveService(stream, request);
+        serveService(stream, request, own);
       } else if (now == Fault::None) {
         auto reply = handle(request);
         reply.keep_alive(false);
@@ -369,7 +401,8 @@ void LoopbackBackend::Impl::serve(tcp::socket socket) {
 }
 
 void LoopbackBackend::Impl::serveService(ssl::stream<tcp::socket>& stream,
-                                          const http::request<http::string_body>& request) {
+                                          const http::request<http::string_body>& request,
+                                          asio::io_context& context) {
   const std::string target(request.target());
   if (target != "/ws/" + options.apiKey) {
     http::response<http::string_body> reply{http::status::forbidden, request.version()};
@@ -404,30 +437,87 @@ void LoopbackBackend::Impl::serveService(ssl::stream<tcp::socket>& stream,
     }
     ws.write(asio::buffer(json{{"@class", ".AuthenticatedConnectResponse"}, {"sessionId", randomToken()}}.dump()));
     std::string sessionUser;
-    for (;;) {
-      ws.read(buffer);
-      json incoming = json::parse(boost::beast::buffers_to_string(buffer.data()), nullptr, false);
-      buffer.consume(buffer.size());
-      {
-        std::lock_guard<std::mutex> lock(mutex);
-        ++requests;
-        if (fault == Fault::SilentService) continue;
-        if (fault == Fault::Cut) return;
-      }
-      json reply = answer(incoming, sessionUser);
-      ws.write(asio::buffer(reply.dump()));
+    int session = 0;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      session = nextSession++;
     }
+    // Replies and pushed messages leave through one queue; reads, writes and the push check all
+    // run on this connection's thread.
+    asio::steady_timer pushCheck(context);
+    std::deque<std::string> outbox;
+    bool writing = false;
+    bool closed = false;
+    const auto close = [&] {
+      closed = true;
+      pushCheck.cancel();
+      boost::system::error_code ignored;
+      boost::beast::get_lowest_layer(ws).close(ignored);
+    };
+    std::function<void()> pump = [&] {
+      if (writing || closed || outbox.empty()) return;
+      writing = true;
+      ws.async_write(asio::buffer(outbox.front()), [&](boost::system::error_code ec, std::size_t) {
+        writing = false;
+        if (ec) return close();
+        outbox.pop_front();
+        pump();
+      });
+    };
+    std::function<void()> readNext = [&] {
+      ws.async_read(buffer, [&](boost::system::error_code ec, std::size_t) {
+        if (ec) return close();
+        json incoming = json::parse(boost::beast::buffers_to_string(buffer.data()), nullptr, false);
+        buffer.consume(buffer.size());
+        Fault now;
+        {
+          std::lock_guard<std::mutex> lock(mutex);
+          ++requests;
+          now = fault;
+        }
+        if (now == Fault::Cut) return close();
+        if (now != Fault::SilentService) {
+          outbox.push_back(answer(incoming, sessionUser, session));
+          pump();
+        }
+        readNext();
+      });
+    };
+    std::function<void()> checkPushes = [&] {
+      pushCheck.expires_after(std::chrono::milliseconds(10));
+      pushCheck.async_wait([&](boost::system::error_code ec) {
+        if (ec || closed) return;
+        if (stopping) return close();
+        {
+          std::lock_guard<std::mutex> lock(mutex);
+          auto it = pushes.find(session);
+          if (it != pushes.end()) {
+            for (std::string& frame : it->second) outbox.push_back(std::move(frame));
+            pushes.erase(it);
+          }
+        }
+        pump();
+        checkPushes();
+      });
+    };
+    readNext();
+    checkPushes();
+    context.run();
+    std::lock_guard<std::mutex> lock(mutex);
+    pushes.erase(session);
   } catch (const boost::system::system_error&) {
     // The game went away or the connection was cut: the session ends.
   }
 }
 
-json LoopbackBackend::Impl::answer(const json& request, std::string& sessionUser) {
+std::string LoopbackBackend::Impl::answer(const json& request, std::string& sessionUser, int session) {
   if (!request.is_object() || !request.contains("@class") || !request["@class"].is_string())
-    return {{"@class", ".ErrorResponse"}, {"error", {{"@class", "REQUIRED"}}}};
+    return json{{"@class", ".ErrorResponse"}, {"error", {{"@class", "REQUIRED"}}}}.dump();
   const std::string kind = request["@class"];
   json reply = {{"@class", kind.substr(0, kind.size() - std::string("Request").size()) + "Response"}};
   if (request.contains("requestId")) reply["requestId"] = request["requestId"];
+  const std::string eventKey =
+      request.contains("eventKey") && request["eventKey"].is_string() ? request["eventKey"].get<std::string>() : "";
   auto text = [&request](const char* name) {
     return request.contains(name) && request[name].is_string() ? request[name].get<std::string>() : std::string();
   };
@@ -438,6 +528,18 @@ json LoopbackBackend::Impl::answer(const json& request, std::string& sessionUser
     reply["displayName"] = accounts[userName].displayName;
   };
   std::lock_guard<std::mutex> lock(mutex);
+  const std::string what = eventKey.empty() ? kind : eventKey;
+  ++serviceCounts[what];
+  if (auto it = scripted.find(what); it != scripted.end()) {
+    json frame = json::parse(it->second.frame, nullptr, false);
+    if (!frame.is_object()) return it->second.frame;
+    if (request.contains("requestId")) frame["requestId"] = request["requestId"];
+    return frame.dump();
+  }
+  if (kind != ".RegistrationRequest" && kind != ".AuthenticationRequest" && !accounts.count(sessionUser)) {
+    reply["error"] = {{"authentication", "NOTAUTHORIZED"}};
+    return reply.dump();
+  }
   if (kind == ".RegistrationRequest") {
     const std::string userName = text("userName"), password = text("password");
     if (userName.empty() || password.empty()) {
@@ -471,16 +573,95 @@ json LoopbackBackend::Impl::answer(const json& request, std::string& sessionUser
       it->second.salt = randomToken();
       it->second.hash = passwordHash(text("newPassword"), it->second.salt);
     }
+  } else if (kind == ".LogEventRequest") {
+    reply = answerEvent(request, sessionUser, reply);
+  } else if (kind == ".GetUploadUrlRequest") {
+    reply["url"] = issueLocked("upload", randomToken(), session);
+  } else if (kind == ".GetUploadedRequest") {
+    const std::string id = text("uploadId");
+    if (id.empty() || !files.count(id)) reply["error"] = {{"uploadId", "INVALID"}};
+    else reply["url"] = issueLocked("download", id, -1);
   } else {
     reply["error"] = {{"@class", "UNKNOWN"}};
+  }
+  return reply.dump();
+}
+
+// The events of the save synchronisation and the profile merge. Slot numbers are 0..5; every
+// change of the slot records raises the account's save counter.
+json LoopbackBackend::Impl::answerEvent(const json& request, const std::string& user, json reply) {
+  Stored& mine = stored[user];
+  auto number = [&request](const char* name) -> std::optional<long long> {
+    if (!request.contains(name) || !request[name].is_number_integer()) return std::nullopt;
+    return request[name].get<long long>();
+  };
+  auto slotNumber = [&]() -> std::optional<int> {
+    auto slot = number("SLOT_NR");
+    if (!slot || *slot < 0 || *slot > 5) return std::nullopt;
+    return static_cast<int>(*slot);
+  };
+  auto data = [&reply](json value) { reply["scriptData"] = {{"data", std::move(value)}}; };
+  const std::string key = request.value("eventKey", "");
+  if (key == "GET_ALL_SAVEDATA") {
+    json slots = json::array();
+    for (const auto& [slot, record] : mine.slots.items()) slots.push_back(record);
+    data({{"slots", slots}});
+  } else if (key == "SET_SAVDATA") {
+    const auto slot = slotNumber();
+    const auto gameId = number("GAME_ID"), playtime = number("PLAYTIME");
+    const bool named = request.contains("SHIP_NAME") && request["SHIP_NAME"].is_string();
+    const std::string upload = request.value("UPLOAD_ID", "");
+    if (!slot || !gameId || !playtime || !named || !files.count(upload)) {
+      reply["error"] = {{"SET_SAVDATA", "INVALID"}};
+    } else {
+      mine.slots[std::to_string(*slot)] = {{"slotNumber", *slot},       {"playtime", *playtime},
+                                           {"gameID", *gameId},         {"shipName", request["SHIP_NAME"]},
+                                           {"uploadID", upload}};
+      ++mine.counter;
+    }
+  } else if (key == "DEL_SAVE_SLOT") {
+    const auto slot = slotNumber();
+    if (!slot) {
+      reply["error"] = {{"DEL_SAVE_SLOT", "INVALID"}};
+    } else {
+      mine.slots.erase(std::to_string(*slot));
+      ++mine.counter;
+    }
+  } else if (key == "SAVE_GET_COUNTER") {
+    data(mine.counter);
+  } else if (key == "TUT_GET_SHOWN") {
+    data({{"shownTutorials", mine.tutorials}});
+  } else if (key == "TUTS_SET_SHOWN") {
+    const json ids = json::parse(request.value("TUTS_JSON", ""), nullptr, false);
+    if (!ids.is_array()) {
+      reply["error"] = {{"TUTS_JSON", "INVALID"}};
+    } else {
+      for (const auto& id : ids)
+        if (id.is_number_integer() && id.get<long long>() >= 0 && id.get<long long>() <= 60)
+          mine.tutorials.insert(id.get<int>());
+    }
+  } else if (key == "TUT_RESET_SHOWN") {
+    mine.tutorials.clear();
+  } else if (key == "GET_ACHIEVEMENTS") {
+    data({{"achievements", mine.achievements}});
+  } else if (key == "SET_ACHIEVEMENTS") {
+    const json list = json::parse(request.value("ACHIEVEMENTS", ""), nullptr, false);
+    if (!list.is_array()) reply["error"] = {{"ACHIEVEMENTS", "INVALID"}};
+    else mine.achievements = list;
+  } else {
+    reply["error"] = {{"eventKey", "UNKNOWN"}};
   }
   return reply;
 }
 
-std::string LoopbackBackend::Impl::issue(const std::string& kind, const std::string& fileKey) {
-  const std::string token = randomToken();
+std::string LoopbackBackend::Impl::issue(const std::string& kind, const std::string& fileKey, int session) {
   std::lock_guard<std::mutex> lock(mutex);
-  tokens[token] = {kind, fileKey};
+  return issueLocked(kind, fileKey, session);
+}
+
+std::string LoopbackBackend::Impl::issueLocked(const std::string& kind, const std::string& fileKey, int session) {
+  const std::string token = randomToken();
+  tokens[token] = {kind, fileKey, session};
   return "https://127.0.0.1:" + std::to_string(port) + "/" + kind + "/" + token;
 }
 
@@ -488,10 +669,10 @@ std::optional<std::string> LoopbackBackend::Impl::redeem(const std::string& kind
   std::lock_guard<std::mutex> lock(mutex);
   auto it = tokens.find(token);
   if (it == tokens.end()) return std::nullopt;
-  auto [tokenKind, fileKey] = it->second;
+  const Token used = it->second;
   tokens.erase(it);
-  if (tokenKind != kind) return std::nullopt;
-  return fileKey;
+  if (used.kind != kind) return std::nullopt;
+  return used.fileKey;
 }
 
 http::response<http::string_body> LoopbackBackend::Impl::handle(const http::request<http::string_body>& request) {
@@ -507,12 +688,21 @@ http::response<http::string_body> LoopbackBackend::Impl::handle(const http::requ
   const std::string download = "/download/";
   if (target.rfind(upload, 0) == 0) {
     if (request.method() != http::verb::post) return fail(http::status::method_not_allowed, "POST only");
+    int session = -1;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      auto it = tokens.find(target.substr(upload.size()));
+      if (it != tokens.end()) session = it->second.session;
+    }
     const auto key = redeem("upload", target.substr(upload.size()));
     if (!key) return fail(http::status::forbidden, "unknown or used upload URL");
     const auto content = multipartField(std::string(request[http::field::content_type]), request.body(), "file");
     if (!content) return fail(http::status::bad_request, "no form field \"file\"");
     std::lock_guard<std::mutex> lock(mutex);
     files[*key] = *content;
+    // The uploader hears that its file is stored, under the id its slot record will name.
+    if (session > 0 && !withholdComplete)
+      pushes[session].push_back(json{{"@class", ".UploadCompleteMessage"}, {"uploadId", *key}}.dump());
     reply.set(http::field::content_type, "application/json");
     reply.body() = "{}";
     return reply;
@@ -586,6 +776,55 @@ bool LoopbackBackend::passwordMatches(const std::string& userName, const std::st
 int LoopbackBackend::authenticatedConnectionCount() const {
   std::lock_guard<std::mutex> lock(mImpl->mutex);
   return mImpl->authenticatedConnections;
+}
+
+std::string LoopbackBackend::slotRecords(const std::string& userName) const {
+  std::lock_guard<std::mutex> lock(mImpl->mutex);
+  json slots = json::array();
+  auto it = mImpl->stored.find(userName);
+  if (it != mImpl->stored.end())
+    for (const auto& [slot, record] : it->second.slots.items()) slots.push_back(record);
+  return slots.dump();
+}
+
+long long LoopbackBackend::saveCounter(const std::string& userName) const {
+  std::lock_guard<std::mutex> lock(mImpl->mutex);
+  auto it = mImpl->stored.find(userName);
+  return it == mImpl->stored.end() ? 0 : it->second.counter;
+}
+
+std::string LoopbackBackend::shownTutorials(const std::string& userName) const {
+  std::lock_guard<std::mutex> lock(mImpl->mutex);
+  auto it = mImpl->stored.find(userName);
+  return it == mImpl->stored.end() ? "[]" : json(it->second.tutorials).dump();
+}
+
+std::string LoopbackBackend::achievements(const std::string& userName) const {
+  std::lock_guard<std::mutex> lock(mImpl->mutex);
+  auto it = mImpl->stored.find(userName);
+  return it == mImpl->stored.end() ? "[]" : it->second.achievements.dump();
+}
+
+void LoopbackBackend::setAchievements(const std::string& userName, const std::string& text) {
+  std::lock_guard<std::mutex> lock(mImpl->mutex);
+  mImpl->stored[userName].achievements = json::parse(text, nullptr, false);
+}
+
+void LoopbackBackend::scriptReply(const std::string& eventOrClass, ScriptedReply reply) {
+  std::lock_guard<std::mutex> lock(mImpl->mutex);
+  if (reply.frame.empty()) mImpl->scripted.erase(eventOrClass);
+  else mImpl->scripted[eventOrClass] = std::move(reply);
+}
+
+void LoopbackBackend::withholdUploadComplete(bool withhold) {
+  std::lock_guard<std::mutex> lock(mImpl->mutex);
+  mImpl->withholdComplete = withhold;
+}
+
+int LoopbackBackend::serviceRequestCount(const std::string& eventOrClass) const {
+  std::lock_guard<std::mutex> lock(mImpl->mutex);
+  auto it = mImpl->serviceCounts.find(eventOrClass);
+  return it == mImpl->serviceCounts.end() ? 0 : it->second;
 }
 
 }  // namespace OrvantaTools

@@ -27,6 +27,13 @@ public:
     SilentService,  // the service connection authenticates, then answers no request
   };
 
+  // How the service answers one kind of request (an event key such as "GET_ALL_SAVEDATA", or a
+  // request class such as ".GetUploadUrlRequest") instead of by its rules.
+  struct ScriptedReply {
+    // Sent as the reply frame: a JSON object gets the request's id, anything else goes out as is.
+    std::string frame;
+  };
+
   struct Options {
     // The name the server certificate is made out to: an IP address or a DNS name.
     std::string certificateHost = "127.0.0.1";
@@ -65,6 +72,20 @@ public:
   bool passwordMatches(const std::string& userName, const std::string& password) const;
   // Service connections that passed the nonce check so far.
   int authenticatedConnectionCount() const;
+
+  // What the service keeps per account, as JSON text: the slot records (array), the save counter,
+  // the shown tutorials (array), the achievements (array as last stored).
+  std::string slotRecords(const std::string& userName) const;
+  long long saveCounter(const std::string& userName) const;
+  std::string shownTutorials(const std::string& userName) const;
+  std::string achievements(const std::string& userName) const;
+  void setAchievements(const std::string& userName, const std::string& json);
+  // Replaces the service's answer to one kind of request; an empty frame restores its rules.
+  void scriptReply(const std::string& eventOrClass, ScriptedReply reply);
+  // Stored uploads are not announced to the uploader (the completion message never comes).
+  void withholdUploadComplete(bool withhold);
+  // Service requests by event key or class, counted as they arrive.
+  int serviceRequestCount(const std::string& eventOrClass) const;
 
   class Impl;
 

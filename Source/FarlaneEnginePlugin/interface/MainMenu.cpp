@@ -46,6 +46,8 @@ MainMenu::MainMenu() {
   mStartCallback.bind<&MainMenu::onStartDue>(this);
   mSceneUnloadedCallback.bind<&MainMenu::onSceneUnloaded>(this);
   Game::AfterSceneUnloadedSignal.connect(mSceneUnloadedCallback);
+  mCrossSaveFinishedCallback.bind<&MainMenu::sendSlotData>(this);
+  mCrossSaveFinishedCallback.connect(mCrossSave.mFinishedSignal);
 }
 
 MainMenu::~MainMenu() { unloadScene(); }
@@ -84,9 +86,11 @@ void MainMenu::loadScene(VScaleformMovieInstance* movie, bool playIntro) {
   mStartTimer = NoTimer;
   mMovieCallCallback.connect(Game::ScaleformSignal);
   mFrameCallback.connect(Game::UpdateSceneBeginSignal);
+  mCrossSave.init(movie);
 }
 
 void MainMenu::unloadScene() {
+  mCrossSave.unload();
   mMovieCallCallback.disconnectAll();
   mFrameCallback.disconnectAll();
   unloadSceneObjects();
@@ -208,7 +212,7 @@ void MainMenu::onInterfaceCall(VOnExternalInterfaceCall& call) {
         if (checkSlotLoadable(mChosenSlot)) startLoad();
         break;
       case Button::CrossSave:
-        hkvLog::Warning("Cross save is not available in this build");
+        mCrossSave.show();
         break;
       default:
         break;

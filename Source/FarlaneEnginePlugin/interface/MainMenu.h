@@ -3,6 +3,7 @@
 // "continue" means, the movie the menu draws into and the list of the six save slots.
 
 #include "host/GameMode.h"
+#include "interface/CrossSaveUISync.h"
 
 #include "framework/Signal.h"
 
@@ -94,6 +95,8 @@ public:
   // Slot of the last choice; the system manager sets the last played one at start-up.
   int mChosenSlot = -1;
 
+  CrossSaveUISync& crossSave() { return mCrossSave; }
+
 private:
   void startLoad();
   void playMenuMusic();
@@ -129,6 +132,9 @@ private:
   VisBaseEntity_cl* mIntroScene = nullptr;
   VisBaseEntity_cl* mCameraEntity = nullptr;
   VFmodEvent* mIntroSound = nullptr;  // one reference held while the intro plays
+  // The cross-save dialog (button 6); a finished synchronisation refreshes the slot list.
+  CrossSaveUISync mCrossSave;
+  QuillBase::Callback<void (*)()> mCrossSaveFinishedCallback{0};
 };
 
 }  // namespace Quill::Farlane

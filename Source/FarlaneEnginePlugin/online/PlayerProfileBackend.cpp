@@ -29,6 +29,7 @@ std::string errorField(const GSResponse& response, const char* field) {
 void PlayerProfileImpl::update(float dt) {
   SteamAPI_RunCallbacks();
   mBackend.Update(dt);
+  if (mBackendSync) mBackendSync->update(dt);
   if (mSteps.empty()) return;
   quillLog(LogLevel::Info, "update with async steps");
   if (mSteps.front()->getState() == AsyncProcessStep::New) mSteps.front()->start();
@@ -78,11 +79,11 @@ void PlayerProfileImpl::cancelAllSteps() {
 void PlayerProfileImpl::startUpGamesparks() {
   quillLog(LogLevel::Info, "!!!!!!!!!!!!!!!!!!!! startUpGamesparks aufgerufen !!!!!!!!!!!!!!!!!!!!!!");
   mBackend.GameSparksAvailable = [this](GS&, bool available) { onBackendAvailable(available); };
-  // The save synchronisation handles the message once it is bound; registering early keeps
-  // a completion that arrives first from being lost.
+  // Registered with the client, so a completion that arrives early is not lost.
   mBackend.SetMessageListener(GameSparks::Api::Messages::UploadCompleteMessageClass,
-                              [this](GS&, const GameSparks::Core::GSMessage&) {
-                                quillLog(LogLevel::Info, "upload complete");
+                              [this](GS&, const GameSparks::Core::GSMessage& message) {
+                                const std::string id = message.GetString("uploadId").value_or("");
+                                if (mBackendSync && !id.empty()) mBackendSync->onUploadComplete(id);
                               });
   mBackend.Initialise(const_cast<GameSparksConfiguration::NativePlatformDescription*>(&platformDescription()));
 }

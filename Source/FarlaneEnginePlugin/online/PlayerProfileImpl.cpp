@@ -1,5 +1,7 @@
 #include "online/PlayerProfileImpl.h"
 
+#include "online/CloudSaveSync.h"
+
 #include "framework/QuillLog.h"
 #include "framework/RecordFile.h"
 #include "host/Game.h"
@@ -66,6 +68,8 @@ PlayerProfileImpl* PlayerProfileImpl::CreatePlayerProfile() {
     return gProfile;
   }
   gProfile = new PlayerProfileImpl();
+  gProfile->mCloudSync = std::make_unique<CloudSaveSync>(*gProfile);
+  gProfile->setBackendSync(gProfile->mCloudSync.get());
   gProfile->mUserStatsCallback.owner = gProfile;
   SteamAPI_RegisterCallback(&gProfile->mUserStatsCallback, UserStatsReceived_t::k_iCallback);
   gProfile->mUpdateCallback.bind<&PlayerProfileImpl::update>(gProfile);

@@ -30,6 +30,8 @@ class ISteamRemoteStorage;
 
 namespace Quill::Farlane {
 
+class CloudSaveSync;
+
 class PlayerProfileImpl : public FarlaneBase::ProfileHooks {
 public:
   static constexpr int SlotCount = 6;
@@ -154,9 +156,15 @@ public:
   struct BackendSync {
     virtual void testSaveSyncCounter() = 0;
     virtual void syncProfile(int flags) = 0;
+    // Every profile update, after the backend client delivered what arrived.
+    virtual void update(float) {}
+    // The backend stored an upload (its UploadCompleteMessage).
+    virtual void onUploadComplete(const std::string&) {}
     virtual ~BackendSync() = default;
   };
   void setBackendSync(BackendSync* sync) { mBackendSync = sync; }
+  // The profile's own save synchronisation, bound as its BackendSync from creation on.
+  CloudSaveSync& cloudSync() { return *mCloudSync; }
   void testSaveSyncCounter();
   void syncProfile(int flags);
 
@@ -210,6 +218,8 @@ private:
   std::string mPendingNewPassword;
   BackendSync* mBackendSync = nullptr;
   QuillBase::Callback<void (*)(float)> mUpdateCallback;
+  // After the client: it goes first, while the client it sends through still exists.
+  std::unique_ptr<CloudSaveSync> mCloudSync;
 };
 
 }  // namespace Quill::Farlane

@@ -48,10 +48,12 @@ CrewPresentation::CrewPresentation(GameSession& world, AsyncPrefabLoader& loader
   signals.taskEnvironment = &player->mTaskEnvironmentChangedSignal;
   signals.needLevel = &player->mCrewNeedLevelSignal;
   mManager = std::make_unique<CrewCharacterManager>(*player, mKit, camera, signals);
+  mPassengers = std::make_unique<PassengerFigures>(mKit.catalogue(), signals);
 }
 
 CrewPresentation::~CrewPresentation() {
   TakingDumpActivityProxy::setShipHost(nullptr);
+  mPassengers.reset();
   mManager.reset();
 }
 
@@ -59,6 +61,7 @@ void CrewPresentation::showInShip(PlayerShip& ship) {
   mShip = std::make_unique<PlayerShipFigures>(ship);
   TakingDumpActivityProxy::setShipHost(mShip.get());
   if (mManager) mManager->setShip(mShip.get());
+  if (mPassengers) mPassengers->setShip(mShip.get());
 }
 
 void makeCrewPresentation(GameSession& world, GamePresentation& presentation) {

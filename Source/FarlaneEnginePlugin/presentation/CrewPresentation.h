@@ -1,10 +1,11 @@
 #pragma once
-// The crew's side of a running game's scene: the construction kit with the crew figures, the
-// state camera and the ship ambience, made once the first solar system is generated.
+// The crew's side of a running game's scene: the construction kit with the crew and passenger
+// figures, the state camera and the ship ambience, made once the first solar system is generated.
 
 #include "host/GamePresentation.h"
 #include "presentation/CharacterEntityConstructionKit.h"
 #include "presentation/CrewCharacterManager.h"
+#include "presentation/PassengerFigures.h"
 
 #include <memory>
 
@@ -27,11 +28,13 @@ public:
 
   CharacterEntityConstructionKit& kit() { return mKit; }
   CrewCharacterManager* manager() { return mManager.get(); }
+  PassengerFigures* passengers() { return mPassengers.get(); }
 
 private:
   CharacterEntityConstructionKit mKit;
   std::unique_ptr<ShipFigureHost> mShip;
   std::unique_ptr<CrewCharacterManager> mManager;
+  std::unique_ptr<PassengerFigures> mPassengers;
 };
 
 // Fills the camera, crew figures and ambience of the game's presentation; the player ship, made

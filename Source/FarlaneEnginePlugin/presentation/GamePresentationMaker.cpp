@@ -29,13 +29,16 @@ void makeGamePresentation(GameSession& world, GamePresentation& presentation) {
   scene.states = manager ? &manager->getStateMachine() : nullptr;
   scene.loader = manager ? &manager->getPrefabLoader() : nullptr;
   scene.shipScreenOpen = [] { return UISync::mRegistry[UISyncType::PlayerShip] != nullptr; };
+  scene.passengerDresser = crew ? crew->passengers() : nullptr;
+  scene.passengerIsFemale = &PassengerFigures::isFemale;
   auto ship = std::make_unique<PlayerShip>(scene);
+  // The figures know the ship before it is bound: binding announces the passengers aboard.
+  if (crew) crew->showInShip(*ship);
   SystemManager* system = SystemManager::Find();
   ship->connectGame(system ? &system->getInputManager() : nullptr, &world.fightStartedSignal(),
                     &world.fightEndedSignal());
   ship->setShip(world.playerShip());
   if (camera) camera->connectShipModel(ship->mModelLoadedSignal);
-  if (crew) crew->showInShip(*ship);
   ship->loadRoomPrefabs();
   joinPlayerShip(presentation, ship.get());
   presentation.playerShip = std::move(ship);

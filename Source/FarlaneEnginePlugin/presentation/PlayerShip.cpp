@@ -196,6 +196,8 @@ void PlayerShip::setShip(SpaceShip* ship) {
   const std::int32_t state = ship->getMovementState();
   if (state == SpaceShip::MovementState::OnTrajectory || state == SpaceShip::MovementState::FlaggedTrajectory)
     showTrajectory(&ship->getTrajectory(), true);
+  // Passengers who boarded before the scene existed (a loaded game) get their figures now.
+  if (mScene.player) mScene.player->reTriggerPassengerSignals();
 }
 
 void PlayerShip::onShipModelLoaded(VisObject3D_cl* object, const char*, int) {

@@ -200,7 +200,10 @@ void PlayerShip::onRoomAmmoChanged(Room* room) {
 // ---- passengers ----
 
 void PlayerShip::onPassengerAdded(FarlaneBase::Passenger* passenger) {
-  if (!passenger) return;
+  // Announced again when the ship is bound anew: one figure per passenger.
+  if (!passenger || std::any_of(mPassengers.begin(), mPassengers.end(),
+                                [&](const PassengerFigure& f) { return f.passenger == passenger; }))
+    return;
   const bool female = mScene.passengerIsFemale && mScene.passengerIsFemale(passenger);
   VisBaseEntity_cl* body =
       Game::spawnPrefab(female ? PassengerWomanPrefab : PassengerManPrefab, hkvVec3(), hkvVec3(), nullptr);

@@ -2,11 +2,26 @@
 
 #include "presentation/AnimationComponents.h"
 #include "presentation/SceneTree.h"
+#include "simulation/crew/MovementPath.h"
 #include "simulation/world/TimeKeeper.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Quill::Farlane {
+
+RobotMovementStep RobotMovementStep::of(const FarlaneBase::MovementPath& path) {
+  RobotMovementStep step;
+  step.pathEmpty = path.mNodes.empty();
+  if (!step.pathEmpty) {
+    const std::size_t node = std::min<std::size_t>(path.mCurrentNode, path.mNodes.size() - 1);
+    step.nodeKind = path.mNodes[node].mMode;
+  }
+  step.position = hkvVec3(path.mPosition[0], path.mPosition[1], path.mPosition[2]);
+  step.directionX = path.mDirection[0];
+  step.directionY = path.mDirection[1];
+  return step;
+}
 
 RobotAnimationComponent::RobotAnimationComponent(FarlaneBase::TimeKeeper* clock) : mClock(clock) {
   mWalk.addAnimation("walk", 1.0f);

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 namespace Quill::FarlaneBase {
+class MovementPath;
 class TimeKeeper;
 }
 
@@ -24,6 +25,9 @@ struct RobotMovementStep {
   hkvVec3 position;  // in the ship model's space
   float directionX = 0.0f;
   float directionY = 0.0f;
+
+  // The step the robot's walk is at: the node it walks from (the last one once it arrived).
+  static RobotMovementStep of(const FarlaneBase::MovementPath& path);
 };
 
 class RobotAnimationComponent : public IVObjectComponent {

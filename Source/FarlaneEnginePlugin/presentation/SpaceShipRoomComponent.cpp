@@ -80,6 +80,11 @@ SpaceShipRoomComponent::SpaceShipRoomComponent() {
     if (c->mRobotAnimation) c->mRobotAnimation->onBayMotion(direction, progress);
   };
   mRobotMotionCallback.delegate.context = this;
+  mRobotStepCallback.delegate.function = [](void* self, FarlaneBase::MovementPath& path) {
+    auto* c = static_cast<SpaceShipRoomComponent*>(self);
+    if (c->mRobotAnimation) c->mRobotAnimation->onMovementStep(RobotMovementStep::of(path));
+  };
+  mRobotStepCallback.delegate.context = this;
 }
 
 SpaceShipRoomComponent::~SpaceShipRoomComponent() {
@@ -244,12 +249,14 @@ void SpaceShipRoomComponent::takeRobotFigure(VisBaseEntity_cl* figure) {
   }
   mRobotStateCallback.connect(robot->mStateSignal);
   mRobotMotionCallback.connect(robot->mProgressSignal);
+  mRobotStepCallback.connect(robot->walker().mMovedSignal);
   robot->retriggerState();
 }
 
 void SpaceShipRoomComponent::forgetRobotFigure() {
   mRobotStateCallback.disconnectAll();
   mRobotMotionCallback.disconnectAll();
+  mRobotStepCallback.disconnectAll();
   mRobotAnimation = nullptr;
   mRobotObject = nullptr;
 }

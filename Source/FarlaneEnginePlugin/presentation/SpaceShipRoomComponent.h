@@ -22,6 +22,7 @@
 #include <vector>
 
 namespace Quill::FarlaneBase {
+class MovementPath;
 class Room;
 struct ActivityDefinition;
 }  // namespace Quill::FarlaneBase
@@ -175,6 +176,7 @@ private:
   FractalNoise1D mNoise;
   QuillBase::Callback<void (*)(std::uint32_t)> mRobotStateCallback{0};
   QuillBase::Callback<void (*)(std::int32_t, float)> mRobotMotionCallback{0};
+  QuillBase::Callback<void (*)(FarlaneBase::MovementPath&)> mRobotStepCallback{0};
   RobotAnimationComponent* mRobotAnimation = nullptr;
   const ShipScene* mScene = nullptr;
   bool mRegistered = false;

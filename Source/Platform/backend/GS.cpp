@@ -102,6 +102,7 @@ std::optional<GSData> GSData::GetGSDataObject(const std::string& name) const {
 GSRequest::GSRequest(GS& gs, const std::string& requestClass) : mGs(gs), mClass(requestClass) {}
 void GSRequest::SetString(const std::string& name, const std::string& value) { mStrings[name] = value; }
 void GSRequest::SetGSData(const std::string& name, const GSData& value) { mObjects[name] = value; }
+void GSRequest::SetNumber(const std::string& name, long long value) { mNumbers[name] = value; }
 void GSRequest::Send(Handler handler, int timeoutSeconds) { mGs.send(*this, std::move(handler), timeoutSeconds); }
 
 // The network side: runs an io_context on its own thread, hands whole frames and availability
@@ -301,6 +302,7 @@ void GS::send(const GSRequest& request, GSRequest::Handler handler, int timeoutS
   json frame = {{"@class", request.mClass}};
   for (const auto& [name, value] : request.mStrings) frame[name] = value;
   for (const auto& [name, value] : request.mObjects) frame[name] = json::parse(value.GetJSON(), nullptr, false);
+  for (const auto& [name, value] : request.mNumbers) frame[name] = value;
   const std::string id = std::to_string(mNextRequestId++);
   frame["requestId"] = id;
   float seconds = static_cast<float>(timeoutSeconds);

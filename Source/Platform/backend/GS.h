@@ -53,12 +53,15 @@ public:
   GSRequest(GS& gs, const std::string& requestClass);
   void SetString(const std::string& name, const std::string& value);
   void SetGSData(const std::string& name, const GSData& value);
+  // Sent as a JSON number.
+  void SetNumber(const std::string& name, long long value);
   void Send(Handler handler, int timeoutSeconds = DefaultTimeout);
 
 private:
   GS& mGs;
   std::map<std::string, std::string> mStrings;
   std::map<std::string, GSData> mObjects;
+  std::map<std::string, long long> mNumbers;
   std::string mClass;
   friend class GS;
 };
@@ -138,6 +141,19 @@ struct LogEventRequest : Core::GSRequest {
   explicit LogEventRequest(Core::GS& gs) : GSRequest(gs, ".LogEventRequest") {}
   void SetEventKey(const std::string& v) { SetString("eventKey", v); }
   void SetEventAttribute(const std::string& name, const std::string& v) { SetString(name, v); }
+  void SetEventAttribute(const std::string& name, long long v) { SetNumber(name, v); }
+};
+
+// A one-time URL to upload a file to; the backend announces the stored file with an
+// UploadCompleteMessage naming its upload id.
+struct GetUploadUrlRequest : Core::GSRequest {
+  explicit GetUploadUrlRequest(Core::GS& gs) : GSRequest(gs, ".GetUploadUrlRequest") {}
+};
+
+// A one-time URL to download an uploaded file from.
+struct GetUploadedRequest : Core::GSRequest {
+  explicit GetUploadedRequest(Core::GS& gs) : GSRequest(gs, ".GetUploadedRequest") {}
+  void SetUploadId(const std::string& v) { SetString("uploadId", v); }
 };
 
 }  // namespace GameSparks::Api::Requests

@@ -11,6 +11,8 @@
 
 #include <filesystem>
 
+#include <sys/stat.h>
+
 using Quill::Farlane::PlayerProfileImpl;
 using Quill::Farlane::SaveSlotInfo;
 using Quill::Farlane::SaveSlotStatus;
@@ -456,6 +458,31 @@ TEST_F(PlayerProfileTest, TheProfileBeforeASaveIsKeptAsABackup) {
   ASSERT_TRUE(mProfile->loadProfile());
   ASSERT_TRUE(mProfile->saveProfile());  // the same bytes again: the backup stays as it was
   EXPECT_EQ(remoteBytes("playerprofile.backup"), cut);
+}
+
+// The profile holds the password: it and every copy kept of it are the user's alone, whatever
+// the process's file-creation mask would allow.
+TEST_F(PlayerProfileTest, TheProfileAndItsCopiesAreReadableByTheUserOnly) {
+  const mode_t oldMask = ::umask(0);
+  putRemote("playerprofile", "damaged profile");
+  PlayerProfileImpl::DestroyPlayerProfile();
+  mProfile = PlayerProfileImpl::CreatePlayerProfile();
+  mProfile->init(mHome.path() + "local/");  // keeps the damaged file as a rescue copy
+  fillProfile(*mProfile);
+  ASSERT_TRUE(mProfile->saveProfile());
+  mProfile->setCredentials("pilot", "another pass");
+  ASSERT_TRUE(mProfile->saveProfile());  // keeps the previous one as a backup
+  ::umask(oldMask);
+
+  std::vector<std::string> copies;
+  for (const auto& entry : std::filesystem::directory_iterator(mHome.path() + "remote"))
+    if (entry.path().filename().string().rfind("playerprofile", 0) == 0) copies.push_back(entry.path().string());
+  EXPECT_GE(copies.size(), 2u);  // the profile and its backup at least
+  for (const std::string& path : copies) {
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0) << path;
+    EXPECT_EQ(info.st_mode & 07777, 0600u) << path;
+  }
 }
 
 // ---- hooks

@@ -6,6 +6,9 @@
 #include "FigureTestSupport.h"
 #include "simulation/crew/CharacterActivity.h"
 #include "simulation/ships/ShipInterior.h"
+#include "host/Game.h"
+
+#include "Platform/sound/Fmod.h"
 
 #include "support/TestHome.h"
 
@@ -169,6 +172,46 @@ TEST_F(ComponentFixture, AFightOrStationStopsTheWalkButKeepsTheActivity) {
   environment.emit(2);
   EXPECT_EQ(figure->movementState(), CharacterComponent::MovementState::Standing);
   EXPECT_EQ(cup->GetVisibleBitmask(), CharacterComponent::ShownMask);
+}
+
+// Footsteps of a figure nobody sees (docked, another camera view) must stay silent; the sound is
+// made once per animation event and reused.
+TEST_F(ComponentFixture, AHiddenFigurePlaysNoAnimationSounds) {
+  OrvantaTest::TestHome home;
+  VFmodManager& fmod = VFmodManager::GlobalManager();
+  fmod.Reset();
+  OrvantaTest::writeFile(home.path() + "data/audio/audio.fmodproject",
+                         "category sfx 1.0\nevent ship/characters/footstep sfx\n");
+  Vision::File.AddSearchPath((home.path() + "data").c_str());
+  ASSERT_TRUE(fmod.LoadEventProject(Game::FMOD_PROJECT_PATH));
+  attach();
+  const int footstep = Vision::Animation.GetEventId("footstep");
+  const auto step = [&] {
+    figure->MessageFunction(VIS_MSG_EVENT, reinterpret_cast<void*>(static_cast<std::intptr_t>(footstep)), nullptr);
+  };
+
+  figure->setVisibleMask(0);
+  step();
+  EXPECT_TRUE(fmod.GetEvents().empty());
+  figure->setVisibleMask(CharacterComponent::ShownMask);
+  step();
+  ASSERT_EQ(fmod.GetEvents().size(), 1u);
+  VFmodEvent* sound = fmod.GetEvents()[0];
+  EXPECT_EQ(sound->GetEventName(), "ship/characters/footstep");
+  EXPECT_TRUE(sound->IsPlaying());
+  sound->Stop();
+  figure->setVisibleMask(0);
+  step();
+  EXPECT_FALSE(sound->IsPlaying());
+  figure->setVisibleMask(CharacterComponent::ShownMask);
+  step();
+  EXPECT_TRUE(sound->IsPlaying());
+  EXPECT_EQ(fmod.GetEvents().size(), 1u);
+
+  Vision::Game.RemoveAllObjects();
+  fmod.Reset();
+  Vision::Animation.Reset();
+  Vision::File.RemoveAllSearchPaths();
 }
 
 // A figure whose body is drawn by a character pass with the two light constants, and by a pass of

@@ -3,6 +3,11 @@
 #include "PlayerShipFixture.h"
 
 #include "presentation/SceneTree.h"
+#include "simulation/crew/ActivityDefinition.h"
+#include "simulation/crew/RoomRobot.h"
+#include "presentation/RobotAnimationComponent.h"
+
+#include "Platform/sound/Fmod.h"
 
 using namespace ShipSceneTest;
 using Quill::Farlane::findChildByKey;
@@ -135,4 +140,75 @@ TEST_F(RoomComponentFixture, TheShipViewShowsRoomsOtherViewsHideThem) {
   EXPECT_TRUE(slot->component->isShown());
   EXPECT_EQ(slot->roomObject->GetVisibleBitmask(), SpaceShipRoomComponent::ShownMask);
   EXPECT_EQ(mask(slot, "ba"), 0u);  // damage parts keep their class
+}
+
+// Two activities of a room that share one sound path share one playing event: the second start
+// restarts it, and the first end stops it although the other activity still runs.
+TEST_F(RoomComponentFixture, ActivitiesSharingASoundCountTheirStartsOnOneEvent) {
+  VFmodManager::GlobalManager().Reset();
+  ASSERT_TRUE(VFmodManager::GlobalManager().LoadEventProject("audio/audio"));
+  RoomSlot* slot = room(TempRooms::Cabin);
+  ASSERT_NE(slot, nullptr);
+  SpaceShipRoomComponent& c = *slot->component;
+  ActivityDefinition tv, party, silent;
+  tv.mSoundEvent = "ship/rooms/tvroom_active";
+  party.mSoundEvent = "ship/rooms/tvroom_active";
+  const auto count = [&] { return c.activitySounds().empty() ? -1 : c.activitySounds()[0].count; };
+  const auto playing = [&] { return c.activitySounds()[0].sound->mEvent->IsPlaying(); };
+
+  c.onActivityStarted(&silent);
+  EXPECT_TRUE(c.activitySounds().empty());
+  c.onActivityStarted(&tv);
+  ASSERT_EQ(c.activitySounds().size(), 1u);
+  EXPECT_EQ(count(), 1);
+  EXPECT_TRUE(playing());
+  c.onActivityStarted(&party);
+  EXPECT_EQ(c.activitySounds().size(), 1u);
+  EXPECT_EQ(count(), 2);
+  EXPECT_TRUE(playing());
+  c.onActivityEnded(&tv);
+  EXPECT_EQ(count(), 1);
+  EXPECT_FALSE(playing());
+  c.onActivityEnded(&party);
+  EXPECT_EQ(count(), 0);
+  c.onActivityEnded(&party);  // an end without a start never goes below nothing
+  EXPECT_EQ(count(), 0);
+  c.onActivityStarted(&party);
+  EXPECT_EQ(count(), 1);
+  EXPECT_TRUE(playing());
+  view.reset();
+  VFmodManager::GlobalManager().Reset();
+}
+
+// The bay robot's figure walks where the simulated robot walks: its steps reach the figure.
+TEST_F(RoomComponentFixture, TheBayRobotsFigureFollowsTheRobotsWalk) {
+  world.robotClock = &clock;
+  RoomSlot* slot = room(TempRooms::RobobayClean);
+  ASSERT_NE(slot, nullptr);
+  auto* robot = dynamic_cast<RoomRobot*>(slot->room->robot());
+  ASSERT_NE(robot, nullptr);
+  VisBaseEntity_cl* figure = slot->component->robotFigure();
+  ASSERT_NE(figure, nullptr);
+  auto* animation = static_cast<Quill::Farlane::RobotAnimationComponent*>(
+      figure->GetComponentOfType(Quill::Farlane::RobotAnimationComponent::GetClassTypeId()));
+  ASSERT_NE(animation, nullptr);
+
+  MovementPath& path = robot->walker().mPath;
+  path.mNodes.assign(2, PathNode{});
+  path.mNodes[1].mMode = 1;  // the second segment rides a lift
+  path.mCurrentNode = 0;
+  path.mPosition[0] = 3.0f, path.mPosition[1] = 0.5f, path.mPosition[2] = 4.0f;
+  path.mDirection[0] = -1.0f, path.mDirection[1] = 0.0f;
+  robot->walker().mMovedSignal.emit(path);
+  EXPECT_FLOAT_EQ(figure->GetLocalPosition().x, 3.0f);
+  EXPECT_FLOAT_EQ(figure->GetLocalPosition().z, 4.0f);
+  EXPECT_NEAR(animation->targetYaw(), 270.0f, 1e-3f);
+  path.mCurrentNode = 7;  // past the end: the last node, a lift
+  robot->walker().mMovedSignal.emit(path);
+  EXPECT_FLOAT_EQ(animation->targetYaw(), 180.0f);
+  path.mNodes.clear();
+  path.mPosition[0] = 9.0f;
+  robot->walker().mMovedSignal.emit(path);
+  EXPECT_FLOAT_EQ(figure->GetLocalPosition().x, 3.0f);
+  view.reset();  // the room slots go before the robot's room does
 }

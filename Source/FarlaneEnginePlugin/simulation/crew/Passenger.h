@@ -10,6 +10,7 @@
 #include "simulation/crew/MovementHelper.h"
 #include "simulation/crew/NeedEffect.h"
 #include "simulation/crew/NeedSystem.h"
+#include "simulation/crew/PresentedCharacter.h"
 #include "simulation/crew/TaskOwnerContext.h"
 
 #include <cstdint>
@@ -53,7 +54,7 @@ struct PassengerServices {
   PopupQueue* mPopups = nullptr;
 };
 
-class Passenger : public Character {
+class Passenger : public Character, public PresentedCharacter {
 public:
   static constexpr float WalkingSpeed = 320.0f;
   static constexpr float LiftSpeed = 300.0f;
@@ -102,6 +103,7 @@ public:
   std::uint32_t gender() const { return mGender; }
   std::uint32_t style() const { return mStyle; }
   std::uint32_t seed() const { return mSeed; }
+  bool isFemale() const { return mGender == 1; }
   std::uint32_t questId() const { return mQuestId; }
   double boardingTime() const { return mBoardingTime; }
   bool isAboard() const { return mEnvironment != nullptr; }
@@ -114,6 +116,11 @@ public:
   void setBoardingTime(double time) { mBoardingTime = time; }
   void setIdentity(std::uint32_t type, std::uint32_t gender, std::uint32_t seed, std::uint32_t style,
                    std::uint32_t questId);
+
+  // PresentedCharacter: what its figure and mood bubble show.
+  NeedSystem* presentedNeeds() override { return &mNeedSystem; }
+  MovementHelper* presentedWalker() override { return &mWalker; }
+  float presentedMood() const override { return mMood; }
 
   // Raised with every change of the passenger's state, and again for a presentation built later.
   StateSignal mStateChangedSignal;

@@ -5,6 +5,7 @@
 #include "../crew/CrewDataFixture.h"
 #include "orvanta.pb.h"
 #include "simulation/crew/CharacterActivity.h"
+#include "simulation/crew/RoomRobot.h"
 #include "simulation/crew/Task.h"
 #include "simulation/ships/Room.h"
 #include "simulation/ships/SpaceShipCatalogue.h"
@@ -110,7 +111,8 @@ struct RoomWorld {
   HackingShip* hackingShip(const TaskOwnerContext& c) { return c.mShip ? &ship : nullptr; }
   TaskResearch* playerResearch(const TaskOwnerContext& c) { return c.mPlayer ? &research : nullptr; }
   bool hullResearched(const TaskOwnerContext&) { return hull; }
-  RoomRobotPart* makeRobot(const TaskOwnerContext&, std::int32_t kind) {
+  RoomRobotPart* makeRobot(const TaskOwnerContext& owner, std::int32_t kind) {
+    if (robotClock) return new RoomRobot(owner, kind, *robotClock);
     auto* r = new FakeRobot();
     r->kind = kind;
     return r;
@@ -134,6 +136,8 @@ struct RoomWorld {
   FakeShip ship;
   FakeResearch research;
   bool hull = false;
+  // Set: bays get real robots that walk on this clock instead of recording stand-ins.
+  TimeKeeper* robotClock = nullptr;
   CharacterActivityCreators activityCreators{SupplyShipLookup::bind<&RoomWorld::supplyShip>(this)};
   RoomTaskCreators taskCreators{SupplyShipLookup::bind<&RoomWorld::supplyShip>(this),
                                 HackingShipLookup::bind<&RoomWorld::hackingShip>(this),

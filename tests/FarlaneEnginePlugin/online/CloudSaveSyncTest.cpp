@@ -1,0 +1,506 @@
+// Cross-device saves through the main menu's cross-save dialog against the loopback backend: two
+// devices (two storage folders) of one account upload, download and delete slots, resolve a
+// conflict, survive a backend that fails in every way without losing a save, and merge their
+// tutorials and achievements.
+#include "interface/CrossSaveUISync.h"
+#include "interface/MainMenu.h"
+#include "online/CloudSaveSync.h"
+#include "online/PlayerProfileImpl.h"
+
+#include "LoopbackBackend.h"
+#include "Platform/engine/Log.h"
+#include "Platform/storefront/Storefront.h"
+#include "Records/SampleRecords.h"
+#include "host/Game.h"
+#include "support/TestHome.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+using OrvantaTools::LoopbackBackend;
+using Quill::Farlane::CloudSaveSync;
+using Quill::Farlane::CrossSaveUISync;
+using Quill::Farlane::PlayerProfileImpl;
+using Fault = LoopbackBackend::Fault;
+using Message = CrossSaveUISync::Message;
+
+namespace {
+
+constexpr const char* Password = "cloud-Pass-2931";
+
+// A loadable save of the given game, ship and play time (game days).
+std::string save(std::uint32_t gameId, const char* ship, double days) {
+  OrvantaPB::Game game = OrvantaSamples::makeGame({1, 1, 1, 0, 0}, gameId);
+  game.set_save_version(20);
+  game.set_game_id(gameId);
+  game.set_game_time(days);
+  game.mutable_player()->mutable_ship()->set_name(ship);
+  return game.SerializeAsString();
+}
+
+class CloudSaveSyncTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    hkvLog::SetListener([this](hkvLog::Level, const std::string& line) {
+      std::lock_guard<std::mutex> lock(mLogMutex);
+      mLog += line + "\n";
+    });
+    mMovie = new VScaleformMovieInstance("scaleform/GUIManager.gfx", 1280, 720);
+  }
+  void TearDown() override {
+    closeDevice();
+    hkvLog::SetListener(nullptr);
+    setenv("ORVANTA_HOME", mHome.path().c_str(), 1);
+  }
+
+  // Switches to the device whose storage folder is <home>/<name>/; its profile is loaded, set up
+  // for the loopback backend (or whatever listens on `port`) and shown in the dialog.
+  void useDevice(const std::string& name, int port = 0) {
+    closeDevice();
+    mFolder = mHome.path() + name + "/";
+    std::filesystem::create_directories(mFolder);
+    setenv("ORVANTA_HOME", mFolder.c_str(), 1);
+    OrvantaTest::writeFile(mFolder + "backend.json",
+                           R"({"host": "127.0.0.1", "port": )" + std::to_string(port ? port : mBackend.port()) +
+                               R"(, "apiKey": "loopbackKey", "apiSecret": "loopbackSecret", "caFile": ")" +
+                               mBackend.caFile() + "\"}");
+    ASSERT_TRUE(SteamAPI_Init());
+    mProfile = PlayerProfileImpl::CreatePlayerProfile();
+    mProfile->init(mFolder);
+    mDialog = std::make_unique<CrossSaveUISync>();
+    mDialog->init(mMovie.get());
+    mDialog->show();
+    mFinished = 0;
+    mFinishedCallback.delegate = Quill::QuillBase::Delegate<void (*)()>([](void* n) { ++*static_cast<int*>(n); }, &mFinished);
+    mFinishedCallback.connect(mDialog->mFinishedSignal);
+    mSync = &mProfile->cloudSync();
+  }
+  void closeDevice() {
+    if (!mProfile) return;
+    mDialog.reset();
+    PlayerProfileImpl::DestroyPlayerProfile();
+    SteamAPI_Shutdown();
+    mProfile = nullptr;
+  }
+
+  void call(const char* name, std::initializer_list<VScaleformValue> args = {}) {
+    std::vector<VScaleformValue> values(args);
+    VOnExternalInterfaceCall c(mMovie.get(), name, values.data(), static_cast<unsigned>(values.size()));
+    mDialog->onInterfaceCall(c);
+  }
+  // Frames with real time between them until the dialog reports one of the states, or 10 s pass.
+  int runUntilState(std::initializer_list<int> states, float dt = 0.01f) {
+    const std::size_t seen = mMovie->GetInvokes().size();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+      Quill::Farlane::Game::UpdateSceneBeginSignal.emit(dt);
+      const auto& invokes = mMovie->GetInvokes();
+      for (std::size_t i = seen; i < invokes.size(); ++i) {
+        if (invokes[i].path != "_root.guiManager.crossSave_setState" || invokes[i].args.empty()) continue;
+        for (int s : states)
+          if (invokes[i].args[0].GetInt() == s) return s;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return -1;
+  }
+  // Frames until the condition holds (or 10 s pass).
+  bool runUntil(const std::function<bool()>& condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (condition()) return true;
+      Quill::Farlane::Game::UpdateSceneBeginSignal.emit(0.01f);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+  }
+  // The whole chain a player starts with the dialog's sync button, to its end.
+  int manualSync() {
+    call("crossSave_manualSync");
+    return runUntilState({Message::Complete, Message::Failed, Message::Conflict, Message::WrongCredentials});
+  }
+  void registerAccount(const std::string& user) {
+    call("crossSave_registered", {VScaleformValue(user.c_str()), VScaleformValue(Password)});
+    ASSERT_EQ(runUntilState({Message::Registered, Message::Failed, Message::NameTaken}), Message::Registered);
+    call("crossSave_close");  // the first synchronisation
+    ASSERT_EQ(runUntilState({Message::Complete, Message::Failed}), Message::Complete);
+  }
+  void logIn(const std::string& user) {
+    call("crossSave_loggingIn", {VScaleformValue(user.c_str()), VScaleformValue(Password)});
+    ASSERT_EQ(runUntilState({Message::Complete, Message::Failed, Message::Conflict}), Message::Complete);
+  }
+
+  void putSlot(int slot, const std::string& bytes) {
+    ASSERT_TRUE(mProfile->writeSaveSlot(slot, bytes.data(), static_cast<int>(bytes.size())));
+  }
+  std::string slotBytes(int slot) const { return OrvantaTest::readFile(mFolder + "remote/saveslot" + std::to_string(slot) + ".sav"); }
+  bool hasSlot(int slot) const { return std::filesystem::exists(mFolder + "remote/saveslot" + std::to_string(slot) + ".sav"); }
+  std::vector<int> knownSlots() const {
+    std::vector<int> slots;
+    for (const auto& k : mProfile->knownRemoteSlots()) slots.push_back(k.slotNumber);
+    return slots;
+  }
+  // The backend's slot records by slot number: upload id.
+  std::map<int, std::string> cloudSlots(const std::string& user) const {
+    std::map<int, std::string> slots;
+    for (const auto& r : nlohmann::json::parse(mBackend.slotRecords(user)))
+      slots[r["slotNumber"].get<int>()] = r["uploadID"].get<std::string>();
+    return slots;
+  }
+  std::string cloudFile(const std::string& user, int slot) const {
+    auto slots = cloudSlots(user);
+    return slots.count(slot) ? mBackend.file(slots[slot]).value_or("") : "";
+  }
+  std::string log() {
+    std::lock_guard<std::mutex> lock(mLogMutex);
+    return mLog;
+  }
+
+  LoopbackBackend mBackend;
+  OrvantaTest::TestHome mHome;
+  std::string mFolder;
+  VScaleformMovieInstancePtr mMovie;
+  PlayerProfileImpl* mProfile = nullptr;
+  CloudSaveSync* mSync = nullptr;
+  std::unique_ptr<CrossSaveUISync> mDialog;
+  int mFinished = 0;
+  Quill::QuillBase::Callback<void (*)()> mFinishedCallback{0};
+  std::mutex mLogMutex;
+  std::string mLog;
+};
+
+}  // namespace
+
+TEST_F(CloudSaveSyncTest, TwoDevicesShareTheirSlotsAndDeletionsTravelBothWays) {
+  const std::string first = save(11, "Kestrel", 2.5), third = save(33, "Heron", 7.25);
+  useDevice("A");
+  putSlot(0, first);
+  putSlot(2, third);
+  registerAccount("pilot");
+  EXPECT_TRUE(cloudFile("pilot", 0) == first);
+  EXPECT_TRUE(cloudFile("pilot", 2) == third);
+  EXPECT_EQ(mBackend.saveCounter("pilot"), 2);
+  EXPECT_EQ(mProfile->saveSyncCounter(), 2u);
+  EXPECT_EQ(knownSlots(), (std::vector<int>{0, 2}));
+  EXPECT_EQ(mFinished, 1);
+  const nlohmann::json records = nlohmann::json::parse(mBackend.slotRecords("pilot"));
+  for (const auto& r : records) {
+    if (r["slotNumber"] == 2) {
+      EXPECT_EQ(r["playtime"], 7250);
+      EXPECT_EQ(r["shipName"], "Heron");
+      EXPECT_EQ(r["gameID"], 33);
+    }
+  }
+
+  // Device B sees another counter and takes both slots byte for byte.
+  useDevice("B");
+  logIn("pilot");
+  EXPECT_TRUE(slotBytes(0) == first);
+  EXPECT_TRUE(slotBytes(2) == third);
+  EXPECT_FALSE(hasSlot(1));
+  EXPECT_EQ(knownSlots(), (std::vector<int>{0, 2}));
+  EXPECT_EQ(mProfile->saveSyncCounter(), 2u);
+  EXPECT_EQ(mBackend.serviceRequestCount(".GetUploadedRequest"), 2);
+
+  // A third synchronisation finds equal counters and moves nothing.
+  EXPECT_EQ(manualSync(), Message::Complete);
+  EXPECT_EQ(mBackend.serviceRequestCount(".GetUploadedRequest"), 2);
+  EXPECT_EQ(mBackend.serviceRequestCount(".GetUploadUrlRequest"), 2);
+  EXPECT_EQ(mBackend.serviceRequestCount("GET_ALL_SAVEDATA"), 2);
+
+  // B deletes slot 2: the cloud copy goes; A then loses its unchanged slot 2 as well.
+  mProfile->deleteSaveSlot(2);
+  EXPECT_EQ(manualSync(), Message::Complete);
+  EXPECT_EQ(cloudSlots("pilot").count(2), 0u);
+  EXPECT_EQ(cloudSlots("pilot").count(0), 1u);
+  useDevice("A");
+  EXPECT_EQ(manualSync(), Message::Complete);
+  EXPECT_FALSE(hasSlot(2));
+  EXPECT_TRUE(slotBytes(0) == first);
+  EXPECT_EQ(knownSlots(), (std::vector<int>{0}));
+  EXPECT_EQ(mProfile->saveSyncCounter(), static_cast<std::uint32_t>(mBackend.saveCounter("pilot")));
+}
+
+// Both devices changed slot 0 after they last agreed: one conflict, nothing moves until the
+// player chooses; each choice does what it offers. (A deletion on device A makes the counters
+// differ, so the next synchronisation on B compares the slots.)
+TEST_F(CloudSaveSyncTest, AConflictWaitsForThePlayersChoice) {
+  const std::string base = save(5, "Lark", 1.0), spare = save(6, "Spare", 1.0);
+  const std::string fromA = save(5, "Lark", 3.0), fromB = save(5, "Lark", 4.0);
+  const struct {
+    int choice;
+    std::string slot0, slot1, cloud0, cloud1;
+  } cases[] = {
+      {0, fromA, "", fromA, ""},         // take the cloud's
+      {1, fromB, "", fromB, ""},         // keep this device's and upload it
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.choice);
+    const std::string user = "pilot" + std::to_string(c.choice);
+    const std::string a = "A" + std::to_string(c.choice), b = "B" + std::to_string(c.choice);
+    useDevice(a);
+    putSlot(0, base);
+    putSlot(5, spare);
+    registerAccount(user);
+    useDevice(b);
+    logIn(user);
+    useDevice(a);
+    putSlot(0, fromA);
+    mProfile->deleteSaveSlot(5);
+    EXPECT_EQ(manualSync(), Message::Complete);
+    useDevice(b);
+    putSlot(0, fromB);
+    const int uploadsBefore = mBackend.serviceRequestCount(".GetUploadUrlRequest");
+    const int downloadsBefore = mBackend.serviceRequestCount(".GetUploadedRequest");
+    ASSERT_EQ(manualSync(), Message::Conflict);
+    const auto& conflict = mMovie->GetInvokes().back();
+    ASSERT_EQ(conflict.args.size(), 2u);
+    EXPECT_STREQ(conflict.args[1].GetArrayElement(0).GetString(), "Lark (3)");
+    EXPECT_STREQ(conflict.args[1].GetArrayElement(1).GetString(), "Lark (4)");
+    EXPECT_TRUE(conflict.args[1].GetArrayElement(2).GetBool());
+    EXPECT_FALSE(hasSlot(5)) << "the deletion from A reached B";
+    for (int i = 0; i < 50; ++i) Quill::Farlane::Game::UpdateSceneBeginSignal.emit(0.01f);
+    EXPECT_EQ(mBackend.serviceRequestCount(".GetUploadUrlRequest"), uploadsBefore);
+    EXPECT_EQ(mBackend.serviceRequestCount(".GetUploadedRequest"), downloadsBefore);
+
+    call("crossSave_conflictSolution", {VScaleformValue(c.choice)});
+    ASSERT_EQ(runUntilState({Message::Complete, Message::Failed}), Message::Complete);
+    EXPECT_TRUE(slotBytes(0) == c.slot0);
+    EXPECT_TRUE(slotBytes(1) == c.slot1);
+    EXPECT_TRUE(cloudFile(user, 0) == c.cloud0);
+    EXPECT_TRUE(cloudFile(user, 1) == c.cloud1);
+    // Whatever was chosen survives the next full synchronisation.
+    mProfile->deleteSaveSlot(4);
+    EXPECT_EQ(manualSync(), Message::Complete);
+    EXPECT_TRUE(slotBytes(0) == c.slot0);
+    EXPECT_TRUE(slotBytes(1) == c.slot1);
+  }
+}
+
+// Choices the dialog should never send change nothing: no conflict, an unknown choice, or
+// keeping the local save when no slot is free.
+TEST_F(CloudSaveSyncTest, ConflictChoicesThatCannotBeCarriedOutTouchNothing) {
+  useDevice("A");
+  for (int slot = 0; slot < PlayerProfileImpl::SlotCount; ++slot) putSlot(slot, save(1, "Full", slot + 1.0));
+  call("crossSave_conflictSolution", {VScaleformValue(1)});  // no conflict at all
+  EXPECT_TRUE(mSync->uploadQueue().empty());
+  registerAccount("pilot");
+  useDevice("B");
+  for (int slot = 0; slot < PlayerProfileImpl::SlotCount; ++slot) putSlot(slot, save(2, "Other", slot + 1.0));
+  call("crossSave_loggingIn", {VScaleformValue("pilot"), VScaleformValue(Password)});
+  ASSERT_EQ(runUntilState({Message::Conflict, Message::Complete, Message::Failed}), Message::Conflict);
+  EXPECT_FALSE(mMovie->GetInvokes().back().args[1].GetArrayElement(2).GetBool()) << "no free slot";
+  for (int choice : {2, 3, -1}) call("crossSave_conflictSolution", {VScaleformValue(choice)});
+  EXPECT_EQ(mDialog->pendingConflicts().size(), 6u);
+  for (int slot = 0; slot < PlayerProfileImpl::SlotCount; ++slot) EXPECT_TRUE(slotBytes(slot) == save(2, "Other", slot + 1.0));
+  EXPECT_TRUE(mSync->uploadQueue().empty());
+  EXPECT_TRUE(mSync->downloadQueue().empty());
+}
+
+// Whatever goes wrong on the way, the dialog says so (state 5), no save or profile value
+// changes, and the next synchronisation completes what the failed one could not. The faults
+// start once the slots are compared, when slot 0 is to come down and slot 3 to go up.
+TEST_F(CloudSaveSyncTest, AFailingBackendLosesNothingAndALaterSyncCompletes) {
+  const std::string first = save(7, "Osprey", 3.5);
+  useDevice("A");
+  putSlot(0, first);
+  registerAccount("pilot");
+  const std::string mine = save(9, "Local", 1.0);
+  const struct {
+    const char* name;
+    std::function<void()> arrange;
+    float dt;
+    bool beforeLogin;      // else once the slots are compared
+    bool downloadWritten;  // the download itself was sound
+  } cases[] = {
+      {"short download", [&] { mBackend.setFault(Fault::ShortBody); }, 0.01f, false, false},
+      {"error page", [&] { mBackend.setFault(Fault::ErrorPage); }, 0.01f, false, false},
+      {"garbage", [&] { mBackend.setFault(Fault::Garbage); }, 0.01f, false, false},
+      {"transfer stalls", [&] { mBackend.setFault(Fault::Stall); }, 0.01f, false, false},
+      {"service stalls", [&] { mBackend.setFault(Fault::SilentService); }, 0.25f, true, false},
+      {"upload never confirmed", [&] { mBackend.withholdUploadComplete(true); }, 0.25f, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    useDevice(std::string("B-") + c.name);
+    mProfile->downloadTask().limits.lowSpeedSeconds = 1;
+    mProfile->uploadTask().limits.lowSpeedSeconds = 1;
+    putSlot(3, mine);
+    if (c.beforeLogin) c.arrange();
+    call("crossSave_loggingIn", {VScaleformValue("pilot"), VScaleformValue(Password)});
+    if (!c.beforeLogin) {
+      ASSERT_TRUE(runUntil([&] { return !mSync->downloadQueue().empty(); }));
+      c.arrange();
+    }
+    EXPECT_EQ(runUntilState({Message::Complete, Message::Failed}, c.dt), Message::Failed);
+    if (!c.downloadWritten) {
+      EXPECT_FALSE(hasSlot(0)) << "nothing half-downloaded was written";
+    }
+    if (c.downloadWritten) {
+      EXPECT_TRUE(slotBytes(0) == first);
+    }
+    EXPECT_TRUE(slotBytes(3) == mine);
+    EXPECT_TRUE(knownSlots().empty());
+    EXPECT_EQ(mProfile->saveSyncCounter(), 0u);
+    EXPECT_EQ(mDialog->dialogState(), CrossSaveUISync::DialogState::Idle);
+    mBackend.setFault(Fault::None);
+    mBackend.withholdUploadComplete(false);
+    EXPECT_EQ(manualSync(), Message::Complete);
+    EXPECT_TRUE(slotBytes(0) == first);
+    EXPECT_TRUE(slotBytes(3) == mine);
+    EXPECT_TRUE(cloudFile("pilot", 3) == mine);
+    EXPECT_EQ(mProfile->saveSyncCounter(), static_cast<std::uint32_t>(mBackend.saveCounter("pilot")));
+    // The next device would find slot 3 in the cloud: it goes again.
+    mProfile->deleteSaveSlot(3);
+    EXPECT_EQ(manualSync(), Message::Complete);
+  }
+}
+
+TEST_F(CloudSaveSyncTest, AnAbsentBackendFailsTheSyncAfterFiveSeconds) {
+  const int closedPort = [] {
+    LoopbackBackend gone;
+    return gone.port();
+  }();
+  useDevice("A", closedPort);
+  putSlot(1, save(3, "Alone", 2.0));
+  call("crossSave_loggingIn", {VScaleformValue("pilot"), VScaleformValue(Password)});
+  EXPECT_EQ(runUntilState({Message::Complete, Message::Failed}, 0.25f), Message::Failed);
+  EXPECT_TRUE(slotBytes(1) == save(3, "Alone", 2.0));
+  EXPECT_EQ(mProfile->saveSyncCounter(), 0u);
+}
+
+// What the backend answers where the slot list or a transfer URL belongs is checked: each of
+// these is refused without touching a slot.
+TEST_F(CloudSaveSyncTest, MaliciousAndTruncatedRepliesAreRefusedWithoutTouchingASlot) {
+  const std::string cloud = save(4, "Cloud", 5.0);
+  // An outdated save: never uploaded nor replaced, so it shows whether anything touched it.
+  OrvantaPB::Game old = OrvantaSamples::makeGame({1, 1, 1, 0, 0}, 8);
+  old.set_save_version(1);
+  const std::string local = old.SerializeAsString();
+  useDevice("A");
+  putSlot(0, cloud);
+  registerAccount("pilot");
+  LoopbackBackend otherAuthority;
+  otherAuthority.putFile("x", cloud);
+  const std::string upload = cloudSlots("pilot")[0];
+  auto slotsReply = [](const std::string& slots) {
+    return R"({"@class": ".LogEventResponse", "scriptData": {"data": {"slots": )" + slots + "}}}";
+  };
+  auto urlReply = [](const std::string& url) { return R"({"@class": ".GetUploadedResponse", "url": ")" + url + "\"}"; };
+  const struct {
+    const char* name;
+    const char* key;
+    std::string frame;
+    bool completes;  // the synchronisation ends normally (the bad entries were skipped)
+  } cases[] = {
+      {"not JSON", "GET_ALL_SAVEDATA", "{\"slots\": [", false},
+      {"error reply", "GET_ALL_SAVEDATA", R"({"@class": ".LogEventResponse", "error": {"code": "BROKEN"}})", false},
+      {"no data", "GET_ALL_SAVEDATA", R"({"@class": ".LogEventResponse", "scriptData": {}})", false},
+      {"slots not a list", "GET_ALL_SAVEDATA", slotsReply("\"all\""), false},
+      {"slot 6", "GET_ALL_SAVEDATA",
+       slotsReply(R"([{"slotNumber": 6, "playtime": 1, "gameID": 1, "shipName": "x", "uploadID": ")" + upload + "\"}]"), true},
+      {"slot -1", "GET_ALL_SAVEDATA",
+       slotsReply(R"([{"slotNumber": -1, "playtime": 1, "gameID": 1, "shipName": "x", "uploadID": ")" + upload + "\"}]"), true},
+      {"missing upload id", "GET_ALL_SAVEDATA", slotsReply(R"([{"slotNumber": 1, "playtime": 1, "gameID": 1, "shipName": "x"}])"), true},
+      {"text slot number", "GET_ALL_SAVEDATA",
+       slotsReply(R"([{"slotNumber": "1", "playtime": 1, "gameID": 1, "shipName": "x", "uploadID": ")" + upload + "\"}]"), true},
+      {"download URL error", ".GetUploadedRequest", R"({"@class": ".GetUploadedResponse", "error": {"uploadId": "INVALID"}})", false},
+      {"http URL", ".GetUploadedRequest", urlReply("http://127.0.0.1:" + std::to_string(mBackend.port()) + "/download/x"), false},
+      {"file URL", ".GetUploadedRequest", urlReply("file:///etc/passwd"), false},
+      {"another authority", ".GetUploadedRequest", urlReply(otherAuthority.issueDownloadUrl("x")), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    useDevice(std::string("B-") + c.name);
+    putSlot(1, local);
+    mBackend.scriptReply(c.key, {c.frame});
+    call("crossSave_loggingIn", {VScaleformValue("pilot"), VScaleformValue(Password)});
+    EXPECT_EQ(runUntilState({Message::Complete, Message::Failed}), c.completes ? Message::Complete : Message::Failed);
+    mBackend.scriptReply(c.key, {""});
+    EXPECT_TRUE(slotBytes(1) == local);
+    EXPECT_FALSE(hasSlot(6));
+    if (std::string(c.key) == ".GetUploadedRequest") {
+      EXPECT_FALSE(hasSlot(0));
+    }
+    for (int slot : {2, 3, 4, 5}) EXPECT_FALSE(hasSlot(slot));
+  }
+}
+
+// Tutorials and achievements of both devices end up on both as unions, and syncing again and
+// again never adds a device's progress twice.
+TEST_F(CloudSaveSyncTest, TutorialsAndAchievementsMergeWithoutInflating) {
+  useDevice("A");
+  mProfile->setTutorialShown(3);
+  mProfile->addAchievementProgress(4, 5);
+  mProfile->unlockAchievement(9);
+  registerAccount("pilot");
+  useDevice("B");
+  mProfile->setTutorialShown(7);
+  mProfile->addAchievementProgress(4, 2);
+  logIn("pilot");
+  EXPECT_TRUE(mProfile->isTutorialShown(3));
+  EXPECT_TRUE(mProfile->isTutorialShown(7));
+  EXPECT_TRUE(mProfile->isAchievementUnlocked(9));
+  EXPECT_EQ(mProfile->achievementProgress(4), 7);
+  for (int again = 0; again < 3; ++again) EXPECT_EQ(manualSync(), Message::Complete);
+  EXPECT_EQ(mProfile->achievementProgress(4), 7);
+  useDevice("A");
+  for (int again = 0; again < 3; ++again) EXPECT_EQ(manualSync(), Message::Complete);
+  EXPECT_TRUE(mProfile->isTutorialShown(7));
+  EXPECT_EQ(mProfile->achievementProgress(4), 7);
+  EXPECT_EQ(mBackend.shownTutorials("pilot"), "[3,7]");
+  const nlohmann::json stored = nlohmann::json::parse(mBackend.achievements("pilot"));
+  EXPECT_EQ(stored[4]["Value"], 7);
+  EXPECT_EQ(stored[9]["unlocked"], 1);
+}
+
+TEST_F(CloudSaveSyncTest, NeitherThePasswordNorTheSecretNorAOneTimeUrlReachesTheLog) {
+  useDevice("A");
+  putSlot(0, save(1, "Quiet", 1.0));
+  registerAccount("pilot");
+  useDevice("B");
+  logIn("pilot");
+  const std::string captured = log();
+  EXPECT_NE(captured.find("Syncing finished"), std::string::npos) << "the console output is captured";
+  for (const char* secret : {Password, "loopbackSecret", "/upload/", "/download/"})
+    EXPECT_EQ(captured.find(secret), std::string::npos) << secret;
+}
+
+// The main menu's cross-save button opens the dialog: the login form without an account, the
+// account page with one.
+TEST_F(CloudSaveSyncTest, TheMenusCrossSaveButtonOpensTheDialog) {
+  useDevice("A");
+  mDialog.reset();
+  Quill::Farlane::MainMenu menu;
+  menu.loadScene(mMovie.get(), false);
+  const auto press = [&] {
+    const VScaleformValue button[1] = {VScaleformValue(Quill::Farlane::MainMenu::Button::CrossSave)};
+    VOnExternalInterfaceCall c(mMovie.get(), "MainMenuButtonPressed", button, 1);
+    menu.onInterfaceCall(c);
+  };
+  const auto lastState = [&] {
+    const auto& invokes = mMovie->GetInvokes();
+    for (auto it = invokes.rbegin(); it != invokes.rend(); ++it)
+      if (it->path == "_root.guiManager.crossSave_setState") return *it;
+    return VScaleformMovieInstance::InvokeRecord{};
+  };
+  press();
+  EXPECT_EQ(lastState().args.at(0).GetInt(), Message::Form);
+  EXPECT_EQ(mMovie->GetInvokes().back().path, "_root.guiManager.crossSave_Show");
+  EXPECT_TRUE(mMovie->GetInvokes().back().args.at(0).GetBool());
+  EXPECT_EQ(menu.crossSave().dialogState(), CrossSaveUISync::DialogState::Open);
+  mProfile->setCredentials("pilot", Password);
+  press();
+  const auto account = lastState();
+  ASSERT_EQ(account.args.at(0).GetInt(), Message::Account);
+  EXPECT_FALSE(account.args.at(1).GetArrayElement(0).GetBool());  // no automatic synchronisation
+  EXPECT_STREQ(account.args.at(1).GetArrayElement(1).GetString(), "pilot");
+  menu.unloadScene();
+}

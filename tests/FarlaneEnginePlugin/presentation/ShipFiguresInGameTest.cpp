@@ -1,0 +1,129 @@
+// The passengers of a running game stand in the player ship as figures: walked by their own
+// walker, dressed in their style's texture, with a mood bubble, hidden at stations, gone when
+// they leave.
+#include "presentation/PassengerFigures.h"
+
+#include "../host/RunningGameTest.h"
+#include "host/GameWorldSession.h"
+#include "online/PlayerProfileImpl.h"
+#include "presentation/BubbleComponent.h"
+#include "presentation/CharacterComponent.h"
+#include "presentation/CrewPresentation.h"
+#include "simulation/crew/PresentedCharacter.h"
+#include "presentation/PlayerShip.h"
+#include "simulation/crew/Passenger.h"
+#include "simulation/world/GameWorld.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace Quill::Farlane;
+using Quill::FarlaneBase::GameWorld;
+using Quill::FarlaneBase::MovementPath;
+using Quill::FarlaneBase::PassengerStyle;
+using Quill::FarlaneBase::PassengerType;
+using Quill::FarlaneBase::PathNode;
+using Quill::FarlaneBase::PresentedCrewMember;
+using Quill::FarlaneBase::RoomType;
+using Quill::FarlaneBase::ShipInterior;
+using Quill::FarlaneBase::TempRooms;
+using Passenger = Quill::FarlaneBase::Passenger;
+using Player = Quill::FarlaneBase::Player;
+
+constexpr std::uint32_t OwnerQuest = 11;
+
+class ShipFiguresInGameTest : public OrvantaTest::RunningGameTest {
+protected:
+  void SetUp() override {
+    RunningGameTest::SetUp();
+    Vision::File.AddSearchPath(ORVANTA_DATA_DIR);  // the shipped figures
+    GameSessionFactory::Installed = mPreviousFactory;  // the real world
+    PlayerProfileImpl::CreatePlayerProfile();
+    GameManager& manager = create(GameMode::NewCampaignGame, 1);
+    untilGenerated(manager);
+    mMovie->ExternalCall("guiLoaded_main");
+    frames(1);
+    world = &dynamic_cast<GameWorldSession*>(manager.getWorld())->world();
+    ship = dynamic_cast<Quill::Farlane::PlayerShip*>(manager.getPresentation().playerShip.get());
+  }
+  void TearDown() override {
+    RunningGameTest::TearDown();
+    PlayerProfileImpl::DestroyPlayerProfile();
+    Vision::File.RemoveAllSearchPaths();
+  }
+  // Seats for the passengers: passenger bays wherever they fit.
+  void placeBays(int count) {
+    const RoomType& type = *world->mShipCatalogue.getCurrentRoomType(TempRooms::PassengerBay);
+    ShipInterior& interior = world->mPlayerShip.interior();
+    for (int row = 0; row < interior.rows() && count > 0; ++row)
+      for (int column = 0; column < interior.columns() && count > 0; ++column)
+        if (interior.canPlaceRoom(column, type.mPlacementFlag, row, type.mWidth, nullptr) &&
+            interior.addRoom(column, row, type, true))
+          --count;
+    ASSERT_EQ(count, 0) << "no room for the bays";
+  }
+  static CharacterComponent* figureOn(VisBaseEntity_cl* body) {
+    return static_cast<CharacterComponent*>(body->GetComponentOfType(CharacterComponent::GetClassTypeId()));
+  }
+  static std::string textureOf(VisBaseEntity_cl* body) {
+    VisSurfaceTextureSet_cl* set = body->GetCustomTextureSet();
+    VTextureObject* texture = set ? set->GetTexture(0, 0) : nullptr;
+    return texture ? texture->GetFilename() : "";
+  }
+
+  GameWorld* world = nullptr;
+  Quill::Farlane::PlayerShip* ship = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ShipFiguresInGameTest, BoardingPassengersBecomeDressedFiguresAndLeavingOnesGo) {
+  ASSERT_NE(ship, nullptr);
+  placeBays(2);
+  Player& player = world->mPlayer;
+  ASSERT_TRUE(player.addStyledPassengers(1, PassengerStyle::DressedPassenger, OwnerQuest, PassengerType::NormalPassenger, 1));
+  ASSERT_TRUE(player.addStyledPassengers(1, PassengerStyle::MilitaryPassenger, OwnerQuest, PassengerType::NormalPassenger, 0));
+  ASSERT_EQ(ship->passengerFigures().size(), 2u);
+
+  const struct {
+    const char* key;
+    const char* texture;
+  } expected[] = {{"passenger_woman", "textures/characters/passengers_dressed.tga"},
+                  {"passenger_man", "textures/characters/passengers_military.tga"}};
+  for (std::size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    VisBaseEntity_cl* body = ship->passengerFigures()[i].body;
+    EXPECT_STREQ(body->GetObjectKey(), expected[i].key);
+    EXPECT_EQ(textureOf(body), expected[i].texture);
+    CharacterComponent* figure = figureOn(body);
+    ASSERT_NE(figure, nullptr);
+    EXPECT_NE(body->GetComponentOfType(BubbleComponent::GetClassTypeId()), nullptr);
+    // Docked at the start station: nobody sees them.
+    EXPECT_EQ(figure->visibleMask(), 0u);
+  }
+
+  // The figure walks with its passenger's own walker.
+  Passenger* first = ship->passengerFigures()[0].passenger;
+  VisBaseEntity_cl* firstBody = ship->passengerFigures()[0].body;
+  MovementPath& path = first->movement().mPath;
+  path.mNodes.assign(1, PathNode{});
+  path.mCurrentNode = 0;
+  path.mPosition[0] = 4.5f, path.mPosition[1] = 0.25f, path.mPosition[2] = -2.0f;
+  first->movement().mMovedSignal.emit(path);
+  EXPECT_FLOAT_EQ(firstBody->GetLocalPosition().x, 4.5f);
+  EXPECT_FLOAT_EQ(firstBody->GetLocalPosition().z, -2.0f);
+
+  // Under way the ship shows its passengers.
+  player.mPassengerStateChangedSignal.emit(true);
+  EXPECT_EQ(figureOn(firstBody)->visibleMask(), CharacterComponent::ShownMask);
+
+  // Binding the ship again announces the passengers again: still one figure each.
+  ship->setShip(&world->mPlayerShip);
+  EXPECT_EQ(ship->passengerFigures().size(), 2u);
+
+  ASSERT_TRUE(player.removePassengers(OwnerQuest, 0));
+  EXPECT_TRUE(ship->passengerFigures().empty());
+  EXPECT_FALSE(Vision::Game.Contains(firstBody));
+}
+
