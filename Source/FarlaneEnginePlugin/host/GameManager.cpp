@@ -7,6 +7,8 @@
 #include "framework/ByteBuffer.h"
 #include "simulation/world/GameWorld.h"
 #include "online/PlayerProfileImpl.h"
+#include "presentation/GameStateCamera.h"
+#include "presentation/PlayerShip.h"
 #include "presentation/PresentationRandom.h"
 #include "presentation/TakingDumpActivityProxy.h"
 #include "simulation/crew/ActivityCatalogue.h"
@@ -379,7 +381,24 @@ void GameManager::createUISyncs() {
   mFightLinks.startScene = decltype(mFightLinks.startScene)::bind<&GameManager::startFightScene>(this);
   mFightLinks.endScene = decltype(mFightLinks.endScene)::bind<&GameManager::endFightScene>(this);
   links.spaceFight = &mFightLinks;
+  mSolarSystemLinks = SolarSystemUISyncLinks();
+  mSolarSystemLinks.world = links.world;
+  mSolarSystemLinks.states = &mStateMachine;
+  mSolarSystemLinks.input = SystemManager::Find() ? &SystemManager::Get().getInputManager() : nullptr;
+  if (auto* camera = dynamic_cast<GameStateCamera*>(mPresentation.camera.get())) {
+    mSolarSystemLinks.cameraPresetTransition = &camera->mPresetTransitionSignal;
+    mSolarSystemLinks.cameraZoomChanged = &camera->mZoomChangedSignal;
+  }
+  mSolarSystemLinks.departToSolarSystem =
+      decltype(mSolarSystemLinks.departToSolarSystem)::bind<&GameManager::departToSolarSystem>(this);
+  mSolarSystemLinks.showTrajectory =
+      decltype(mSolarSystemLinks.showTrajectory)::bind<&GameManager::showPlayerTrajectory>(this);
+  links.solarSystem = &mSolarSystemLinks;
   for (UISyncType::Enum type : GameScreens) UISync::CreateUISync(mMovie.get(), type);
+}
+
+void GameManager::showPlayerTrajectory(const FarlaneBase::Trajectory* trajectory, bool highlighted) {
+  if (auto* ship = dynamic_cast<PlayerShip*>(mPresentation.playerShip.get())) ship->showTrajectory(trajectory, highlighted);
 }
 
 void GameManager::returnToMainMenu() {

@@ -20,6 +20,7 @@
 #include "interface/PopupManager.h"
 #include "interface/TutorialTipbox.h"
 #include "interface/SpaceFightUISync.h"
+#include "interface/SolarSystemUISync.h"
 #include "presentation/AsyncPrefabLoader.h"
 #include "presentation/SpaceFight.h"
 
@@ -144,6 +145,8 @@ private:
   void endFightScene() {
     if (mFightScene) mFightScene->endFight();
   }
+  // The navigation screen's started flight, drawn on the player ship.
+  void showPlayerTrajectory(const FarlaneBase::Trajectory* trajectory, bool highlighted);
   void syncWorldClock();
   void showTimeSpeed();
   bool isGenerating() const;
@@ -166,6 +169,7 @@ private:
   GameTimeUISyncLinks mTimeLinks;
   EconomyUISyncLinks mEconomyLinks;
   SpaceFightUISyncLinks mFightLinks;
+  SolarSystemUISyncLinks mSolarSystemLinks;
   // The fight's scene lives as long as the game's screens; the player ship's view joins it with
   // the player ship's presentation.
   std::unique_ptr<SpaceFight> mFightScene;

@@ -6,6 +6,7 @@
 #include "interface/GameStateUISync.h"
 #include "interface/GameTimeUISync.h"
 #include "interface/PlayerUISync.h"
+#include "interface/SolarSystemUISync.h"
 #include "interface/SpaceFightUISync.h"
 
 #include "framework/LocaDatabase.h"
@@ -37,6 +38,7 @@ std::array<UISync::Creator, UISyncType::LocaDatabase> gCreators = [] {
   creators[UISyncType::Emploment] = &EmplomentUISync::Create;
   creators[UISyncType::Options] = &Make<OptionsUISync>;
   creators[UISyncType::SpaceFight] = &SpaceFightUISync::Create;
+  creators[UISyncType::SolarSystem] = &SolarSystemUISync::Create;
   return creators;
 }();
 

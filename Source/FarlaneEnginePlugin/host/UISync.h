@@ -49,6 +49,7 @@ struct GameTimeUISyncLinks;
 struct EconomyUISyncLinks;
 class PlayerPageSources;
 struct SpaceFightUISyncLinks;
+struct SolarSystemUISyncLinks;
 
 // Calls the movie function at `path` (full path from "_root.") with the N values; answers the
 // movie's result, undefined without a movie.
@@ -76,6 +77,8 @@ struct UISyncGameLinks {
   // The crew's best pilots and the fight catalogue's ammunition for the clipboard (null: unknown).
   const PlayerPageSources* playerPages = nullptr;
   const SpaceFightUISyncLinks* spaceFight = nullptr;  // the fight screen's world and pause
+  // The navigation screen's world, picks, camera and the departure to another system.
+  const SolarSystemUISyncLinks* solarSystem = nullptr;
 };
 
 // Slots 0..11 hold the synchronisers by type, slot 12 the localisation database. The registry
