@@ -22,6 +22,12 @@ struct EventRecorder : IVObjectComponent {
 };
 
 struct SkeletalAnimationFixture : ::testing::Test {
+  // A game run earlier in the process leaves its speed and frame-step limit on the shared timer.
+  void SetUp() override {
+    Vision::GetTimer()->SetTimeScale(1.0f);
+    Vision::GetTimer()->EnableTimeScaling(false);
+    Vision::GetTimer()->SetMaxTimeDifference(0.0f);
+  }
   void TearDown() override { Vision::Animation.Reset(); }
   VisAnimSequence_cl* sequence(const char* model, const char* name, float length) {
     return Vision::Animation.GetSequenceCollection(model)->AddSequence(name, length);

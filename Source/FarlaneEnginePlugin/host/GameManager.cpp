@@ -330,6 +330,7 @@ void GameManager::onGameReady() {
     SystemManager* system = SystemManager::Find();
     mTutorialTipbox.init(mMovie.get(), *world, system ? &system->getOptions() : nullptr,
                          system ? &system->getStorageFolder() : nullptr);
+    if (system) mTutorialTipbox.connectInput(system->getInputManager());
   }
   if (mWorld->shipMovementState() == 0) {
     if (mPresentation.stations) mPresentation.stations->showOrbitedStation();

@@ -6,6 +6,7 @@
 #include "scripting/LuaRandomEvent.h"
 #include "scripting/ScriptGame.h"
 
+#include "simulation/crew/CrewMember.h"
 #include "simulation/planets/Planet.h"
 #include "simulation/ships/Trajectory.h"
 
@@ -187,10 +188,12 @@ bool GameWorldSession::checkTravelRequirements(std::vector<std::int32_t>& reason
 
 void GameWorldSession::stopShip() { mWorld->mPlayerShip.setMovementState(2); }
 
-bool GameWorldSession::setCrewMemberState(std::int32_t, std::int32_t) {
-  // The crew members' state changes join with the crew's behaviour.
-  hkvLog::Warning("Crew states cannot be set in this build");
-  return false;
+bool GameWorldSession::setCrewMemberState(std::int32_t slot, std::int32_t state) {
+  auto* member = dynamic_cast<FarlaneBase::CrewMember*>(mWorld->mPlayer.getCrewMember(slot));
+  if (!member || !member->isEmployed()) return false;
+  // The typed value goes on as it is; the crew member refuses a state that does not exist.
+  member->setCrewState(static_cast<std::uint32_t>(state));
+  return true;
 }
 
 double GameWorldSession::trajectoryEndTime() const {

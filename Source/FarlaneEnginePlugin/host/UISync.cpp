@@ -1,6 +1,7 @@
 #include "host/UISync.h"
 
 #include "host/OptionsUISync.h"
+#include "interface/BulletinBoardUISync.h"
 #include "interface/EconomyUISync.h"
 #include "interface/EmplomentUISync.h"
 #include "interface/GameStateUISync.h"
@@ -36,6 +37,7 @@ std::array<UISync::Creator, UISyncType::LocaDatabase> gCreators = [] {
   creators[UISyncType::Economy] = &EconomyUISync::Create;
   creators[UISyncType::Player] = &PlayerUISync::Create;
   creators[UISyncType::Emploment] = &EmplomentUISync::Create;
+  creators[UISyncType::BulletinBoard] = &BulletinBoardUISync::Create;
   creators[UISyncType::Options] = &Make<OptionsUISync>;
   creators[UISyncType::SpaceFight] = &SpaceFightUISync::Create;
   creators[UISyncType::SolarSystem] = &SolarSystemUISync::Create;

@@ -10,10 +10,15 @@
 #include "Platform/engine/Input.h"
 #include "Platform/engine/Vision.h"
 #include "Platform/engine/Log.h"
+#include "Platform/engine/Render.h"
+#include "Platform/engine/Renderer.h"
+#include "Platform/engine/SceneObjects.h"
+#include "Platform/sound/Fmod.h"
 #include "Platform/storefront/Storefront.h"
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 
 namespace Quill::Farlane {
@@ -39,6 +44,8 @@ MainMenu::MainMenu() {
   mMovieCallCallback.bind<&MainMenu::onInterfaceCall>(this);
   mFrameCallback.bind<&MainMenu::update>(this);
   mStartCallback.bind<&MainMenu::onStartDue>(this);
+  mSceneUnloadedCallback.bind<&MainMenu::onSceneUnloaded>(this);
+  Game::AfterSceneUnloadedSignal.connect(mSceneUnloadedCallback);
 }
 
 MainMenu::~MainMenu() { unloadScene(); }
@@ -47,7 +54,19 @@ void MainMenu::loadScene(VScaleformMovieInstance* movie, bool playIntro) {
   mMovie = movie;
   mSceneLoaded = true;
   mIntroRequested = playIntro;
+  // A second load replaces the scene of the first.
+  unloadSceneObjects();
+  mStaticScene = Game::spawnPrefab(StaticScenePrefab, hkvVec3(), hkvVec3(), nullptr);
+  if (!mStaticScene) hkvLog::Warning("The menu scene %s could not be spawned", StaticScenePrefab);
+  VisObject3D_cl* end = FindByKey(mStaticScene, CameraEndKey);
+  mCameraEntity = Vision::Game.CreateEntity("VisBaseEntity_cl", end ? end->GetPosition() : hkvVec3());
+  if (mCameraEntity && end) mCameraEntity->SetOrientation(end->GetOrientation());
   if (playIntro) {
+    if (SystemManager* manager = SystemManager::Find())
+      if (FMOD::MusicSystem* music = manager->getSoundManager().getMusicSystem()) music->setPaused(true);
+    mIntroSound = VFmodManager::GlobalManager().CreateEvent(Game::FMOD_PROJECT_PATH, IntroSoundEvent, VFMOD_FLAG_NODISPOSE);
+    if (mIntroSound) mIntroSound->AddRef();
+    mIntroScene = Game::spawnPrefab(IntroScenePrefab, hkvVec3(), hkvVec3(), nullptr);
     // The movie's own report is not the reveal while the intro plays: its timer (or a skip) is.
     mIntroTimer = IntroDuration;
     mMenuStartTimer = MenuRevealTime;
@@ -58,6 +77,10 @@ void MainMenu::loadScene(VScaleformMovieInstance* movie, bool playIntro) {
     playMenuMusic();
     mStartOnMovieLoaded = true;
   }
+  if (VisRenderContext_cl* context = VisRenderer_cl::GetMainRenderContext()) {
+    context->SetClipPlanes(NearClipPlane, FarClipPlane);
+    context->SetFOV(FieldOfView, 0.0f);
+  }
   mStartTimer = NoTimer;
   mMovieCallCallback.connect(Game::ScaleformSignal);
   mFrameCallback.connect(Game::UpdateSceneBeginSignal);
@@ -66,11 +89,59 @@ void MainMenu::loadScene(VScaleformMovieInstance* movie, bool playIntro) {
 void MainMenu::unloadScene() {
   mMovieCallCallback.disconnectAll();
   mFrameCallback.disconnectAll();
+  unloadSceneObjects();
   mMovie = VScaleformMovieInstancePtr();
   mSceneLoaded = false;
 }
 
+void MainMenu::unloadSceneObjects() {
+  removeIntroScene();
+  stopIntroSound();
+  if (mStaticScene) mStaticScene->Remove();
+  mStaticScene = nullptr;
+  if (mCameraEntity) {
+    VisContextCamera_cl* camera = Vision::Camera.GetMainCamera();
+    if (camera && camera->GetParentEntity() == mCameraEntity) camera->AttachToEntity(nullptr, hkvVec3());
+    mCameraEntity->Remove();
+  }
+  mCameraEntity = nullptr;
+}
+
+void MainMenu::onSceneUnloaded() {
+  VisContextCamera_cl* camera = Vision::Camera.GetMainCamera();
+  if (camera && mCameraEntity && camera->GetParentEntity() == mCameraEntity) camera->AttachToEntity(nullptr, hkvVec3());
+  mStaticScene = nullptr;
+  mIntroScene = nullptr;
+  mCameraEntity = nullptr;
+}
+
+void MainMenu::removeIntroScene() {
+  if (mIntroScene) mIntroScene->Remove();
+  mIntroScene = nullptr;
+}
+
+void MainMenu::stopIntroSound() {
+  if (!mIntroSound) return;
+  if (VFmodManager::GlobalManager().Holds(mIntroSound)) {
+    mIntroSound->Stop();
+    mIntroSound->Release();
+  }
+  mIntroSound = nullptr;
+}
+
+VisObject3D_cl* MainMenu::FindByKey(VisObject3D_cl* root, const char* key) {
+  if (!root) return nullptr;
+  if (std::strcmp(root->GetObjectKey(), key) == 0) return root;
+  for (int i = 0; i < root->GetNumChildren(); ++i)
+    if (VisObject3D_cl* found = FindByKey(root->GetChild(i), key)) return found;
+  return nullptr;
+}
+
 void MainMenu::finishIntro() {
+  removeIntroScene();
+  stopIntroSound();
+  if (VisContextCamera_cl* camera = Vision::Camera.GetMainCamera(); camera && mCameraEntity)
+    camera->AttachToEntity(mCameraEntity, hkvVec3());
   mIntroTimer = NoTimer;
   mMenuStartTimer = NoTimer;
   mIntroRunning = false;

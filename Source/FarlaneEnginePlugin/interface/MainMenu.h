@@ -12,6 +12,10 @@
 #include <cstdint>
 #include <initializer_list>
 
+class VFmodEvent;
+class VisBaseEntity_cl;
+class VisObject3D_cl;
+
 namespace Quill::Farlane {
 
 class MainMenu {
@@ -37,6 +41,13 @@ public:
   static constexpr int DeleteCancelTextId = 3258;
   static constexpr int LoadErrorTitleTextId = 3261;
   static constexpr int OutdatedSaveTextId = 3262;
+  static constexpr const char* StaticScenePrefab = "prefabs/mainmenu/mainmenu_static.vprefab";
+  static constexpr const char* IntroScenePrefab = "prefabs/mainmenu/mainmenu_anim.vprefab";
+  static constexpr const char* CameraEndKey = "cam_endpos";
+  static constexpr const char* IntroSoundEvent = "gui/intro";
+  static constexpr float NearClipPlane = 0.2f;
+  static constexpr float FarClipPlane = 3500.0f;
+  static constexpr float FieldOfView = 60.0f;
 
   struct Button {
     enum Enum { OwnPopup = 3, Quit = 4, Continue = 5, CrossSave = 6 };
@@ -73,6 +84,10 @@ public:
   VScaleformMovieInstance* getMovie() const { return mMovie.get(); }
   bool isSceneLoaded() const { return mSceneLoaded; }
   bool isIntroRequested() const { return mIntroRequested; }
+  VisBaseEntity_cl* getStaticScene() const { return mStaticScene; }
+  VisBaseEntity_cl* getIntroScene() const { return mIntroScene; }
+  VisBaseEntity_cl* getCameraEntity() const { return mCameraEntity; }
+  VFmodEvent* getIntroSound() const { return mIntroSound; }
 
   // Called with (game mode, slot) when the player's start is due.
   QuillBase::Delegate<void (*)(GameMode::Enum, int)> mStartGameDelegate;
@@ -87,6 +102,13 @@ private:
   void onStartDue();
   void showPopup(const char* title, const char* message, std::initializer_list<const char*> buttons);
   void showDeleteConfirmation(int slot);
+  // The scene's entities, the camera entity and the intro's sound go; the camera lets go.
+  void unloadSceneObjects();
+  void removeIntroScene();
+  // The scene went with its objects: only the pointers are left to forget.
+  void onSceneUnloaded();
+  void stopIntroSound();
+  static VisObject3D_cl* FindByKey(VisObject3D_cl* root, const char* key);
 
   VScaleformMovieInstancePtr mMovie;
   GameMode::Enum mGameMode = GameMode::LoadGame;
@@ -96,12 +118,17 @@ private:
   QuillBase::Callback<void (*)(VOnExternalInterfaceCall&)> mMovieCallCallback{0};
   QuillBase::Callback<void (*)(float)> mFrameCallback{0};
   QuillBase::Callback<void (*)(void)> mStartCallback{0};
+  QuillBase::Callback<void (*)(void)> mSceneUnloadedCallback{0};
   bool mSceneLoaded = false;
   bool mIntroRequested = false;
   float mIntroTimer = NoTimer;
   float mMenuStartTimer = NoTimer;
   bool mIntroRunning = false;
   float mInputDelay = SkipDelay;
+  VisBaseEntity_cl* mStaticScene = nullptr;
+  VisBaseEntity_cl* mIntroScene = nullptr;
+  VisBaseEntity_cl* mCameraEntity = nullptr;
+  VFmodEvent* mIntroSound = nullptr;  // one reference held while the intro plays
 };
 
 }  // namespace Quill::Farlane

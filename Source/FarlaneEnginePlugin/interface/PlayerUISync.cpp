@@ -1,12 +1,16 @@
 #include "interface/PlayerUISync.h"
 
 #include "host/Game.h"
+#include "interface/SpaceFightUISync.h"
 
 #include "framework/QuillLog.h"
 #include "framework/Statistics.h"
 #include "framework/TextFormatter.h"
+#include "framework/TransactionType.h"
+#include "interface/BulletinBoardUISync.h"
 #include "simulation/world/GameWorld.h"
 #include "simulation/world/Player.h"
+#include "simulation/world/Quest.h"
 
 #include <algorithm>
 #include <cmath>
@@ -61,6 +65,8 @@ PlayerUISync::PlayerUISync(VScaleformMovieInstance* movie, const PlayerUISyncLin
   mDayCallback.bind<&PlayerUISync::onDayTick>(this);
   mPopupClosedCallback.bind<&PlayerUISync::onPopupClosed>(this);
   mLoanDueCallback.bind<&PlayerUISync::onLoanDue>(this);
+  mQuestsCallback.bind<&PlayerUISync::updateClipboardMissions>(this);
+  mLootCallback.bind<&PlayerUISync::onLootReceived>(this);
   if (mWorld) {
     mShip->mShipValuesSignal.connect(mShipValuesCallback);
     mPlayer->mChangedSignal.connect(mChangedCallback);
@@ -68,10 +74,14 @@ PlayerUISync::PlayerUISync(VScaleformMovieInstance* movie, const PlayerUISyncLin
     mWorld->mClock.mDaySignal.connect(mDayCallback);
     mWorld->mPopupQueue.mPopupClosedSignal.connect(mPopupClosedCallback);
     mPlayer->mLoanDueSignal.connect(mLoanDueCallback);
+    mPlayer->mQuestsChangedSignal.connect(mQuestsCallback);
+    mWorld->mSpacefightArena.mLootSignal.connect(mLootCallback);
   }
   Game::ScaleformSignal.connect(mMovieCallback);
   sendCargo();
   sendMoney();
+  // The game is ready when the screens are made: the mission page starts with the accepted quests.
+  if (mPlayer) updateClipboardMissions(&mPlayer->getQuests());
 }
 
 PlayerUISync::~PlayerUISync() {
@@ -81,6 +91,8 @@ PlayerUISync::~PlayerUISync() {
   mDayCallback.disconnectAll();
   mPopupClosedCallback.disconnectAll();
   mLoanDueCallback.disconnectAll();
+  mQuestsCallback.disconnectAll();
+  mLootCallback.disconnectAll();
 }
 
 UISync* PlayerUISync::Create(VScaleformMovieInstance* movie) {
@@ -89,7 +101,13 @@ UISync* PlayerUISync::Create(VScaleformMovieInstance* movie) {
     QuillBase::quillLog(QuillBase::LogLevel::Warning, "PlayerUISync: no world or game states");
     return nullptr;
   }
-  return new (std::nothrow) PlayerUISync(movie, PlayerUISyncLinks{game.world, game.states, game.playerPages});
+  PlayerUISyncLinks links{game.world, game.states, game.playerPages};
+  // The fight's links carry the game manager's pause without the pause menu and its resume.
+  if (game.spaceFight) {
+    links.pauseGame = game.spaceFight->pauseGame;
+    links.resumeGame = game.spaceFight->resumeGame;
+  }
+  return new (std::nothrow) PlayerUISync(movie, links);
 }
 
 // ---- movie calls ----
@@ -121,6 +139,18 @@ void PlayerUISync::onMovieCall(VOnExternalInterfaceCall& call) {
     if (IntArgument(call, 0, value) && value >= 0 && mPlayer) mPlayer->setTaskEnvironment(static_cast<std::uint32_t>(value));
   } else if (IsCall(call, "ClipboardCargoDumped", 2)) {
     if (IntArgument(call, 0, value) && IntArgument(call, 1, amount)) dumpCargo(value, amount);
+  } else if (IsCall(call, "CanceledMission", 1)) {
+    if (IntArgument(call, 0, value)) cancelMission(value);
+  } else if (IsCall(call, "loot_looted", 2)) {
+    if (IntArgument(call, 0, value) && IntArgument(call, 1, amount)) takeLootItem(value, amount);
+  } else if (IsCall(call, "loot_ammo")) {
+    takeAllAmmunition();
+    sendLootUpdate();
+  } else if (IsCall(call, "loot_cargo")) {
+    takeAllCargo();
+    sendLootUpdate();
+  } else if (IsCall(call, "loot_finish")) {
+    finishLooting();
   } else if (IsCall(call, "ClipboardCredit_Borrow")) {
     if (!IntArgument(call, 0, value) || value < 0 || value >= LenderCount || !mPlayer) return;
     const LoanOffer& offer = mWorld->mEconomyTables.loanOffer(value);
@@ -262,7 +292,12 @@ void PlayerUISync::onLoanDue(std::int32_t loanType) {
   mDueLoanOffer = loanType;
 }
 
-void PlayerUISync::onPopupClosed(const FarlaneBase::Popup* popup, std::int32_t) {
+void PlayerUISync::onPopupClosed(const FarlaneBase::Popup* popup, std::int32_t button) {
+  if (popup && popup->id == mLootPopupId) {
+    mLootPopupId = NoPopup;
+    if (button == 0 && mLootKind == FarlaneBase::LootRecord::Kind::Ask) startLooting();
+    return;
+  }
   if (!popup || !mPlayer || popup->id != mLoanPopupId) return;
   // Acknowledging the popup is the repayment, whichever button it was.
   if (mDueLoanOffer >= 0 && mDueLoanOffer < LenderCount)
@@ -412,6 +447,260 @@ void PlayerUISync::sendOverview() {
   }
   const VScaleformValue pages[] = {sections, goods, ammunition};
   invokeMovieMethod("_root.guiManager.clipboard_initOverview", pages, 3);
+}
+
+// ---- missions ----
+
+void PlayerUISync::updateClipboardMissions(const std::vector<std::unique_ptr<FarlaneBase::PlayerQuest>>* quests) {
+  if (!mMovie || !quests) return;
+  VScaleformValue entries = createArray();
+  unsigned count = 0;
+  for (const auto& owned : *quests) {
+    const auto* quest = dynamic_cast<const FarlaneBase::Quest*>(owned.get());
+    if (!quest || quest->getQuestState() != FarlaneBase::Quest::State::Accepted) continue;
+    VScaleformValue entry;
+    BulletinBoardUISync::fillMissionEntry(mMovie, quest, entry);
+    entries.SetArrayElement(count++, entry);
+  }
+  entries.SetArraySize(count);
+  invokeMovieMethod("_root.guiManager.updateClipboardMissions", &entries);
+}
+
+void PlayerUISync::cancelMission(std::int32_t id) {
+  if (!mPlayer) return;
+  // A cancel dialogue may change the list, so the matching quests are picked first.
+  std::vector<FarlaneBase::Quest*> matching;
+  for (const auto& owned : mPlayer->getQuests()) {
+    auto* quest = dynamic_cast<FarlaneBase::Quest*>(owned.get());
+    if (quest && quest->getQuestState() == FarlaneBase::Quest::State::Accepted && quest->getUniqueLuaScriptID() == id)
+      matching.push_back(quest);
+  }
+  for (FarlaneBase::Quest* quest : matching) quest->questCanceled();
+}
+
+// ---- loot ----
+
+std::int32_t PlayerUISync::unitsPerPack(std::int32_t type) const {
+  AmmunitionDefinitionView definition;
+  if (!mLinks.sources || !mLinks.sources->ammunition(type, definition)) return 0;
+  return std::max(definition.unitsPerPack, 0);
+}
+
+std::int32_t PlayerUISync::ammunitionPacksOnBoard(std::int32_t type) const {
+  const std::int32_t perPack = unitsPerPack(type);
+  if (perPack <= 0) return 0;
+  std::int32_t counter = 0;
+  if (type == QuillBase::None) {
+    for (std::int32_t t = 0; t < AmmunitionTypeCount; ++t) counter += mShip->getAmmunition(t);
+  } else {
+    counter = mShip->getAmmunition(type);
+  }
+  return (counter + mShip->getStoredAmmunition(type)) / perPack;
+}
+
+std::int32_t PlayerUISync::ammunitionPacksFree(std::int32_t type) const {
+  const std::int32_t perPack = unitsPerPack(type);
+  if (perPack <= 0) return 0;
+  std::int32_t counters = 0;
+  for (std::int32_t t = 0; t < AmmunitionTypeCount; ++t) counters += mShip->getAmmunition(t);
+  return std::max(mShip->getAmmunitionCapacity() + mShip->getFreeAmmunitionCapacity(type) - counters, 0) / perPack;
+}
+
+std::int32_t PlayerUISync::cargoOnBoard(std::int32_t good) const {
+  const CargoPacket* lot = mPlayer->findCargo(good);
+  return lot ? lot->amount : 0;
+}
+
+void PlayerUISync::onLootReceived(FarlaneBase::LootRecord* record) {
+  if (!record || !mWorld) return;
+  mCargoLoot = record->goods;
+  mAmmunitionLoot = record->ammunition;
+  mLootMoney = record->money;
+  mLootFinished = record->finished;
+  mLootKind = record->kind;
+  if (mLootKind == FarlaneBase::LootRecord::Kind::AtOnce || mLootKind == FarlaneBase::LootRecord::Kind::AtOnceToo) {
+    startLooting();
+    return;
+  }
+  std::int32_t goods = 0;
+  for (const FarlaneBase::LootGoods& entry : mCargoLoot) goods += entry.amount;
+  const std::string text =
+      mLootKind == FarlaneBase::LootRecord::Kind::Ask ? std::string(textOf(LootQuestionText)) : std::string();
+  mLootPopupId = mWorld->mPopupQueue.addPopup(LootPopupKind, textOf(LootTitleText), text, {textOf(LootButtonText)},
+                                              std::string(), {static_cast<std::int32_t>(mLootMoney), goods});
+}
+
+void PlayerUISync::callLootFinished() {
+  // The callback may hand over the next loot, so it runs on a copy.
+  const FarlaneBase::LootRecord::FinishedCallback finished = mLootFinished;
+  if (finished) finished();
+}
+
+void PlayerUISync::startLooting() {
+  if (!mPlayer) return;
+  if (mLootMoney != 0.0f) mPlayer->addMoney(mLootMoney, FarlaneBase::TransactionType::Loot);
+  const bool anything =
+      std::any_of(mCargoLoot.begin(), mCargoLoot.end(), [](const auto& entry) { return entry.amount > 0; }) ||
+      std::any_of(mAmmunitionLoot.begin(), mAmmunitionLoot.end(), [](const auto& entry) { return entry.amount > 0; });
+  if (!anything) {
+    callLootFinished();
+    return;
+  }
+  buildLootList();
+  std::int64_t ammunitionUnits = 0;
+  bool ammunitionKnown = true;
+  for (const FarlaneBase::LootAmmunition& entry : mAmmunitionLoot) {
+    const std::int32_t perPack = unitsPerPack(entry.type);
+    if (perPack <= 0 && entry.amount > 0) ammunitionKnown = false;
+    ammunitionUnits += static_cast<std::int64_t>(entry.amount) * perPack;
+  }
+  std::int64_t counters = 0;
+  for (std::int32_t type = 0; type < AmmunitionTypeCount; ++type) counters += mShip->getAmmunition(type);
+  std::int64_t goods = 0;
+  for (const FarlaneBase::LootGoods& entry : mCargoLoot) goods += entry.amount;
+  const bool ammunitionFits = ammunitionKnown && ammunitionUnits <= mShip->getAmmunitionCapacity() - counters;
+  const bool goodsFit = goods <= mPlayer->getFreeCargoSpace();
+  if (ammunitionFits && goodsFit && mLootKind != FarlaneBase::LootRecord::Kind::Ask) {
+    takeAllAmmunition();
+    takeAllCargo();
+    mLootItems.clear();
+    callLootFinished();
+    return;
+  }
+  openLootScreen();
+}
+
+void PlayerUISync::buildLootList() {
+  mLootItems.clear();
+  const auto& goodsDefinitions = mWorld->mEconomyTables.goods();
+  auto goodsRow = [&](std::int32_t good, std::int32_t loot) {
+    const bool known = good >= 0 && static_cast<std::size_t>(good) < goodsDefinitions.size();
+    const FarlaneBase::GoodDefinition definition =
+        known ? goodsDefinitions[static_cast<std::size_t>(good)] : FarlaneBase::GoodDefinition{};
+    return LootItem{good,   definition.iconNumber, LootItem::Kind::Goods, definition.nameTextId,
+                    loot,   cargoOnBoard(good),    mPlayer->getFreeCargoSpace()};
+  };
+  auto ammunitionRow = [&](std::int32_t type, std::int32_t loot) {
+    AmmunitionDefinitionView definition;
+    if (!mLinks.sources || !mLinks.sources->ammunition(type, definition)) definition = AmmunitionDefinitionView{type};
+    return LootItem{definition.typeId, definition.picture,          LootItem::Kind::Ammunition, definition.textId,
+                    loot,              ammunitionPacksOnBoard(type), ammunitionPacksFree(type)};
+  };
+  // The ship's own holdings join the row of the same kind and id, or follow as rows of their own.
+  auto merge = [this](const LootItem& held) {
+    if (held.onBoard <= 0) return;
+    const auto row = std::find_if(mLootItems.begin(), mLootItems.end(),
+                                  [&](const LootItem& item) { return item.kind == held.kind && item.id == held.id; });
+    if (row == mLootItems.end()) {
+      mLootItems.push_back(held);
+    } else {
+      row->onBoard = held.onBoard;
+      row->freeSpace = held.freeSpace;
+    }
+  };
+
+  for (const FarlaneBase::LootAmmunition& entry : mAmmunitionLoot)
+    mLootItems.push_back(ammunitionRow(entry.type, entry.amount));
+  for (const FarlaneBase::LootGoods& entry : mCargoLoot) mLootItems.push_back(goodsRow(entry.good, entry.amount));
+  for (std::int32_t type = 0; type < AmmunitionTypeCount; ++type) merge(ammunitionRow(type, 0));
+  for (const CargoPacket& lot : mPlayer->getCargo()) merge(goodsRow(lot.good, 0));
+}
+
+VScaleformValue PlayerUISync::lootColumn(std::int32_t LootItem::*field) const {
+  VScaleformValue column = createArray();
+  column.SetArraySize(static_cast<unsigned>(mLootItems.size()));
+  for (unsigned i = 0; i < mLootItems.size(); ++i) column.SetArrayElement(i, VScaleformValue(mLootItems[i].*field));
+  return column;
+}
+
+void PlayerUISync::openLootScreen() {
+  if (!mMovie) return;
+  VScaleformValue names = createArray();
+  names.SetArraySize(static_cast<unsigned>(mLootItems.size()));
+  for (unsigned i = 0; i < mLootItems.size(); ++i)
+    names.SetArrayElement(i, VScaleformValue(textOf(mLootItems[i].textId).c_str()));
+  const VScaleformValue columns[] = {lootColumn(&LootItem::icon), lootColumn(&LootItem::kind),    names,
+                                     lootColumn(&LootItem::loot), lootColumn(&LootItem::onBoard), lootColumn(&LootItem::freeSpace)};
+  invokeMovieMethod("_root.guiManager.setData_LootData", columns, 6);
+  if (mStates) mStates->setState(GameState::Loot);
+  mLinks.pauseGame();
+  mWorld->mSpacefightArena.pause();
+}
+
+void PlayerUISync::refreshLootFreeSpace() {
+  for (LootItem& item : mLootItems)
+    item.freeSpace = item.kind == LootItem::Kind::Goods ? mPlayer->getFreeCargoSpace() : ammunitionPacksFree(item.id);
+}
+
+void PlayerUISync::takeLootItem(std::int32_t row, std::int32_t amount) {
+  if (!mPlayer || row < 0 || static_cast<std::size_t>(row) >= mLootItems.size()) return;
+  LootItem& item = mLootItems[static_cast<std::size_t>(row)];
+  // A move within what the loot, the ship and its free space hold; anything else leaves the row
+  // as it was and the update shows the movie the row again.
+  const bool allowed = amount >= 0 ? amount <= item.loot && amount <= item.freeSpace : -amount <= item.onBoard;
+  bool moved = false;
+  if (allowed && amount != 0) {
+    if (item.kind == LootItem::Kind::Ammunition) {
+      const std::int32_t perPack = unitsPerPack(item.id);
+      if (perPack > 0) {
+        if (amount < 0) mShip->removeAmmunition(-amount * perPack, item.id);
+        else mShip->addAmmunition(item.id, amount * perPack);
+        moved = true;
+      }
+    } else {
+      moved = amount < 0 ? mPlayer->dumpCargo(item.id, -amount) : mPlayer->addCargo(item.id, amount, 0.0f, true);
+    }
+  }
+  if (moved) {
+    item.onBoard += amount;
+    item.loot -= amount;
+    refreshLootFreeSpace();
+  }
+  sendLootUpdate();
+}
+
+void PlayerUISync::takeAllAmmunition() {
+  if (!mShip) return;
+  for (LootItem& item : mLootItems) {
+    if (item.kind != LootItem::Kind::Ammunition || item.loot <= 0) continue;
+    const std::int32_t perPack = unitsPerPack(item.id);
+    const std::int32_t taken = std::min(item.loot, ammunitionPacksFree(item.id));
+    if (perPack <= 0 || taken <= 0) continue;
+    mShip->addAmmunition(item.id, taken * perPack);
+    item.onBoard += taken;
+    item.loot -= taken;
+    refreshLootFreeSpace();
+  }
+}
+
+void PlayerUISync::takeAllCargo() {
+  if (!mPlayer) return;
+  for (LootItem& item : mLootItems) {
+    if (item.kind != LootItem::Kind::Goods || item.loot <= 0) continue;
+    const std::int32_t taken = std::min(item.loot, mPlayer->getFreeCargoSpace());
+    if (taken <= 0 || !mPlayer->addCargo(item.id, taken, 0.0f, true)) continue;
+    item.onBoard += taken;
+    item.loot -= taken;
+    refreshLootFreeSpace();
+  }
+}
+
+void PlayerUISync::sendLootUpdate() {
+  if (!mMovie) return;
+  const VScaleformValue columns[] = {lootColumn(&LootItem::loot), lootColumn(&LootItem::onBoard),
+                                     lootColumn(&LootItem::freeSpace)};
+  invokeMovieMethod("_root.guiManager.updateData_LootData", columns, 3);
+}
+
+void PlayerUISync::finishLooting() {
+  if (isSet(GameState::Loot)) {
+    mStates->clearState(GameState::Loot);
+    mStates->setExclusiveState(GameState::ShipView, GameStateGroup::View);
+    mLinks.resumeGame();
+    if (mWorld) mWorld->mSpacefightArena.resume();
+    callLootFinished();
+  }
+  mLootItems.clear();
 }
 
 }  // namespace Quill::Farlane

@@ -1,10 +1,13 @@
 #include "interface/TutorialTipbox.h"
 
 #include "host/Game.h"
+#include "host/InputManager.h"
 #include "host/OptionsManager.h"
 
 #include "simulation/crew/CrewMember.h"
+#include "simulation/crew/CrewTypes.h"
 #include "simulation/planets/Planet.h"
+#include "simulation/ships/ShipCatalogueTypes.h"
 #include "simulation/world/GameWorld.h"
 
 #include <initializer_list>
@@ -21,6 +24,8 @@ const ButtonTips NavigationTips[] = {{2, {16}},     {3, {20}}, {4, {0, 1}},     
                                      {7, {4, 5, 7}}, {8, {13}}, {9, {8, 9, 10, 11, 12}}, {10, {55}}};
 // Crew states (sick, on strike, on fire, dead) and their tips.
 constexpr int CrewStateTips[] = {-1, 38, 37, 36, 39};
+// The research that lets the hacking room reach a travelling ship.
+constexpr std::int32_t HackingResearch = 9;
 }  // namespace
 
 TutorialTipbox::TutorialTipbox() {
@@ -32,6 +37,8 @@ TutorialTipbox::TutorialTipbox() {
   mDockedCallback.bind<&TutorialTipbox::onDocked>(this);
   mFightCallback.bind<&TutorialTipbox::onSpaceFightStarted>(this);
   mRealTimeCallback.bind<&TutorialTipbox::onRealTime>(this);
+  mPlanetPickedCallback.bind<&TutorialTipbox::onPlanetPicked>(this);
+  mTravellerPickedCallback.bind<&TutorialTipbox::onTravellerPicked>(this);
 }
 
 TutorialTipbox::~TutorialTipbox() { disconnect(); }
@@ -61,7 +68,16 @@ void TutorialTipbox::disconnect() {
   mNotificationCallback.disconnectAll();
   mDockedCallback.disconnectAll();
   mRealTimeCallback.disconnectAll();
+  mPlanetPickedCallback.disconnectAll();
+  mTravellerPickedCallback.disconnectAll();
   mWorld = nullptr;
+}
+
+void TutorialTipbox::connectInput(InputManager& input) {
+  mPlanetPickedCallback.disconnectAll();
+  mTravellerPickedCallback.disconnectAll();
+  input.mPlanetPickedSignal.connect(mPlanetPickedCallback);
+  input.mTravellerPickedSignal.connect(mTravellerPickedCallback);
 }
 
 void TutorialTipbox::showTip(std::int32_t topic, bool append) {
@@ -167,7 +183,35 @@ void TutorialTipbox::onDocked(FarlaneBase::PlanetaryObject* planet) {
   if (planet && planet->isCataport()) showTip(55, false);
 }
 
-void TutorialTipbox::onSpaceFightStarted() { showTip(43, false); }
+void TutorialTipbox::onSpaceFightStarted() {
+  if (!mWorld) return;
+  using Rooms = FarlaneBase::TempRooms;
+  using Skills = FarlaneBase::TempSkills;
+  const FarlaneBase::Player& player = mWorld->mPlayer;
+  const FarlaneBase::ShipInterior& interior = mWorld->mPlayerShip.interior();
+  auto hasRoom = [&interior](std::int32_t kind) { return interior.hasRoomsOfKind(kind, 1, false); };
+  showTip(43, false);
+  if (player.hasSkillOnBoard(Skills::PilotingSkill)) showTip(44, true);
+  if (player.hasSkillOnBoard(Skills::ManTurretSkill) &&
+      (hasRoom(Rooms::Turret) || hasRoom(Rooms::Cannon) || hasRoom(Rooms::TorpedoBay)))
+    showTip(45, true);
+  if (player.hasSkillOnBoard(Skills::DoScienceSkill) && hasRoom(Rooms::ShieldRoom)) showTip(46, true);
+  if (player.hasSkillOnBoard(Skills::HackingSkill) && hasRoom(Rooms::HackingRoom)) showTip(47, true);
+}
+
+void TutorialTipbox::onPlanetPicked(Planet*) {
+  showTip(18, false);
+  showTip(17, true);
+}
+
+void TutorialTipbox::onTravellerPicked(SolarTravellerMarker*) {
+  if (!mWorld) return;
+  showTip(19, false);
+  const FarlaneBase::SpaceShip& ship = mWorld->mPlayerShip;
+  if (ship.interior().hasRoomsOfKind(FarlaneBase::TempRooms::HackingRoom, 1, false) &&
+      mWorld->mPlayer.hasSkillOnBoard(FarlaneBase::TempSkills::HackingSkill) && ship.hasResearchFlag(HackingResearch))
+    showTip(57, false);
+}
 
 void TutorialTipbox::showTipbox(const std::string& topic, const std::string& page, const std::string& button, float x,
                                 float y) {

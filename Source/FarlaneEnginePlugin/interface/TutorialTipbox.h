@@ -20,7 +20,10 @@ struct Notification;
 
 namespace Quill::Farlane {
 
+class InputManager;
 class OptionsManager;
+class Planet;
+class SolarTravellerMarker;
 
 class TutorialTipbox {
 public:
@@ -36,11 +39,15 @@ public:
   void init(VScaleformMovieInstance* movie, FarlaneBase::GameWorld& world, OptionsManager* options,
             const std::string* optionsFolder);
   void disconnect();
+  // The solar map's picks: a planet's and a traveller's tips.
+  void connectInput(InputManager& input);
 
   void onMovieCall(VOnExternalInterfaceCall& call);
   void showClipboardPageTips(std::int32_t page, bool append);
   void onCrewStateChanged(FarlaneBase::CrewMember* member, std::uint32_t previous, std::uint32_t state);
   void onSpaceFightStarted();
+  void onPlanetPicked(Planet* planet);
+  void onTravellerPicked(SolarTravellerMarker* traveller);
   void showTipbox(const std::string& topic, const std::string& page, const std::string& button, float x, float y);
   void hideTipbox();
 
@@ -70,6 +77,8 @@ private:
   QuillBase::Callback<void (*)(FarlaneBase::PlanetaryObject*)> mDockedCallback{0};
   QuillBase::Callback<void (*)()> mFightCallback{0};
   QuillBase::Callback<void (*)(float)> mRealTimeCallback{0};
+  QuillBase::Callback<void (*)(Planet*)> mPlanetPickedCallback{0};
+  QuillBase::Callback<void (*)(SolarTravellerMarker*)> mTravellerPickedCallback{0};
 };
 
 }  // namespace Quill::Farlane

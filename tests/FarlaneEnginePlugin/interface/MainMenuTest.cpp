@@ -14,6 +14,11 @@
 #include "Platform/storefront/Storefront.h"
 
 #include "Platform/engine/Input.h"
+#include "Platform/engine/Render.h"
+#include "Platform/engine/Prefabs.h"
+#include "Platform/engine/Renderer.h"
+#include "Platform/engine/Vision.h"
+#include "Platform/sound/Fmod.h"
 
 #include <gtest/gtest.h>
 
@@ -296,6 +301,59 @@ TEST_F(MainMenuTest, SlotTextsAreNeverFormats) {
   EXPECT_EQ(slots->args[0].GetArrayElement(2).GetString(), std::string("Damaged savegame"));
 
   UISync::mRegistry.locaDatabase = previous;
+}
+
+// The scene behind the menu from the game's data: the still scene, the intro's part and sound
+// while the intro plays, and the camera at the scene's end point once the intro is over.
+TEST_F(MainMenuTest, TheSceneAndTheIntroComeAndGoWithTheMenu) {
+  const std::vector<std::string> previousPaths = Vision::File.GetSearchPaths();
+  Vision::File.AddSearchPath(ORVANTA_DATA_DIR);
+  VPrefabManager::GlobalManager().PurgeAll();  // the fixture's menu found no data files
+  ASSERT_TRUE(VFmodManager::GlobalManager().LoadEventProject(Game::FMOD_PROJECT_PATH));
+  VisContextCamera_cl* camera = Vision::Camera.GetMainCamera();
+  ASSERT_NE(camera, nullptr);
+
+  mMenu.loadScene(mMovie.get(), true);
+  ASSERT_NE(mMenu.getStaticScene(), nullptr);
+  EXPECT_STREQ(mMenu.getStaticScene()->GetObjectKey(), "mainmenu_static");
+  ASSERT_NE(mMenu.getIntroScene(), nullptr);
+  ASSERT_NE(mMenu.getIntroSound(), nullptr);
+  EXPECT_EQ(mMenu.getIntroSound()->GetEventName(), MainMenu::IntroSoundEvent);
+  EXPECT_TRUE(mMenu.getIntroSound()->IsPlaying());
+  ASSERT_NE(mMenu.getCameraEntity(), nullptr);
+  const VisObject3D_cl* end = mMenu.getStaticScene()->GetChild(0);
+  ASSERT_NE(end, nullptr);
+  EXPECT_STREQ(end->GetObjectKey(), MainMenu::CameraEndKey);
+  const hkvVec3 at = mMenu.getCameraEntity()->GetPosition();
+  const hkvVec3 want = end->GetPosition();
+  EXPECT_NEAR(at.x, want.x, 0.001f);
+  EXPECT_NEAR(at.y, want.y, 0.001f);
+  EXPECT_NEAR(at.z, want.z, 0.001f);
+  EXPECT_NE(want.x, 0.0f) << "the end point lies away from the scene's origin";
+  EXPECT_NE(camera->GetParentEntity(), mMenu.getCameraEntity()) << "the intro has the camera";
+
+  // The intro ends by its timer: its part and sound go, the camera reaches the menu view.
+  VFmodEvent* sound = mMenu.getIntroSound();
+  mMenu.update(MainMenu::IntroDuration + 0.1f);
+  EXPECT_EQ(mMenu.getIntroScene(), nullptr);
+  EXPECT_EQ(mMenu.getIntroSound(), nullptr);
+  EXPECT_FALSE(VFmodManager::GlobalManager().Holds(sound) && sound->IsPlaying());
+  EXPECT_EQ(camera->GetParentEntity(), mMenu.getCameraEntity());
+
+  // Back from a game: no intro, the camera at the menu view at once; unloading lets go of it.
+  mMenu.unloadScene();
+  EXPECT_EQ(camera->GetParentEntity(), nullptr);
+  EXPECT_EQ(mMenu.getStaticScene(), nullptr);
+  mMenu.loadScene(mMovie.get(), false);
+  EXPECT_EQ(mMenu.getIntroScene(), nullptr);
+  EXPECT_EQ(mMenu.getIntroSound(), nullptr);
+  EXPECT_EQ(camera->GetParentEntity(), mMenu.getCameraEntity());
+
+  mMenu.unloadScene();
+  VFmodManager::GlobalManager().Reset();
+  VPrefabManager::GlobalManager().PurgeAll();
+  Vision::File.RemoveAllSearchPaths();
+  for (const std::string& path : previousPaths) Vision::File.AddSearchPath(path.c_str());
 }
 
 TEST(MainMenuTexts, MenuTextsHaveEnglishTexts) {

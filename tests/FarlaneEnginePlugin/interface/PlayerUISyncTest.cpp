@@ -5,6 +5,7 @@
 #include "FarlaneEnginePlugin/interface/ScreenWorld.h"
 
 #include "framework/TransactionType.h"
+#include "simulation/ships/ShipCatalogueTypes.h"
 #include "simulation/world/Player.h"
 
 #include <cmath>
@@ -306,6 +307,239 @@ TEST_F(PlayerScreen, CargoFiguresListHeldGoodsWithoutGaps) {
   EXPECT_EQ(last[1].GetArrayElement(0), VScaleformValue(0));
   EXPECT_EQ(last[3].ToText(), "[1, 2]");  // in goods order
   EXPECT_EQ(last[4].ToText(), "[1, 3]");
+}
+
+// ---- loot ----
+
+using Quill::FarlaneBase::LootRecord;
+
+constexpr const char* LootData = "_root.guiManager.setData_LootData";
+constexpr const char* LootUpdate = "_root.guiManager.updateData_LootData";
+
+// A loot screen on the start ship with a 6-unit hold; the game's pause and resume and the loot's
+// finished callback are counted.
+class LootScreen : public PlayerScreen {
+protected:
+  void SetUp() override {
+    PlayerScreen::SetUp();
+    if (HasFatalFailure()) return;
+    addCargoHold();
+    PlayerUISyncLinks links{world.get(), &states, &pages};
+    links.pauseGame = decltype(links.pauseGame)::bind<&LootScreen::onPause>(this);
+    links.resumeGame = decltype(links.resumeGame)::bind<&LootScreen::onResume>(this);
+    sync = std::make_unique<PlayerUISync>(movie.get(), links);
+    world->mPopupQueue.release();
+    movie->ClearInvokes();
+  }
+  void onPause() { ++pauses; }
+  void onResume() { ++resumes; }
+  void onFinished() { ++finished; }
+  LootRecord record(std::int32_t kind, float money, std::vector<Quill::FarlaneBase::LootGoods> goods,
+                    std::vector<Quill::FarlaneBase::LootAmmunition> ammunition = {}) {
+    LootRecord loot;
+    loot.kind = kind;
+    loot.money = money;
+    loot.goods = std::move(goods);
+    loot.ammunition = std::move(ammunition);
+    loot.finished = LootRecord::FinishedCallback::bind<&LootScreen::onFinished>(this);
+    return loot;
+  }
+  void raise(LootRecord loot) { world->mSpacefightArena.mLootSignal.emit(&loot); }
+  std::int32_t held(std::int32_t good) const {
+    const auto* lot = world->mPlayer.findCargo(good);
+    return lot ? lot->amount : 0;
+  }
+  // The open question's popup, closed with the button.
+  void answer(std::int32_t button) {
+    ASSERT_NE(sync->getLootPopupId(), PlayerUISync::NoPopup);
+    auto& popups = world->mPopupQueue;
+    while (popups.isPopupOpen() && popups.getOpenPopupId() != sync->getLootPopupId()) popups.closePopup(0);
+    ASSERT_EQ(popups.getOpenPopupId(), sync->getLootPopupId());
+    popups.closePopup(button);
+  }
+  const Quill::FarlaneBase::Popup* lootPopup() const {
+    for (const auto& popup : world->mPopupQueue.getPopups())
+      if (popup.id == sync->getLootPopupId()) return &popup;
+    return nullptr;
+  }
+
+  int pauses = 0;
+  int resumes = 0;
+  int finished = 0;
+};
+
+TEST_F(LootScreen, EachKindLoadsAtOnceAsksOrOnlyTellsAsItShould) {
+  const struct {
+    const char* name;
+    std::int32_t kind;
+    float money;
+    std::int32_t goods;  // units of good 2
+    bool popup;
+    bool screen;
+    int finished;
+    std::int32_t loaded;  // of good 2, before any answer
+  } cases[] = {
+      {"money only", 0, 500.0f, 0, false, false, 1, 0},
+      {"fits", 1, 0.0f, 4, false, false, 1, 4},
+      {"more than the hold", 0, 0.0f, 9, false, true, 0, 0},
+      {"asks even when it fits", 2, 250.0f, 4, true, false, 0, 0},
+      {"only tells", 3, 250.0f, 4, true, false, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    finished = 0;
+    movie->ClearInvokes();
+    states.clearState(GameState::Loot);
+    const float money = player().getMoney();
+    player().dumpCargo(2, held(2));
+    std::vector<Quill::FarlaneBase::LootGoods> goods;
+    if (c.goods > 0) goods.push_back({2, c.goods});
+    raise(record(c.kind, c.money, goods));
+    EXPECT_EQ(sync->getLootPopupId() != PlayerUISync::NoPopup, c.popup);
+    EXPECT_EQ(invokes(LootData).size(), c.screen ? 1u : 0u);
+    EXPECT_EQ(states.isSet(GameState::Loot), c.screen);
+    EXPECT_EQ(finished, c.finished);
+    EXPECT_EQ(held(2), c.loaded);
+    // Money comes with the looting itself, not with the question.
+    EXPECT_FLOAT_EQ(player().getMoney(), money + (c.popup ? 0.0f : c.money));
+    if (c.popup) {
+      const auto* popup = lootPopup();
+      ASSERT_NE(popup, nullptr);
+      EXPECT_EQ(popup->kind, PlayerUISync::LootPopupKind);
+      EXPECT_EQ(popup->text, c.kind == 2 ? text(PlayerUISync::LootQuestionText) : "");
+      EXPECT_EQ(popup->values, (std::vector<std::int32_t>{static_cast<std::int32_t>(c.money), c.goods}));
+      answer(0);
+      EXPECT_EQ(sync->getLootPopupId(), PlayerUISync::NoPopup);
+      // The question leads to the screen (with the money); a mere notice takes nothing.
+      EXPECT_EQ(invokes(LootData).size(), c.kind == 2 ? 1u : 0u);
+      EXPECT_FLOAT_EQ(player().getMoney(), money + (c.kind == 2 ? c.money : 0.0f));
+      EXPECT_EQ(finished, 0);
+    }
+    call("loot_finish");
+  }
+}
+
+TEST_F(LootScreen, TheScreenListsTheLootThenWhatTheShipCarriesEachOnce) {
+  ASSERT_TRUE(player().addCargo(2, 1, 10.0f, false));
+  ASSERT_TRUE(player().addCargo(5, 2, 10.0f, false));
+  raise(record(2, 0.0f, {{2, 3}, {4, 1}}));
+  answer(0);
+  const auto& rows = sync->getLootItems();
+  const std::int32_t free = player().getFreeCargoSpace();
+  ASSERT_GE(rows.size(), 3u);
+  // Ammunition the ship carries comes between the loot and the ship's other goods.
+  std::vector<std::pair<std::int32_t, std::int32_t>> goods;
+  for (const LootItem& row : rows)
+    if (row.kind == LootItem::Kind::Goods) goods.emplace_back(row.id, row.loot);
+  EXPECT_EQ(goods, (std::vector<std::pair<std::int32_t, std::int32_t>>{{2, 3}, {4, 1}, {5, 0}}));
+  EXPECT_EQ(rows[0].onBoard, 1);
+  EXPECT_EQ(rows[0].freeSpace, free);
+  EXPECT_EQ(rows[0].textId, world->mEconomyTables.goods()[2].nameTextId);
+  const auto data = invokes(LootData);
+  ASSERT_EQ(data.size(), 1u);
+  ASSERT_EQ(data[0].size(), 6u);
+  EXPECT_EQ(data[0][2].GetArrayElement(0), VScaleformValue(text(rows[0].textId).c_str()));
+  EXPECT_EQ(data[0][3].GetArraySize(), rows.size());
+  EXPECT_EQ(pauses, 1);
+}
+
+// Row 0: 5 units of good 2 in the loot, the 6-unit hold empty; row 1: 2 units of good 4.
+TEST_F(LootScreen, AMoveTheHoldTheLootOrTheShipDoesNotAllowLeavesTheRowAsItWas) {
+  const struct {
+    const char* name;
+    std::vector<std::pair<int, int>> moves;  // (row, amount) in order
+    std::int32_t loot, onBoard, free;        // row 0 afterwards
+    std::int32_t otherFree;                  // row 1's free space
+    std::size_t updates;
+  } cases[] = {
+      {"take some", {{0, 3}}, 2, 3, 3, 3, 1},
+      {"more than the loot", {{0, 6}}, 5, 0, 6, 6, 1},
+      {"more than the hold", {{1, 2}, {0, 5}}, 5, 0, 4, 4, 2},
+      {"put some back", {{0, 4}, {0, -3}}, 4, 1, 5, 5, 2},
+      {"put back more than on board", {{0, 2}, {0, -3}}, 3, 2, 4, 4, 2},
+      {"a row that is not there", {{2, 1}, {-1, 1}}, 5, 0, 6, 6, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    player().dumpCargo(2, held(2));
+    player().dumpCargo(4, held(4));
+    raise(record(2, 0.0f, {{2, 5}, {4, 2}}));
+    answer(0);
+    for (const auto& [row, amount] : c.moves) call("loot_looted", {VScaleformValue(row), VScaleformValue(amount)});
+    const auto& rows = sync->getLootItems();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].loot, c.loot);
+    EXPECT_EQ(rows[0].onBoard, c.onBoard);
+    EXPECT_EQ(rows[0].freeSpace, c.free);
+    EXPECT_EQ(rows[1].freeSpace, c.otherFree);
+    EXPECT_EQ(held(2), c.onBoard);
+    // Every move answers with the rows as they are, so the movie shows a refused one undone.
+    const auto update = invokes(LootUpdate);
+    ASSERT_EQ(update.size(), c.updates);
+    if (!update.empty()) EXPECT_EQ(update.back()[0].GetArrayElement(0), VScaleformValue(c.loot));
+    movie->ClearInvokes();
+    call("loot_finish");
+  }
+}
+
+TEST_F(LootScreen, TakeAllTakesWhatFitsAndFinishingEndsTheScreenOnce) {
+  raise(record(0, 0.0f, {{2, 4}, {4, 5}}));
+  ASSERT_TRUE(states.isSet(GameState::Loot));
+  call("loot_cargo");
+  const auto& rows = sync->getLootItems();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(held(2), 4);
+  EXPECT_EQ(held(4), 2);  // the hold had room for two more
+  EXPECT_EQ(rows[1].loot, 3);
+  EXPECT_EQ(rows[0].freeSpace, 0);
+  EXPECT_EQ(rows[1].freeSpace, 0);
+  ASSERT_EQ(invokes(LootUpdate).size(), 1u);
+  EXPECT_EQ(invokes(LootUpdate)[0][0].ToText(), "[0, 3]");
+
+  call("loot_finish");
+  EXPECT_FALSE(states.isSet(GameState::Loot));
+  EXPECT_TRUE(states.isSet(GameState::ShipView));
+  EXPECT_EQ(resumes, 1);
+  EXPECT_EQ(finished, 1);
+  EXPECT_TRUE(sync->getLootItems().empty());
+  call("loot_finish");
+  EXPECT_EQ(finished, 1);
+  EXPECT_EQ(resumes, 1);
+}
+
+TEST_F(LootScreen, AmmunitionCountsPacksAndTakesOnlyWhatTheMagazineHolds) {
+  auto& ship = world->mPlayerShip;
+  // A small ammunition store joins the ship.
+  const auto* store = world->mShipCatalogue.getCurrentRoomType(Quill::FarlaneBase::TempRooms::AmmunitionSmall);
+  ASSERT_NE(store, nullptr);
+  bool placed = false;
+  for (std::int32_t x = 0; x < 8 && !placed; ++x)
+    for (std::int32_t y = 0; y < 4 && !placed; ++y)
+      if (ship.interior().canPlaceRoom(x, store->mPlacementFlag, y, store->mWidth, nullptr)) {
+        ship.interior().addRoom(x, y, *store, true);
+        placed = true;
+      }
+  ASSERT_TRUE(placed);
+  ship.recalculateShipValues();
+  for (std::int32_t type = 0; type < 3; ++type) ship.setAmmunition(type, 0);
+  const std::int32_t freePacks = (ship.getAmmunitionCapacity() + ship.getFreeAmmunitionCapacity(1)) / 5;
+  ASSERT_GT(freePacks, 0) << "the start ship carries ammunition";
+  raise(record(0, 0.0f, {}, {{1, freePacks + 3}}));
+  ASSERT_EQ(sync->getLootItems().size(), 1u);
+  const LootItem row = sync->getLootItems()[0];
+  EXPECT_EQ(row.kind, LootItem::Kind::Ammunition);
+  EXPECT_EQ(row.textId, 101);
+  EXPECT_EQ(row.freeSpace, freePacks);
+  call("loot_ammo");
+  EXPECT_EQ(sync->getLootItems()[0].loot, 3);
+  EXPECT_EQ(sync->getLootItems()[0].onBoard, freePacks);
+  EXPECT_EQ((ship.getAmmunition(1) + ship.getStoredAmmunition(1)) / 5, freePacks);
+  call("loot_looted", {VScaleformValue(0), VScaleformValue(1)});  // the magazine is full
+  EXPECT_EQ(sync->getLootItems()[0].loot, 3);
+  call("loot_looted", {VScaleformValue(0), VScaleformValue(-2)});
+  EXPECT_EQ(sync->getLootItems()[0].loot, 5);
+  EXPECT_EQ(sync->getLootItems()[0].onBoard, freePacks - 2);
+  EXPECT_EQ(sync->getLootItems()[0].freeSpace, 2);
 }
 
 }  // namespace

@@ -3,9 +3,15 @@
 
 #include "FarlaneEnginePlugin/interface/ScreenWorld.h"
 
+#include "host/InputManager.h"
 #include "host/OptionsManager.h"
 
 #include "simulation/crew/CrewMember.h"
+#include "simulation/crew/CrewTypes.h"
+#include "simulation/planets/EmploymentOffice.h"
+#include "simulation/planets/Planet.h"
+#include "simulation/ships/ShipCatalogueTypes.h"
+#include "simulation/world/Player.h"
 #include "simulation/world/TipQueue.h"
 
 using namespace Quill::Farlane;
@@ -83,6 +89,62 @@ TEST_F(Tips, OkAdvancesAfterTheDelayAndKeepsTheChoiceOfTips) {
   world->mTipQueue.clear();
   call("solarMapNavigation_pressed", {VScaleformValue(9)});
   EXPECT_EQ(queued(), 0u);  // tips switched off
+}
+
+// A crew member from the start planet's job board, with the one skill.
+void HireWithSkill(Quill::FarlaneBase::GameWorld& world, std::int32_t skill) {
+  const Quill::FarlaneBase::CharacterProfile* applicant = nullptr;
+  for (auto* planet : world.getPlanetaryObjects())
+    if (planet->getJobBoard().applicantCount() > 0) applicant = &planet->getJobBoard().applicants()[0];
+  ASSERT_NE(applicant, nullptr);
+  Quill::FarlaneBase::CharacterProfile profile = *applicant;
+  for (auto& slot : profile.mSkills) slot = Quill::FarlaneBase::ProfileSkill{};
+  profile.mSkills[0].mDefinition.mSkillId = skill;
+  profile.mSkills[0].mLevel = 0.4f;
+  ASSERT_NE(world.mPlayer.employCrewMember(profile), nullptr);
+  ASSERT_TRUE(world.mPlayer.hasSkillOnBoard(skill));
+}
+
+TEST_F(Tips, AFightStartQueuesTheTipsOfTheCrewAndRoomsOnBoard) {
+  using Skills = Quill::FarlaneBase::TempSkills;
+  using Rooms = Quill::FarlaneBase::TempRooms;
+  const auto& interior = world->mPlayerShip.interior();
+  const bool weapons = interior.hasRoomsOfKind(Rooms::Turret, 1, false) || interior.hasRoomsOfKind(Rooms::Cannon, 1, false) ||
+                       interior.hasRoomsOfKind(Rooms::TorpedoBay, 1, false);
+  const bool shield = interior.hasRoomsOfKind(Rooms::ShieldRoom, 1, false);
+  const bool hacking = interior.hasRoomsOfKind(Rooms::HackingRoom, 1, false);
+  // Each hire adds its skill's tip when the ship has the room it needs; the queue grows in order.
+  const struct {
+    std::int32_t skill;
+    bool addsTip;
+  } hires[] = {{-1, true}, {Skills::PilotingSkill, true}, {Skills::ManTurretSkill, weapons},
+               {Skills::DoScienceSkill, shield}, {Skills::HackingSkill, hacking}, {Skills::CookingSkill, false}};
+  std::size_t expected = 0;
+  for (const auto& hire : hires) {
+    SCOPED_TRACE(hire.skill);
+    if (hire.skill >= 0) HireWithSkill(*world, hire.skill);
+    if (HasFatalFailure()) return;
+    expected += hire.addsTip ? 1 : 0;
+    world->mTipQueue.clear();
+    world->mSpaceFightStartedSignal.emit();
+    EXPECT_EQ(queued(), expected);
+  }
+}
+
+TEST_F(Tips, PicksOnTheSolarMapQueueThePlanetAndTravellerTips) {
+  InputManager input;
+  tipbox.connectInput(input);
+  input.mPlanetPickedSignal.emit(nullptr);
+  EXPECT_EQ(queued(), 2u);  // 18, then 17
+  ASSERT_FALSE(invokes("_root.guiManager.showTipbox").empty());
+  EXPECT_EQ(std::string(invokes("_root.guiManager.showTipbox").back()[0].GetString()),
+            world->mTipQueue.guide().topic(18)->title);
+  // A traveller replaces them; the hacking tip needs the room, a hacker and the research.
+  input.mTravellerPickedSignal.emit(nullptr);
+  EXPECT_EQ(queued(), 1u);
+  tipbox.disconnect();
+  input.mPlanetPickedSignal.emit(nullptr);
+  EXPECT_EQ(queued(), 1u);
 }
 
 }  // namespace

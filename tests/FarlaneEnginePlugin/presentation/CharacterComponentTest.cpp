@@ -173,16 +173,17 @@ TEST_F(ComponentFixture, AFightOrStationStopsTheWalkButKeepsTheActivity) {
 
 // A figure whose body is drawn by a character pass with the two light constants, and by a pass of
 // another library that it keeps shared.
+// Its own model name: the model manager keeps a model loaded under a name by an earlier test.
 struct LitFigureFixture : ComponentFixture {
   LitFigureFixture() {
     OrvantaTest::writeFile(home.path() + "data/shaders/characters_ship.ShaderLib",
                            "vshaderlib 1\neffect skin\n  pass lit ps=diffMultiply,lightmapMultiply\n");
     OrvantaTest::writeFile(home.path() + "data/shaders/other.ShaderLib", "vshaderlib 1\neffect glass\n  pass main\n");
-    OrvantaTest::writeFile(home.path() + "data/models/crew.model",
+    OrvantaTest::writeFile(home.path() + "data/models/lit_figure.model",
                            "vmodel 1\nlibrary shaders/characters_ship.ShaderLib\nsurface name=skin effect=skin\n"
                            "library shaders/other.ShaderLib\nsurface name=visor effect=glass\n");
     Vision::File.AddSearchPath((home.path() + "data").c_str());
-    body->SetModelFile("models/crew.model");
+    body->SetModelFile("models/lit_figure.model");
     shared = body->GetActiveShaderSet()->GetDrawCall(1).pass;
     attach();
   }
