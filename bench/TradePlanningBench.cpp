@@ -2,6 +2,7 @@
 #include "simulation/planets/TradeRoutePlanner.h"
 #include "simulation/planets/TradingStation.h"
 #include "simulation/world/ActiveSolarSystem.h"
+#include "simulation/world/GameWorld.h"
 
 #include "BenchEconomyTables.h"
 
@@ -14,28 +15,6 @@
 namespace {
 
 using namespace Quill::FarlaneBase;
-
-// A ship that goes nowhere: the planning only reads the traders' routes.
-class IdleTraveller : public NpcTraveller {
-public:
-  void setCaptain(const TravellerCaptain&) override {}
-  void setLoot(std::span<const LootEntry>) override {}
-  void setIntercepting(bool) override {}
-  void initShip(const ShipModel&, const TaskOwnerContext&) override {}
-  void activate(TimeSignal&) override {}
-  void deactivate() override {}
-  void placeOnCourse(PlanetaryObject*, PlanetaryObject*, float, double) override {}
-  void travelToPlanet(PlanetaryObject*, float) override {}
-  PlanetaryObject* orbitedPlanet() override { return nullptr; }
-  double remainingFlightTime() override { return 0.0; }
-  OrbitSignal& orbitEnteredSignal() override { return orbit; }
-  TrajectorySignal& trajectoryEndSignal() override { return end; }
-  void saveShip(OrvantaPB::SpaceShip&) const override {}
-  void loadShip(const OrvantaPB::SpaceShip&) override {}
-
-  OrbitSignal orbit;
-  TrajectorySignal end;
-};
 
 // The full-fleet system: 20 station planets, every good produced at a few and wanted at others.
 struct FullSystem {
@@ -61,27 +40,32 @@ struct FullSystem {
       stations.push_back({station.get(), p});
       owned.push_back(std::move(station));
     }
-    for (std::size_t t = 0; t < traders.size(); ++t) traders[t].setTraveller(&ships[t]);
+    // The traders fly free travellers of a generated world's pool; the planning only reads routes.
+    GalaxySettings settings;
+    settings.mSeed = 7;
+    world = GameWorld::CreateNew(settings);
+    world->generateCurrentSolarSystem();
+    for (Trader& trader : traders) trader.setTraveller(world->mTravellerPool.acquire());
   }
 
   ActiveSolarSystem system;
   std::vector<std::unique_ptr<TradingStation>> owned;
   std::vector<EconomyStation> stations;
-  std::array<IdleTraveller, 32> ships;
+  std::unique_ptr<GameWorld> world;
   std::array<Trader, 32> traders;
 };
 
 // The economy's daily planning: demand candidates rebuilt, then a route for each of 32 traders.
 void BM_DailyTradePlanning(benchmark::State& state) {
-  FullSystem world;
+  FullSystem system;
   TradeRoutePlanner planner;
   Quill::QuillBase::QuillRandom random(42);
   for (auto _ : state) {
-    for (std::size_t t = 0; t < world.traders.size(); ++t)
-      world.traders[t].beginPlacement(TradeRoute{nullptr, world.stations[t % world.stations.size()].planet, 1, 0.0f});
-    planner.rebuildCandidates(world.stations, world.traders);
-    planner.assignRoutes(world.stations, world.traders, random);
-    benchmark::DoNotOptimize(world.traders[31].nextRoute().amount);
+    for (std::size_t t = 0; t < system.traders.size(); ++t)
+      system.traders[t].beginPlacement(TradeRoute{nullptr, system.stations[t % system.stations.size()].planet, 1, 0.0f});
+    planner.rebuildCandidates(system.stations, system.traders);
+    planner.assignRoutes(system.stations, system.traders, random);
+    benchmark::DoNotOptimize(system.traders[31].nextRoute().amount);
   }
 }
 BENCHMARK(BM_DailyTradePlanning);

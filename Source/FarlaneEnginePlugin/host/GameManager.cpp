@@ -7,6 +7,7 @@
 #include "framework/ByteBuffer.h"
 #include "simulation/world/GameWorld.h"
 #include "online/PlayerProfileImpl.h"
+#include "presentation/CrewPresentation.h"
 #include "presentation/GameStateCamera.h"
 #include "presentation/PlayerShip.h"
 #include "presentation/PresentationRandom.h"
@@ -395,6 +396,16 @@ void GameManager::createUISyncs() {
   mSolarSystemLinks.showTrajectory =
       decltype(mSolarSystemLinks.showTrajectory)::bind<&GameManager::showPlayerTrajectory>(this);
   links.solarSystem = &mSolarSystemLinks;
+  mCrewLinks = CrewUISyncLinks();
+  if (auto* crew = dynamic_cast<CrewPresentation*>(mPresentation.crewFigures.get())) {
+    mCrewLinks.kit = &crew->kit();
+    mCrewLinks.figures = crew->manager();
+  }
+  mCrewLinks.ship = dynamic_cast<PlayerShip*>(mPresentation.playerShip.get());
+  mCrewLinks.camera = dynamic_cast<GameStateCamera*>(mPresentation.camera.get());
+  mCrewLinks.pauseGame = decltype(mCrewLinks.pauseGame)::bind<&GameManager::pauseGame>(this);
+  mCrewLinks.resumeGame = decltype(mCrewLinks.resumeGame)::bind<&GameManager::resumeGame>(this);
+  links.crew = &mCrewLinks;
   for (UISyncType::Enum type : GameScreens) UISync::CreateUISync(mMovie.get(), type);
 }
 

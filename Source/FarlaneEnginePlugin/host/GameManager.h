@@ -21,6 +21,7 @@
 #include "interface/TutorialTipbox.h"
 #include "interface/SpaceFightUISync.h"
 #include "interface/SolarSystemUISync.h"
+#include "interface/CrewUISync.h"
 #include "presentation/AsyncPrefabLoader.h"
 #include "presentation/SpaceFight.h"
 
@@ -170,6 +171,7 @@ private:
   EconomyUISyncLinks mEconomyLinks;
   SpaceFightUISyncLinks mFightLinks;
   SolarSystemUISyncLinks mSolarSystemLinks;
+  CrewUISyncLinks mCrewLinks;
   // The fight's scene lives as long as the game's screens; the player ship's view joins it with
   // the player ship's presentation.
   std::unique_ptr<SpaceFight> mFightScene;

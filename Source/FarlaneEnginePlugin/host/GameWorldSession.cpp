@@ -4,7 +4,9 @@
 #include "framework/LocaDatabase.h"
 #include "scripting/LuaQuest.h"
 #include "scripting/LuaRandomEvent.h"
+#include "scripting/PlayerScriptPassengers.h"
 #include "scripting/ScriptGame.h"
+#include "host/SystemManager.h"
 
 #include "simulation/crew/CrewMember.h"
 #include "simulation/planets/Planet.h"
@@ -36,6 +38,11 @@ void bindWorldStatics() {
   GameWorld::QuestScriptLoader = {&FarlaneBase::LuaQuest::Loader, nullptr};
   GameWorld::RandomEventScriptLoader = {&FarlaneBase::LuaRandomEvent::Loader, nullptr};
 }
+
+// A script's game-over popup closes into the main menu, as the fight's does.
+void returnToMainMenu(void*) {
+  if (SystemManager* system = SystemManager::Find()) system->scheduleReturnToMainMenu();
+}
 }  // namespace
 
 GameWorldSession::GameWorldSession(std::unique_ptr<GameWorld> world) : mWorld(std::move(world)) {
@@ -47,7 +54,12 @@ GameWorldSession::GameWorldSession(std::unique_ptr<GameWorld> world) : mWorld(st
   Scripting::ScriptGame game;
   game.world = mWorld.get();
   game.textByIdentifier = {&textByIdentifier, nullptr};
+  mScriptPassengers = std::make_unique<Scripting::PlayerScriptPassengers>(mWorld->mPlayer);
+  game.passengers = mScriptPassengers.get();
+  game.startFightWithTraveller =
+      decltype(game.startFightWithTraveller)::bind<&GameWorld::startTravellerFight>(mWorld.get());
   Scripting::bindScriptGame(game);
+  mWorld->mScriptServices.returnToMainMenu = {&returnToMainMenu, nullptr};
 }
 
 GameWorldSession::~GameWorldSession() {

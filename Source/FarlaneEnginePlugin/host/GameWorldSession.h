@@ -8,6 +8,10 @@
 
 #include <memory>
 
+namespace Quill::Scripting {
+class ScriptPassengers;
+}
+
 namespace Quill::Farlane {
 
 class GameWorldSession : public GameSession {
@@ -72,6 +76,7 @@ private:
   PlainSignal mUndockedSignal;
   QuillBase::Callback<void (*)(FarlaneBase::PlanetaryObject*)> mOrbitEnteredCallback{0};
   QuillBase::Callback<void (*)(FarlaneBase::PlanetaryObject*, FarlaneBase::PlanetaryObject*)> mOrbitLeftCallback{0};
+  std::unique_ptr<Scripting::ScriptPassengers> mScriptPassengers;
 };
 
 class GameWorldSessionFactory : public GameSessionFactory {

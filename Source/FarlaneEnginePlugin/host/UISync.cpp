@@ -2,12 +2,14 @@
 
 #include "host/OptionsUISync.h"
 #include "interface/BulletinBoardUISync.h"
+#include "interface/CrewUISync.h"
 #include "interface/EconomyUISync.h"
 #include "interface/EmplomentUISync.h"
 #include "interface/GameStateUISync.h"
 #include "interface/GameTimeUISync.h"
 #include "interface/PlayerUISync.h"
 #include "interface/SolarSystemUISync.h"
+#include "interface/ResearchUISync.h"
 #include "interface/SpaceFightUISync.h"
 
 #include "framework/LocaDatabase.h"
@@ -36,11 +38,13 @@ std::array<UISync::Creator, UISyncType::LocaDatabase> gCreators = [] {
   creators[UISyncType::GameTime] = &GameTimeUISync::Create;
   creators[UISyncType::Economy] = &EconomyUISync::Create;
   creators[UISyncType::Player] = &PlayerUISync::Create;
+  creators[UISyncType::Crew] = &CrewUISync::Create;
   creators[UISyncType::Emploment] = &EmplomentUISync::Create;
   creators[UISyncType::BulletinBoard] = &BulletinBoardUISync::Create;
   creators[UISyncType::Options] = &Make<OptionsUISync>;
   creators[UISyncType::SpaceFight] = &SpaceFightUISync::Create;
   creators[UISyncType::SolarSystem] = &SolarSystemUISync::Create;
+  creators[UISyncType::Research] = &ResearchUISync::Create;
   return creators;
 }();
 

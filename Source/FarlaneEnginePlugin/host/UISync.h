@@ -50,6 +50,7 @@ struct EconomyUISyncLinks;
 class PlayerPageSources;
 struct SpaceFightUISyncLinks;
 struct SolarSystemUISyncLinks;
+struct CrewUISyncLinks;
 
 // Calls the movie function at `path` (full path from "_root.") with the N values; answers the
 // movie's result, undefined without a movie.
@@ -79,6 +80,8 @@ struct UISyncGameLinks {
   const SpaceFightUISyncLinks* spaceFight = nullptr;  // the fight screen's world and pause
   // The navigation screen's world, picks, camera and the departure to another system.
   const SolarSystemUISyncLinks* solarSystem = nullptr;
+  // The crew screens' figures, portraits, camera and pause (null: none of them).
+  const CrewUISyncLinks* crew = nullptr;
 };
 
 // Slots 0..11 hold the synchronisers by type, slot 12 the localisation database. The registry

@@ -146,17 +146,19 @@ std::int32_t LuaHelper::spawnSolarTraveller(std::int32_t shipTemplate, float tur
   return id;
 }
 
-SolarTravellerEntry* LuaHelper::findSolarTravellerEntry(std::int32_t solarTravellerId) {
+SolarTravellerEntry* LuaHelper::findSolarTravellerEntry(std::int32_t solarTravellerId, bool reportMissing) {
   for (const auto& entry : mSolarTravellers) {
     if (entry->id == solarTravellerId) return entry.get();
   }
-  QuillBase::quillLog(QuillBase::LogLevel::Error, "LuaQuest error: solarTravellerID %i nicht gefunden!!!",
-                      solarTravellerId);
+  if (reportMissing)
+    QuillBase::quillLog(QuillBase::LogLevel::Error, "LuaQuest error: solarTravellerID %i nicht gefunden!!!",
+                        solarTravellerId);
   return nullptr;
 }
 
 void LuaHelper::removeSolarTraveller(std::int32_t solarTravellerId) {
-  SolarTravellerEntry* entry = findSolarTravellerEntry(solarTravellerId);
+  // Scripts remove travellers a fight may already have taken: an unknown id is no error.
+  SolarTravellerEntry* entry = findSolarTravellerEntry(solarTravellerId, false);
   if (!entry) return;
   if (GameWorld* world = helperWorld()) world->mScriptServices.travellers.release(entry->traveller);
   std::erase_if(mSolarTravellers, [entry](const auto& owned) { return owned.get() == entry; });

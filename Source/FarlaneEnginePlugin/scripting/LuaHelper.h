@@ -126,8 +126,8 @@ public:
                                    float torpedoFactor, float hackingFactor, float shieldFactor);
   void removeSolarTraveller(std::int32_t solarTravellerId);
   void removeAllSolarTravelers();
-  // The entry of that id; logs the missing id and answers null.
-  SolarTravellerEntry* findSolarTravellerEntry(std::int32_t solarTravellerId);
+  // The entry of that id; logs the missing id (unless told not to) and answers null.
+  SolarTravellerEntry* findSolarTravellerEntry(std::int32_t solarTravellerId, bool reportMissing = true);
   void solarTravellerSetRandomSeed(std::int32_t solarTravellerId, std::int32_t seed);
   void solarTravellerSetGender(std::int32_t solarTravellerId, std::int32_t gender);
   void solarTravellerSetRace(std::int32_t solarTravellerId, std::int32_t race);

@@ -134,7 +134,7 @@ void LuaHelper::solarTravellerAddLoot(std::int32_t id, std::int32_t good, std::i
   SolarTravellerEntry* entry = findSolarTravellerEntry(id);
   if (!entry) return;
   SolarTraveller& traveller = *entry->traveller;
-  if (static_cast<std::size_t>(traveller.lootCount()) >= NpcTraveller::MaxLoot) return;
+  if (static_cast<std::size_t>(traveller.lootCount()) >= MaxTravellerLoot) return;
   std::vector<LootEntry> loot(traveller.loot().begin(), traveller.loot().begin() + traveller.lootCount());
   loot.push_back({good, amount});
   traveller.setLoot(loot);

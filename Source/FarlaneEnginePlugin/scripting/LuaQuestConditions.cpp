@@ -21,10 +21,6 @@ std::int32_t heldAmount(const Player& player, std::int32_t good) {
   return packet ? packet->amount : 0;
 }
 
-bool contains(const std::vector<std::int32_t>& list, std::int32_t id) {
-  return std::find(list.begin(), list.end(), id) != list.end();
-}
-
 }  // namespace
 
 void LuaQuest::addEventConditionPlayerOnPlanet(std::int32_t planetRequirementId) {

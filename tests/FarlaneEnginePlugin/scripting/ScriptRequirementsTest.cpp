@@ -6,7 +6,9 @@
 
 #include "scripting/LuaQuest.h"
 #include "scripting/QuillModule.h"
+#include "orvanta.pb.h"
 #include "simulation/planets/Planet.h"
+#include "simulation/planets/SolarTravellerPool.h"
 #include "support/LogCapture.h"
 #include "support/ScriptTestSupport.h"
 
@@ -220,10 +222,12 @@ namespace {
 
 using OrvantaTest::LogCapture;
 
-// Travellers a quest never got: every operation logs the id and changes nothing.
+// Travellers a quest never got: every operation logs the id and changes nothing; removing one is
+// no error.
 TEST_F(Requirements, TravellerOperationsOnUnknownIdsAreLoggedAndIgnored) {
   LogCapture log;
-  EXPECT_EQ(number("self:spawnSolarTraveller(3, 0.5, 0.5, 0.5, 0.5, 0.5)"), -1) << "no traveller to borrow";
+  run("self:removeSolarTraveller(4)");
+  EXPECT_TRUE(log.texts().empty()) << "removing an unknown traveller is silent";
   EXPECT_EQ(number("self:getSolarTraveller(-1)"), -1);
   EXPECT_EQ(run("result = self:getSolarTravellerName(4)"), "Error name not found");
   run("self:solarTravellerSetName(4, 'x') self:solarTravellerAddLoot(4, 1, 2) self:solarTravellerSetToOrbit(4, 0)");
@@ -240,6 +244,84 @@ TEST_F(Requirements, ABanThroughAnIndexNamingNoPlanetDoesNothing) {
   run("self:bannPlayerFromPlanet(0, 5) self:removeBannFromPlanet(0)");
   for (std::size_t i = 0; i < world->mActiveSolarSystem.getPlanetCount(); ++i)
     EXPECT_EQ(world->mActiveSolarSystem.getPlanet(i)->getRemainingBan(), 0.0);
+}
+
+// Quest travellers are the world's pool travellers: set up from the template and the factors, back
+// in the pool when removed, none when the pool is empty.
+TEST_F(Requirements, QuestTravellersAreBorrowedFromTheWorldsPool) {
+  SolarTravellerPool& pool = world->mTravellerPool;
+  const std::size_t free = pool.freeCount();
+  struct Case {
+    std::int32_t shipTemplate;
+    std::int32_t combatLevel;
+  };
+  // The two late encounters fly upgraded combat rooms.
+  const Case cases[] = {{TempShips::PirateShipSmall, 0}, {TempShips::FenrizeAISecondEncounter, 1}, {TempShips::PunkkoreAI, 3}};
+  std::vector<std::int32_t> ids;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shipTemplate);
+    const std::int32_t id = number("self:spawnSolarTraveller(" + std::to_string(c.shipTemplate) + ", 1, 1, 1, 1, 1)");
+    ASSERT_GE(id, 0);
+    ids.push_back(id);
+    SolarTraveller& traveller = *quest->mSolarTravellers.back()->traveller;
+    EXPECT_FALSE(pool.isFree(&traveller));
+    EXPECT_TRUE(traveller.isActive());
+    EXPECT_EQ(traveller.contactKind(), ContactKind::QuestTraveller);
+    EXPECT_EQ(traveller.shipTemplate(), c.shipTemplate);
+    EXPECT_EQ(traveller.ship().getShipModel().mId, c.shipTemplate);
+    int combatRooms = 0;
+    for (const auto& room : traveller.ship().interior().rooms()) {
+      const bool combat = room->mKind == TempRooms::Turret || room->mKind == TempRooms::Cannon ||
+                          room->mKind == TempRooms::TorpedoBay || room->mKind == TempRooms::HackingRoom ||
+                          room->mKind == TempRooms::ShieldRoom;
+      if (!combat) continue;
+      ++combatRooms;
+      EXPECT_EQ(room->mLevel, world->mShipCatalogue.getRoomType(room->mKind, c.combatLevel)->mLevel);
+    }
+    EXPECT_GT(combatRooms, 0);
+  }
+  EXPECT_EQ(ids, (std::vector<std::int32_t>{ids[0], ids[0] + 1, ids[0] + 2})) << "consecutive ids";
+  EXPECT_EQ(pool.freeCount(), free - 3);
+
+  SolarTraveller* first = quest->mSolarTravellers.front()->traveller;
+  run("self:removeSolarTraveller(" + std::to_string(ids[0]) + ")");
+  EXPECT_TRUE(pool.isFree(first));
+  EXPECT_FALSE(first->isActive());
+  EXPECT_EQ(number("self:getSolarTraveller(0)"), ids[1]);
+
+  while (pool.acquire()) {
+  }
+  LogCapture log;
+  EXPECT_EQ(number("self:spawnSolarTraveller(3, 0.5, 0.5, 0.5, 0.5, 0.5)"), -1) << "nothing left to borrow";
+  EXPECT_TRUE(log.contains("LuaQuest error: no free solar traveller for ship template 3"));
+  run("self:removeAllSolarTravelers()");
+  EXPECT_EQ(pool.freeCount(), 2u);
+}
+
+// A saved quest's traveller comes back with its captain, its loot and its refusal to talk.
+TEST_F(Requirements, AQuestTravellerIsSavedAndRestoredWithTheQuest) {
+  const std::int32_t id = number("self:spawnSolarTraveller(3, 0.5, 0.5, 0.5, 0.5, 0.5)");
+  run("self:solarTravellerSetName(" + std::to_string(id) + ", 'Vex') self:solarTravellerSetRandomSeed(" +
+      std::to_string(id) + ", 77) self:solarTravellerAddLoot(" + std::to_string(id) + ", 4, 9) self:solarTravellerSetNoDiplomacy(" +
+      std::to_string(id) + ")");
+  OrvantaPB::Quest message;
+  quest->save(message);
+  ASSERT_EQ(message.quest_solar_traveller_size(), 1);
+  EXPECT_TRUE(message.quest_solar_traveller(0).IsInitialized());
+
+  std::unique_ptr<LuaQuest> loaded = fresh();
+  loaded->loadSolarTravellers(message);
+  ASSERT_EQ(loaded->mSolarTravellers.size(), 1u);
+  const SolarTraveller& back = *loaded->mSolarTravellers[0]->traveller;
+  EXPECT_NE(&back, quest->mSolarTravellers[0]->traveller);
+  EXPECT_EQ(back.getName(), "Vex");
+  EXPECT_EQ(back.getRandomSeed(), 77u);
+  ASSERT_EQ(back.lootCount(), 1);
+  EXPECT_EQ(back.loot()[0].good, 4);
+  EXPECT_EQ(back.loot()[0].amount, 9);
+  EXPECT_FALSE(back.isDiplomacyPossible());
+  EXPECT_TRUE(back.isFleeBlocked());
+  EXPECT_EQ(back.contactKind(), ContactKind::QuestTraveller);
 }
 
 }  // namespace

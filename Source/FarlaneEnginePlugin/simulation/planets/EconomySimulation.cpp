@@ -47,7 +47,7 @@ void EconomySimulation::assignTravellers(SolarTravellerPool& pool) {
 }
 
 void EconomySimulation::initialize(const TaskOwnerContext& context, DaySignal& daySignal,
-                                   NpcTraveller::TimeSignal& timeSignal) {
+                                   TravellerTimeSignal& timeSignal) {
   mContext = context;
   mDayCallback.connect(daySignal);
   mTimeSignal = &timeSignal;

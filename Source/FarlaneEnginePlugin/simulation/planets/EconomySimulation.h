@@ -74,7 +74,7 @@ public:
 
   // Entering a system or after a load: the context, the day and the ships' clock; the generator
   // starts again from 42 and the demands are scored anew.
-  void initialize(const TaskOwnerContext& context, DaySignal& daySignal, NpcTraveller::TimeSignal& timeSignal);
+  void initialize(const TaskOwnerContext& context, DaySignal& daySignal, TravellerTimeSignal& timeSignal);
   // Places `count` traders mid-flight on their first routes, outfitted for `shipModel`.
   void startTraders(std::int32_t count, std::int32_t shipModel);
   void rebuildCandidates();
@@ -123,7 +123,7 @@ private:
   std::array<SolarTraveller*, TraderCount> mTravellers{};
   std::int32_t mSelected = -1;
   TradeRoutePlanner mPlanner;
-  NpcTraveller::TimeSignal* mTimeSignal = nullptr;
+  TravellerTimeSignal* mTimeSignal = nullptr;
   QuillBase::Callback<void (*)(double)> mDayCallback;
 };
 

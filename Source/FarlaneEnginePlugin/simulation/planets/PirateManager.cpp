@@ -39,7 +39,7 @@ void PirateManager::assignTravellers(SolarTravellerPool& pool) {
   }
 }
 
-void PirateManager::initialize(HourSignal& hourSignal, NpcTraveller::TimeSignal& timeSignal,
+void PirateManager::initialize(HourSignal& hourSignal, TravellerTimeSignal& timeSignal,
                                const TaskOwnerContext& context) {
   mContext = context;
   mRandom.seed(Seed);
@@ -95,7 +95,7 @@ void PirateManager::spawnPirates(std::int32_t count, std::int32_t shipModel) {
 }
 
 void PirateManager::interceptPlayer(Pirate& pirate, double reference, const Trajectory& course) {
-  SolarTraveller& traveller = *static_cast<SolarTraveller*>(pirate.traveller());
+  SolarTraveller& traveller = *pirate.traveller();
   traveller.ship().startTrajectory(course, false);
   pirate.setState(Pirate::State::Intercepting);
   traveller.setIntercepting(true);
@@ -110,13 +110,13 @@ void PirateManager::giveUpPursuit(Pirate& pirate) {
   }
   // Nowhere to go: the pirate stops where it is and waits.
   pirate.traveller()->setIntercepting(false);
-  static_cast<SolarTraveller*>(pirate.traveller())->ship().setMovementState(SpaceShip::MovementState::Drift);
+  pirate.traveller()->ship().setMovementState(SpaceShip::MovementState::Drift);
   pirate.setState(Pirate::State::InOrbit);
 }
 
 bool PirateManager::tryPursuit(Pirate& pirate, double gameTime, float speedFactor) {
   SpaceShip& player = *mWorld.playerShip;
-  SolarTraveller& traveller = *static_cast<SolarTraveller*>(pirate.traveller());
+  SolarTraveller& traveller = *pirate.traveller();
   Trajectory course = traveller.planInterception(player, speedFactor);
   if (!isValidCourse(course, MaxPursuitDays)) return false;
   course.mStartTime = gameTime;

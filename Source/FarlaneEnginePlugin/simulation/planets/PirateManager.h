@@ -62,7 +62,7 @@ public:
 
   // Entering a system or after a load: the context, the planet weights from the system's rings,
   // the hour and the ships' clock.
-  void initialize(HourSignal& hourSignal, NpcTraveller::TimeSignal& timeSignal, const TaskOwnerContext& context);
+  void initialize(HourSignal& hourSignal, TravellerTimeSignal& timeSignal, const TaskOwnerContext& context);
   // `count` pirates already under way between drawn planets, outfitted for `shipModel`.
   void spawnPirates(std::int32_t count, std::int32_t shipModel);
   // Hourly: destinations for idle pirates, pursuits started, followed or given up.
@@ -106,7 +106,7 @@ private:
   std::array<Pirate, PirateCount> mPirates;
   std::array<SolarTraveller*, PirateCount> mTravellers{};
   std::int32_t mSelected = NoneSelected;
-  NpcTraveller::TimeSignal* mTimeSignal = nullptr;
+  TravellerTimeSignal* mTimeSignal = nullptr;
   QuillBase::QuillRandom mRandom;
   PirateDestinations mDestinations;
   QuillBase::Callback<void (*)(double)> mHourCallback;

@@ -6,6 +6,7 @@
 #include "simulation/planets/EconomyTypes.h"
 #include "simulation/planets/Planet.h"
 #include "simulation/planets/QuoteSources.h"
+#include "simulation/planets/SolarTraveller.h"
 #include "simulation/world/ActiveSolarSystem.h"
 
 #include <bitset>
@@ -80,7 +81,7 @@ void Pirate::generatePirate(std::uint32_t seed) {
 }
 
 void Pirate::spawnPirate(const TaskOwnerContext& context, const ShipModel& model, PlanetaryObject* start,
-                         PlanetaryObject* target, NpcTraveller::TimeSignal& gameTime, std::uint32_t seed) {
+                         PlanetaryObject* target, TravellerTimeSignal& gameTime, std::uint32_t seed) {
   mContext = context;
   generatePirate(seed);
   QuillBase::QuillRandom random(seed);

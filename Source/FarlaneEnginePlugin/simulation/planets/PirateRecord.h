@@ -6,7 +6,7 @@
 
 #include "framework/Signal.h"
 #include "simulation/crew/TaskOwnerContext.h"
-#include "simulation/planets/NpcTraveller.h"
+#include "simulation/planets/TravellerTypes.h"
 
 #include <array>
 #include <cstdint>
@@ -18,6 +18,7 @@ class Pirate;
 namespace Quill::FarlaneBase {
 
 class ActiveSolarSystem;
+class SolarTraveller;
 class PlanetaryObject;
 struct ShipModel;
 
@@ -38,8 +39,8 @@ public:
   Pirate& operator=(const Pirate&) = delete;
 
   // Assigned once from the world's traveller pool; not owned.
-  void setTraveller(NpcTraveller* traveller) { mTraveller = traveller; }
-  NpcTraveller* traveller() const { return mTraveller; }
+  void setTraveller(SolarTraveller* traveller) { mTraveller = traveller; }
+  SolarTraveller* traveller() const { return mTraveller; }
 
   // Captain (pirate name generators), boldness and temperament from the seed.
   void generatePirateContact(std::uint32_t seed);
@@ -47,7 +48,7 @@ public:
   void generatePirate(std::uint32_t seed);
   // A new pirate already up to ten days into a trip from `start` to `target`.
   void spawnPirate(const TaskOwnerContext& context, const ShipModel& model, PlanetaryObject* start,
-                   PlanetaryObject* target, NpcTraveller::TimeSignal& gameTime, std::uint32_t seed);
+                   PlanetaryObject* target, TravellerTimeSignal& gameTime, std::uint32_t seed);
   void travelToNextPlanet();
   void onArrivedInOrbit(PlanetaryObject* planet);
   void onTrajectoryEnded(Trajectory* trajectory);
@@ -67,7 +68,7 @@ public:
   const TaskOwnerContext& context() const { return mContext; }
   void setOwnerContext(const TaskOwnerContext& context) { mContext = context; }
   const TravellerCaptain& captain() const { return mCaptain; }
-  const std::array<LootEntry, NpcTraveller::MaxLoot>& loot() const { return mLoot; }
+  const std::array<LootEntry, MaxTravellerLoot>& loot() const { return mLoot; }
   std::size_t lootCount() const { return mLootCount; }
 
   // Raised when an interception course ends; the pirate manager listens.
@@ -76,7 +77,7 @@ public:
 private:
   void connectShipSignals();
 
-  NpcTraveller* mTraveller = nullptr;
+  SolarTraveller* mTraveller = nullptr;
   TaskOwnerContext mContext;
   std::uint32_t mSeed = 0;
   float mBoldness = 0.0f;
@@ -84,7 +85,7 @@ private:
   PlanetaryObject* mNextPlanet = nullptr;
   double mInterceptionStart = NoInterception;
   TravellerCaptain mCaptain;  // what the traveller was given
-  std::array<LootEntry, NpcTraveller::MaxLoot> mLoot{};
+  std::array<LootEntry, MaxTravellerLoot> mLoot{};
   std::size_t mLootCount = 0;
   QuillBase::Callback<void (*)(PlanetaryObject*)> mArrivalCallback;
   QuillBase::Callback<void (*)(Trajectory*)> mTrajectoryEndCallback;

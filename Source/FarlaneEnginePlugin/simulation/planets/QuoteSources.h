@@ -3,7 +3,7 @@
 // each a table of localised texts picked by index. A source carries no object; it reads the
 // texts through the lookup the host hands over once the localisation database is open.
 
-#include "simulation/planets/NpcTraveller.h"
+#include "simulation/planets/TravellerTypes.h"
 #include "simulation/world/TooltipRegistry.h"
 
 #include <cstdint>

@@ -54,7 +54,7 @@ void SolarTraveller::initShip(const ShipModel& model, const TaskOwnerContext& ow
   mShip.initFromShipModel(model, owner);
 }
 
-void SolarTraveller::activate(TimeSignal& gameTime) {
+void SolarTraveller::activate(TravellerTimeSignal& gameTime) {
   mShip.mTimeCallback.connect(gameTime);
   mActive = true;
   TravellerAddedSignal.emit(this);
@@ -118,8 +118,9 @@ Trajectory SolarTraveller::planInterception(MovingSolarObject& target, float spe
   return mShip.calculateTrajectoryToPlanet(&target, speedFactor, 0.0f);
 }
 
-void SolarTraveller::installStartRooms(const SpaceShipCatalogue& catalogue, std::int32_t shipModel,
-                                       const StartRoomFactors& combat) {
+std::vector<StartRoomPlacement> SolarTraveller::installStartRooms(const SpaceShipCatalogue& catalogue,
+                                                                  std::int32_t shipModel, const StartRoomFactors& combat,
+                                                                  std::int32_t combatLevel) {
   for (int slot = 0; slot < SpaceShipCatalogue::StartRoomSlots; ++slot) {
     const StartRoomPlacement& placement = catalogue.startRoom(shipModel, slot);
     if (placement.empty() || placement.mKind == CatalogueNone) continue;
@@ -129,9 +130,10 @@ void SolarTraveller::installStartRooms(const SpaceShipCatalogue& catalogue, std:
   const std::vector<StartRoomPlacement> rooms = catalogue.generateStartConfig(
       shipModel, combat.turret, combat.cannon, combat.torpedo, combat.hacking, combat.shield);
   for (const StartRoomPlacement& room : rooms) {
-    if (const RoomType* type = catalogue.getRoomType(room.mKind, room.mVariant))
+    if (const RoomType* type = catalogue.getRoomType(room.mKind, room.mVariant + combatLevel))
       mShip.interior().addRoom(room.mColumn, room.mRow, *type, true);
   }
+  return rooms;
 }
 
 void SolarTraveller::restoreAfterFight() {

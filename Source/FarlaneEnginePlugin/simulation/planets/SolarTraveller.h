@@ -6,14 +6,17 @@
 
 #include "framework/Signal.h"
 #include "simulation/crew/TaskOwnerContext.h"
-#include "simulation/planets/NpcTraveller.h"
+#include "simulation/planets/TravellerTypes.h"
 #include "simulation/ships/MovingSolarObject.h"
+#include "simulation/ships/ShipCatalogueTypes.h"
 #include "simulation/ships/SpaceShip.h"
 #include "simulation/world/ContactInfo.h"
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
+#include <vector>
 
 namespace Quill::FarlaneBase {
 
@@ -28,7 +31,7 @@ struct StartRoomFactors {
   float shield = 0.5f;
 };
 
-class SolarTraveller final : public MovingSolarObject, public ContactInfo, public NpcTraveller {
+class SolarTraveller final : public MovingSolarObject, public ContactInfo {
 public:
   using TravellerSignal = QuillBase::Signal<void (*)(SolarTraveller*)>;
   // Process-wide: the maps add and remove their markers on these.
@@ -38,6 +41,7 @@ public:
   static constexpr std::int32_t DefaultShipTemplate = 5;  // PirateLv1
   // Fight end: whatever the hull lost comes back.
   static constexpr float FullHullRepair = 1000000.0f;
+  static constexpr std::size_t MaxLoot = MaxTravellerLoot;
 
   SolarTraveller(const RoomServices& services, const SpaceShipCatalogue* catalogue, ShipHost* host);
   ~SolarTraveller() override = default;
@@ -70,29 +74,31 @@ public:
   bool isDiplomacyPossible() const override { return !mNoDiplomacy; }
   bool isFleeBlocked() const override { return mNoFlee; }
 
-  // NpcTraveller
-  void setCaptain(const TravellerCaptain& captain) override;
-  void setLoot(std::span<const LootEntry> loot) override;
-  void setIntercepting(bool intercepting) override { mIntercepting = intercepting; }
-  void initShip(const ShipModel& model, const TaskOwnerContext& owner) override;
-  void activate(TimeSignal& gameTime) override;
-  void deactivate() override;
-  void placeOnCourse(PlanetaryObject* from, PlanetaryObject* to, float speedFactor, double offset) override;
-  void travelToPlanet(PlanetaryObject* planet, float speedFactor) override;
-  PlanetaryObject* orbitedPlanet() override { return mShip.getOrbitedPlanet(); }
-  double remainingFlightTime() override;
-  OrbitSignal& orbitEnteredSignal() override { return mShip.mOrbitEnteredSignal; }
-  TrajectorySignal& trajectoryEndSignal() override { return mShip.mTrajectoryEndSignal; }
-  void saveShip(OrvantaPB::SpaceShip& message) const override;
-  void loadShip(const OrvantaPB::SpaceShip& message) override;
+  // What its trader, pirate or quest asks of it.
+  void setCaptain(const TravellerCaptain& captain);
+  void setLoot(std::span<const LootEntry> loot);
+  void setIntercepting(bool intercepting) { mIntercepting = intercepting; }
+  void initShip(const ShipModel& model, const TaskOwnerContext& owner);
+  void activate(TravellerTimeSignal& gameTime);
+  void deactivate();
+  void placeOnCourse(PlanetaryObject* from, PlanetaryObject* to, float speedFactor, double offset);
+  void travelToPlanet(PlanetaryObject* planet, float speedFactor);
+  PlanetaryObject* orbitedPlanet() { return mShip.getOrbitedPlanet(); }
+  double remainingFlightTime();
+  TravellerOrbitSignal& orbitEnteredSignal() { return mShip.mOrbitEnteredSignal; }
+  TravellerTrajectorySignal& trajectoryEndSignal() { return mShip.mTrajectoryEndSignal; }
+  void saveShip(OrvantaPB::SpaceShip& message) const;
+  void loadShip(const OrvantaPB::SpaceShip& message);
 
   // A course to any moving body from where the ship is now, at the ship's acceleration times the
   // factor; the plan's flags tell whether it holds.
   Trajectory planInterception(MovingSolarObject& target, float speedFactor);
   // The owner's context for the ship's rooms, kept for a later initialisation or load.
   void setOwnerContext(const TaskOwnerContext& owner) { mShip.setOwnerContext(owner); }
-  // The catalogue's fixed rooms of the model (base variants), then the generated combat rooms.
-  void installStartRooms(const SpaceShipCatalogue& catalogue, std::int32_t shipModel, const StartRoomFactors& combat);
+  // The catalogue's fixed rooms of the model (base variants), then the generated combat rooms at
+  // the upgrade level given; the combat rooms placed.
+  std::vector<StartRoomPlacement> installStartRooms(const SpaceShipCatalogue& catalogue, std::int32_t shipModel,
+                                                    const StartRoomFactors& combat, std::int32_t combatLevel = 0);
   // After a fight: hull and rooms whole again, combat systems working.
   void restoreAfterFight();
 

@@ -144,7 +144,7 @@ void TradeRoutePlanner::assignRoutes(std::span<const EconomyStation> stations, s
 
 std::vector<std::size_t> TradeRoutePlanner::placeTraders(std::span<const EconomyStation> stations, std::span<Trader> traders,
                                                          std::int32_t count, const TaskOwnerContext& context,
-                                                         const ShipModel& model, NpcTraveller::TimeSignal& gameTime,
+                                                         const ShipModel& model, TravellerTimeSignal& gameTime,
                                                          QuillBase::QuillRandom& economyRandom) {
   const std::size_t placed = std::min(static_cast<std::size_t>(std::max(count, 0)), traders.size());
   QuillBase::QuillRandom placement(PlacementSeed);

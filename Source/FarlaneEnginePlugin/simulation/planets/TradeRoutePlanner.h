@@ -61,7 +61,7 @@ public:
   // combat outfit (drawTraderOutfit on a second generator seeded 42, in this order).
   std::vector<std::size_t> placeTraders(std::span<const EconomyStation> stations, std::span<Trader> traders,
                                         std::int32_t count, const TaskOwnerContext& context, const ShipModel& model,
-                                        NpcTraveller::TimeSignal& gameTime, QuillBase::QuillRandom& economyRandom);
+                                        TravellerTimeSignal& gameTime, QuillBase::QuillRandom& economyRandom);
 
   const RouteCandidate& candidate(int k) const { return mCandidates[static_cast<std::size_t>(k)]; }
   int candidateCount() const { return mPicker.count; }

@@ -6,6 +6,7 @@
 #include "simulation/crew/CharacterNames.h"
 #include "simulation/planets/Planet.h"
 #include "simulation/planets/QuoteSources.h"
+#include "simulation/planets/SolarTraveller.h"
 #include "simulation/planets/TradingStation.h"
 #include "simulation/world/ActiveSolarSystem.h"
 
@@ -55,7 +56,7 @@ void describeRoute(std::ostream& out, const char* title, const TradeRoute& route
 Trader::Trader() { mArrivalCallback.bind<&Trader::arrivedInOrbit>(this); }
 
 void Trader::startTrader(std::uint32_t seed, const TaskOwnerContext& context, const ShipModel& model,
-                         const TradeRoute& route, double t, NpcTraveller::TimeSignal& gameTime) {
+                         const TradeRoute& route, double t, TravellerTimeSignal& gameTime) {
   const double offset = t * MaxStartOffset;
   mContext = context;
   mArrivalCallback.disconnectAll();
@@ -250,7 +251,7 @@ void Trader::rebuildLoot() {
   if (!mTraveller) return;
   std::vector<LootEntry> loot;
   for (const TraderCargoSlot& slot : mCargo) {
-    if (loot.size() >= NpcTraveller::MaxLoot) break;
+    if (loot.size() >= MaxTravellerLoot) break;
     if (slot.used() && slot.amount > 0) loot.push_back({slot.good, slot.amount * LootPerUnit});
   }
   mTraveller->setLoot(loot);

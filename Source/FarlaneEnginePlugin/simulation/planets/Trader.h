@@ -5,7 +5,7 @@
 
 #include "framework/Signal.h"
 #include "simulation/crew/TaskOwnerContext.h"
-#include "simulation/planets/NpcTraveller.h"
+#include "simulation/planets/TravellerTypes.h"
 #include "simulation/planets/TradeRoute.h"
 
 #include <array>
@@ -19,6 +19,7 @@ class Trader;
 namespace Quill::FarlaneBase {
 
 class ActiveSolarSystem;
+class SolarTraveller;
 class TradingStation;
 struct ShipModel;
 
@@ -47,14 +48,14 @@ public:
   Trader& operator=(const Trader&) = delete;
 
   // Assigned once by the world from its traveller pool.
-  void setTraveller(NpcTraveller* traveller) { mTraveller = traveller; }
-  NpcTraveller* traveller() const { return mTraveller; }
+  void setTraveller(SolarTraveller* traveller) { mTraveller = traveller; }
+  SolarTraveller* traveller() const { return mTraveller; }
   void setOwnerContext(const TaskOwnerContext& context) { mContext = context; }
 
   // Places the trader in a newly entered system up to five days (t x 5) into a flight along
   // `route`, its hold half full.
   void startTrader(std::uint32_t seed, const TaskOwnerContext& context, const ShipModel& model,
-                   const TradeRoute& route, double t, NpcTraveller::TimeSignal& gameTime);
+                   const TradeRoute& route, double t, TravellerTimeSignal& gameTime);
   // Before the first route search in a newly entered system: counted as flying to `route`'s
   // target, so the search sends it on from there.
   void beginPlacement(const TradeRoute& route) {
@@ -92,7 +93,7 @@ private:
   void connectArrival();
 
   TaskOwnerContext mContext;
-  NpcTraveller* mTraveller = nullptr;
+  SolarTraveller* mTraveller = nullptr;
   std::int32_t mState = State::Inactive;
   std::uint32_t mSeed = 0;
   TradeRoute mNextRoute;

@@ -128,6 +128,7 @@ void GameWorld::wire() {
   mFightRequestCallback.bind<&GameWorld::startTravellerFight>(this);
   mPlayer.mTravellerReachedSignal.connect(mPirates.mEncounterCallback);
   mPlayer.mTravellerReachedSignal.connect(mEconomy.mSelectionCallback);
+  bindScriptServices();
 }
 
 NpcShipWorld GameWorld::npcShipWorld() {

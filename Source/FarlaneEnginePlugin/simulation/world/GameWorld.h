@@ -326,6 +326,13 @@ private:
   float playerCargoPaid() const;
   void seedForGame(std::uint32_t schedulerSeed);
   void releasePirateShip();
+  // The scripts' hooks on the pool, the fight relays and the achievements (GameWorldScriptServices.cpp).
+  void bindScriptServices();
+  SolarTraveller* acquireQuestTraveller(std::int32_t shipTemplate, const float* factors);
+  void releaseQuestTraveller(SolarTraveller* traveller);
+  void relayFightFinished(std::int32_t result) { mScriptServices.mSpaceFightFinishedSignal.emit(result); }
+  void relayPirateDefeated(Pirate*) { mScriptServices.mPirateDefeatedSignal.emit(); }
+  void relayTraderDefeated(Trader*) { mScriptServices.mTraderDefeatedSignal.emit(); }
 
   PlayerShipHost mShipHost{*this};
   WorldGenerationHost mGenerationHost{*this};
@@ -344,6 +351,9 @@ private:
   QuillBase::Callback<void (*)(std::int32_t)> mFightResultCallback{0};
   QuillBase::Callback<void (*)()> mArenaCleanedCallback{0};
   QuillBase::Callback<void (*)(SolarTraveller*)> mFightRequestCallback{0};
+  QuillBase::Callback<void (*)(std::int32_t)> mScriptFightRelay{0};
+  QuillBase::Callback<void (*)(Pirate*)> mScriptPirateRelay{0};
+  QuillBase::Callback<void (*)(Trader*)> mScriptTraderRelay{0};
   std::int32_t mTooltipKeys = 0;
 };
 

@@ -33,7 +33,7 @@ std::unique_ptr<GameWorld> FullFleetWorld() {
   return world;
 }
 
-SolarTraveller& TravellerOf(const Pirate& pirate) { return *static_cast<SolarTraveller*>(pirate.traveller()); }
+SolarTraveller& TravellerOf(const Pirate& pirate) { return *pirate.traveller(); }
 
 // How far into its course the player is when the pirate waits for it.
 constexpr double FlownShare = 0.2;
@@ -220,7 +220,7 @@ TEST(EconomyFleet, TheTraderThePlayerMeetsLosesItsCargoOnlyWhenBeaten) {
     auto world = FullFleetWorld();
     Trader& trader = world->mEconomy.trader(3);
     auto& traveller = world->mTravellerPool.at(3);
-    ASSERT_EQ(trader.traveller(), static_cast<NpcTraveller*>(&traveller));
+    ASSERT_EQ(trader.traveller(), &traveller);
     SignalRecorder<SolarTraveller*> selected(world->mEconomy.mTraderSelectedSignal);
     SignalRecorder<Trader*> defeated(world->mEconomy.mTraderDefeatedSignal);
     world->mPlayer.mTravellerReachedSignal.emit(&traveller);

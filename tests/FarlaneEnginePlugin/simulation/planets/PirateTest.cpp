@@ -13,51 +13,60 @@
 namespace OrvantaTest {
 namespace {
 
+// A pirate on a pool traveller of the generated world, flown by the world's clock.
 struct PirateTest : ::testing::Test {
   PirateTest() { pirate.setTraveller(&ship); }
 
-  void spawn(std::uint32_t seed = 5) { pirate.spawnPirate({}, model, world.planet(1), world.planet(3), clock, seed); }
+  void spawn(std::uint32_t seed = 5) { pirate.spawnPirate({}, model, planet(1), planet(3), world.clock(), seed); }
+  // A pirate of its own on another traveller of the pool.
+  Pirate& another() {
+    auto& made = others.emplace_back(std::make_unique<Pirate>());
+    made->setTraveller(&world.take());
+    return *made;
+  }
+  PlanetaryObject* planet(std::size_t i) { return world.planet(i); }
 
-  StationSystem world{4};
-  RecordingTraveller ship;
+  TravellerWorld world;
+  SolarTraveller& ship = world.take();
+  const ShipModel& model = world.model(TempShips::PirateShipSmall);
   Pirate pirate;
-  ShipModel model;
-  NpcTraveller::TimeSignal clock;
+  std::vector<std::unique_ptr<Pirate>> others;
 };
 
 TEST_F(PirateTest, SeedDecidesCaptainBoldnessAndLoot) {
   for (std::uint32_t seed = 1; seed <= 40; ++seed) {
     SCOPED_TRACE(seed);
     pirate.generatePirate(seed);
-    Pirate twin;
-    RecordingTraveller twinShip;
-    twin.setTraveller(&twinShip);
+    Pirate& twin = another();
     twin.generatePirate(seed);
-    EXPECT_EQ(twinShip.captain.name, ship.captain.name);
-    EXPECT_EQ(twinShip.captain.gender, ship.captain.gender);
-    EXPECT_EQ(twinShip.captain.aiType, ship.captain.aiType);
+    const SolarTraveller& twinShip = *twin.traveller();
+    EXPECT_EQ(twinShip.getName(), ship.getName());
+    EXPECT_EQ(twinShip.getGender(), ship.getGender());
+    EXPECT_EQ(twinShip.getEnemyAIType(), ship.getEnemyAIType());
     EXPECT_EQ(twin.boldness(), pirate.boldness());
     EXPECT_GE(pirate.boldness(), 0.5f);
     EXPECT_LT(pirate.boldness(), 1.5f);
-    EXPECT_EQ(ship.captain.contactKind, ContactKind::Pirate);
-    EXPECT_EQ(ship.captain.seed, seed);
+    EXPECT_EQ(ship.contactKind(), ContactKind::Pirate);
+    EXPECT_EQ(ship.getRandomSeed(), seed);
     const bool alien = Quill::QuillBase::QuillRandom(seed).nextUInt() % 2u != 0u;
-    EXPECT_EQ(ship.captain.race, alien ? TempRace::AlienRace : TempRace::HumanRace);
-    if (alien) EXPECT_EQ(ship.captain.gender, TempGender::Hybrid);
+    EXPECT_EQ(ship.getRace(), alien ? TempRace::AlienRace : TempRace::HumanRace);
+    if (alien) EXPECT_EQ(ship.getGender(), TempGender::Hybrid);
 
-    ASSERT_EQ(ship.loot.size(), pirate.lootCount());
-    EXPECT_GE(ship.loot.size(), 2u);
-    EXPECT_LE(ship.loot.size(), 5u);
+    const auto count = static_cast<std::size_t>(ship.lootCount());
+    ASSERT_EQ(count, pirate.lootCount());
+    EXPECT_GE(count, 2u);
+    EXPECT_LE(count, 5u);
     std::set<std::int32_t> goods;
-    for (std::size_t i = 0; i < ship.loot.size(); ++i) {
-      EXPECT_EQ(ship.loot[i].good, twinShip.loot[i].good);
-      EXPECT_EQ(ship.loot[i].amount, twinShip.loot[i].amount);
-      EXPECT_GE(ship.loot[i].amount, 1);
-      EXPECT_LE(ship.loot[i].amount, 5);
-      EXPECT_NE(std::find(Pirate::LootTable.begin(), Pirate::LootTable.end(), ship.loot[i].good), Pirate::LootTable.end());
-      goods.insert(ship.loot[i].good);
+    for (std::size_t i = 0; i < count; ++i) {
+      const LootEntry& entry = ship.loot()[i];
+      EXPECT_EQ(entry.good, twinShip.loot()[i].good);
+      EXPECT_EQ(entry.amount, twinShip.loot()[i].amount);
+      EXPECT_GE(entry.amount, 1);
+      EXPECT_LE(entry.amount, 5);
+      EXPECT_NE(std::find(Pirate::LootTable.begin(), Pirate::LootTable.end(), entry.good), Pirate::LootTable.end());
+      goods.insert(entry.good);
     }
-    EXPECT_EQ(goods.size(), ship.loot.size()) << "no good twice";
+    EXPECT_EQ(goods.size(), count) << "no good twice";
   }
 }
 
@@ -68,43 +77,43 @@ TEST_F(PirateTest, PirateCaptainsUsePirateQuotes) {
     return text.c_str();
   }, nullptr));
   pirate.generatePirateContact(3);
-  EXPECT_EQ(ship.captain.quotes(28), "q3035");
+  // Seed 3 + index 25 is line 28, which wraps to line 1 of the 27.
+  EXPECT_EQ(ship.getQuote(25), "q3035");
   setQuoteTextLookup({});
 }
 
 TEST_F(PirateTest, SpawnStartsUpToTenDaysIntoTheFirstTrip) {
+  const double now = world.world->getGameTime();
   spawn(5);
   EXPECT_EQ(pirate.state(), Pirate::State::Travelling);
   EXPECT_EQ(pirate.seed(), 5u);
-  EXPECT_TRUE(ship.active);
-  EXPECT_EQ(ship.shipInits, 1);
-  ASSERT_EQ(ship.flights.size(), 1u);
-  EXPECT_EQ(ship.flights[0].from, world.planet(1));
-  EXPECT_EQ(ship.flights[0].to, world.planet(3));
-  EXPECT_FLOAT_EQ(ship.flights[0].speedFactor, 0.3f);
-  EXPECT_DOUBLE_EQ(ship.flights[0].offset, Quill::QuillBase::QuillRandom(5).nextFloat() * -10.0);
+  EXPECT_TRUE(ship.isActive());
+  EXPECT_EQ(&ship.ship().getShipModel(), &model);
+  EXPECT_EQ(ship.getTrajectory().mTarget, planet(3));
+  const double offset = Quill::QuillBase::QuillRandom(5).nextFloat() * -10.0;
+  EXPECT_NEAR(ship.getTrajectory().mStartTime, now + offset, 1e-5);
   EXPECT_EQ(pirate.nextPlanet(), nullptr);
   EXPECT_EQ(pirate.interceptionStart(), Pirate::NoInterception);
 }
 
 TEST_F(PirateTest, ArrivalGoesOnToTheNextPlanetOrWaitsInOrbit) {
   spawn();
-  ship.arrive();
+  ASSERT_EQ(world.arrive(ship), planet(3));
   EXPECT_EQ(pirate.state(), Pirate::State::InOrbit);
 
-  pirate.setNextPlanet(world.planet(2));
-  ship.intercepting = true;
+  pirate.setNextPlanet(planet(2));
+  ship.setIntercepting(true);
   pirate.travelToNextPlanet();
   EXPECT_EQ(pirate.state(), Pirate::State::Travelling);
-  EXPECT_FALSE(ship.intercepting);
-  EXPECT_EQ(ship.destination, world.planet(2));
+  EXPECT_FALSE(ship.isIntercepting());
+  EXPECT_EQ(ship.getTrajectory().mTarget, planet(2));
   EXPECT_EQ(pirate.nextPlanet(), nullptr);
 
-  pirate.setNextPlanet(world.planet(0));
-  ship.arrive();
+  pirate.setNextPlanet(planet(0));
+  ASSERT_EQ(world.arrive(ship), planet(2));
   EXPECT_EQ(pirate.state(), Pirate::State::Travelling) << "a chosen destination is flown to at once";
-  EXPECT_EQ(ship.destination, world.planet(0));
-  EXPECT_FLOAT_EQ(ship.flights.back().speedFactor, 0.3f);
+  EXPECT_EQ(ship.getTrajectory().mTarget, planet(0));
+  EXPECT_EQ(world.arrive(ship), planet(0));
 }
 
 TEST_F(PirateTest, OnlyAnInterceptionCourseEndingRaisesTheSignal) {
@@ -124,43 +133,43 @@ TEST_F(PirateTest, OnlyAnInterceptionCourseEndingRaisesTheSignal) {
   callback.connect(pirate.mInterceptionSignal);
   for (std::int32_t state : {Pirate::State::Travelling, Pirate::State::InOrbit, Pirate::State::Engaged}) {
     pirate.setState(state);
-    ship.trajectoryEnd.emit(nullptr);
+    ship.trajectoryEndSignal().emit(nullptr);
   }
   EXPECT_EQ(raised, 0);
   pirate.setState(Pirate::State::Intercepting);
-  ship.trajectoryEnd.emit(nullptr);
+  ship.trajectoryEndSignal().emit(nullptr);
   EXPECT_EQ(raised, 1);
   EXPECT_EQ(raisedBy, &pirate);
 }
 
 TEST_F(PirateTest, SaveAndLoadRestoreSeedStateAndNextPlanet) {
   spawn(9);
-  pirate.setNextPlanet(world.planet(2));
+  pirate.setNextPlanet(planet(2));
   pirate.setState(Pirate::State::Intercepting);
   OrvantaPB::Pirate message;
   pirate.save(message);
   EXPECT_EQ(message.target_planet(), 2u);
 
-  Pirate loaded;
-  RecordingTraveller loadedShip;
-  loaded.setTraveller(&loadedShip);
-  loaded.load(message, world.system);
-  EXPECT_EQ(loadedShip.loadedModelId, 3);
+  Pirate& loaded = another();
+  SolarTraveller& loadedShip = *loaded.traveller();
+  loaded.load(message, world.world->mActiveSolarSystem);
+  EXPECT_EQ(&loadedShip.ship().getShipModel(), &model);
+  EXPECT_EQ(loadedShip.getTrajectory().mTarget, planet(3)) << "the course flies on";
   EXPECT_EQ(loaded.seed(), 9u);
   EXPECT_EQ(loaded.state(), Pirate::State::Intercepting);
-  EXPECT_TRUE(loadedShip.intercepting);
-  EXPECT_EQ(loaded.nextPlanet(), world.planet(2));
-  EXPECT_EQ(loadedShip.captain.name, ship.captain.name);
+  EXPECT_TRUE(loadedShip.isIntercepting());
+  EXPECT_EQ(loaded.nextPlanet(), planet(2));
+  EXPECT_EQ(loadedShip.getName(), ship.getName());
   EXPECT_EQ(loaded.boldness(), pirate.boldness());
-  EXPECT_EQ(loadedShip.loot.size(), ship.loot.size());
+  EXPECT_EQ(loadedShip.lootCount(), ship.lootCount());
   EXPECT_EQ(loaded.interceptionStart(), Pirate::NoInterception) << "the interception reference is not saved";
 
-  message.set_target_planet(17);
+  message.set_target_planet(4000);
   message.set_state(Pirate::State::Travelling);
-  loaded.load(message, world.system);
+  loaded.load(message, world.world->mActiveSolarSystem);
   EXPECT_EQ(loaded.nextPlanet(), nullptr);
-  EXPECT_FALSE(loadedShip.intercepting);
-  loadedShip.enterOrbit(world.planet(0));
+  EXPECT_FALSE(loadedShip.isIntercepting());
+  loadedShip.ship().enterOrbit(planet(0));
   EXPECT_EQ(loaded.state(), Pirate::State::InOrbit) << "the loaded pirate hears its ship";
 
   pirate.setNextPlanet(nullptr);

@@ -155,7 +155,7 @@ TEST_F(SolarTravellerTest, PoolLendsEveryFreeTravellerOnceThenRefusesWithALogLin
   // Leaving the system returns what was borrowed for it, never the traders' and pirates' ships.
   pool.clearSystemTravellers();
   EXPECT_EQ(pool.takenCount(), 48u);
-  EXPECT_EQ(world->mEconomy.trader(0).traveller(), static_cast<NpcTraveller*>(&pool.at(0)));
+  EXPECT_EQ(world->mEconomy.trader(0).traveller(), &pool.at(0));
   EXPECT_FALSE(pool.isFree(&pool.at(47)));
 }
 

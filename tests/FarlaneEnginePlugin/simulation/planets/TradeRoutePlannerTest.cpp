@@ -28,22 +28,24 @@ TEST(FleetSize, TradersAndPiratesGrowWithThePlanetCount) {
   }
 }
 
-// Four station planets 1000 units apart and 32 traders, each on a recording ship.
+// Four station planets 1000 units apart and 32 traders, each on a traveller of a generated
+// world's pool.
 struct PlannerTest : ::testing::Test {
   PlannerTest() {
-    for (std::size_t i = 0; i < traders.size(); ++i) traders[i].setTraveller(&ships[i]);
+    for (std::size_t i = 0; i < traders.size(); ++i) traders[i].setTraveller(&pool.take());
     for (int i = 0; i < 4; ++i) stations.push_back({&world.station(i), world.planet(i)});
   }
   // A trader that arrived at `planet` and waits there.
   void waitAt(std::size_t t, PlanetaryObject* planet) {
     traders[t].beginPlacement(TradeRoute{nullptr, planet, 1, 0.0f});
-    ships[t].orbited = planet;
+    traders[t].traveller()->initShip(pool.model(TempShips::CargoFreighterLvl1), {});
+    traders[t].traveller()->ship().enterOrbit(planet);
     traders[t].arrivedInOrbit(planet);
   }
 
   StationSystem world{4};
   std::vector<EconomyStation> stations;
-  std::array<RecordingTraveller, 32> ships;
+  TravellerWorld pool;
   std::array<Trader, 32> traders;
   TradeRoutePlanner planner;
   Quill::QuillBase::QuillRandom random{42};
@@ -107,7 +109,7 @@ TEST_F(PlannerTest, NearestFreeTraderFliesFromTheBestStockedProducer) {
   EXPECT_EQ(traders[1].state(), Trader::State::FlyingToStart);
   EXPECT_EQ(traders[1].currentRoute().start, expected.start);
   EXPECT_FALSE(traders[1].nextRoute().hasGood());
-  EXPECT_EQ(ships[1].destination, world.planet(2));
+  EXPECT_EQ(traders[1].traveller()->getTrajectory().mTarget, world.planet(2));
   for (std::size_t t = 3; t < traders.size(); ++t) EXPECT_EQ(traders[t].state(), Trader::State::Inactive);
   EXPECT_FALSE(traders[0].nextRoute().hasPlanets());
 }
@@ -133,32 +135,34 @@ TEST_F(PlannerTest, PlacementDependsOnlyOnStationsAndCount) {
   world.station(2).setStock(Coffee, 40.0f);
   world.station(3).setStockType(Iron, StockType::Producer);
   world.station(3).setStock(Iron, 30.0f);
-  NpcTraveller::TimeSignal clock;
-  const ShipModel model;
-
-  auto place = [&](std::array<Trader, 32>& fleet, std::array<RecordingTraveller, 32>& fleetShips) {
-    for (std::size_t i = 0; i < fleet.size(); ++i) fleet[i].setTraveller(&fleetShips[i]);
+  // The same placement again, on another world's travellers.
+  auto place = [&](std::array<Trader, 32>& fleet, TravellerWorld& carriers) {
     TradeRoutePlanner p;
     Quill::QuillBase::QuillRandom economyRandom(42);
     p.rebuildCandidates(stations, fleet);
-    return p.placeTraders(stations, fleet, 5, {}, model, clock, economyRandom);
+    return p.placeTraders(stations, fleet, 5, {}, carriers.model(TempShips::CargoFreighterLvl1), carriers.clock(),
+                          economyRandom);
   };
-  const std::vector<std::size_t> started = place(traders, ships);
+  const std::vector<std::size_t> started = place(traders, pool);
+  TravellerWorld otherPool;
   std::array<Trader, 32> again;
-  std::array<RecordingTraveller, 32> againShips;
-  EXPECT_EQ(place(again, againShips), started);
+  for (Trader& trader : again) trader.setTraveller(&otherPool.take());
+  EXPECT_EQ(place(again, otherPool), started);
 
   ASSERT_FALSE(started.empty());
   for (std::size_t k : started) {
     SCOPED_TRACE(k);
+    SolarTraveller& ship = *traders[k].traveller();
+    SolarTraveller& twin = *again[k].traveller();
     EXPECT_EQ(traders[k].state(), Trader::State::Flying);
-    EXPECT_TRUE(ships[k].active);
-    EXPECT_EQ(ships[k].captain.seed, againShips[k].captain.seed);
-    ASSERT_EQ(ships[k].flights.size(), 1u);
-    EXPECT_DOUBLE_EQ(ships[k].flights[0].offset, againShips[k].flights[0].offset);
-    EXPECT_LE(ships[k].flights[0].offset, 0.0);
-    EXPECT_GT(ships[k].flights[0].offset, -5.0);
-    EXPECT_TRUE(ships[k].flights[0].from == world.planet(2) || ships[k].flights[0].from == world.planet(3));
+    EXPECT_TRUE(ship.isActive());
+    EXPECT_EQ(ship.getRandomSeed(), twin.getRandomSeed());
+    const double offset = ship.getTrajectory().mStartTime - pool.world->getGameTime();
+    EXPECT_DOUBLE_EQ(offset, twin.getTrajectory().mStartTime - otherPool.world->getGameTime());
+    EXPECT_LE(offset, 0.0);
+    EXPECT_GT(offset, -5.0);
+    EXPECT_TRUE(traders[k].currentRoute().start == world.planet(2) || traders[k].currentRoute().start == world.planet(3));
+    EXPECT_EQ(ship.getTrajectory().mTarget, traders[k].currentRoute().target);
   }
   for (std::size_t k = 0; k < 5; ++k) {
     if (std::find(started.begin(), started.end(), k) != started.end()) continue;
@@ -169,12 +173,11 @@ TEST_F(PlannerTest, PlacementDependsOnlyOnStationsAndCount) {
 }
 
 TEST_F(PlannerTest, WithoutStationsNoTraderStarts) {
-  NpcTraveller::TimeSignal clock;
-  const ShipModel model;
-  EXPECT_TRUE(planner.placeTraders({}, traders, 32, {}, model, clock, random).empty());
+  EXPECT_TRUE(
+      planner.placeTraders({}, traders, 32, {}, pool.model(TempShips::CargoFreighterLvl1), pool.clock(), random).empty());
   for (std::size_t k = 0; k < traders.size(); ++k) {
     EXPECT_EQ(traders[k].state(), Trader::State::Inactive);
-    EXPECT_FALSE(ships[k].active);
+    EXPECT_FALSE(traders[k].traveller()->isActive());
   }
 }
 

@@ -1,13 +1,18 @@
 #pragma once
-// A small solar system of real planets with stations, and a traveller that records what its
-// trader or pirate asks of it and arrives where it was sent when the test says so.
+// Real solar travellers for the trader, pirate and planner tests: a generated world (seed 7, its
+// economy not yet started) lends the free travellers of its pool, and its clock flies them. The
+// planner tests add a small line of station planets whose distances they know.
 
 #include "EconomyTestPlanet.h"
 #include "orvanta.pb.h"
-#include "simulation/planets/NpcTraveller.h"
 #include "simulation/planets/Planet.h"
+#include "simulation/planets/SolarTraveller.h"
+#include "simulation/planets/SolarTravellerPool.h"
 #include "simulation/planets/TradingStation.h"
 #include "simulation/world/ActiveSolarSystem.h"
+#include "simulation/world/GameWorld.h"
+
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
@@ -17,69 +22,47 @@ namespace OrvantaTest {
 
 using namespace Quill::FarlaneBase;
 
-class RecordingTraveller : public NpcTraveller {
-public:
-  struct Flight {
-    PlanetaryObject* from;
-    PlanetaryObject* to;
-    float speedFactor;
-    double offset;
-  };
-
-  void setCaptain(const TravellerCaptain& c) override { captain = c; }
-  void setLoot(std::span<const LootEntry> entries) override {
-    loot.assign(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(std::min(entries.size(), MaxLoot)));
-  }
-  void setIntercepting(bool value) override { intercepting = value; }
-  void initShip(const ShipModel&, const TaskOwnerContext&) override { ++shipInits; }
-  void activate(TimeSignal& signal) override {
-    active = true;
-    timeSignal = &signal;
-  }
-  void deactivate() override {
-    active = false;
-    loot.clear();
-    orbitEntered.disconnectAll();
-    trajectoryEnd.disconnectAll();
-  }
-  void placeOnCourse(PlanetaryObject* from, PlanetaryObject* to, float speedFactor, double offset) override {
-    orbited = nullptr;
-    destination = to;
-    flights.push_back({from, to, speedFactor, offset});
-  }
-  void travelToPlanet(PlanetaryObject* planet, float speedFactor) override {
-    flights.push_back({orbited, planet, speedFactor, 0.0});
-    orbited = nullptr;
-    destination = planet;
-  }
-  PlanetaryObject* orbitedPlanet() override { return orbited; }
-  double remainingFlightTime() override { return remaining; }
-  OrbitSignal& orbitEnteredSignal() override { return orbitEntered; }
-  TrajectorySignal& trajectoryEndSignal() override { return trajectoryEnd; }
-  void saveShip(OrvantaPB::SpaceShip& message) const override { message.set_model_id(modelId); }
-  void loadShip(const OrvantaPB::SpaceShip& message) override { loadedModelId = static_cast<int>(message.model_id()); }
-
-  // The ship reaches the planet it was last sent to.
-  void arrive() { enterOrbit(destination); }
-  void enterOrbit(PlanetaryObject* planet) {
-    orbited = planet;
-    orbitEntered.emit(planet);
+struct TravellerWorld {
+  TravellerWorld() {
+    GalaxySettings settings;
+    settings.mSeed = 7;
+    world = GameWorld::CreateNew(settings);
+    EXPECT_TRUE(world->generateCurrentSolarSystem());
   }
 
-  TravellerCaptain captain;
-  std::vector<LootEntry> loot;
-  bool intercepting = false;
-  int shipInits = 0;
-  bool active = false;
-  TimeSignal* timeSignal = nullptr;
-  PlanetaryObject* orbited = nullptr;
-  PlanetaryObject* destination = nullptr;
-  std::vector<Flight> flights;
-  double remaining = 0.0;
-  OrbitSignal orbitEntered;
-  TrajectorySignal trajectoryEnd;
-  std::uint32_t modelId = 3;
-  int loadedModelId = -1;
+  // A traveller of the pool that nobody flies yet.
+  SolarTraveller& take() {
+    SolarTraveller* traveller = world->mTravellerPool.acquire();
+    EXPECT_NE(traveller, nullptr);
+    return *traveller;
+  }
+  PlanetaryObject* planet(std::size_t i) const { return world->mActiveSolarSystem.getPlanet(i); }
+  TradingStation& station(std::size_t i) const { return *planet(i)->tradingStation(); }
+  TravellerTimeSignal& clock() { return world->mClock.mGameTimeSignal; }
+  const ShipModel& model(std::int32_t ship) const { return *world->mShipCatalogue.getShipModel(ship); }
+
+  // Runs the clock hour by hour until the traveller's ship enters an orbit (at most 200 days);
+  // the planet it entered, null when it never did. Its owner may send it on at once.
+  PlanetaryObject* arrive(SolarTraveller& traveller) {
+    struct Entered {
+      PlanetaryObject* planet = nullptr;
+      bool seen = false;
+      void on(PlanetaryObject* p) {
+        if (!seen) planet = p;
+        seen = true;
+      }
+    } entered;
+    Quill::QuillBase::Callback<void (*)(PlanetaryObject*)> listener;
+    listener.bind<&Entered::on>(&entered);
+    listener.connect(traveller.orbitEnteredSignal());
+    for (int hour = 0; hour < 24 * 200 && !entered.seen; ++hour) {
+      world->mClock.advance(1.0 / 24.0);
+      world->mClock.update(0.0f);
+    }
+    return entered.planet;
+  }
+
+  std::unique_ptr<GameWorld> world;
 };
 
 // Planets on a line out from the sun, 1000 units apart, each with a station of the 37 goods

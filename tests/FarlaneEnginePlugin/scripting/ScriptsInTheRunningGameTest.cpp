@@ -1,0 +1,193 @@
+// Shipped quest and event scripts in the running game (game manager, GameWorldSession, frames):
+// a delivery taken from a board is flown, completed by its script and paid as a mission; a random
+// event in flight is answered through its popup's button; a fight quest's traveller comes from the
+// world's pool, waits at its planet and is fought there.
+
+#include "host/GameWorldSession.h"
+
+#include "../host/RunningGameTest.h"
+#include "online/PlayerProfileImpl.h"
+#include "Platform/engine/ScriptManager.h"
+#include "framework/TransactionType.h"
+#include "scripting/LuaQuest.h"
+#include "scripting/LuaRandomEvent.h"
+#include "scripting/QuillModule.h"
+#include "simulation/planets/Planet.h"
+#include "simulation/spacefight/SpacefightArena.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+#include <string>
+
+namespace {
+
+using namespace Quill::Farlane;
+namespace Base = Quill::FarlaneBase;
+
+class ScriptsInTheRunningGame : public OrvantaTest::RunningGameTest {
+protected:
+  void SetUp() override {
+    RunningGameTest::SetUp();
+    GameSessionFactory::Installed = mPreviousFactory;  // the GameWorld's
+    PlayerProfileImpl::CreatePlayerProfile();
+    mPaths = Vision::File.GetSearchPaths();
+    Vision::File.AddSearchPath(ORVANTA_DATA_DIR);
+    // The module registers on the state a manager makes: the helper comes first.
+    QuillLUACallbackHelper::Create();
+    mScripts = std::make_unique<IVScriptManager>();
+    mPreviousScripts = Vision::GetScriptManager();
+    Vision::SetScriptManager(mScripts.get());
+  }
+  void TearDown() override {
+    RunningGameTest::TearDown();
+    Vision::SetScriptManager(mPreviousScripts);
+    mScripts.reset();
+    QuillLUACallbackHelper::Destroy();
+    Vision::File.RemoveAllSearchPaths();
+    for (const std::string& path : mPaths) Vision::File.AddSearchPath(path.c_str());
+    PlayerProfileImpl::DestroyPlayerProfile();
+  }
+
+  // A new game from the campaign's fixed seed, docked at its start planet, its screens up.
+  Base::GameWorld& startGame() {
+    mManager = &running(GameMode::NewCampaignGame);
+    for (int i = 0; i < 3000 && mManager->getLoadPhase() != 7; ++i) {
+      frames(1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(mManager->getLoadPhase(), 7);
+    auto* session = dynamic_cast<GameWorldSession*>(mManager->getWorld());
+    EXPECT_NE(session, nullptr);
+    return session->world();
+  }
+  // The docked planet's board offers the one script, and the mission board screen accepts it.
+  Base::LuaQuest& acceptOnlyOffer(Base::GameWorld& world, const std::string& path) {
+    world.mQuestScripts = Base::QuestScriptDatabase{};
+    world.mQuestScripts.addRegularScript(path, Base::GameWorld::QuestScriptLoader);
+    Base::BulletinBoard& board = world.mPlayerShip.getOrbitedPlanet()->getBulletinBoard();
+    board.clearOffers();
+    board.createOffers(1);
+    auto* offer = dynamic_cast<Base::LuaQuest*>(board.getOffer(0));
+    if (!offer) throw std::runtime_error("no offer of " + path);
+    VScaleformValue first(0);
+    mMovie->ExternalCall("MissionAccepted", &first, 1);
+    EXPECT_EQ(board.getOfferCount(), 0) << "the offer left the board";
+    bool taken = false;
+    for (const auto& quest : world.mPlayer.getQuests()) taken = taken || quest.get() == offer;
+    EXPECT_TRUE(taken) << "the player took it";
+    return *offer;
+  }
+  Base::PlanetaryObject* requiredPlanet(Base::GameWorld& world, const Base::LuaQuest& quest) {
+    const Base::PlanetRequirement* requirement = quest.findPlanetRequirement(quest.mCustomInt1);
+    EXPECT_NE(requirement, nullptr);
+    return requirement ? world.mActiveSolarSystem.getPlanet(static_cast<std::size_t>(requirement->planetIndex)) : nullptr;
+  }
+  // Undocks for the planet and runs frames at the fastest speed until the ship docks there or a
+  // fight begins.
+  void flyTo(Base::GameWorld& world, Base::PlanetaryObject* planet) {
+    world.mPlayer.startFlight(false, world.mPlayerShip.calculateTrajectoryToPlanet(planet, 1.0f, 0.0f));
+    mManager->setTimeSpeed(3, true);
+    for (int i = 0; i < 40000 && world.mPlayerShip.getOrbitedPlanet() != planet && !world.mSpacefightArena.hasFight(); ++i)
+      frames(1);
+  }
+  // Room for the delivery: cargo holds wherever the hull has free cells.
+  void addCargoHolds(Base::GameWorld& world, int holds) {
+    Base::ShipInterior& interior = world.mPlayerShip.interior();
+    const Base::RoomType& hold = *world.mShipCatalogue.getCurrentRoomType(Base::TempRooms::Cargo);
+    for (int column = 0; column < 20 && holds > 0; ++column)
+      for (int row = 0; row < 10 && holds > 0; ++row)
+        if (interior.canPlaceRoom(column, hold.mPlacementFlag, row, hold.mWidth, nullptr) &&
+            interior.addRoom(column, row, hold, true))
+          --holds;
+    EXPECT_EQ(holds, 0);
+  }
+  void pressPopupButton(int button) {
+    VScaleformValue argument(button);
+    mMovie->ExternalCall("PopupButtonClicked", &argument, 1);
+    frames(1);
+  }
+
+  GameManager* mManager = nullptr;
+  std::unique_ptr<IVScriptManager> mScripts;
+  IVScriptManager* mPreviousScripts = nullptr;
+  std::vector<std::string> mPaths;
+};
+
+TEST_F(ScriptsInTheRunningGame, ADeliveryFromTheBoardIsFlownCompletedAndPaidAsAMission) {
+  Base::GameWorld& world = startGame();
+  addCargoHolds(world, 3);
+  const double accepted = world.getGameTime();
+  Base::LuaQuest& quest = acceptOnlyOffer(world, "scripts/quests/deliveries/malt.lua");
+  EXPECT_EQ(quest.mState, Base::Quest::State::Accepted);
+  const std::int32_t freeBefore = world.mPlayer.getFreeCargoSpace();
+  Base::PlanetaryObject* target = requiredPlanet(world, quest);
+  ASSERT_NE(target, nullptr);
+  ASSERT_NE(target, world.mPlayerShip.getOrbitedPlanet());
+  const float money = world.mPlayer.getMoney();
+
+  flyTo(world, target);
+  ASSERT_EQ(world.mPlayerShip.getOrbitedPlanet(), target);
+  EXPECT_GE(quest.mState, Base::Quest::State::Succeeded);
+  EXPECT_FLOAT_EQ(world.mPlayer.getMoney(), money + 1000.0f);
+  EXPECT_FLOAT_EQ(world.mStatistics.getIncome(accepted, world.getGameTime() + 1.0, Base::TransactionType::Missions),
+                  1000.0f)
+      << "the finance log books the reward as a mission";
+  EXPECT_EQ(world.mPlayer.getFreeCargoSpace(), freeBefore + 6) << "the blocked hold space is free again";
+  frames(2);
+  EXPECT_EQ(quest.mState, Base::Quest::State::Finished);
+}
+
+TEST_F(ScriptsInTheRunningGame, ARandomEventInFlightIsAnsweredThroughItsPopup) {
+  Base::GameWorld& world = startGame();
+  world.mRandomEventScripts = Base::RandomEventDatabase{};
+  world.mRandomEventScripts.addScript("scripts/randomEvents/DuringFlight/TVLottery.lua",
+                                      Base::RandomEventTypes::DuringFlight, 1.0f,
+                                      Base::GameWorld::RandomEventScriptLoader);
+  world.mRandomEventScripts.pool(Base::RandomEventTypes::DuringFlight).mProbability = 1e6f;
+  Base::PlanetaryObject* far = world.mActiveSolarSystem.getPlanet(world.mActiveSolarSystem.getPlanetCount() - 1);
+  world.mPlayer.startFlight(false, world.mPlayerShip.calculateTrajectoryToPlanet(far, 1.0f, 0.0f));
+  mManager->setTimeSpeed(1, true);
+  for (int i = 0; i < 5000 && world.mPlayer.getRandomEvents().empty(); ++i) frames(1);
+  ASSERT_FALSE(world.mPlayer.getRandomEvents().empty());
+  auto& event = dynamic_cast<Base::LuaRandomEvent&>(*world.mPlayer.getRandomEvents()[0]);
+  EXPECT_EQ(event.mEventState, Base::RandomEvent::State::Running);
+  ASSERT_TRUE(world.mPopupQueue.isPopupOpen());
+  EXPECT_EQ(world.mPopupQueue.getPopups().front().id, event.mMessagePopupId);
+  const float money = world.mPlayer.getMoney();
+
+  pressPopupButton(0);
+  EXPECT_FLOAT_EQ(world.mPlayer.getMoney(), money + 1000.0f) << "the lottery's answer paid";
+  EXPECT_EQ(event.mEventState, Base::RandomEvent::State::Finished) << "eventFinished ended it";
+}
+
+TEST_F(ScriptsInTheRunningGame, AFightQuestsTravellerComesFromThePoolAndIsFoughtAtItsPlanet) {
+  Base::GameWorld& world = startGame();
+  const std::size_t freeBefore = world.mTravellerPool.freeCount();
+  Base::LuaQuest& quest = acceptOnlyOffer(world, "scripts/quests/fight/retrothief.lua");
+  ASSERT_EQ(quest.mState, Base::Quest::State::Accepted);
+  ASSERT_EQ(world.mTravellerPool.freeCount(), freeBefore - 1) << "the quest borrowed one traveller";
+  Base::SolarTraveller* enemy = nullptr;
+  for (std::size_t i = 0; i < Base::SolarTravellerPool::Size && !enemy; ++i) {
+    Base::SolarTraveller& traveller = world.mTravellerPool.at(i);
+    if (traveller.isActive() && traveller.contactKind() == Base::ContactKind::QuestTraveller) enemy = &traveller;
+  }
+  ASSERT_NE(enemy, nullptr);
+  EXPECT_NE(enemy->getRandomSeed(), 0u) << "the script gave it a captain";
+  EXPECT_GT(enemy->ship().getWeaponRoomsValue(), 0.0f) << "armed from its start rooms";
+  Base::PlanetaryObject* target = requiredPlanet(world, quest);
+  ASSERT_NE(target, nullptr);
+  const hkvVec2 waiting = enemy->getPosition(0.0f);
+  const hkvVec2 planetAt = target->getPosition(0.0f);
+  EXPECT_NEAR(waiting.x, planetAt.x, 1.0f) << "it waits at the quest's planet";
+  EXPECT_NEAR(waiting.y, planetAt.y, 1.0f);
+
+  flyTo(world, target);
+  ASSERT_TRUE(world.mSpacefightArena.hasFight()) << "arriving started the fight against it";
+  EXPECT_EQ(world.mSpacefightArena.mEnemyFightShip, static_cast<Base::FightShip*>(&enemy->ship()));
+}
+
+}  // namespace
