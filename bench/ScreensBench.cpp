@@ -5,6 +5,8 @@
 #include "framework/Statistics.h"
 #include "simulation/world/GameWorld.h"
 
+#include "StartedWorld.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -14,16 +16,7 @@ namespace {
 using namespace Quill::Farlane;
 using Quill::FarlaneBase::GameWorld;
 
-std::unique_ptr<GameWorld> StartedWorld() {
-  Quill::FarlaneBase::GalaxySettings settings;
-  settings.mSeed = 13541846u;
-  auto world = GameWorld::CreateNew(settings);
-  world->generateCurrentSolarSystem();
-  world->mPlayer.buyShip(*world->mShipCatalogue.getShipModel(0), false);
-  world->installShipModelRooms(0);
-  world->startNewGame(Quill::FarlaneBase::WorldStartMode::NewGame);
-  return world;
-}
+using OrvantaBench::StartedWorld;
 
 // 100,000 transactions over 1,000 game days; the page shows the 200-day window in the middle
 // of the game (every point and table query covers 20,000 rows).

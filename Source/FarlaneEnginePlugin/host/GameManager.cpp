@@ -392,6 +392,19 @@ void GameManager::createUISyncs() {
   mFightLinks.endScene = decltype(mFightLinks.endScene)::bind<&GameManager::endFightScene>(this);
   mFightLinks.setFightZoom = decltype(mFightLinks.setFightZoom)::bind<&GameManager::setFightCameraZoom>(this);
   links.spaceFight = &mFightLinks;
+  mSolarSystemLinks = SolarSystemUISyncLinks();
+  mSolarSystemLinks.world = links.world;
+  mSolarSystemLinks.states = &mStateMachine;
+  mSolarSystemLinks.input = SystemManager::Find() ? &SystemManager::Get().getInputManager() : nullptr;
+  if (auto* camera = dynamic_cast<GameStateCamera*>(mPresentation.camera.get())) {
+    mSolarSystemLinks.cameraPresetTransition = &camera->mPresetTransitionSignal;
+    mSolarSystemLinks.cameraZoomChanged = &camera->mZoomChangedSignal;
+  }
+  mSolarSystemLinks.departToSolarSystem =
+      decltype(mSolarSystemLinks.departToSolarSystem)::bind<&GameManager::departToSolarSystem>(this);
+  mSolarSystemLinks.showTrajectory =
+      decltype(mSolarSystemLinks.showTrajectory)::bind<&GameManager::showPlayerTrajectory>(this);
+  links.solarSystem = &mSolarSystemLinks;
   mCrewLinks = CrewUISyncLinks();
   if (auto* crew = dynamic_cast<CrewPresentation*>(mPresentation.crewFigures.get())) {
     mCrewLinks.kit = &crew->kit();
@@ -415,6 +428,10 @@ void GameManager::createUISyncs() {
   mShipScreenLinks.resumeGame = decltype(mShipScreenLinks.resumeGame)::bind<&GameManager::resumeGame>(this);
   links.playerShip = &mShipScreenLinks;
   for (UISyncType::Enum type : GameScreens) UISync::CreateUISync(mMovie.get(), type);
+}
+
+void GameManager::showPlayerTrajectory(const FarlaneBase::Trajectory* trajectory, bool highlighted) {
+  if (auto* ship = dynamic_cast<PlayerShip*>(mPresentation.playerShip.get())) ship->showTrajectory(trajectory, highlighted);
 }
 
 void GameManager::returnToMainMenu() {

@@ -20,6 +20,7 @@
 #include "interface/PopupManager.h"
 #include "interface/TutorialTipbox.h"
 #include "interface/SpaceFightUISync.h"
+#include "interface/SolarSystemUISync.h"
 #include "interface/CrewUISync.h"
 #include "interface/PlayerShipUISync.h"
 #include "presentation/AsyncPrefabLoader.h"
@@ -147,6 +148,8 @@ private:
     if (mFightScene) mFightScene->endFight();
   }
   void setFightCameraZoom(float zoom);
+  // The navigation screen's started flight, drawn on the player ship.
+  void showPlayerTrajectory(const FarlaneBase::Trajectory* trajectory, bool highlighted);
   void syncWorldClock();
   void showTimeSpeed();
   bool isGenerating() const;
@@ -169,6 +172,7 @@ private:
   GameTimeUISyncLinks mTimeLinks;
   EconomyUISyncLinks mEconomyLinks;
   SpaceFightUISyncLinks mFightLinks;
+  SolarSystemUISyncLinks mSolarSystemLinks;
   CrewUISyncLinks mCrewLinks;
   PlayerShipUISyncLinks mShipScreenLinks;
   // The fight's scene lives as long as the game's screens; the player ship's view joins it with

@@ -9,6 +9,7 @@
 #include "interface/GameTimeUISync.h"
 #include "interface/PlayerShipUISync.h"
 #include "interface/PlayerUISync.h"
+#include "interface/SolarSystemUISync.h"
 #include "interface/ResearchUISync.h"
 #include "interface/SpaceFightUISync.h"
 
@@ -43,6 +44,7 @@ std::array<UISync::Creator, UISyncType::LocaDatabase> gCreators = [] {
   creators[UISyncType::BulletinBoard] = &BulletinBoardUISync::Create;
   creators[UISyncType::Options] = &Make<OptionsUISync>;
   creators[UISyncType::SpaceFight] = &SpaceFightUISync::Create;
+  creators[UISyncType::SolarSystem] = &SolarSystemUISync::Create;
   creators[UISyncType::Research] = &ResearchUISync::Create;
   creators[UISyncType::PlayerShip] = &PlayerShipUISync::Create;
   return creators;

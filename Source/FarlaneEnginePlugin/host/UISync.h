@@ -49,6 +49,7 @@ struct GameTimeUISyncLinks;
 struct EconomyUISyncLinks;
 class PlayerPageSources;
 struct SpaceFightUISyncLinks;
+struct SolarSystemUISyncLinks;
 struct CrewUISyncLinks;
 struct PlayerShipUISyncLinks;
 
@@ -78,6 +79,8 @@ struct UISyncGameLinks {
   // The crew's best pilots and the fight catalogue's ammunition for the clipboard (null: unknown).
   const PlayerPageSources* playerPages = nullptr;
   const SpaceFightUISyncLinks* spaceFight = nullptr;  // the fight screen's world and pause
+  // The navigation screen's world, picks, camera and the departure to another system.
+  const SolarSystemUISyncLinks* solarSystem = nullptr;
   // The crew screens' figures, portraits, camera and pause (null: none of them).
   const CrewUISyncLinks* crew = nullptr;
   // The ship screen's world, scene ship, input, kit and pause; created before the crew screens,

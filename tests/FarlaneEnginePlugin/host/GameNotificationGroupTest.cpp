@@ -1,10 +1,15 @@
-// The flight requirement check: a ship under way that can no longer travel is stopped once, and
-// the player is told what is missing.
+// The flight requirement check in a running game: a ship under way that can no longer travel is
+// stopped once, and the player is told what is missing.
 #include "host/GameNotificationGroup.h"
 
+#include "host/GameWorldSession.h"
 #include "host/UISync.h"
 #include "RunningGameTest.h"
 
+#include "online/PlayerProfileImpl.h"
+#include "simulation/crew/CrewMember.h"
+#include "simulation/crew/ProfileGenerator.h"
+#include "simulation/world/GameWorld.h"
 #include "support/ShippedTexts.h"
 
 #include <gtest/gtest.h>
@@ -18,64 +23,97 @@ class GameNotificationGroupTest : public OrvantaTest::RunningGameTest {
 protected:
   void SetUp() override {
     RunningGameTest::SetUp();
-    mFactory.startMovement = 1;  // under way when the game starts
-    mFactory.startPlace = DockPlace::None;
+    GameSessionFactory::Installed = mPreviousFactory;  // the GameWorld's
+    PlayerProfileImpl::CreatePlayerProfile();
   }
   void TearDown() override {
     RunningGameTest::TearDown();
+    PlayerProfileImpl::DestroyPlayerProfile();
     UISync::DestroyUISync(UISyncType::LocaDatabase);
+  }
+  // A new campaign game whose ship has just left the start planet for the first planet; nobody
+  // aboard pilots.
+  Quill::FarlaneBase::GameWorld& underWay(GameManager& manager) {
+    Quill::FarlaneBase::GameWorld& world = dynamic_cast<GameWorldSession&>(*manager.getWorld()).world();
+    Quill::FarlaneBase::PlanetaryObject* target = world.mPlanetaryObjects[1];
+    world.mPlayer.startFlight(false, world.mPlayerShip.calculateTrajectoryToPlanet(target, 1.0f, 0.0f));
+    return world;
   }
 };
 
 TEST_F(GameNotificationGroupTest, AShipThatCannotTravelStopsOnceWithAPopupOfTheReasons) {
   ASSERT_TRUE(OrvantaTest::installShippedTexts());
-  GameManager& manager = running();
-  OrvantaTest::WorldDouble& w = world();
-  w.missingRequirements = {2, 0};
-  w.trajectoryEnd = w.getGameTime() + 1.25;
+  GameManager& manager = running(GameMode::NewCampaignGame);
+  Quill::FarlaneBase::GameWorld& world = underWay(manager);
+  ASSERT_TRUE(manager.getStateMachine().isSet(GameState::PlayerShipFlying));
+  std::vector<std::int32_t> reasons;
+  ASSERT_FALSE(world.mPlayer.checkTravelRequirements(&reasons));
+  const std::size_t before = world.mPopupQueue.getPopups().size();
+  const double arrival = manager.getWorld()->trajectoryEndTime();
+
   manager.getNotificationGroup().checkFlightRequirements();
-  EXPECT_EQ(w.movement, 2);
-  ASSERT_EQ(w.popupQueue.getPopups().size(), 1u);
-  const auto& popup = w.popupQueue.getPopups().front();
+  EXPECT_EQ(world.mPlayerShip.getMovementState(), Quill::FarlaneBase::PlayerShip::MovementState::Drift);
+  ASSERT_EQ(world.mPopupQueue.getPopups().size(), before + 1);
+  const auto& popup = world.mPopupQueue.getPopups().back();
   EXPECT_EQ(popup.kind, 3);
   EXPECT_EQ(popup.title, UISync::LocalizedText(3274));
   EXPECT_EQ(popup.buttons, std::vector<std::string>{UISync::LocalizedText(3273)});
   std::string expected = UISync::LocalizedText(3267);
   expected += "\n";
-  expected += UISync::LocalizedText(3270);
-  expected += "\n";
-  expected += UISync::LocalizedText(3268);
-  expected += "\n";
+  for (std::int32_t reason : reasons) {
+    expected += UISync::LocalizedText(GameNotificationGroup::reasonText(reason));
+    expected += "\n";
+  }
   expected += UISync::LocalizedText(3272);
   EXPECT_EQ(popup.text, expected);
-  EXPECT_FALSE(popup.text.empty());
-  EXPECT_NEAR(manager.getNotificationGroup().mRemainingDoubled, 2.5f, 1e-3f);
-  EXPECT_NEAR(manager.getNotificationGroup().mRemainingTimesHundred, 250.0f, 0.1f);
+  EXPECT_NEAR(manager.getNotificationGroup().mRemainingDoubled, 2.0 * (arrival - world.getGameTime()), 1e-3);
 
   // Stopped already: no second popup.
   manager.getNotificationGroup().checkFlightRequirements();
-  EXPECT_EQ(w.popupQueue.getPopups().size(), 1u);
+  EXPECT_EQ(world.mPopupQueue.getPopups().size(), before + 1);
 }
 
-TEST_F(GameNotificationGroupTest, NothingHappensUnlessTheShipIsFlyingOrWhenItCanTravel) {
-  GameManager& manager = running();
-  OrvantaTest::WorldDouble& w = world();
-  manager.getNotificationGroup().checkFlightRequirements();  // flying, nothing missing
-  EXPECT_EQ(w.movement, 1);
-  w.missingRequirements = {1};
-  manager.getStateMachine().setExclusiveState(GameState::PlayerShipDocked, Quill::QuillBase::GameStateGroup::Ship);
+TEST_F(GameNotificationGroupTest, NothingHappensWhileTheShipIsDocked) {
+  GameManager& manager = running(GameMode::NewCampaignGame);
+  Quill::FarlaneBase::GameWorld& world = dynamic_cast<GameWorldSession&>(*manager.getWorld()).world();
+  ASSERT_FALSE(world.mPlayer.checkTravelRequirements(nullptr));
+  const std::size_t before = world.mPopupQueue.getPopups().size();
   manager.getNotificationGroup().checkFlightRequirements();
-  EXPECT_EQ(w.movement, 1);
-  EXPECT_TRUE(w.popupQueue.getPopups().empty());
+  EXPECT_EQ(world.mPlayerShip.getMovementState(), Quill::FarlaneBase::PlayerShip::MovementState::Orbit);
+  EXPECT_EQ(world.mPopupQueue.getPopups().size(), before);
+}
+
+TEST_F(GameNotificationGroupTest, AShipWithAPilotOnDutyFliesOn) {
+  GameManager& manager = running(GameMode::NewCampaignGame);
+  Quill::FarlaneBase::GameWorld& world = dynamic_cast<GameWorldSession&>(*manager.getWorld()).world();
+  Quill::FarlaneBase::GenerationRequest request;
+  request.mSeed = 79;
+  request.mLevel = request.mHighestLevel = 3;
+  request.mLowestLevel = 1;
+  for (auto& skill : request.mSkills) skill = 2;  // piloting
+  request.mRequestFlag = 1;
+  Quill::FarlaneBase::CharacterProfile profile;
+  world.generationTarget().profileSource->generateProfile(request, profile, &world.mActivityCatalogue,
+                                                          &world.mTaskCatalogue);
+  auto* pilot = dynamic_cast<Quill::FarlaneBase::CrewMember*>(world.mPlayer.employCrewMember(profile));
+  ASSERT_NE(pilot, nullptr);
+  const std::uint32_t task = Quill::FarlaneBase::TempTask::PilotShipTask;
+  pilot->setShiftPlan(Quill::FarlaneBase::TaskEnvironments::SpaceFlight, {task, task, task, task});
+  underWay(manager);
+  ASSERT_TRUE(world.mPlayer.checkTravelRequirements(nullptr));
+  const std::size_t before = world.mPopupQueue.getPopups().size();
+  manager.getNotificationGroup().checkFlightRequirements();
+  EXPECT_EQ(world.mPlayerShip.getMovementState(), Quill::FarlaneBase::PlayerShip::MovementState::OnTrajectory);
+  EXPECT_EQ(world.mPopupQueue.getPopups().size(), before);
 }
 
 TEST_F(GameNotificationGroupTest, TheEndOfAFightRunsTheCheck) {
-  running();
-  OrvantaTest::WorldDouble& w = world();
-  w.missingRequirements = {7};
-  w.fightEnded.emit();
-  EXPECT_EQ(w.movement, 2);
-  EXPECT_EQ(w.popupQueue.getPopups().size(), 1u);
+  GameManager& manager = running(GameMode::NewCampaignGame);
+  Quill::FarlaneBase::GameWorld& world = underWay(manager);
+  const std::size_t before = world.mPopupQueue.getPopups().size();
+  world.mPlayer.mSpaceFightEndedSignal.emit();
+  EXPECT_EQ(world.mPlayerShip.getMovementState(), Quill::FarlaneBase::PlayerShip::MovementState::Drift);
+  EXPECT_EQ(world.mPopupQueue.getPopups().size(), before + 1);
 }
 
 TEST(GameNotificationGroupReasons, EachReasonHasItsTextAndUnknownOnesShareTheLast) {

@@ -317,6 +317,8 @@ public:
   bool triggerSpaceFight();
   float getRequiredPilotingWork() const { return mRequiredPilotingWork; }
   float getFlightPilotingEfficiency() const { return mPilotingEfficiency; }
+  // The acceleration share a flight gets from a piloting skill; -1 asks the crew's average.
+  float getPilotingEfficiency(float skill) const { return pilotingEfficiencyFor(skill); }
 
 private:
   std::string localizedText(std::int32_t id) const;  // copied: look-ups reuse their buffers
