@@ -62,6 +62,28 @@ void compareMovie(const std::vector<std::string>& expected, const std::vector<st
   if (r < recorded.size()) problems.push_back("recorded more calls than expected, first: " + recorded[r]);
 }
 
+// The recorded calls as the new expectation, keeping the old file's notes and its lines with
+// placeholders wherever they still match: an update then shows in a diff as the calls that changed.
+std::vector<std::string> updatedMovie(const std::vector<std::string>& old, const std::vector<std::string>& recorded) {
+  constexpr std::size_t LookAhead = 400;
+  std::vector<std::string> result;
+  std::size_t r = 0;
+  for (const std::string& line : old) {
+    if (isNote(line)) {
+      result.push_back(line);
+      continue;
+    }
+    std::size_t found = r;
+    while (found < recorded.size() && found < r + LookAhead && !movieValueMatches(line, recorded[found])) ++found;
+    if (found == recorded.size() || found == r + LookAhead) continue;  // no longer recorded
+    while (r < found) result.push_back(recorded[r++]);
+    result.push_back(line);
+    ++r;
+  }
+  while (r < recorded.size()) result.push_back(recorded[r++]);
+  return result;
+}
+
 void compareOutput(const std::vector<std::string>& expected, const std::string& output,
                    std::vector<std::string>& problems) {
   std::size_t from = 0;
@@ -208,8 +230,10 @@ ScenarioResult runScenario(const std::string& folder, const std::string& name) {
   for (const std::string& line : readLines(record)) recorded.push_back(withoutHome(line, home.path()));
   const char* update = std::getenv("ORVANTA_UPDATE_SCENARIOS");
   if (update && std::string(update) == "1") {
+    std::vector<std::string> old;
+    if (std::filesystem::exists(base + ".movie")) old = readLines(base + ".movie");
     std::string text;
-    for (const std::string& line : recorded) text += line + "\n";
+    for (const std::string& line : updatedMovie(old, recorded)) text += line + "\n";
     writeFile(base + ".movie", text);
   } else if (!std::filesystem::exists(base + ".movie")) {
     if (!sceneChecks) result.problems.push_back("no " + name + ".movie beside the script");

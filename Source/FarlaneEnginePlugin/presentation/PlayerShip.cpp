@@ -472,6 +472,11 @@ bool PlayerShip::isDockingAnimationFinished() const {
 }
 
 void PlayerShip::enterHyperTube() {
+  // The departure's station is gone by now (the system was left): forget its objects.
+  mDockDummy = nullptr;
+  mStationObject = nullptr;
+  mShipAnimation = nullptr;
+  mCameraAnimation = nullptr;
   mHyperTube = Game::spawnPrefab(HyperTubePrefab, hkvVec3(), hkvVec3(), nullptr);
   if (mModel && mHyperTube) {
     mModel->AttachToParent(mHyperTube);
