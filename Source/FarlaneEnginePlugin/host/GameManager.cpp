@@ -10,6 +10,7 @@
 #include "presentation/CrewPresentation.h"
 #include "presentation/GameStateCamera.h"
 #include "presentation/PlayerShip.h"
+#include "presentation/SpacePresentation.h"
 #include "presentation/PresentationRandom.h"
 #include "presentation/TakingDumpActivityProxy.h"
 #include "simulation/crew/ActivityCatalogue.h"
@@ -404,6 +405,14 @@ void GameManager::createUISyncs() {
       decltype(mSolarSystemLinks.departToSolarSystem)::bind<&GameManager::departToSolarSystem>(this);
   mSolarSystemLinks.showTrajectory =
       decltype(mSolarSystemLinks.showTrajectory)::bind<&GameManager::showPlayerTrajectory>(this);
+  // A click in the solar view reaches the navigation screen through the markers' picks.
+  if (auto* markers = dynamic_cast<TravellerMarkers*>(mPresentation.travellerMarkers.get())) {
+    NavigationPicks& picks = mSolarSystemLinks.picks;
+    picks.planetOf = decltype(picks.planetOf)::bind<&TravellerMarkers::planetOf>(markers);
+    picks.travellerOf = decltype(picks.travellerOf)::bind<&TravellerMarkers::travellerOf>(markers);
+    picks.markerOf = decltype(picks.markerOf)::bind<&TravellerMarkers::markerOf>(markers);
+    picks.setMarkerHovered = decltype(picks.setMarkerHovered)::bind<&TravellerMarkers::setMarkerHovered>(markers);
+  }
   links.solarSystem = &mSolarSystemLinks;
   mCrewLinks = CrewUISyncLinks();
   if (auto* crew = dynamic_cast<CrewPresentation*>(mPresentation.crewFigures.get())) {

@@ -2,6 +2,7 @@
 
 #include "presentation/GalaxyMap.h"
 #include "presentation/GameStateCamera.h"
+#include "presentation/Planet.h"
 #include "presentation/PlayerShip.h"
 #include "presentation/SolarMap.h"
 #include "presentation/SolarTravellerMarkerPool.h"
@@ -52,6 +53,26 @@ Planet* TravellerMarkers::findNearestPlanet(float radius, float x, float y) {
 
 SolarTravellerMarker* TravellerMarkers::findNearestMarker(float radius, float x, float y) {
   return mPool->findNearestMarker(radius, x, y);
+}
+
+FarlaneBase::PlanetaryObject* TravellerMarkers::planetOf(Planet* planet) {
+  return planet ? planet->planetaryObject() : nullptr;
+}
+
+FarlaneBase::SolarTraveller* TravellerMarkers::travellerOf(SolarTravellerMarker* marker) {
+  return marker ? marker->traveller : nullptr;
+}
+
+SolarTravellerMarker* TravellerMarkers::markerOf(FarlaneBase::SolarTraveller* traveller) {
+  for (SolarTravellerMarker* marker : mPool->active())
+    if (marker->traveller == traveller) return marker;
+  return nullptr;
+}
+
+void TravellerMarkers::setMarkerHovered(SolarTravellerMarker* marker, bool hovered) {
+  if (!marker) return;
+  marker->hovered = hovered ? 1 : 0;
+  marker->updateTrajectoryAlpha();
 }
 
 SpaceStationManager* makeSpacePresentation(GameSession& world, GamePresentation& presentation, GameStateCamera* camera) {

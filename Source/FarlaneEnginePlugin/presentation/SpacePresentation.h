@@ -8,6 +8,11 @@
 
 #include <memory>
 
+namespace Quill::FarlaneBase {
+class PlanetaryObject;
+class SolarTraveller;
+}  // namespace Quill::FarlaneBase
+
 namespace Quill::Farlane {
 
 class GameStateCamera;
@@ -26,6 +31,11 @@ public:
   void clear() override;
   SolarTravellerMarkerPool& pool() { return *mPool; }
   const SolarViewPickSource& pickSource() const { return mPickSource; }
+  // What the navigation screen reads of a pick.
+  FarlaneBase::PlanetaryObject* planetOf(Planet* planet);
+  FarlaneBase::SolarTraveller* travellerOf(SolarTravellerMarker* marker);
+  SolarTravellerMarker* markerOf(FarlaneBase::SolarTraveller* traveller);
+  void setMarkerHovered(SolarTravellerMarker* marker, bool hovered);
 
 private:
   Planet* findNearestPlanet(float radius, float x, float y);
