@@ -42,12 +42,25 @@ std::string withoutHome(std::string text, const std::string& home) {
 
 bool isNote(const std::string& line) { return line.empty() || line[0] == '#'; }
 
+// A line starting with '~' is a call that may be recorded at any point, or not at all: one that
+// follows a background load whose end is not tied to a frame.
+bool isFloating(const std::string& line) { return !line.empty() && line[0] == '~'; }
+
 void compareMovie(const std::vector<std::string>& expected, const std::vector<std::string>& recorded,
                   std::vector<std::string>& problems) {
+  std::vector<std::string> floating;
+  for (const std::string& line : expected)
+    if (isFloating(line)) floating.push_back(line.substr(1));
+  auto isFloatingCall = [&](const std::string& call) {
+    for (const std::string& pattern : floating)
+      if (movieValueMatches(pattern, call)) return true;
+    return false;
+  };
   std::size_t e = 0;
   std::size_t r = 0;
   for (; e < expected.size(); ++e) {
-    if (isNote(expected[e])) continue;
+    if (isNote(expected[e]) || isFloating(expected[e])) continue;
+    while (r < recorded.size() && isFloatingCall(recorded[r]) && !movieValueMatches(expected[e], recorded[r])) ++r;
     if (r == recorded.size()) {
       problems.push_back("movie line " + std::to_string(e + 1) + " was never recorded: " + expected[e]);
       return;
@@ -59,6 +72,7 @@ void compareMovie(const std::vector<std::string>& expected, const std::vector<st
     }
     ++r;
   }
+  while (r < recorded.size() && isFloatingCall(recorded[r])) ++r;
   if (r < recorded.size()) problems.push_back("recorded more calls than expected, first: " + recorded[r]);
 }
 
@@ -69,7 +83,7 @@ std::vector<std::string> updatedMovie(const std::vector<std::string>& old, const
   std::vector<std::string> result;
   std::size_t r = 0;
   for (const std::string& line : old) {
-    if (isNote(line)) {
+    if (isNote(line) || isFloating(line)) {
       result.push_back(line);
       continue;
     }
