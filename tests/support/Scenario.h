@@ -3,7 +3,9 @@
 //   NAME.script   the launcher's script (see Source/Farlane/HeadlessScript.h)
 //   NAME.movie    the movie calls the run must record (optional when NAME.scene checks the run), one JSON object a line in the order recorded;
 //                 blank lines and lines starting with '#' are notes; the text "<any>" in place of a
-//                 value matches every value (for texts the game picks at random)
+//                 value matches every value (for texts the game picks at random); a line starting
+//                 with '~' is a call that may be recorded at any point or not at all (one that
+//                 follows a background load)
 //   NAME.output   optional: lines the console output must hold, in this order (others may come between)
 //   NAME.scene    optional: checks of the scene dump the run writes when it ends, one a line:
 //                   count KEY N               N objects carry the key, anywhere in the trees
