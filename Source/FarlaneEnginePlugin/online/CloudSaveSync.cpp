@@ -51,11 +51,15 @@ bool integerIn(const json& value, long long low, long long high, long long& out)
   return static_cast<double>(out) == number;
 }
 
+bool sameSave(const SaveSlotInfo& a, const SaveSlotInfo& b) {
+  return a.gameId == b.gameId && std::fabs(a.playTime - b.playTime) < 0.01f;
+}
+
 // Re-marks a record against what both sides held after the last synchronisation.
 void markAgainstKnown(SaveSlotInfo& record, const SaveSlotInfo& known) {
   if (record.status == SaveSlotStatus::Empty) record.status = SaveSlotStatus::Deleted;
   else if (record.gameId != known.gameId) record.status = SaveSlotStatus::OtherGame;
-  else if (std::fabs(record.playTime - known.playTime) < 0.01f) record.status = SaveSlotStatus::Unchanged;
+  else if (sameSave(record, known)) record.status = SaveSlotStatus::Unchanged;
   else record.status = SaveSlotStatus::Changed;
 }
 
@@ -176,6 +180,9 @@ void CloudSaveSync::compareSaveData(const std::optional<std::string>& slotsJson)
     } else if (inF(l) && r == SaveSlotStatus::Deleted) {
       mUploadQueue.push_back(local[s]);
     } else if (inF(l) && inF(r)) {
+      // The same save on both sides (a transfer that landed before its synchronisation ended, or
+      // a profile that lost its known slots) leaves nothing to decide.
+      if (l != SaveSlotStatus::Deleted && sameSave(local[s], remote[s])) continue;
       mConflicts.push_back({local[s], remote[s]});
     }
   }

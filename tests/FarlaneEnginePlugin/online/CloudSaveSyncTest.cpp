@@ -360,14 +360,14 @@ TEST_F(CloudSaveSyncTest, AFailingBackendLosesNothingAndALaterSyncCompletes) {
     std::function<void()> arrange;
     float dt;
     bool beforeLogin;      // else once the slots are compared
-    bool downloadWritten;  // the download itself was sound
+    bool downloadSound;    // the download itself was sound: it may land before the synchronisation ends
   } cases[] = {
       {"short download", [&] { mBackend.setFault(Fault::ShortBody); }, 0.01f, false, false},
       {"error page", [&] { mBackend.setFault(Fault::ErrorPage); }, 0.01f, false, false},
       {"garbage", [&] { mBackend.setFault(Fault::Garbage); }, 0.01f, false, false},
       {"transfer stalls", [&] { mBackend.setFault(Fault::Stall); }, 0.01f, false, false},
       {"service stalls", [&] { mBackend.setFault(Fault::SilentService); }, 0.25f, true, false},
-      {"upload never confirmed", [&] { mBackend.withholdUploadComplete(true); }, 0.25f, true, false},
+      {"upload never confirmed", [&] { mBackend.withholdUploadComplete(true); }, 0.25f, true, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -382,11 +382,10 @@ TEST_F(CloudSaveSyncTest, AFailingBackendLosesNothingAndALaterSyncCompletes) {
       c.arrange();
     }
     EXPECT_EQ(runUntilState({Message::Complete, Message::Failed}, c.dt), Message::Failed);
-    if (!c.downloadWritten) {
+    if (!c.downloadSound) {
       EXPECT_FALSE(hasSlot(0)) << "nothing half-downloaded was written";
-    }
-    if (c.downloadWritten) {
-      EXPECT_TRUE(slotBytes(0) == first);
+    } else if (hasSlot(0)) {
+      EXPECT_TRUE(slotBytes(0) == first) << "a sound download lands whole";
     }
     EXPECT_TRUE(slotBytes(3) == mine);
     EXPECT_TRUE(knownSlots().empty());
@@ -394,7 +393,7 @@ TEST_F(CloudSaveSyncTest, AFailingBackendLosesNothingAndALaterSyncCompletes) {
     EXPECT_EQ(mDialog->dialogState(), CrossSaveUISync::DialogState::Idle);
     mBackend.setFault(Fault::None);
     mBackend.withholdUploadComplete(false);
-    EXPECT_EQ(manualSync(), Message::Complete);
+    EXPECT_EQ(manualSync(), Message::Complete) << "a slot that landed before the end is no conflict";
     EXPECT_TRUE(slotBytes(0) == first);
     EXPECT_TRUE(slotBytes(3) == mine);
     EXPECT_TRUE(cloudFile("pilot", 3) == mine);
@@ -403,6 +402,33 @@ TEST_F(CloudSaveSyncTest, AFailingBackendLosesNothingAndALaterSyncCompletes) {
     mProfile->deleteSaveSlot(3);
     EXPECT_EQ(manualSync(), Message::Complete);
   }
+}
+
+// A slot that holds the same save on both sides is nothing to decide, even when the profile does
+// not know it (a transfer that landed before its synchronisation ended, or a profile lost while the
+// saves stayed): no conflict and no transfer; the slot becomes known. A differing one still asks.
+TEST_F(CloudSaveSyncTest, TheSameSaveOnBothSidesIsNoConflict) {
+  const std::string shared = save(12, "Twin", 4.5), other = save(13, "Other", 2.0);
+  useDevice("A");
+  putSlot(0, shared);
+  putSlot(1, other);
+  registerAccount("pilot");
+  useDevice("B");
+  putSlot(0, shared);
+  putSlot(1, save(13, "Other", 3.0));
+  const int uploads = mBackend.serviceRequestCount(".GetUploadUrlRequest");
+  const int downloads = mBackend.serviceRequestCount(".GetUploadedRequest");
+  call("crossSave_loggingIn", {VScaleformValue("pilot"), VScaleformValue(Password)});
+  ASSERT_EQ(runUntilState({Message::Complete, Message::Failed, Message::Conflict}), Message::Conflict);
+  ASSERT_EQ(mDialog->pendingConflicts().size(), 1u);
+  EXPECT_EQ(mDialog->pendingConflicts()[0].local.slotNumber, 1);
+  call("crossSave_conflictSolution", {VScaleformValue(0)});
+  ASSERT_EQ(runUntilState({Message::Complete, Message::Failed}), Message::Complete);
+  EXPECT_EQ(mBackend.serviceRequestCount(".GetUploadUrlRequest"), uploads);
+  EXPECT_EQ(mBackend.serviceRequestCount(".GetUploadedRequest"), downloads + 1);
+  EXPECT_TRUE(slotBytes(0) == shared);
+  EXPECT_TRUE(slotBytes(1) == other);
+  EXPECT_EQ(knownSlots(), (std::vector<int>{0, 1}));
 }
 
 TEST_F(CloudSaveSyncTest, AnAbsentBackendFailsTheSyncAfterFiveSeconds) {
