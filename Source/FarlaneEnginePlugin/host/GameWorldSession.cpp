@@ -56,6 +56,7 @@ GameWorldSession::GameWorldSession(std::unique_ptr<GameWorld> world) : mWorld(st
   game.textByIdentifier = {&textByIdentifier, nullptr};
   mScriptPassengers = std::make_unique<Scripting::PlayerScriptPassengers>(mWorld->mPlayer);
   game.passengers = mScriptPassengers.get();
+  game.characterIdCounter = mWorld->mScriptServices.characterIdCounter;
   game.startFightWithTraveller =
       decltype(game.startFightWithTraveller)::bind<&GameWorld::startTravellerFight>(mWorld.get());
   Scripting::bindScriptGame(game);

@@ -179,13 +179,13 @@ void LuaHelper::invokeArrivalHandler(void* entry, Trajectory*) {
 }
 
 void LuaHelper::onSolarTravellerArrived(SolarTravellerEntry* entry) {
-  if (canCallScriptFunction("SolarTravellerArrivedAtTarget")) callScript("SolarTravellerArrivedAtTarget", entry->id);
+  callScriptEvent("SolarTravellerArrivedAtTarget", entry->id);
 }
 
 void LuaHelper::onPlayerArrivedAtObject(SolarTraveller* object) {
   for (const auto& entry : mSolarTravellers) {
     if (entry->traveller != object) continue;
-    if (canCallScriptFunction("PlayerArrivedAtObject")) callScript("PlayerArrivedAtObject", entry->id);
+    callScriptEvent("PlayerArrivedAtObject", entry->id);
     return;
   }
 }

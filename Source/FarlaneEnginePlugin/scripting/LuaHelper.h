@@ -72,6 +72,10 @@ public:
   void callScript(const char* name);
   void callScript(const char* name, std::int32_t a);
   void callScript(const char* name, std::int32_t a, std::int32_t b);
+  // The same for a game event: only while canCallScriptFunction holds.
+  template <class... Ints> void callScriptEvent(const char* name, Ints... arguments) {
+    if (canCallScriptFunction(name)) callScript(name, arguments...);
+  }
   // Takes a reference and releases the previous instance.
   void setScriptInstance(IVScriptInstance* instance);
   IVScriptInstance* getScriptInstance() const { return mScriptInstance; }

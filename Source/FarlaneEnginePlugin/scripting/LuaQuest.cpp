@@ -26,21 +26,15 @@ constexpr std::uint32_t kChapterSix = 6;
 
 std::unique_ptr<Quest> LuaQuest::CreateFromScript(const QuestScriptEntry* entry, std::uint32_t seed,
                                                   LuaBaseContext* context) {
-  if (!entry || !context) return nullptr;
-  IVScriptInstance* instance = LoadScriptInstance(entry->scriptPath, "QuestScript");
-  if (!instance) return nullptr;
-  auto quest = std::make_unique<LuaQuest>();
-  quest->setScriptInstance(instance);
-  AdoptContext(*quest, *context, seed);
+  if (!entry) return nullptr;
+  auto quest = LoadHost<LuaQuest>(entry->scriptPath, "QuestScript", seed, context);
+  if (!quest) return nullptr;
   quest->mQuestScriptId = entry->id;
   quest->initScriptRequirements();
   return quest;
 }
 
 LuaQuest::LuaQuest() {
-  mOrbitEnteredCallback.bind<&LuaQuest::onOrbitEntered>(this);
-  mSolarSystemChangedCallback.bind<&LuaQuest::onSolarSystemChanged>(this);
-  mDepartureCallback.bind<&LuaQuest::onDeparture>(this);
   mOrbitLeftCallback.bind<&LuaQuest::onOrbitLeft>(this);
   mCargoChangedCallback.bind<&LuaQuest::onCargoChanged>(this);
   mPassengersChangedCallback.bind<&LuaQuest::onPassengersChanged>(this);
@@ -53,11 +47,8 @@ LuaQuest::LuaQuest() {
   mSmuggleSucceededCallback.bind<&LuaQuest::onSmuggleSucceeded>(this);
   mPirateDefeatedCallback.bind<&LuaQuest::onPirateDefeated>(this);
   mTraderDefeatedCallback.bind<&LuaQuest::onTraderDefeated>(this);
-  mPopupClosedCallback.bind<&LuaQuest::onPopupClosed>(this);
   mObjectArrivalCallback.bind<&LuaHelper::onPlayerArrivedAtObject>(static_cast<LuaHelper*>(this));
 }
-
-LuaQuest::~LuaQuest() { disposeScriptInstance(); }
 
 const VType* LuaQuest::GetTypeId() const { return &Quill::Farlane::gLuaQuestEngineType; }
 
@@ -72,11 +63,7 @@ void LuaQuest::initScriptRequirements() {
 }
 
 void LuaQuest::initScriptBaseValues() {
-  if (getUniqueLuaScriptID() == 0 && mContext.world) {
-    Player& player = mContext.world->mPlayer;
-    player.setLastUniqueScriptId(player.getLastUniqueScriptId() + 1);
-    setUniqueLuaScriptID(static_cast<std::int32_t>(player.getLastUniqueScriptId()));
-  }
+  takeUniqueScriptId();
   callScript("InitScriptBaseValues");
   updateInterstellarDescription();
 }
@@ -96,13 +83,7 @@ void LuaQuest::reloadScript() {
   callScript("ReloadScript");
 }
 
-void LuaQuest::lowPassengerMood() { callScript("LowPassengerMood"); }
-
 void LuaQuest::questFailed() { callScript("QuestFailed"); }
-
-void LuaQuest::timedEvent() {
-  if (canCallScriptFunction("TimedEvent")) callScript("TimedEvent");
-}
 
 void LuaQuest::timedEventRemainingChanged() {
   if (isSuspended()) {
@@ -110,7 +91,7 @@ void LuaQuest::timedEventRemainingChanged() {
     if (mContext.world && mState != State::Offered) mContext.world->mPlayer.emitQuestsChanged();
     return;
   }
-  if (canCallScriptFunction("TimedEventRemainingChanged")) callScript("TimedEventRemainingChanged");
+  LuaScriptHost::timedEventRemainingChanged();
 }
 
 void LuaQuest::realTimedEvent() {
@@ -118,7 +99,7 @@ void LuaQuest::realTimedEvent() {
     mPendingRealTimedEvent = true;
     return;
   }
-  if (canCallScriptFunction("RealTimedEvent")) callScript("RealTimedEvent");
+  LuaScriptHost::realTimedEvent();
 }
 
 void LuaQuest::connectSuspendable(bool withDeadline) {
@@ -154,13 +135,8 @@ void LuaQuest::disconnectSuspendable(bool withDeadline) {
 void LuaQuest::connectSignals() {
   GameWorld* world = mContext.world;
   if (!world) return;
-  mDeadlineCallback.connect(world->mClock.mTenMinutesSignal);
-  mRealTimerCallback.connect(world->mClock.mLateRealTimeSignal);
-  mPopupClosedCallback.connect(world->mPopupQueue.mPopupClosedSignal);
-  mOrbitEnteredCallback.connect(world->mPlayerShip.mOrbitEnteredSignal);
-  mSolarSystemChangedCallback.connect(world->mSolarSystemChangedSignal);
-  mDepartureCallback.connect(world->mDepartureSignal);
-  mOrbitLeftCallback.connect(world->mPlayerShip.mOrbitLeftSignal);
+  connectHostSignals();
+  connectSuspendable(false);
   Player& player = world->mPlayer;
   mCargoChangedCallback.connect(player.mCargoChangedSignal);
   mPassengersChangedCallback.connect(player.mPassengerAddedSignal);
@@ -175,26 +151,17 @@ void LuaQuest::connectSignals() {
   mCrewChangedCallback.connect(player.mCrewMemberDiedSignal);
   mCrewChangedCallback.connect(player.mCrewMemberPromotedSignal);
   mResearchFinishedCallback.connect(world->mResearchFinishedSignal);
-  mSpaceFightFinishedCallback.connect(world->mScriptServices.mSpaceFightFinishedSignal);
-  mSmuggleFailedCallback.connect(player.mCustomsCaughtSignal);
-  mSmuggleSucceededCallback.connect(player.mSmuggleSucceededSignal);
-  mPirateDefeatedCallback.connect(world->mScriptServices.mPirateDefeatedSignal);
-  mTraderDefeatedCallback.connect(world->mScriptServices.mTraderDefeatedSignal);
-  mObjectArrivalCallback.connect(player.mTravellerReachedSignal);
 }
 
 void LuaQuest::disconnectAll() {
-  mDeadlineCallback.disconnectAll();
-  mRealTimerCallback.disconnectAll();
-  mPopupClosedCallback.disconnectAll();
-  mSolarSystemChangedCallback.disconnectAll();
+  disconnectHostSignals();
+  disconnectSuspendable(false);
   mCargoChangedCallback.disconnectAll();
   mPassengersChangedCallback.disconnectAll();
   mRoomChangedCallback.disconnectAll();
   mRoomUpgradedCallback.disconnectAll();
   mCrewChangedCallback.disconnectAll();
   mResearchFinishedCallback.disconnectAll();
-  disconnectSuspendable(true);
 }
 
 void LuaQuest::suspend() {
@@ -219,20 +186,15 @@ void LuaQuest::resumeIntersolarScript() {
 void LuaQuest::resume() {
   mContext.suspended = false;
   connectSuspendable(false);
-  OrvantaPB::Quest scratch;
-  save(scratch);
-  clearRequirements();
-  removeAllSolarTravelers();
-  mStoredSolarTravellers.clear();
-  mRandom.seed(mSeed);
-  initScriptRequirements();
-  load(scratch);
+  pickRequirementsAgain();
   recheckPendingConditions();
 }
 
-void LuaQuest::onDeparture() {
-  if (!mContext.world || isInterSolar()) return;
-  if (!(mContext.world->mCurrentSolarSystem == mContext.startSolarSystem)) suspend();
+// The saved travellers come back with the load.
+void LuaQuest::dropRequirements() {
+  clearRequirements();
+  removeAllSolarTravelers();
+  mStoredSolarTravellers.clear();
 }
 
 void LuaQuest::onSolarSystemChanged(std::int32_t sectorX, std::int32_t sectorY, std::int32_t systemIndex) {
@@ -253,11 +215,11 @@ void LuaQuest::onSolarSystemChanged(std::int32_t sectorX, std::int32_t sectorY, 
         mConditionMask |= Condition::SolarSystem;
         checkAndTriggerConditionalEvent();
       }
-      if (canCallScriptFunction("ArrivedAtRequiredSolarsystem")) callScript("ArrivedAtRequiredSolarsystem", id);
+      callScriptEvent("ArrivedAtRequiredSolarsystem", id);
       return;
     }
   }
-  if (canCallScriptFunction("ArrivedAtSolarsystem")) callScript("ArrivedAtSolarsystem");
+  callScriptEvent("ArrivedAtSolarsystem");
 }
 
 void LuaQuest::initSolarRequirements(std::int32_t requirementId) {
@@ -293,10 +255,10 @@ void LuaQuest::onOrbitEntered(PlanetaryObject* planet) {
       mConditionMask |= Condition::AtPlanet;
       checkAndTriggerConditionalEvent();
     }
-    if (canCallScriptFunction("PlayerArrivedAtObject")) callScript("PlayerArrivedAtObject", id, planet->getIndex());
+    callScriptEvent("PlayerArrivedAtObject", id, planet->getIndex());
     return;
   }
-  if (canCallScriptFunction("PlayerArrivedInOrbit")) callScript("PlayerArrivedInOrbit", planet->getIndex());
+  callScriptEvent("PlayerArrivedInOrbit", planet->getIndex());
 }
 
 void LuaQuest::onOrbitLeft(PlanetaryObject* left, PlanetaryObject* destination) {
@@ -306,7 +268,7 @@ void LuaQuest::onOrbitLeft(PlanetaryObject* left, PlanetaryObject* destination) 
   }
   const std::int32_t travelledTo = planetRequirementIdOf(destination);
   const std::int32_t leftId = planetRequirementIdOf(left);
-  if (canCallScriptFunction("PlayerLeftOrbit")) callScript("PlayerLeftOrbit", travelledTo, leftId);
+  callScriptEvent("PlayerLeftOrbit", travelledTo, leftId);
 }
 
 std::int32_t LuaQuest::smuggleRequirementHere() const {
@@ -322,43 +284,38 @@ void LuaQuest::onSmuggleSucceeded() {
       mConditionMask |= Condition::Smuggle;
       checkAndTriggerConditionalEvent();
     }
-    if (canCallScriptFunction("SmuggleSucceededAtObject")) callScript("SmuggleSucceededAtObject", id);
+    callScriptEvent("SmuggleSucceededAtObject", id);
     return;
   }
-  if (canCallScriptFunction("SmuggleSucceeded")) callScript("SmuggleSucceeded");
+  callScriptEvent("SmuggleSucceeded");
 }
 
 void LuaQuest::onSmuggleFailed() {
   const std::int32_t id = smuggleRequirementHere();
   if (id != NoId && mConditionalEventActive &&
       std::find(mSmuggleConditions.begin(), mSmuggleConditions.end(), id) != mSmuggleConditions.end()) {
-    if (canCallScriptFunction("SmuggleFailedAtObject")) callScript("SmuggleFailedAtObject", id);
+    callScriptEvent("SmuggleFailedAtObject", id);
     return;
   }
-  if (canCallScriptFunction("SmuggleFailed")) callScript("SmuggleFailed");
+  callScriptEvent("SmuggleFailed");
 }
 
 void LuaQuest::onSpaceFightFinished(std::int32_t result) {
-  if (canCallScriptFunction("SpaceFightFinished")) callScript("SpaceFightFinished", result);
+  callScriptEvent("SpaceFightFinished", result);
 }
 
 void LuaQuest::onPirateDefeated() {
-  if (canCallScriptFunction("PirateWasDefeated")) callScript("PirateWasDefeated");
+  callScriptEvent("PirateWasDefeated");
 }
 
 void LuaQuest::onTraderDefeated() {
-  if (canCallScriptFunction("TraderWasDefeated")) callScript("TraderWasDefeated");
+  callScriptEvent("TraderWasDefeated");
 }
 
-void LuaQuest::onPopupClosed(const Popup* popup, std::int32_t button) {
-  if (!popup) return;
-  const std::int32_t id = popup->id;
-  if (closeGameOver(id) || id != mMessagePopupId) return;
-  if (id == mCancelPopupId && button == 0) {
-    confirmQuestCanceled();
-    return;
-  }
-  if (canCallScriptFunction("MessageAccepted")) callScript("MessageAccepted", mMessagePopupId, button);
+bool LuaQuest::answerOwnPopup(std::int32_t popupId, std::int32_t button) {
+  if (popupId != mCancelPopupId || button != 0) return false;
+  confirmQuestCanceled();
+  return true;
 }
 
 void LuaQuest::questCanceled() {

@@ -5,8 +5,7 @@
 // pauses the quest while the player is away from its system, and saves and restores the quest's
 // solar travellers.
 
-#include "Platform/engine/SceneObjects.h"
-#include "scripting/LuaHelper.h"
+#include "scripting/LuaScriptHost.h"
 #include "simulation/world/Player.h"
 #include "simulation/world/Quest.h"
 
@@ -23,7 +22,7 @@ struct QuestScriptEntry;
 struct ResearchProject;
 class PlayerCrewMember;
 
-class LuaQuest : public VTypedObject, public Quest, public LuaHelper {
+class LuaQuest : public LuaScriptHost<Quest, OrvantaPB::Quest> {
 public:
   // Localised texts of the cancel popup and its two buttons.
   static constexpr std::int32_t CancelTitleText = 5178;
@@ -43,24 +42,16 @@ public:
   }
 
   LuaQuest();
-  ~LuaQuest() override;
 
   const VType* GetTypeId() const override;
 
-  // LuaHelper.
-  LuaBaseContext& getContext() override { return mContext; }
-  QuillBase::QuillRandom& getRandom() override { return mRandom; }
-  void setRequirementsInvalid(bool invalid) override { mRequirementsInvalid = invalid; }
   bool canCallScriptFunction(const char* name) override;
-  VTypedObject* getScriptObject() override { return this; }
 
   // Script operations.
   void initScriptRequirements() override;
   void initScriptBaseValues() override;
   void kickOffScript() override;
   void reloadScript() override;
-  void lowPassengerMood() override;
-  void timedEvent() override;
   void timedEventRemainingChanged() override;
   void realTimedEvent() override;
   void finish() override;
@@ -107,9 +98,8 @@ public:
   void recheckPendingConditions();
 
   // Game events.
-  void onOrbitEntered(PlanetaryObject* planet);
-  void onSolarSystemChanged(std::int32_t sectorX, std::int32_t sectorY, std::int32_t systemIndex);
-  void onDeparture();
+  void onOrbitEntered(PlanetaryObject* planet) override;
+  void onSolarSystemChanged(std::int32_t sectorX, std::int32_t sectorY, std::int32_t systemIndex) override;
   void onOrbitLeft(PlanetaryObject* left, PlanetaryObject* destination);
   void onCargoChanged(const Player::CargoList* cargo);
   void onPassengersChanged(Passenger* passenger);
@@ -122,7 +112,6 @@ public:
   void onSmuggleSucceeded();
   void onPirateDefeated();
   void onTraderDefeated();
-  void onPopupClosed(const Popup* popup, std::int32_t button);
 
   void saveSolarTravellers(OrvantaPB::Quest& message) const;
   void loadSolarTravellers(const OrvantaPB::Quest& message);
@@ -132,10 +121,7 @@ public:
 
   std::int32_t mCancelPopupId = NoPopup;
 
-  // The quest's own connections to the world's signals.
-  QuillBase::Callback<void (*)(PlanetaryObject*)> mOrbitEnteredCallback{-1};
-  QuillBase::Callback<void (*)(std::int32_t, std::int32_t, std::int32_t)> mSolarSystemChangedCallback{-2};
-  QuillBase::Callback<void (*)()> mDepartureCallback{0};
+  // The quest's own connections to the world's signals beside the host's.
   QuillBase::Callback<void (*)(PlanetaryObject*, PlanetaryObject*)> mOrbitLeftCallback{0};
   QuillBase::Callback<void (*)(const Player::CargoList*)> mCargoChangedCallback{0};
   QuillBase::Callback<void (*)(Passenger*)> mPassengersChangedCallback{0};
@@ -150,6 +136,9 @@ public:
   QuillBase::Callback<void (*)()> mTraderDefeatedCallback{0};
 
 private:
+  void dropRequirements() override;
+  // The cancel popup's first button confirms the cancellation.
+  bool answerOwnPopup(std::int32_t popupId, std::int32_t button) override;
   void connectSuspendable(bool withDeadline);
   void disconnectSuspendable(bool withDeadline);
   void disconnectAll();

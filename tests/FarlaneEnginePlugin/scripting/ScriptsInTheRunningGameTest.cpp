@@ -1,22 +1,30 @@
 // Shipped quest and event scripts in the running game (game manager, GameWorldSession, frames):
 // a delivery taken from a board is flown, completed by its script and paid as a mission; a random
 // event in flight is answered through its popup's button; a fight quest's traveller comes from the
-// world's pool, waits at its planet and is fought there.
+// world's pool, waits at its planet and is fought there; the crew a script hires and the characters
+// the game makes draw their ids from one counter, also after a save and load.
 
 #include "host/GameWorldSession.h"
 
 #include "../host/RunningGameTest.h"
 #include "online/PlayerProfileImpl.h"
 #include "Platform/engine/ScriptManager.h"
+#include "Platform/engine/SmartPtr.h"
 #include "framework/TransactionType.h"
 #include "scripting/LuaQuest.h"
 #include "scripting/LuaRandomEvent.h"
 #include "scripting/QuillModule.h"
+#include "simulation/crew/CrewMember.h"
 #include "simulation/planets/Planet.h"
 #include "simulation/spacefight/SpacefightArena.h"
 
 #include <gtest/gtest.h>
 
+extern "C" {
+#include <lua.h>
+}
+
+#include <algorithm>
 #include <memory>
 #include <chrono>
 #include <stdexcept>
@@ -52,9 +60,10 @@ protected:
     PlayerProfileImpl::DestroyPlayerProfile();
   }
 
-  // A new game from the campaign's fixed seed, docked at its start planet, its screens up.
-  Base::GameWorld& startGame() {
-    mManager = &running(GameMode::NewCampaignGame);
+  // A new game from the campaign's fixed seed (or the game saved in slot 0), docked at its start
+  // planet, its screens up.
+  Base::GameWorld& startGame(GameMode::Enum mode = GameMode::NewCampaignGame) {
+    mManager = &running(mode);
     for (int i = 0; i < 3000 && mManager->getLoadPhase() != 7; ++i) {
       frames(1);
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -109,6 +118,62 @@ protected:
     VScaleformValue argument(button);
     mMovie->ExternalCall("PopupButtonClicked", &argument, 1);
     frames(1);
+  }
+
+  // The character ids of the crew and of the applicants on every job board of the system.
+  static std::vector<std::uint32_t> characterIds(Base::GameWorld& world) {
+    std::vector<std::uint32_t> ids;
+    for (std::int32_t slot : world.mPlayer.getEmployedSlots())
+      if (auto* member = dynamic_cast<Base::CrewMember*>(world.mPlayer.getCrewMember(slot)))
+        ids.push_back(member->identity().mCharacterId);
+    for (std::size_t i = 0; i < world.mActiveSolarSystem.getPlanetCount(); ++i) {
+      const Base::EmploymentOffice& board = world.mActiveSolarSystem.getPlanet(i)->getJobBoard();
+      for (std::int32_t slot = 0; slot < board.applicantCount(); ++slot)
+        ids.push_back(board.applicant(slot).mIdentity.mCharacterId);
+    }
+    return ids;
+  }
+  // A script hires the unique crew member; its character id (0 when nobody was hired).
+  std::uint32_t hireByScript(Base::GameWorld& world, int unique) {
+    const std::string code = "hired = Quill.AddUniqueCrewMember(" + std::to_string(unique) + ")";
+    VSmartPtr<IVScriptInstance> script = mScripts->CreateScriptInstanceFromString(code.c_str(), "@hire.lua");
+    EXPECT_TRUE(script) << mScripts->GetLastError();
+    if (!script) return 0;
+    lua_State* L = mScripts->GetMasterState();
+    script->PushEnvironment(L);
+    lua_getfield(L, -1, "hired");
+    const auto uniqueId = static_cast<std::uint32_t>(lua_tonumber(L, -1));
+    lua_pop(L, 2);
+    auto* hired = dynamic_cast<Base::CrewMember*>(world.mPlayer.findCrewMember(uniqueId));
+    EXPECT_NE(hired, nullptr) << "the script hired unique crew member " << unique;
+    return hired ? hired->identity().mCharacterId : 0;
+  }
+  // An applicant arrives at the docked planet's job board; its character id.
+  static std::uint32_t applicantArrives(Base::GameWorld& world) {
+    Base::EmploymentOffice& board = world.mPlayerShip.getOrbitedPlanet()->getJobBoard();
+    const std::vector<std::uint32_t> before = characterIds(world);
+    board.addApplicant(7, 1, 2, 0, 1, 2, false, 24.0);
+    for (std::int32_t slot = 0; slot < board.applicantCount(); ++slot) {
+      const std::uint32_t id = board.applicant(slot).mIdentity.mCharacterId;
+      if (std::find(before.begin(), before.end(), id) == before.end()) return id;
+    }
+    ADD_FAILURE() << "no new applicant";
+    return 0;
+  }
+  // The character a script hires and the one the game makes next take ids after every id the
+  // world holds, the script's first.
+  void expectScriptAndGameIdsFollowTheWorlds(Base::GameWorld& world, int unique) {
+    const std::vector<std::uint32_t> held = characterIds(world);
+    ASSERT_FALSE(held.empty());
+    const std::uint32_t highest = *std::max_element(held.begin(), held.end());
+    const std::uint32_t scripted = hireByScript(world, unique);
+    const std::uint32_t made = applicantArrives(world);
+    EXPECT_GT(scripted, highest) << "the script's hire takes the world's next id";
+    EXPECT_GT(made, scripted) << "the game's next character comes after the script's";
+  }
+  static bool allDistinct(std::vector<std::uint32_t> ids) {
+    std::sort(ids.begin(), ids.end());
+    return std::adjacent_find(ids.begin(), ids.end()) == ids.end();
   }
 
   GameManager* mManager = nullptr;
@@ -188,6 +253,19 @@ TEST_F(ScriptsInTheRunningGame, AFightQuestsTravellerComesFromThePoolAndIsFought
   flyTo(world, target);
   ASSERT_TRUE(world.mSpacefightArena.hasFight()) << "arriving started the fight against it";
   EXPECT_EQ(world.mSpacefightArena.mEnemyFightShip, static_cast<Base::FightShip*>(&enemy->ship()));
+}
+
+TEST_F(ScriptsInTheRunningGame, ScriptHiresAndTheGamesCharactersShareOneIdCounterAcrossASaveAndLoad) {
+  Base::GameWorld& world = startGame();
+  expectScriptAndGameIdsFollowTheWorlds(world, 0);
+  EXPECT_TRUE(allDistinct(characterIds(world)));
+
+  GameManager::TryToSaveContinueFile();
+  GameManager::DestroyGameManager();
+  Base::GameWorld& loaded = startGame(GameMode::LoadGame);
+  EXPECT_TRUE(allDistinct(characterIds(loaded))) << "the loaded crew and applicants";
+  expectScriptAndGameIdsFollowTheWorlds(loaded, 1);
+  EXPECT_TRUE(allDistinct(characterIds(loaded)));
 }
 
 }  // namespace

@@ -82,6 +82,7 @@ void GameWorld::bindScriptServices() {
       &mAchievementTracker);
   achievements.questPassengers =
       decltype(achievements.questPassengers)::bind<&AchievementTracker::addQuestPassengers>(&mAchievementTracker);
+  mScriptServices.characterIdCounter = &mCharacterIds;
 
   // After the world's own handling of each: the scripts see a world that already moved on.
   mScriptFightRelay.bind<&GameWorld::relayFightFinished>(this);

@@ -47,6 +47,9 @@ struct ScriptServices {
   ScriptAchievementHooks achievements;
   SolarTravellerHooks travellers;
   QuillBase::Delegate<void (*)()> returnToMainMenu;
+  // The world's running character-id counter, shared by crew members, applicants and the crew
+  // scripts hire: its next value is the next character's id.
+  std::uint32_t* characterIdCounter = nullptr;
 };
 
 }  // namespace Quill::FarlaneBase
