@@ -2,6 +2,7 @@
 
 #include "CommandLine.h"
 
+#include "Platform/engine/ResourceSnapshot.h"
 #include "Platform/engine/Vision.h"
 
 #include <algorithm>
@@ -114,8 +115,10 @@ HeadlessScriptRunner::~HeadlessScriptRunner() { Vision::Callbacks.OnUpdateSceneB
 void HeadlessScriptRunner::OnHandleCallback(IVisCallbackDataObject_cl*) {
   // With a fixed step a scripted run is reproducible: work on the worker threads (a solar system
   // being generated) is done before the frame begins, so it ends at the same frame every run.
-  if (VEngineClock::GetFixedStep() > 0.0) Vision::GetThreadManager()->WaitForAllThreads();
+  const bool fixedStep = VEngineClock::GetFixedStep() > 0.0;
+  if (fixedStep) Vision::GetThreadManager()->WaitForAllThreads();
   const unsigned int frame = Vision::GetFrameCount();
+  const size_t first = mNext;
   while (mNext < mEntries.size() && mEntries[mNext].frame <= frame) {
     const ScriptEntry& e = mEntries[mNext++];
     if (e.kind == ScriptEntry::Kind::Call) {
@@ -125,6 +128,14 @@ void HeadlessScriptRunner::OnHandleCallback(IVisCallbackDataObject_cl*) {
     } else {
       Vision::GetActionManager()->Execute(e.name);
     }
+  }
+  // The script runs before the game's update of the same frame, which serves the background loads
+  // that have finished (a hired member's figure parts). A load a scripted call started would race
+  // that update: with a fixed step it is finished first, so it is served in this frame every run.
+  if (fixedStep && mNext != first) {
+    if (!Vision::GetSceneManager()->WaitForScheduledSnapshots(10.0))
+      hkvLog::Warning("Resource loads started by the script still running after 10 s");
+    Vision::GetThreadManager()->WaitForAllThreads();
   }
 }
 

@@ -11,6 +11,7 @@
 #include "presentation/CrewBarPortrait.h"
 #include "presentation/CrewCharacterManager.h"
 #include "presentation/GameStateCamera.h"
+#include "interface/TraitPairs.h"
 #include "presentation/PlayerShip.h"
 #include "simulation/crew/CrewMember.h"
 #include "simulation/crew/Need.h"
@@ -47,13 +48,6 @@ constexpr std::int32_t TooltipNeeds[] = {
     FarlaneBase::TempNeeds::NeedForFood,       FarlaneBase::TempNeeds::NeedForToilet,
     FarlaneBase::TempNeeds::NeedForHygiene,    FarlaneBase::TempNeeds::NeedForFitness,
     FarlaneBase::TempNeeds::NeedForEntertainment, FarlaneBase::TempNeeds::NeedForSocialInteraction};
-// The three trait groups whose records a member's special pairs come from, in pair order.
-constexpr struct {
-  int first;
-  int count;
-} TraitGroups[] = {{TaskCatalogue::FirstDiet, TaskCatalogue::DietCount},
-                   {TaskCatalogue::FirstHobby, TaskCatalogue::HobbyCount},
-                   {TaskCatalogue::FirstBelief, TaskCatalogue::BeliefCount}};
 // Level popups: title, then the message by gender 0, 1 and any other.
 constexpr std::int32_t TopLevelTexts[] = {3285, 3287, 3286, 3288};
 constexpr std::int32_t NotYetTexts[] = {3289, 3291, 3290, 3292};
@@ -69,8 +63,6 @@ std::int32_t trend(float previous, float current) { return previous < current ? 
 std::int32_t relationshipLevel(float value) {
   return value <= 0.2f ? 0 : value <= 0.4f ? 1 : value <= 0.6f ? 2 : value <= 0.8f ? 3 : 4;
 }
-
-int shownPairs(std::int32_t level) { return level <= 3 ? 1 : level <= 6 ? 2 : 3; }
 
 }  // namespace
 
@@ -543,24 +535,8 @@ void CrewUISync::provideTooltip(FarlaneBase::TooltipKey id, std::string* title, 
 // ---- the clipboard pages ----
 
 VScaleformValue CrewUISync::specialPairs(const CrewMember& crewMember) const {
-  const TaskCatalogue& catalogue = mLinks.world->mTaskCatalogue;
-  const FarlaneBase::CharacterIdentity& identity = crewMember.identity();
-  const std::uint32_t traits[] = {identity.mDiet, identity.mHobby, identity.mBelief};
-  const int shown = shownPairs(crewMember.level());
   VScaleformValue pairs = createArray();
-  pairs.SetArraySize(6);
-  for (unsigned k = 0; k < 3; ++k) {
-    std::int32_t first = -1;
-    std::int32_t second = -1;
-    if (static_cast<int>(k) < shown && traits[k] < static_cast<std::uint32_t>(TraitGroups[k].count)) {
-      const FarlaneBase::CharacterTraitDefinition& trait =
-          catalogue.trait(TraitGroups[k].first + static_cast<int>(traits[k]));
-      first = trait.mSecondId;
-      second = trait.mTooltipKey;
-    }
-    pairs.SetArrayElement(2 * k, VScaleformValue(first));
-    pairs.SetArrayElement(2 * k + 1, VScaleformValue(second));
-  }
+  setTraitPairs(pairs, mLinks.world->mTaskCatalogue, crewMember.identity(), crewMember.level());
   return pairs;
 }
 

@@ -1,6 +1,7 @@
 #include "interface/EmplomentUISync.h"
 
 #include "host/Game.h"
+#include "interface/TraitPairs.h"
 
 #include "framework/QuillLog.h"
 #include "framework/TransactionType.h"
@@ -23,13 +24,6 @@ using FarlaneBase::TaskCatalogue;
 
 namespace {
 constexpr std::int32_t CriteriaSlots = 3;
-// The three trait groups whose records an applicant's pairs come from, in pair order.
-constexpr struct {
-  int first;
-  int count;
-} TraitGroups[] = {{TaskCatalogue::FirstDiet, TaskCatalogue::DietCount},
-                   {TaskCatalogue::FirstHobby, TaskCatalogue::HobbyCount},
-                   {TaskCatalogue::FirstBelief, TaskCatalogue::BeliefCount}};
 }  // namespace
 
 EmplomentUISync::EmplomentUISync(VScaleformMovieInstance* movie, const EmplomentUISyncLinks& links)
@@ -157,21 +151,8 @@ VScaleformValue EmplomentUISync::applicantRecord(const CharacterProfile& applica
   record.SetArrayElement(9, specials);
   record.SetArrayElement(10, VScaleformValue(std::string(LocalizedText(identity.mQuoteTextId)).c_str()));
 
-  const std::uint32_t traitIndices[] = {identity.mDiet, identity.mHobby, identity.mBelief};
-  const int shown = applicant.mLevel < 4 ? 1 : applicant.mLevel <= 6 ? 2 : 3;
   VScaleformValue pairs = createArray();
-  pairs.SetArraySize(6);
-  for (unsigned k = 0; k < 3; ++k) {
-    int first = -1;
-    int second = -1;
-    if (static_cast<int>(k) < shown && traitIndices[k] < static_cast<std::uint32_t>(TraitGroups[k].count)) {
-      const auto& trait = catalogue.trait(TraitGroups[k].first + static_cast<int>(traitIndices[k]));
-      first = trait.mSecondId;
-      second = trait.mTooltipKey;
-    }
-    pairs.SetArrayElement(2 * k, VScaleformValue(first));
-    pairs.SetArrayElement(2 * k + 1, VScaleformValue(second));
-  }
+  setTraitPairs(pairs, catalogue, identity, static_cast<std::int32_t>(applicant.mLevel));
   record.SetArrayElement(11, pairs);
   return record;
 }

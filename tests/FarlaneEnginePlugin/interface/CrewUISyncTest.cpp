@@ -3,8 +3,7 @@
 // relations pages.
 #include "interface/CrewUISync.h"
 
-#include "FarlaneEnginePlugin/interface/ScreenWorld.h"
-#include "FarlaneEnginePlugin/simulation/world/CrewWorldFixture.h"
+#include "FarlaneEnginePlugin/interface/CrewShipScreenWorld.h"
 
 #include "framework/TextFormatter.h"
 #include "framework/TransactionType.h"
@@ -32,19 +31,8 @@ constexpr const char* Promotion = "_root.guiManager.showPopup_Promotion";
 constexpr const char* TaskManager = "_root.guiManager.updateTaskManager";
 constexpr std::uint32_t Free = Quill::FarlaneBase::NoId;
 
-class CrewScreens : public OrvantaTest::ScreenWorld {
+class CrewScreens : public OrvantaTest::CrewShipScreenWorld<CrewUISync> {
 protected:
-  void SetUp() override {
-    ScreenWorld::SetUp();
-    if (HasFatalFailure()) return;
-    world = CrewWorld::NewGame();
-    states.setState(GameState::PlayerShipFlying);
-    states.commit();
-  }
-  void TearDown() override {
-    sync.reset();
-    ScreenWorld::TearDown();
-  }
   CrewMember& hire(std::uint32_t seed, std::uint32_t level = 3) {
     return CrewWorld::Hire(*world, CrewWorld::Applicant(*world, seed, level, TempSkills::PilotingSkill,
                                                         TempSkills::CleaningSkill, TempSkills::RepairingSkill));
@@ -79,7 +67,6 @@ protected:
     states.setExclusiveState(GameState::ClipboardCrew, Quill::QuillBase::GameStateGroup::ClipboardPage);
   }
 
-  std::unique_ptr<CrewUISync> sync;
   std::vector<bool> pauses;
   int resumes = 0;
 };
@@ -433,6 +420,62 @@ TEST_F(CrewScreens, AMemberStatusCarriesMoraleAndThreeValuesPerShownNeed) {
   const auto* first = member.needSystem().need(0);
   EXPECT_EQ(status.GetArrayElement(6), VScaleformValue(first->mDefinition.mIconId));
   EXPECT_EQ(status.GetArrayElement(7), VScaleformValue(first->mValue));
+}
+
+TEST_F(CrewScreens, AMemberSocializingInAFlightShowsTheSocialBarUntilThePairEnds) {
+  using Quill::FarlaneBase::TempRooms;
+  const std::uint32_t P = TempTask::PilotShipTask;
+  const struct {
+    const char* what;
+    bool dies;  // else fired
+  } endings[] = {{"the partner is fired", false}, {"the partner dies", true}};
+  for (const auto& ending : endings) {
+    sync.reset();
+    world = CrewWorld::NewGame();
+    CrewMember& a = hire(1);
+    CrewMember& b = hire(2);
+    CrewMember& c = hire(3);
+    for (CrewMember* m : {&a, &b, &c}) m->setShiftPlan(TaskEnvironments::SpaceFlight, {P, P, P, P});
+    Quill::FarlaneBase::Room* lounge = CrewWorld::Place(*world, TempRooms::TV);
+    ASSERT_NE(lounge, nullptr);
+    ASSERT_TRUE(lounge->isSocialRoom());
+    open();
+    // The pair the room info panel starts: the relationship of the two chosen members.
+    lounge->startSocializing(world->mPlayer.getRelationship(slotOf(a), slotOf(b)));
+    ASSERT_NE(lounge->socialPair(), nullptr);
+    const int pilotIcon = world->mTaskCatalogue.task(P).mIconNumber;
+    auto barOf = [&](const CrewMember& m) {
+      std::vector<VScaleformValue> found;
+      for (const auto& args : invokes(ShiftBar))
+        if (args[0] == VScaleformValue(slotOf(m))) found = args;
+      return found;
+    };
+
+    movie->ClearInvokes();
+    sync->updateShiftBars(TaskEnvironments::SpaceFlight);
+    for (CrewMember* m : {&a, &b}) {
+      EXPECT_EQ(barOf(*m)[1], VScaleformValue(2)) << ending.what;
+      EXPECT_EQ(shiftIcons(barOf(*m)[2]), std::vector<int>{CrewUISync::SocializingIcon}) << ending.what;
+    }
+    EXPECT_EQ(barOf(c)[1], VScaleformValue(0));
+    EXPECT_EQ(shiftIcons(barOf(c)[2]), (std::vector<int>{pilotIcon, pilotIcon, pilotIcon, pilotIcon}));
+    // In a station everyone shows the station's bar, the pair too.
+    sync->updateShiftBars(TaskEnvironments::SpaceStation);
+    EXPECT_EQ(shiftIcons(barOf(a)[2]), std::vector<int>{CrewUISync::StationIcon});
+    CrewWorld::Run(*world, 0.05);
+
+    // The pair's record goes with the partner: the room lets go of it and the other member is
+    // back on its plan.
+    if (ending.dies) b.die();
+    else world->mPlayer.fireCrewMemberInSlot(slotOf(b));
+    EXPECT_EQ(lounge->socialPair(), nullptr) << ending.what;
+    movie->ClearInvokes();
+    sync->updateShiftBars(TaskEnvironments::SpaceFlight);
+    EXPECT_EQ(barOf(a)[1], VScaleformValue(0)) << ending.what;
+    EXPECT_EQ(shiftIcons(barOf(a)[2]), (std::vector<int>{pilotIcon, pilotIcon, pilotIcon, pilotIcon})) << ending.what;
+    CrewWorld::Run(*world, 0.05);
+    EXPECT_FALSE(CrewWorld::Save(*world).empty()) << ending.what;
+  }
 }
 
 }  // namespace

@@ -3,8 +3,7 @@
 // galaxy and element pages.
 #include "interface/ResearchUISync.h"
 
-#include "FarlaneEnginePlugin/interface/ScreenWorld.h"
-#include "FarlaneEnginePlugin/simulation/world/CrewWorldFixture.h"
+#include "FarlaneEnginePlugin/interface/CrewShipScreenWorld.h"
 
 #include "simulation/world/PopupQueue.h"
 #include "support/ShippedTexts.h"
@@ -36,19 +35,8 @@ struct Row {
   float time, remaining, scale, offset;
 };
 
-class ResearchPages : public OrvantaTest::ScreenWorld {
+class ResearchPages : public OrvantaTest::CrewShipScreenWorld<ResearchUISync> {
 protected:
-  void SetUp() override {
-    ScreenWorld::SetUp();
-    if (HasFatalFailure()) return;
-    world = CrewWorld::NewGame();  // the large ship: room for a lab
-    states.setState(GameState::PlayerShipFlying);
-    states.commit();
-  }
-  void TearDown() override {
-    sync.reset();
-    ScreenWorld::TearDown();
-  }
   void open() {
     ResearchUISyncLinks links;
     links.world = world.get();
@@ -96,7 +84,6 @@ protected:
     states.setExclusiveState(GameState::ClipboardResearch, Quill::QuillBase::GameStateGroup::ClipboardPage);
   }
 
-  std::unique_ptr<ResearchUISync> sync;
   int fastForwardStops = 0;
 };
 

@@ -36,6 +36,12 @@ std::int32_t activeNeedsForLevel(std::int32_t level) {
   return 7;
 }
 
+// A member who leaves the ship or dies ends the social time it spends in a room: the room holds
+// the pair's relationship record, which goes with the member.
+void endSocialTime(CharacterActivity* socialActivity) {
+  if (socialActivity && socialActivity->mOwnerContext.mRoom) socialActivity->mOwnerContext.mRoom->abortSocializing();
+}
+
 }  // namespace
 
 CrewMember::CrewMember(const CrewServices& services)
@@ -288,6 +294,7 @@ void CrewMember::bindTaskEnvironment(TaskEnvironment* environment) {
 }
 
 void CrewMember::removeFromShip() {
+  endSocialTime(mSocialActivity);
   if (interior() && !mWalker.mPath.mNodes.empty()) mWalker.stopHere();
   mNeedSystem.setCurrentActivity(nullptr);
   setCurrentTask(nullptr);
@@ -361,6 +368,7 @@ void CrewMember::setCrewState(std::uint32_t state) {
       mServices.mAchievementEvent(ElatedAchievementEvent);
       break;
     case CrewState::Dead:
+      endSocialTime(mSocialActivity);
       setCurrentTask(nullptr);
       mNeedSystem.setTargetActivity(nullptr);
       removeAllModificators();
