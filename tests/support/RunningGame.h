@@ -89,6 +89,10 @@ protected:
   using GameMode = Quill::Farlane::GameMode;
 
   void SetUp() override {
+    // The game keeps one real-time timer for the whole run as the engine's UI timer; a test that
+    // swapped the UI timer and left another one behind stops every later game's clock.
+    if (GameManager::mRealtimeTimer)
+      ASSERT_EQ(Vision::GetUITimer(), GameManager::mRealtimeTimer) << "an earlier test left its UI timer installed";
     ASSERT_TRUE(SteamAPI_Init());
     VEngineClock::SetFixedStep(Step);
     mMovie = new VScaleformMovieInstance("scaleform/GUIManager.gfx", 1280, 720);

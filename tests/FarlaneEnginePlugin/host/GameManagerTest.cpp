@@ -51,6 +51,7 @@ protected:
   }
   // A campaign game is started in the slot, changed, saved and closed.
   void saveChangedGame(int slot, const std::function<void(GameWorld&)>& change) {
+    std::filesystem::remove(slotFile(slot));
     GameManager& manager = create(GameMode::NewCampaignGame, slot);
     untilGenerated(manager);
     change(world());
