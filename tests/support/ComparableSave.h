@@ -1,7 +1,9 @@
 #pragma once
 // A save as two runs of the same game can be compared: the job boards write the running
 // character-id counter, which every generated character advances and no load reads back, so a
-// reloaded world writes a different value. Everything else must match byte for byte.
+// reloaded world writes a different value. The mission boards keep their offers as seeds and draw
+// them again at a load, each taking the player's next script id, so the player's last script id
+// moves on too. Everything else must match byte for byte.
 
 #include "framework/RecordFile.h"
 #include "orvanta.pb.h"
@@ -16,6 +18,7 @@ inline std::string ComparableSave(const void* bytes, std::size_t size) {
   if (!Quill::QuillBase::RecordFile::parse(game, bytes, size)) return "unreadable save";
   for (OrvantaPB::Planet& planet : *game.mutable_active_solar_system()->mutable_planets())
     if (planet.has_job_board()) planet.mutable_job_board()->set_character_id_counter(0);
+  if (game.has_player()) game.mutable_player()->set_last_unique_script_id(0);
   std::string out;
   game.SerializeToString(&out);
   return out;

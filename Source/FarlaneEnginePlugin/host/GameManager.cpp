@@ -1,6 +1,7 @@
 #include "host/GameManager.h"
 
 #include "host/Game.h"
+#include "host/GameWorldSession.h"
 #include "host/SystemManager.h"
 #include "host/UISync.h"
 
@@ -200,11 +201,6 @@ bool GameManager::isGenerating() const {
 bool GameManager::isWorldAvailable() const { return mWorld && !isGenerating(); }
 
 void GameManager::startGame() {
-  GameSessionFactory* factory = GameSessionFactory::Installed;
-  if (!factory) {
-    hkvLog::Error("Cannot start a game: this build has no world to run it in");
-    return;
-  }
   const std::uint32_t timeSeed = clockSeed();
   // The activity catalogue copies the toilet activity's maker while the world is built.
   FarlaneBase::TakingDumpActivityFactory = TakingDumpActivityProxy::Factory();
@@ -216,7 +212,7 @@ void GameManager::startGame() {
     } else if (!profile->readSaveSlot(mSaveSlot, bytes)) {
       hkvLog::Warning("Save slot %d could not be read; a new game starts instead", mSaveSlot);
     } else {
-      mWorld = factory->load(bytes.data, static_cast<int>(bytes.size), timeSeed);
+      mWorld = GameWorldSessionFactory::Load(bytes.data, static_cast<int>(bytes.size), timeSeed);
       if (mWorld)
         mLoadPhase = 3;
       else
@@ -230,7 +226,7 @@ void GameManager::startGame() {
       seed = EpicQuestSeed;
     else if (mGameMode == GameMode::NewCampaignGame)
       seed = CampaignSeed;
-    mWorld = factory->createNew(seed);
+    mWorld = GameWorldSessionFactory::CreateNew(seed);
     if (!mWorld) {
       hkvLog::Error("Cannot start a game: the world could not be created");
       return;

@@ -1,7 +1,6 @@
 #pragma once
 // What the game manager drives of the world of one game. The world implements it (directly or
-// through a thin adapter); the game manager reaches the world through nothing else, so the
-// loading, travel, speed and saving rules can be followed without a generated galaxy.
+// through a thin adapter); the game manager reaches the world through nothing else.
 
 #include "host/GameMode.h"
 
@@ -143,20 +142,6 @@ public:
   virtual FarlaneBase::GameWorld* gameWorld() { return nullptr; }
   // The developer dump's data ("solarsystem.txt").
   virtual void gatherReport(WorldReport& report) const = 0;
-};
-
-// Makes the worlds of games. The world's module installs one; without it no game can start.
-class GameSessionFactory {
-public:
-  // The factory games are made with: the GameWorld's unless replaced; null: no game can start.
-  static GameSessionFactory* Installed;
-
-  virtual ~GameSessionFactory() = default;
-  virtual std::unique_ptr<GameSession> createNew(std::uint32_t galaxySeed) = 0;
-  // Null when the bytes are not a loadable save.
-  virtual std::unique_ptr<GameSession> load(const void* bytes, int size, std::uint32_t galaxySeed) = 0;
-  // A world whose only use is generating solar systems over and over.
-  virtual std::unique_ptr<GameSession> createForGenerationTest() = 0;
 };
 
 }  // namespace Quill::Farlane

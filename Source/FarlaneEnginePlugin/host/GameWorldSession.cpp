@@ -19,13 +19,6 @@ namespace Quill::Farlane {
 using FarlaneBase::GameWorld;
 
 namespace {
-GameWorldSessionFactory gWorldFactory;
-}  // namespace
-
-// Games run in GameWorlds unless a test installs another factory.
-GameSessionFactory* GameSessionFactory::Installed = &gWorldFactory;
-
-namespace {
 const char* localizedText(void*, std::int32_t id) { return UISync::LocalizedText(id); }
 const char* textByIdentifier(void*, const char* identifier) {
   QuillBase::LocaDatabase* texts = UISync::mRegistry.locaDatabase;
@@ -240,12 +233,12 @@ FarlaneBase::GalaxySettings GameWorldSessionFactory::StartGalaxy(std::uint32_t s
   return settings;
 }
 
-std::unique_ptr<GameSession> GameWorldSessionFactory::createNew(std::uint32_t galaxySeed) {
+std::unique_ptr<GameSession> GameWorldSessionFactory::CreateNew(std::uint32_t galaxySeed) {
   bindWorldStatics();
   return std::make_unique<GameWorldSession>(GameWorld::CreateNew(StartGalaxy(galaxySeed)));
 }
 
-std::unique_ptr<GameSession> GameWorldSessionFactory::load(const void* bytes, int size, std::uint32_t galaxySeed) {
+std::unique_ptr<GameSession> GameWorldSessionFactory::Load(const void* bytes, int size, std::uint32_t galaxySeed) {
   bindWorldStatics();
   std::string error;
   std::unique_ptr<GameWorld> world =
@@ -257,7 +250,7 @@ std::unique_ptr<GameSession> GameWorldSessionFactory::load(const void* bytes, in
   return std::make_unique<GameWorldSession>(std::move(world));
 }
 
-std::unique_ptr<GameSession> GameWorldSessionFactory::createForGenerationTest() {
+std::unique_ptr<GameSession> GameWorldSessionFactory::CreateForGenerationTest() {
   bindWorldStatics();
   return std::make_unique<GameWorldSession>(GameWorld::CreateForGenerationTest(0));
 }

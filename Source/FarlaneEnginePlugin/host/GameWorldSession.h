@@ -79,15 +79,18 @@ private:
   std::unique_ptr<Scripting::ScriptPassengers> mScriptPassengers;
 };
 
-class GameWorldSessionFactory : public GameSessionFactory {
+// Makes the worlds of games.
+class GameWorldSessionFactory {
 public:
   // The fixed choice every new galaxy makes for the start sector: its first system is of type 5
   // and its fourth planet carries traits 29 and 11.
   static FarlaneBase::GalaxySettings StartGalaxy(std::uint32_t seed);
 
-  std::unique_ptr<GameSession> createNew(std::uint32_t galaxySeed) override;
-  std::unique_ptr<GameSession> load(const void* bytes, int size, std::uint32_t galaxySeed) override;
-  std::unique_ptr<GameSession> createForGenerationTest() override;
+  static std::unique_ptr<GameSession> CreateNew(std::uint32_t galaxySeed);
+  // Null when the bytes are not a loadable save.
+  static std::unique_ptr<GameSession> Load(const void* bytes, int size, std::uint32_t galaxySeed);
+  // A world whose only use is generating solar systems over and over.
+  static std::unique_ptr<GameSession> CreateForGenerationTest();
 };
 
 }  // namespace Quill::Farlane

@@ -1,5 +1,7 @@
 #include "host/SolarSystemGenerationTask.h"
 
+#include "host/GameWorldSession.h"
+
 #include "Platform/engine/Vision.h"
 
 #include <ctime>
@@ -34,11 +36,6 @@ void SolarSystemGenerationTestingModule::start(std::int32_t systemIndex, std::in
     console->Print("Solarsystem generation test is still running!");
     return;
   }
-  GameSessionFactory* factory = GameSessionFactory::Installed;
-  if (!factory) {
-    console->Print("Solarsystem generation test needs a world: none is available in this build");
-    return;
-  }
   console->Print("Starting Solarsystem generation test!");
   mStartTime = uiTime();
   mSystemIndex = systemIndex;
@@ -50,7 +47,7 @@ void SolarSystemGenerationTestingModule::start(std::int32_t systemIndex, std::in
   }
   mFailureDelegate = GameSession::FailureDelegate::bind<&SolarSystemGenerationTestingModule::countFailure>(this);
   mTask.mFailureCallback = &mFailureDelegate;
-  mWorld = factory->createForGenerationTest();
+  mWorld = GameWorldSessionFactory::CreateForGenerationTest();
   mTask.mWorld = mWorld.get();
   runOnce();
   Vision::Callbacks.OnUpdateSceneBegin.RegisterCallback(this);

@@ -1,83 +1,119 @@
-// The game manager: the start on the second frame, the load phases up to the running game, travel
-// through the hyper tunnel, the speed of game time in each situation, pausing, and the save slot.
+// The game manager on the game's world: the start on the second frame, the load phases up to the
+// running game, travel through the hyper tunnel, the speed of game time in each situation,
+// pausing, and the save slot.
 #include "host/GameManager.h"
 
 #include "host/Game.h"
 #include "host/UISync.h"
-#include "host/VisionSignals.h"
 
-#include "online/PlayerProfileImpl.h"
-#include "support/TestHome.h"
-#include "RunningGameTest.h"
+#include "support/RunningGame.h"
+#include "support/SignalRecorder.h"
+
+#include "framework/TransactionType.h"
+#include "simulation/planets/Planet.h"
+#include "simulation/planets/SolarTravellerPool.h"
+#include "simulation/world/Player.h"
 
 #include "Platform/engine/App.h"
-#include "Platform/engine/Log.h"
 #include "Platform/engine/Vision.h"
 #include "Platform/storefront/Storefront.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 using namespace Quill::Farlane;
-using OrvantaTest::WorldDouble;
-using OrvantaTest::WorldDoubleFactory;
+using Quill::FarlaneBase::GameWorld;
 using Quill::QuillBase::GameState;
+using OrvantaTest::HeldWorkers;
 
 namespace {
 
-using GameManagerTest = OrvantaTest::RunningGameTest;
+class GameManagerTest : public OrvantaTest::RunningGame {
+protected:
+  void waitForGeneration(GameManager& manager) {
+    Vision::GetThreadManager()->WaitForTask(const_cast<SolarSystemGenerationTask*>(&manager.getGenerationTask()));
+  }
+  // Undocks for the planet: the ship is on its way there.
+  static void undockFor(GameWorld& world, std::size_t planet) {
+    world.mPlayer.startFlight(false,
+                              world.mPlayerShip.calculateTrajectoryToPlanet(world.mPlanetaryObjects[planet], 1.0f, 0.0f));
+  }
+  // A fight against the first traveller of the system's pool that is under way.
+  static void startFight(GameWorld& world) {
+    for (std::size_t i = 0; i < Quill::FarlaneBase::SolarTravellerPool::Size; ++i)
+      if (world.mTravellerPool.at(i).isActive()) return world.startTravellerFight(&world.mTravellerPool.at(i));
+    FAIL() << "no traveller to fight";
+  }
+  // A campaign game is started in the slot, changed, saved and closed.
+  void saveChangedGame(int slot, const std::function<void(GameWorld&)>& change) {
+    std::filesystem::remove(slotFile(slot));
+    GameManager& manager = create(GameMode::NewCampaignGame, slot);
+    untilGenerated(manager);
+    change(world());
+    GameManager::TryToSaveContinueFile();
+    GameManager::DestroyGameManager();
+    ASSERT_TRUE(std::filesystem::exists(slotFile(slot)));
+  }
+  double gameTime() { return world().getGameTime(); }
+  float clockSpeed() { return world().mClock.mSpeed; }
+};
 
 // ---- the start ----
 
-TEST_F(GameManagerTest, TheGameStartsOnTheSecondFrameWithTheModesSeed) {
+TEST_F(GameManagerTest, TheGameStartsOnTheSecondFrameWithTheModesSeedAndGeneratesOnAWorker) {
   struct Case {
     GameMode::Enum mode;
     std::uint32_t seed;  // 0: from the clock
-  } cases[] = {
-      {GameMode::NewCampaignGame, 0x556afe71u}, {GameMode::NewEpicQuestGame, 13541846u}, {GameMode::NewGame, 0}};
+  } cases[] = {{GameMode::NewCampaignGame, GameManager::CampaignSeed},
+               {GameMode::NewEpicQuestGame, GameManager::EpicQuestSeed},
+               {GameMode::NewGame, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.mode));
-    mFactory.last = nullptr;
-    mFactory.holdGeneration = true;
+    HeldWorkers workers;
     GameManager& manager = create(c.mode);
     EXPECT_TRUE(manager.getStateMachine().isSet(GameState::LoadingScreen));
     VisionRunFrame();
-    EXPECT_EQ(mFactory.last, nullptr);
+    EXPECT_EQ(manager.getWorld(), nullptr);
     VisionRunFrame();
-    ASSERT_NE(mFactory.last, nullptr);
+    ASSERT_NE(manager.getWorld(), nullptr);
     EXPECT_EQ(manager.getLoadPhase(), 2);
-    world().releaseGeneration();
+    GameWorld& generating = world();
+    EXPECT_TRUE(generating.mPlanetaryObjects.empty());
     if (c.seed)
-      EXPECT_EQ(mFactory.seed, c.seed);
+      EXPECT_EQ(generating.mGameSeed, c.seed);
     else
-      EXPECT_TRUE(mFactory.seed != 0x556afe71u && mFactory.seed != 13541846u);
+      EXPECT_TRUE(generating.mGameSeed != GameManager::CampaignSeed && generating.mGameSeed != GameManager::EpicQuestSeed);
+    // The main thread only waits: the system comes from a worker.
+    workers.release();
+    waitForGeneration(manager);
+    EXPECT_FALSE(generating.mPlanetaryObjects.empty());
     untilGenerated(manager);
-    EXPECT_EQ(world().startedMode, static_cast<int>(c.mode));
-    EXPECT_NE(world().generatorThread, std::this_thread::get_id());
+    EXPECT_FLOAT_EQ(generating.mPlayer.getMoney(), 20000.0f) << "the new game was started";
     EXPECT_TRUE(logged("SolarSystemGenerationTask finished!"));
     GameManager::DestroyGameManager();
   }
 }
 
 TEST_F(GameManagerTest, TheWorldIsLeftAloneWhileItIsGenerated) {
-  mFactory.holdGeneration = true;
+  HeldWorkers workers;
   GameManager& manager = create();
   for (int i = 0; i < 7; ++i) VisionRunFrame();
-  WorldDouble& generating = world();
+  GameWorld& generating = world();
   EXPECT_EQ(manager.getLoadPhase(), 2);
   EXPECT_FALSE(manager.isWorldAvailable());
   GameManager::TryToSaveContinueFile();
-  EXPECT_EQ(generating.updates, 0);
-  EXPECT_EQ(generating.saves, 0);
-  EXPECT_EQ(generating.startedMode, -1);
-  generating.releaseGeneration();
+  EXPECT_FALSE(std::filesystem::exists(slotFile(0)));
+  EXPECT_EQ(generating.getGameTime(), 0.0);
+  EXPECT_EQ(generating.mPlayer.getMoney(), 0.0f) << "not started yet";
+  workers.release();
   untilGenerated(manager);
   EXPECT_EQ(manager.getLoadPhase(), 1);
-  EXPECT_EQ(generating.startedMode, 0);
+  EXPECT_FLOAT_EQ(generating.mPlayer.getMoney(), 20000.0f);
 }
 
 TEST_F(GameManagerTest, LoadingEndsOnlyWhenTheMovieTheStartAndThePresentationAreReady) {
@@ -85,90 +121,86 @@ TEST_F(GameManagerTest, LoadingEndsOnlyWhenTheMovieTheStartAndThePresentationAre
   mMovie->ExternalCall("guiLoaded_main");  // before the start: remembered, not enough
   untilGenerated(manager);
   EXPECT_EQ(manager.getLoadPhase(), 1);
-  frames(1);
+  EXPECT_EQ(world().mTipQueue.queuedTips(), 0u);
+  untilReady(manager);
   EXPECT_EQ(manager.getLoadPhase(), 7);
   EXPECT_FALSE(manager.getStateMachine().isSet(GameState::LoadingScreen));
   EXPECT_EQ(manager.getReadyFlags(), 0);
   EXPECT_NE(UISync::mRegistry[UISyncType::GameTime], nullptr);
-  EXPECT_EQ(world().guidesShown, 1);
-  EXPECT_TRUE(world().popupQueue.isHeldBack() == false);
+  EXPECT_EQ(world().mTipQueue.queuedTips(), 2u) << "the guide's first two topics";
+  EXPECT_FALSE(world().mPopupQueue.isHeldBack());
 }
 
 TEST_F(GameManagerTest, WithoutTheMoviesWordTheLoadingScreenStays) {
   GameManager& manager = create();
   untilGenerated(manager);
+  const double time = gameTime();
   frames(10);
   EXPECT_EQ(manager.getLoadPhase(), 1);
   EXPECT_TRUE(manager.getStateMachine().isSet(GameState::LoadingScreen));
-  EXPECT_EQ(world().updates, 0);
+  EXPECT_EQ(gameTime(), time) << "the world does not run behind the loading screen";
 }
 
 TEST_F(GameManagerTest, ALoadReadsTheSlotAndAnUnusableSlotStartsANewFreeGame) {
+  saveChangedGame(2, [](GameWorld& world) { world.mPlayer.addMoney(1234.0f, Quill::FarlaneBase::TransactionType::Missions); });
+  const std::string save = OrvantaTest::readFile(slotFile(2));
   struct Case {
     const char* name;
-    const char* fileContent;  // null: no file
+    const std::string* fileContent;  // null: no file
     bool loads;
     const char* logLine;
-  } cases[] = {{"a save", "save:3.5:0,0,1", true, nullptr},
+  } cases[] = {{"a save", &save, true, nullptr},
                {"no file", nullptr, false, "Save slot 2 could not be read; a new game starts instead"},
-               {"not a save", "garbage", false, "Save slot 2 is not a loadable game; a new game starts instead"}};
-  PlayerProfileImpl::CreatePlayerProfile();
+               {"not a save", nullptr, false, "Save slot 2 is not a loadable game; a new game starts instead"}};
+  const std::string garbage = "garbage";
+  cases[2].fileContent = &garbage;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove(slotFile(2));
-    if (c.fileContent) OrvantaTest::writeFile(slotFile(2), c.fileContent);
+    if (c.fileContent) OrvantaTest::writeFile(slotFile(2), *c.fileContent);
     mLog.clear();
-    mFactory.holdGeneration = true;
+    HeldWorkers workers;
     GameManager& manager = create(GameMode::LoadGame, 2);
     VisionRunFrame();
     VisionRunFrame();
     EXPECT_EQ(manager.getLoadPhase(), c.loads ? 3 : 2);
-    world().releaseGeneration();
-    EXPECT_EQ(mFactory.loaded, c.loads);
+    workers.release();
     if (c.logLine) {
       EXPECT_TRUE(logged(c.logLine));
     }
     untilGenerated(manager);
-    EXPECT_EQ(world().savesApplied, c.loads ? 1 : 0);
-    EXPECT_EQ(world().startedMode, c.loads ? -1 : static_cast<int>(GameMode::LoadGame));
+    EXPECT_FLOAT_EQ(world().mPlayer.getMoney(), c.loads ? 21234.0f : 20000.0f);
+    EXPECT_EQ(world().keptSave(), nullptr);
+    EXPECT_FALSE(world().isBusy());
     GameManager::DestroyGameManager();
   }
-  PlayerProfileImpl::DestroyPlayerProfile();
-}
-
-TEST_F(GameManagerTest, WithoutAWorldTheStartIsRefusedWithAReason) {
-  GameSessionFactory::Installed = nullptr;
-  GameManager& manager = create();
-  frames(3);
-  EXPECT_EQ(manager.getWorld(), nullptr);
-  EXPECT_TRUE(logged("Cannot start a game: this build has no world to run it in"));
 }
 
 TEST_F(GameManagerTest, TheShipsPlaceAtTheEndOfLoadingSetsStatesAndSpeed) {
   struct Case {
     const char* name;
-    std::int32_t movement;
-    DockPlace::Enum place;
+    std::function<void(GameWorld&)> place;
     int shipState;
     int viewState;
     float situation;
   } cases[] = {
-      {"docked", 0, DockPlace::TradingStation, GameState::PlayerShipDocked, GameState::ShipView, 0.01f},
-      {"cataport", 0, DockPlace::Cataport, GameState::PlayerShipDockedAtCataport, GameState::CataportView, 0.01f},
-      {"flying", 1, DockPlace::None, GameState::PlayerShipFlying, GameState::ShipView, 1.0f},
+      {"docked", [](GameWorld&) {}, GameState::PlayerShipDocked, GameState::ShipView, 0.01f},
+      {"cataport", [](GameWorld& w) { w.mPlayerShip.enterOrbit(w.mPlanetaryObjects[0]); },
+       GameState::PlayerShipDockedAtCataport, GameState::CataportView, 0.01f},
+      {"flying", [](GameWorld& w) { undockFor(w, 1); }, GameState::PlayerShipFlying, GameState::ShipView, 1.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    mFactory.startMovement = c.movement;
-    mFactory.startPlace = c.place;
-    GameManager& manager = running();
+    saveChangedGame(3, c.place);
+    GameManager& manager = running(GameMode::LoadGame, 3);
+    ASSERT_EQ(manager.getLoadPhase(), 7);
     auto& states = manager.getStateMachine();
     EXPECT_TRUE(states.isSet(c.shipState));
     EXPECT_TRUE(states.isSet(c.viewState));
     EXPECT_FALSE(states.isSet(GameState::MainMenu));
     EXPECT_FLOAT_EQ(manager.getSituationFactor(), c.situation);
     EXPECT_FLOAT_EQ(manager.getTimeFactor(), c.situation * 500.0f);
-    EXPECT_FLOAT_EQ(world().clockKeeper.mSpeed, c.situation * 500.0f);
+    EXPECT_FLOAT_EQ(clockSpeed(), c.situation * 500.0f);
     GameManager::DestroyGameManager();
   }
 }
@@ -176,8 +208,8 @@ TEST_F(GameManagerTest, TheShipsPlaceAtTheEndOfLoadingSetsStatesAndSpeed) {
 // ---- speed ----
 
 TEST_F(GameManagerTest, EachSituationSetsItsGameSpeed) {
-  GameManager& manager = running();
-  WorldDouble& w = world();
+  GameManager& manager = running(GameMode::NewCampaignGame);
+  GameWorld& w = world();
   struct Step {
     const char* name;
     std::function<void()> act;
@@ -187,12 +219,14 @@ TEST_F(GameManagerTest, EachSituationSetsItsGameSpeed) {
     float timerScale;
   } steps[] = {
       {"speed-up", [&] { manager.setTimeSpeed(1, true); }, 0.01f, 8000.0f, 1, 16.0f},
-      {"docking", [&] { w.docked.emit(DockPlace::TradingStation); }, 0.02f, 10.0f, 0, 1.0f},
+      {"undocking", [&] { undockFor(w, 1); }, 1.0f, 500.0f, 0, 1.0f},
+      {"speed-up in flight", [&] { manager.setTimeSpeed(1, false); }, 1.0f, 8000.0f, 1, 16.0f},
+      {"docking", [&] { w.mPlayerShip.enterOrbit(w.mPlanetaryObjects[1]); }, 0.02f, 10.0f, 0, 1.0f},
       {"speed-up again", [&] { manager.setTimeSpeed(1, false); }, 0.02f, 8000.0f, 1, 16.0f},
-      {"undocking", [&] { w.undocked.emit(); }, 1.0f, 500.0f, 0, 1.0f},
-      {"fight", [&] { w.fightStarted.emit(); }, 0.5f, 250.0f, 0, 1.0f},
+      {"undocking again", [&] { undockFor(w, 2); }, 1.0f, 500.0f, 0, 1.0f},
+      {"fight", [&] { startFight(w); }, 0.5f, 250.0f, 0, 1.0f},
       {"normal speed in the fight", [&] { manager.setTimeSpeed(0, true); }, 0.5f, 250.0f, 0, 1.0f},
-      {"fight over", [&] { w.fightEnded.emit(); }, 1.0f, 500.0f, 0, 1.0f},
+      {"fight over", [&] { w.mSpacefightArena.decide(0); }, 1.0f, 500.0f, 0, 1.0f},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.name);
@@ -200,67 +234,76 @@ TEST_F(GameManagerTest, EachSituationSetsItsGameSpeed) {
     EXPECT_FLOAT_EQ(manager.getSituationFactor(), s.situation);
     EXPECT_FLOAT_EQ(manager.getTimeFactor(), s.timeFactor);
     EXPECT_EQ(manager.getSpeedUpMode(), s.speedUp);
-    EXPECT_FLOAT_EQ(w.clockKeeper.mSpeed, s.timeFactor);
+    EXPECT_FLOAT_EQ(w.mClock.mSpeed, s.timeFactor);
     EXPECT_FLOAT_EQ(Vision::GetTimer()->GetTimeScale(), s.timerScale);
     EXPECT_EQ(Vision::GetTimer()->IsTimeScalingEnabled(), s.timerScale != 1.0f);
   }
-  // The movie hears about speed-up only when asked to be told.
-  const auto& last = mMovie->GetInvokes().back();
-  EXPECT_EQ(last.path, "_root.guiManager.setDisplayTimeSpeed");
-  EXPECT_EQ(last.args, std::vector<VScaleformValue>{VScaleformValue(0.0f)});
+  // The movie hears about speed-up only when asked to be told: the last word was the fight's end.
+  std::vector<VScaleformValue> lastShown;
+  for (const auto& invoke : mMovie->GetInvokes())
+    if (invoke.path == "_root.guiManager.setDisplayTimeSpeed") lastShown = invoke.args;
+  EXPECT_EQ(lastShown, std::vector<VScaleformValue>{VScaleformValue(0.0f)});
 }
 
 TEST_F(GameManagerTest, TheFightsEndClearsItsStatesAndTheUndockingIsCommittedAtOnce) {
-  GameManager& manager = running();
+  GameManager& manager = running(GameMode::NewCampaignGame);
+  GameWorld& w = world();
   auto& states = manager.getStateMachine();
+  startFight(w);
   states.setState(GameState::SpaceFight);
   states.setState(GameState::Intercom);
-  world().fightEnded.emit();
+  w.mSpacefightArena.decide(0);
   EXPECT_FALSE(states.isSet(GameState::SpaceFight));
   EXPECT_FALSE(states.isSet(GameState::Intercom));
-  int told = 0;
-  Quill::QuillBase::Callback<void (*)()> listener{0};
-  struct Counter {
-    int* n;
-    void bump() { ++*n; }
-  } counter{&told};
-  listener.bind<&Counter::bump>(&counter);
-  listener.connect(manager.mStatesChangedSignal);
-  world().undocked.emit();
-  EXPECT_EQ(told, 1);
+
+  w.mPlayerShip.enterOrbit(w.mPlanetaryObjects[3]);
+  ASSERT_TRUE(states.isSet(GameState::PlayerShipDocked));
+  OrvantaTest::SignalRecorder<> told(manager.mStatesChangedSignal);
+  undockFor(w, 1);
+  EXPECT_EQ(told.count(), 1u);
   EXPECT_TRUE(states.isSet(GameState::PlayerShipFlying));
   EXPECT_FALSE(states.isSet(GameState::PlayerShipDocked));
 }
 
 TEST_F(GameManagerTest, PausingStopsTheClockAndResumingRestoresTheSpeedUp) {
-  GameManager& manager = running();
-  WorldDouble& w = world();
-  w.undocked.emit();
+  GameManager& manager = running(GameMode::NewCampaignGame);
+  GameWorld& w = world();
+  undockFor(w, 1);
   manager.setTimeSpeed(1, true);
   mMovie->ExternalCall("PauseMenuButtonPressed");
   EXPECT_TRUE(manager.isPaused());
   EXPECT_TRUE(manager.getStateMachine().isSet(GameState::PauseMenu));
-  EXPECT_FLOAT_EQ(w.clockKeeper.mSpeed, 0.0f);
-  EXPECT_FALSE(w.running);
+  EXPECT_FLOAT_EQ(w.mClock.mSpeed, 0.0f);
   EXPECT_TRUE(Vision::GetTimer()->IsFrozen());
-  const int updates = w.updates;
+  const double time = w.getGameTime();
   frames(3);
-  EXPECT_EQ(w.updates, updates);
+  EXPECT_EQ(w.getGameTime(), time);
   EXPECT_TRUE(manager.getStateMachine().isCommitted(GameState::PauseMenu));  // states still commit
 
   // A speed change while paused waits for the resume.
   manager.setTimeSpeed(1, false);
-  EXPECT_FLOAT_EQ(w.clockKeeper.mSpeed, 0.0f);
+  EXPECT_FLOAT_EQ(w.mClock.mSpeed, 0.0f);
   mMovie->ExternalCall("PauseMenuButtonPressed");
   EXPECT_FALSE(manager.isPaused());
   EXPECT_FALSE(manager.getStateMachine().isSet(GameState::PauseMenu));
-  EXPECT_FLOAT_EQ(w.clockKeeper.mSpeed, 8000.0f);
-  EXPECT_TRUE(w.running);
+  EXPECT_FLOAT_EQ(w.mClock.mSpeed, 8000.0f);
   EXPECT_FALSE(Vision::GetTimer()->IsFrozen());
   EXPECT_FLOAT_EQ(Vision::GetTimer()->GetTimeScale(), 16.0f);
   EXPECT_TRUE(Vision::GetTimer()->IsTimeScalingEnabled());
   frames(1);
-  EXPECT_EQ(w.updates, updates + 1);
+  EXPECT_GT(w.getGameTime(), time);
+}
+
+TEST_F(GameManagerTest, APauseHoldsARunningFightAndTheResumeLetsItGoOn) {
+  GameManager& manager = running(GameMode::NewCampaignGame);
+  GameWorld& w = world();
+  undockFor(w, 1);
+  startFight(w);
+  ASSERT_TRUE(w.mSpacefightArena.isRunning());
+  manager.pauseGame(true);
+  EXPECT_FALSE(w.mSpacefightArena.isRunning());
+  manager.resumeGame();
+  EXPECT_TRUE(w.mSpacefightArena.isRunning());
 }
 
 TEST_F(GameManagerTest, OnlyThePauseMenusResumeButtonResumes) {
@@ -278,20 +321,20 @@ TEST_F(GameManagerTest, OnlyThePauseMenusResumeButtonResumes) {
 // ---- travel ----
 
 TEST_F(GameManagerTest, ATripThroughTheHyperTunnelGeneratesTheDestinationAndTakesTwoDays) {
-  GameManager& manager = running();
-  WorldDouble& w = world();
-  const int generationsBefore = w.generations;
+  GameManager& manager = running(GameMode::NewCampaignGame, 4);
+  GameWorld& w = world();
   Quill::FarlaneBase::SolarSystemRecord settings;
+  ASSERT_TRUE(manager.getWorld()->systemSettings(GameSession::CurrentSystem, settings));
   settings.seed = 4242;
   const Quill::FarlaneBase::SolarSystemCoordinate destination{1, -2, 3};
   manager.departToSolarSystem(settings, destination);
   EXPECT_EQ(manager.getLoadPhase(), 4);
-  EXPECT_EQ(w.departures, 1);
+  EXPECT_EQ(w.mCurrentSolarSystem, destination);
   EXPECT_TRUE(manager.getStateMachine().isSet(GameState::CataportView));
 
-  frames(1);  // no departure animation is shown: it has finished
-  EXPECT_EQ(manager.getLoadPhase(), 5);
   auto& states = manager.getStateMachine();
+  for (int i = 0; i < 1000 && manager.getLoadPhase() == 4; ++i) frames(1);
+  EXPECT_EQ(manager.getLoadPhase(), 5);
   EXPECT_TRUE(states.isSet(GameState::PlayerShipHyperTunnel));
   EXPECT_FALSE(states.isSet(GameState::CataportView));
   EXPECT_FLOAT_EQ(manager.getSituationFactor(), 10.0f);
@@ -300,75 +343,68 @@ TEST_F(GameManagerTest, ATripThroughTheHyperTunnelGeneratesTheDestinationAndTake
   EXPECT_DOUBLE_EQ(arrival, w.getGameTime() + 2.0);
 
   // No save in the tunnel.
+  std::filesystem::remove(slotFile(4));
   GameManager::TryToSaveContinueFile();
-  EXPECT_EQ(w.saves, 0);
+  EXPECT_FALSE(std::filesystem::exists(slotFile(4)));
 
   for (int i = 0; i < 5000 && manager.getLoadPhase() == 5; ++i) frames(1);
-  EXPECT_EQ(w.generations, generationsBefore + 1);
-  EXPECT_EQ(w.generatedSeed, 4242u);
-  EXPECT_EQ(w.generatedIndex, 3);
+  EXPECT_EQ(w.mActiveSolarSystem.mSystemValue, 4242) << "the destination was generated from its record";
   EXPECT_GE(w.getGameTime(), arrival);
-  EXPECT_EQ(w.coordinate, destination);
-  frames(1);
+  EXPECT_EQ(manager.getWorld()->currentCoordinate(), destination);
+  for (int i = 0; i < 1000 && manager.getLoadPhase() == 6; ++i) frames(1);
   EXPECT_EQ(manager.getLoadPhase(), 7);
-  // The arrival docked the ship: docked speed, and saving is allowed again.
-  EXPECT_TRUE(states.isSet(GameState::PlayerShipDocked));
+  // The arrival is at the system's cataport: docked speed, and saving is allowed again.
+  EXPECT_EQ(w.mPlayerShip.getOrbitedPlanet(), w.mPlanetaryObjects[0]);
+  EXPECT_TRUE(states.isSet(GameState::PlayerShipDockedAtCataport));
   EXPECT_FALSE(states.isSet(GameState::PlayerShipHyperTunnel));
   EXPECT_FLOAT_EQ(manager.getSituationFactor(), 0.02f);
   GameManager::TryToSaveContinueFile();
-  EXPECT_EQ(w.saves, 1);
+  EXPECT_TRUE(std::filesystem::exists(slotFile(4)));
 }
 
 TEST_F(GameManagerTest, APauseDuringTheTunnelsGenerationHoldsTheClockOnceItIsOver) {
-  GameManager& manager = running();
-  WorldDouble& w = world();
-  w.holdGeneration = true;
-  manager.departToSolarSystem({}, {0, 0, 1});
-  VisionRunFrame();
+  GameManager& manager = running(GameMode::NewCampaignGame);
+  GameWorld& w = world();
+  Quill::FarlaneBase::SolarSystemRecord settings;
+  ASSERT_TRUE(manager.getWorld()->systemSettings(GameSession::CurrentSystem, settings));
+  HeldWorkers workers;
+  manager.departToSolarSystem(settings, {0, 0, 1});
+  for (int i = 0; i < 1000 && manager.getLoadPhase() == 4; ++i) VisionRunFrame();
   ASSERT_EQ(manager.getLoadPhase(), 5);
+  ASSERT_FALSE(manager.isWorldAvailable()) << "the worker has the world";
   manager.pauseGame(true);
-  EXPECT_FLOAT_EQ(w.clockKeeper.mSpeed, 5000.0f);  // not touched while the worker has the world
-  w.releaseGeneration();
+  EXPECT_FLOAT_EQ(w.mClock.mSpeed, 5000.0f);  // not touched while the worker has the world
+  workers.release();
   frames(3);
-  EXPECT_FLOAT_EQ(w.clockKeeper.mSpeed, 0.0f);
-  EXPECT_FALSE(w.running);
+  EXPECT_FLOAT_EQ(w.mClock.mSpeed, 0.0f);
   const double time = w.getGameTime();
   frames(3);
   EXPECT_DOUBLE_EQ(w.getGameTime(), time);
   manager.resumeGame();
-  EXPECT_FLOAT_EQ(w.clockKeeper.mSpeed, 5000.0f);
+  EXPECT_FLOAT_EQ(w.mClock.mSpeed, 5000.0f);
 }
 
-class HeldAnimation : public PlayerShipPresenter {
-public:
-  void playDockingAnimation(const char* sequence) override { played.push_back(sequence); }
-  bool isDockingAnimationFinished() const override { return finished; }
-  void enterHyperTube() override { played.push_back("tube in"); }
-  void leaveHyperTube() override { played.push_back("tube out"); }
-  void dockAtSpaceStation() override {}
-  void updateThrusterEffects(bool) override {}
-  void refreshProps() override {}
-  bool finished = false;
-  std::vector<std::string> played;
-};
-
-TEST_F(GameManagerTest, TheDepartureWaitsForItsAnimationAndTheWorldRunsOnEvenWhilePaused) {
-  GameManager& manager = running();
-  auto animation = std::make_unique<HeldAnimation>();
-  HeldAnimation* ship = animation.get();
-  manager.getPresentation().playerShip = std::move(animation);
-  WorldDouble& w = world();
-  w.undocked.emit();
-  manager.departToSolarSystem({}, {0, 0, 2});
+TEST_F(GameManagerTest, TheDepartureWaitsForItsAnimationAndTheWorldIsUpdatedEvenWhilePaused) {
+  GameManager& manager = running(GameMode::NewCampaignGame);
+  PlayerShipPresenter* ship = manager.getPresentation().playerShip.get();
+  ASSERT_NE(ship, nullptr);
+  GameWorld& w = world();
+  Quill::FarlaneBase::SolarSystemRecord settings;
+  ASSERT_TRUE(manager.getWorld()->systemSettings(GameSession::CurrentSystem, settings));
+  manager.departToSolarSystem(settings, {0, 0, 2});
   manager.pauseGame(true);
-  const int updates = w.updates;
-  frames(3);
+  ASSERT_FALSE(ship->isDockingAnimationFinished()) << "the station plays the departure";
+  // The pause holds the engine's timer and with it the animation; the world is updated meanwhile.
+  OrvantaTest::SignalRecorder<float> updates(w.mUpdateSignal);
+  frames(5);
   EXPECT_EQ(manager.getLoadPhase(), 4);
-  EXPECT_EQ(w.updates, updates + 3);
-  ship->finished = true;
-  frames(1);
+  EXPECT_EQ(updates.count(), 5u);
+  manager.resumeGame();
+  int waited = 0;
+  for (; waited < 1000 && manager.getLoadPhase() == 4; ++waited) frames(1);
+  EXPECT_GT(waited, 1) << "the tunnel waited for the animation's end";
   EXPECT_EQ(manager.getLoadPhase(), 5);
-  EXPECT_EQ(ship->played, (std::vector<std::string>{"departure", "tube in"}));
+  EXPECT_TRUE(ship->isDockingAnimationFinished());
 }
 
 // ---- saving ----
@@ -376,7 +412,10 @@ TEST_F(GameManagerTest, TheDepartureWaitsForItsAnimationAndTheWorldRunsOnEvenWhi
 TEST_F(GameManagerTest, SavesGoIntoTheSlotExceptInAFightOrTheTunnel) {
   GameManager& manager = create(GameMode::NewGame, 4);
   untilGenerated(manager);
-  WorldDouble& w = world();
+  std::string lastSave;
+  OrvantaTest::SignalRecorder<const std::uint8_t*, std::size_t> saves(
+      world().mGameSavedSignal,
+      [&](const std::uint8_t* bytes, std::size_t size) { lastSave.assign(reinterpret_cast<const char*>(bytes), size); });
   struct Case {
     const char* name;
     int state;  // -1: none
@@ -392,7 +431,9 @@ TEST_F(GameManagerTest, SavesGoIntoTheSlotExceptInAFightOrTheTunnel) {
     EXPECT_EQ(std::filesystem::exists(slotFile(4)), c.saves);
     if (c.state >= 0) manager.getStateMachine().clearState(c.state);
   }
-  EXPECT_EQ(OrvantaTest::readFile(slotFile(4)), w.saveText());
+  ASSERT_EQ(saves.count(), 1u);
+  EXPECT_FALSE(lastSave.empty());
+  EXPECT_EQ(OrvantaTest::readFile(slotFile(4)), lastSave) << "the world's save as it stands";
 }
 
 TEST_F(GameManagerTest, AFailedSlotWriteKeepsThePreviousSaveAndIsLogged) {
@@ -414,8 +455,9 @@ TEST_F(GameManagerTest, AFailedSlotWriteKeepsThePreviousSaveAndIsLogged) {
 TEST_F(GameManagerTest, ASlotlessGameWritesNothing) {
   GameManager& manager = create(GameMode::NewGame, -1);
   untilGenerated(manager);
+  OrvantaTest::SignalRecorder<const std::uint8_t*, std::size_t> saves(world().mGameSavedSignal);
   GameManager::TryToSaveContinueFile();
-  EXPECT_EQ(world().saves, 1);
+  EXPECT_EQ(saves.count(), 1u);
   EXPECT_TRUE(std::filesystem::is_empty(SteamRemoteStorage()->GetFolder()));
 }
 
@@ -430,14 +472,13 @@ TEST_F(GameManagerTest, ShutDownEmptiesTheScreensAndTheWorldEvenDuringAGeneratio
   EXPECT_EQ(UISync::mRegistry.game.states, nullptr);
   GameManager::DestroyGameManager();
 
-  mFactory.holdGeneration = true;
+  HeldWorkers workers;
   create();
   VisionRunFrame();
   VisionRunFrame();
-  WorldDouble& generating = world();
   std::thread release([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    generating.releaseGeneration();
+    workers.release();
   });
   GameManager::DestroyGameManager();  // waits for the worker before the world goes
   release.join();

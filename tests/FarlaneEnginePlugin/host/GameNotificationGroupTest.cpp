@@ -4,13 +4,10 @@
 
 #include "host/GameWorldSession.h"
 #include "host/UISync.h"
-#include "RunningGameTest.h"
+#include "support/RunningGame.h"
 
-#include "online/PlayerProfileImpl.h"
 #include "simulation/crew/CrewMember.h"
-#include "simulation/crew/ProfileGenerator.h"
 #include "simulation/world/GameWorld.h"
-#include "support/ShippedTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -19,18 +16,8 @@ namespace {
 using namespace Quill::Farlane;
 using Quill::QuillBase::GameState;
 
-class GameNotificationGroupTest : public OrvantaTest::RunningGameTest {
+class GameNotificationGroupTest : public OrvantaTest::RunningGame {
 protected:
-  void SetUp() override {
-    RunningGameTest::SetUp();
-    GameSessionFactory::Installed = mPreviousFactory;  // the GameWorld's
-    PlayerProfileImpl::CreatePlayerProfile();
-  }
-  void TearDown() override {
-    RunningGameTest::TearDown();
-    PlayerProfileImpl::DestroyPlayerProfile();
-    UISync::DestroyUISync(UISyncType::LocaDatabase);
-  }
   // A new campaign game whose ship has just left the start planet for the first planet; nobody
   // aboard pilots.
   Quill::FarlaneBase::GameWorld& underWay(GameManager& manager) {
@@ -42,7 +29,6 @@ protected:
 };
 
 TEST_F(GameNotificationGroupTest, AShipThatCannotTravelStopsOnceWithAPopupOfTheReasons) {
-  ASSERT_TRUE(OrvantaTest::installShippedTexts());
   GameManager& manager = running(GameMode::NewCampaignGame);
   Quill::FarlaneBase::GameWorld& world = underWay(manager);
   ASSERT_TRUE(manager.getStateMachine().isSet(GameState::PlayerShipFlying));
@@ -86,16 +72,7 @@ TEST_F(GameNotificationGroupTest, NothingHappensWhileTheShipIsDocked) {
 TEST_F(GameNotificationGroupTest, AShipWithAPilotOnDutyFliesOn) {
   GameManager& manager = running(GameMode::NewCampaignGame);
   Quill::FarlaneBase::GameWorld& world = dynamic_cast<GameWorldSession&>(*manager.getWorld()).world();
-  Quill::FarlaneBase::GenerationRequest request;
-  request.mSeed = 79;
-  request.mLevel = request.mHighestLevel = 3;
-  request.mLowestLevel = 1;
-  for (auto& skill : request.mSkills) skill = 2;  // piloting
-  request.mRequestFlag = 1;
-  Quill::FarlaneBase::CharacterProfile profile;
-  world.generationTarget().profileSource->generateProfile(request, profile, &world.mActivityCatalogue,
-                                                          &world.mTaskCatalogue);
-  auto* pilot = dynamic_cast<Quill::FarlaneBase::CrewMember*>(world.mPlayer.employCrewMember(profile));
+  Quill::FarlaneBase::CrewMember* pilot = hireCrewMember(2);  // piloting
   ASSERT_NE(pilot, nullptr);
   const std::uint32_t task = Quill::FarlaneBase::TempTask::PilotShipTask;
   pilot->setShiftPlan(Quill::FarlaneBase::TaskEnvironments::SpaceFlight, {task, task, task, task});

@@ -3,10 +3,9 @@
 #include "host/GameWorldSession.h"
 #include "host/UISync.h"
 
-#include "RunningGameTest.h"
 #include "support/ComparableSave.h"
+#include "support/RunningGame.h"
 
-#include "online/PlayerProfileImpl.h"
 #include "orvanta.pb.h"
 
 #include <gtest/gtest.h>
@@ -18,28 +17,10 @@ namespace {
 using namespace Quill::Farlane;
 using Quill::QuillBase::GameState;
 
-class GameWorldSessionTest : public OrvantaTest::RunningGameTest {
-protected:
-  void SetUp() override {
-    RunningGameTest::SetUp();
-    GameSessionFactory::Installed = mPreviousFactory;  // the GameWorld's
-    PlayerProfileImpl::CreatePlayerProfile();
-  }
-  void TearDown() override {
-    RunningGameTest::TearDown();
-    PlayerProfileImpl::DestroyPlayerProfile();
-  }
-  GameManager& runningGame(GameMode::Enum mode, int slot) {
-    GameManager& manager = create(mode, slot);
-    untilGenerated(manager);
-    mMovie->ExternalCall("guiLoaded_main");
-    frames(1);
-    return manager;
-  }
-};
+using GameWorldSessionTest = OrvantaTest::RunningGame;
 
 TEST_F(GameWorldSessionTest, ANewGameRunsSavesAndLoadsBackIntoTheSameSave) {
-  GameManager& manager = runningGame(GameMode::NewCampaignGame, 3);
+  GameManager& manager = running(GameMode::NewCampaignGame, 3);
   ASSERT_EQ(manager.getLoadPhase(), 7);
   auto* session = dynamic_cast<GameWorldSession*>(manager.getWorld());
   ASSERT_NE(session, nullptr);
@@ -69,7 +50,7 @@ TEST_F(GameWorldSessionTest, ANewGameRunsSavesAndLoadsBackIntoTheSameSave) {
 }
 
 TEST_F(GameWorldSessionTest, AVoyageUndocksFliesToAPlanetDocksAndCrossesToAnotherSystem) {
-  GameManager& manager = runningGame(GameMode::NewCampaignGame, 2);
+  GameManager& manager = running(GameMode::NewCampaignGame, 2);
   auto& world = dynamic_cast<GameWorldSession*>(manager.getWorld())->world();
   auto& states = manager.getStateMachine();
   ASSERT_GT(world.mPlanetaryObjects.size(), 3u);
@@ -124,7 +105,7 @@ TEST_F(GameWorldSessionTest, TwoStartsOfAFixedSeedModeGiveTheSameSaveButTheGameI
     SCOPED_TRACE(static_cast<int>(mode));
     std::string saves[2];
     for (std::string& save : saves) {
-      runningGame(mode, 0);
+      running(mode, 0);
       frames(5);
       GameManager::TryToSaveContinueFile();
       save = OrvantaTest::readFile(slotFile(0));
@@ -149,7 +130,7 @@ namespace {
 // The merchant screen of a running game opens on the station the ship starts docked at and sends
 // that station's market.
 TEST_F(GameWorldSessionTest, TheMerchantScreenOpensOnTheStartStationsMarket) {
-  GameManager& manager = runningGame(GameMode::NewCampaignGame, 4);
+  GameManager& manager = running(GameMode::NewCampaignGame, 4);
   ASSERT_NE(UISync::mRegistry[UISyncType::Economy], nullptr);
   Quill::FarlaneBase::GameWorld& world = dynamic_cast<GameWorldSession&>(*manager.getWorld()).world();
   Quill::FarlaneBase::TradingStation* station = world.orbitedTradingStation();

@@ -33,6 +33,7 @@ struct BridgeFixture : ::testing::Test {
   Callback<void (*)(float)> begin, end;
   Callback<void (*)(VOnExternalInterfaceCall&)> call;
   VDefaultTimer uiTimer{true};
+  IVTimer* previousUiTimer = nullptr;
 
   void SetUp() override {
     loaded.bind<&Listener::onLoaded>(&listener);
@@ -53,10 +54,13 @@ struct BridgeFixture : ::testing::Test {
     VEngineClock::SetFixedStep(0.5);
     VEngineClock::Reset();
     uiTimer.Init();
+    // A game's real-time timer may be the engine's UI timer: it is put back afterwards, or the next
+    // game in this process would run with a timer no frame updates.
+    previousUiTimer = Vision::GetUITimer();
     Vision::SetUITimer(&uiTimer);
   }
   void TearDown() override {
-    Vision::SetUITimer(nullptr);
+    Vision::SetUITimer(previousUiTimer);
     VEngineClock::SetFixedStep(0.0);
   }
 };

@@ -3,25 +3,17 @@
 // or passenger seats.
 #include "interface/BulletinBoardUISync.h"
 
-#include "FarlaneEnginePlugin/host/RunningGameTest.h"
+#include "support/RunningGame.h"
 
 #include "host/GameWorldSession.h"
 #include "interface/PlayerUISync.h"
 #include "support/LocaTexts.h"
-#include "support/ShippedTexts.h"
-#include "online/PlayerProfileImpl.h"
-#include "scripting/QuillModule.h"
 
-#include "Platform/engine/ScriptManager.h"
 #include "simulation/planets/Planet.h"
 #include "simulation/world/BulletinBoard.h"
 #include "simulation/world/GameWorld.h"
 #include "simulation/world/Player.h"
 #include "simulation/world/Quest.h"
-
-#include <chrono>
-#include <filesystem>
-#include <thread>
 
 using namespace Quill::Farlane;
 using Quill::FarlaneBase::BulletinBoard;
@@ -34,31 +26,13 @@ constexpr const char* Offers = "_root.guiManager.InitData_Missions";
 constexpr const char* Missions = "_root.guiManager.updateClipboardMissions";
 constexpr int Slot = 5;
 
-class MissionBoard : public OrvantaTest::RunningGameTest {
+class MissionBoard : public OrvantaTest::RunningGame {
 protected:
   void SetUp() override {
-    RunningGameTest::SetUp();
-    // The quest scripts come from the game's data folder; the texts are the shipped English ones.
-    previousPaths = Vision::File.GetSearchPaths();
-    Vision::File.AddSearchPath(ORVANTA_DATA_DIR);
-    ASSERT_TRUE(OrvantaTest::installShippedTexts());
-    // The game's script module, as the plug-in registers it, in a script manager of the test's own.
-    QuillLUACallbackHelper::Create();
-    previousManager = Vision::GetScriptManager();
-    scripts = std::make_unique<IVScriptManager>();
-    Vision::SetScriptManager(scripts.get());
-    GameSessionFactory::Installed = mPreviousFactory;  // the GameWorld's
-    PlayerProfileImpl::CreatePlayerProfile();
-    manager = &create(GameMode::NewCampaignGame, Slot);
-    untilGenerated(*manager);
-    mMovie->ExternalCall("guiLoaded_main");
-    // The screens come when the game is ready, which may wait for the ship's background loads.
-    for (int i = 0; i < 3000 && manager->getLoadPhase() != 7; ++i) {
-      frames(1);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    RunningGame::SetUp();
+    manager = &running(GameMode::NewCampaignGame, Slot);
     ASSERT_EQ(manager->getLoadPhase(), 7);
-    world = &dynamic_cast<GameWorldSession&>(*manager->getWorld()).world();
+    world = &RunningGame::world();
     auto* planet = world->mPlayerShip.getOrbitedPlanet();
     ASSERT_NE(planet, nullptr);
     board = &planet->getBulletinBoard();
@@ -70,18 +44,6 @@ protected:
       board->getOffer(i)->requireFreeCargoSpace(0);
       board->getOffer(i)->requireFreePassengerSeats(0);
     }
-  }
-  void TearDown() override {
-    GameManager::DestroyGameManager();
-    std::filesystem::remove(slotFile(Slot));
-    RunningGameTest::TearDown();
-    PlayerProfileImpl::DestroyPlayerProfile();
-    UISync::DestroyUISync(UISyncType::LocaDatabase);
-    Vision::SetScriptManager(previousManager);
-    scripts.reset();
-    QuillLUACallbackHelper::Destroy();
-    Vision::File.RemoveAllSearchPaths();
-    for (const std::string& path : previousPaths) Vision::File.AddSearchPath(path.c_str());
   }
   void call(const char* method, std::vector<VScaleformValue> args = {}) {
     mMovie->ExternalCall(method, args.empty() ? nullptr : args.data(), static_cast<unsigned>(args.size()));
@@ -99,9 +61,6 @@ protected:
   static std::uint32_t idOf(const VScaleformValue& entry) { return entry.GetArrayElement(0).GetUInt(); }
   std::size_t popups() const { return world->mPopupQueue.getPopups().size(); }
 
-  std::vector<std::string> previousPaths;
-  IVScriptManager* previousManager = nullptr;
-  std::unique_ptr<IVScriptManager> scripts;
   GameManager* manager = nullptr;
   Quill::FarlaneBase::GameWorld* world = nullptr;
   BulletinBoard* board = nullptr;

@@ -3,9 +3,8 @@
 // scan, and is left alone once the screen is finished.
 #include "interface/PlayerShipUISync.h"
 
-#include "../host/RunningGameTest.h"
+#include "support/RunningGame.h"
 #include "host/GameWorldSession.h"
-#include "online/PlayerProfileImpl.h"
 #include "presentation/AnimationComponents.h"
 #include "presentation/SpaceStationManager.h"
 #include "simulation/planets/Planet.h"
@@ -26,25 +25,15 @@ using Quill::FarlaneBase::GameWorld;
 using Quill::FarlaneBase::PlanetaryObject;
 using Quill::QuillBase::GameState;
 
-class CustomsOfficerInGame : public OrvantaTest::RunningGameTest {
+class CustomsOfficerInGame : public OrvantaTest::RunningGame {
 protected:
   void SetUp() override {
-    RunningGameTest::SetUp();
-    Vision::File.AddSearchPath(ORVANTA_DATA_DIR);  // the shipped station rooms
-    GameSessionFactory::Installed = mPreviousFactory;  // the real world
-    PlayerProfileImpl::CreatePlayerProfile();
-    manager = &create(GameMode::NewCampaignGame, 1);
-    untilGenerated(*manager);
-    mMovie->ExternalCall("guiLoaded_main");
-    frames(2);
-    world = &dynamic_cast<GameWorldSession*>(manager->getWorld())->world();
+    RunningGame::SetUp();
+    manager = &running(GameMode::NewCampaignGame, 1);
+    frames(1);
+    world = &RunningGame::world();
     stations = dynamic_cast<SpaceStationManager*>(manager->getPresentation().stations.get());
     screen = UISync::mRegistry.get<PlayerShipUISync>(UISyncType::PlayerShip);
-  }
-  void TearDown() override {
-    RunningGameTest::TearDown();
-    PlayerProfileImpl::DestroyPlayerProfile();
-    Vision::File.RemoveAllSearchPaths();
   }
   // Another planet with a trading station than the one the game starts at.
   PlanetaryObject* otherStation() const {

@@ -3,9 +3,7 @@
 // they leave.
 #include "presentation/PassengerFigures.h"
 
-#include "../host/RunningGameTest.h"
-#include "host/GameWorldSession.h"
-#include "online/PlayerProfileImpl.h"
+#include "support/RunningGame.h"
 #include "presentation/BubbleComponent.h"
 #include "presentation/CharacterComponent.h"
 #include "presentation/CrewPresentation.h"
@@ -33,24 +31,13 @@ using Player = Quill::FarlaneBase::Player;
 
 constexpr std::uint32_t OwnerQuest = 11;
 
-class ShipFiguresInGameTest : public OrvantaTest::RunningGameTest {
+class ShipFiguresInGameTest : public OrvantaTest::RunningGame {
 protected:
   void SetUp() override {
-    RunningGameTest::SetUp();
-    Vision::File.AddSearchPath(ORVANTA_DATA_DIR);  // the shipped figures
-    GameSessionFactory::Installed = mPreviousFactory;  // the real world
-    PlayerProfileImpl::CreatePlayerProfile();
-    GameManager& manager = create(GameMode::NewCampaignGame, 1);
-    untilGenerated(manager);
-    mMovie->ExternalCall("guiLoaded_main");
-    frames(1);
-    world = &dynamic_cast<GameWorldSession*>(manager.getWorld())->world();
+    RunningGame::SetUp();
+    GameManager& manager = running(GameMode::NewCampaignGame, 1);
+    world = &RunningGame::world();
     ship = dynamic_cast<Quill::Farlane::PlayerShip*>(manager.getPresentation().playerShip.get());
-  }
-  void TearDown() override {
-    RunningGameTest::TearDown();
-    PlayerProfileImpl::DestroyPlayerProfile();
-    Vision::File.RemoveAllSearchPaths();
   }
   // Seats for the passengers: passenger bays wherever they fit.
   void placeBays(int count) {

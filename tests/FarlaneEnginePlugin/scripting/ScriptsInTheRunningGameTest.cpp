@@ -6,14 +6,11 @@
 
 #include "host/GameWorldSession.h"
 
-#include "../host/RunningGameTest.h"
-#include "online/PlayerProfileImpl.h"
-#include "Platform/engine/ScriptManager.h"
+#include "support/RunningGame.h"
 #include "Platform/engine/SmartPtr.h"
 #include "framework/TransactionType.h"
 #include "scripting/LuaQuest.h"
 #include "scripting/LuaRandomEvent.h"
-#include "scripting/QuillModule.h"
 #include "simulation/crew/CrewMember.h"
 #include "simulation/planets/Planet.h"
 #include "simulation/spacefight/SpacefightArena.h"
@@ -36,42 +33,14 @@ namespace {
 using namespace Quill::Farlane;
 namespace Base = Quill::FarlaneBase;
 
-class ScriptsInTheRunningGame : public OrvantaTest::RunningGameTest {
+class ScriptsInTheRunningGame : public OrvantaTest::RunningGame {
 protected:
-  void SetUp() override {
-    RunningGameTest::SetUp();
-    GameSessionFactory::Installed = mPreviousFactory;  // the GameWorld's
-    PlayerProfileImpl::CreatePlayerProfile();
-    mPaths = Vision::File.GetSearchPaths();
-    Vision::File.AddSearchPath(ORVANTA_DATA_DIR);
-    // The module registers on the state a manager makes: the helper comes first.
-    QuillLUACallbackHelper::Create();
-    mScripts = std::make_unique<IVScriptManager>();
-    mPreviousScripts = Vision::GetScriptManager();
-    Vision::SetScriptManager(mScripts.get());
-  }
-  void TearDown() override {
-    RunningGameTest::TearDown();
-    Vision::SetScriptManager(mPreviousScripts);
-    mScripts.reset();
-    QuillLUACallbackHelper::Destroy();
-    Vision::File.RemoveAllSearchPaths();
-    for (const std::string& path : mPaths) Vision::File.AddSearchPath(path.c_str());
-    PlayerProfileImpl::DestroyPlayerProfile();
-  }
-
   // A new game from the campaign's fixed seed (or the game saved in slot 0), docked at its start
   // planet, its screens up.
   Base::GameWorld& startGame(GameMode::Enum mode = GameMode::NewCampaignGame) {
     mManager = &running(mode);
-    for (int i = 0; i < 3000 && mManager->getLoadPhase() != 7; ++i) {
-      frames(1);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
     EXPECT_EQ(mManager->getLoadPhase(), 7);
-    auto* session = dynamic_cast<GameWorldSession*>(mManager->getWorld());
-    EXPECT_NE(session, nullptr);
-    return session->world();
+    return world();
   }
   // The docked planet's board offers the one script, and the mission board screen accepts it.
   Base::LuaQuest& acceptOnlyOffer(Base::GameWorld& world, const std::string& path) {
@@ -177,9 +146,6 @@ protected:
   }
 
   GameManager* mManager = nullptr;
-  std::unique_ptr<IVScriptManager> mScripts;
-  IVScriptManager* mPreviousScripts = nullptr;
-  std::vector<std::string> mPaths;
 };
 
 TEST_F(ScriptsInTheRunningGame, ADeliveryFromTheBoardIsFlownCompletedAndPaidAsAMission) {
