@@ -3,7 +3,7 @@
 // or passenger seats.
 #include "interface/BulletinBoardUISync.h"
 
-#include "FarlaneEnginePlugin/host/RunningGameTest.h"
+#include "FarlaneEnginePlugin/interface/RunningScreens.h"
 
 #include "host/GameWorldSession.h"
 #include "interface/PlayerUISync.h"
@@ -34,31 +34,25 @@ constexpr const char* Offers = "_root.guiManager.InitData_Missions";
 constexpr const char* Missions = "_root.guiManager.updateClipboardMissions";
 constexpr int Slot = 5;
 
-class MissionBoard : public OrvantaTest::RunningGameTest {
+class MissionBoard : public OrvantaTest::RunningScreens {
 protected:
-  void SetUp() override {
-    RunningGameTest::SetUp();
-    // The quest scripts come from the game's data folder; the texts are the shipped English ones.
-    previousPaths = Vision::File.GetSearchPaths();
-    Vision::File.AddSearchPath(ORVANTA_DATA_DIR);
-    ASSERT_TRUE(OrvantaTest::installShippedTexts());
-    // The game's script module, as the plug-in registers it, in a script manager of the test's own.
+  MissionBoard() : RunningScreens(Slot) {}
+  // The quest scripts run in the game's script module, as the plug-in registers it, in a script
+  // manager of the test's own.
+  void beforeGame() override {
     QuillLUACallbackHelper::Create();
     previousManager = Vision::GetScriptManager();
     scripts = std::make_unique<IVScriptManager>();
     Vision::SetScriptManager(scripts.get());
-    GameSessionFactory::Installed = mPreviousFactory;  // the GameWorld's
-    PlayerProfileImpl::CreatePlayerProfile();
-    manager = &create(GameMode::NewCampaignGame, Slot);
-    untilGenerated(*manager);
-    mMovie->ExternalCall("guiLoaded_main");
-    // The screens come when the game is ready, which may wait for the ship's background loads.
-    for (int i = 0; i < 3000 && manager->getLoadPhase() != 7; ++i) {
-      frames(1);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_EQ(manager->getLoadPhase(), 7);
-    world = &dynamic_cast<GameWorldSession&>(*manager->getWorld()).world();
+  }
+  void afterGame() override {
+    Vision::SetScriptManager(previousManager);
+    scripts.reset();
+    QuillLUACallbackHelper::Destroy();
+  }
+  void SetUp() override {
+    RunningScreens::SetUp();
+    if (HasFatalFailure()) return;
     auto* planet = world->mPlayerShip.getOrbitedPlanet();
     ASSERT_NE(planet, nullptr);
     board = &planet->getBulletinBoard();
@@ -71,27 +65,6 @@ protected:
       board->getOffer(i)->requireFreePassengerSeats(0);
     }
   }
-  void TearDown() override {
-    GameManager::DestroyGameManager();
-    std::filesystem::remove(slotFile(Slot));
-    RunningGameTest::TearDown();
-    PlayerProfileImpl::DestroyPlayerProfile();
-    UISync::DestroyUISync(UISyncType::LocaDatabase);
-    Vision::SetScriptManager(previousManager);
-    scripts.reset();
-    QuillLUACallbackHelper::Destroy();
-    Vision::File.RemoveAllSearchPaths();
-    for (const std::string& path : previousPaths) Vision::File.AddSearchPath(path.c_str());
-  }
-  void call(const char* method, std::vector<VScaleformValue> args = {}) {
-    mMovie->ExternalCall(method, args.empty() ? nullptr : args.data(), static_cast<unsigned>(args.size()));
-  }
-  std::vector<std::vector<VScaleformValue>> invokes(const std::string& path) const {
-    std::vector<std::vector<VScaleformValue>> found;
-    for (const auto& record : mMovie->GetInvokes())
-      if (record.path == path) found.push_back(record.args);
-    return found;
-  }
   void openBoard() {
     manager->getStateMachine().setState(GameState::BulletinBoard);
     manager->getStateMachine().commit();
@@ -99,11 +72,8 @@ protected:
   static std::uint32_t idOf(const VScaleformValue& entry) { return entry.GetArrayElement(0).GetUInt(); }
   std::size_t popups() const { return world->mPopupQueue.getPopups().size(); }
 
-  std::vector<std::string> previousPaths;
   IVScriptManager* previousManager = nullptr;
   std::unique_ptr<IVScriptManager> scripts;
-  GameManager* manager = nullptr;
-  Quill::FarlaneBase::GameWorld* world = nullptr;
   BulletinBoard* board = nullptr;
   BulletinBoardUISync* sync = nullptr;
 };

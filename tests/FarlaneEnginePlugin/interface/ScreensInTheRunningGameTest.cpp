@@ -2,18 +2,15 @@
 // portraits from the construction kit, the tips of the galaxy map and the fight dialogue, a system
 // chosen on the galaxy map reaching the navigation screen, the bands of researched rings, and the
 // overview page's ammunition stock.
-#include "FarlaneEnginePlugin/host/RunningGameTest.h"
+#include "FarlaneEnginePlugin/interface/RunningScreens.h"
 
-#include "host/GameWorldSession.h"
 #include "host/InputManager.h"
 #include "interface/EmplomentUISync.h"
 #include "interface/PlayerUISync.h"
 #include "interface/SolarSystemUISync.h"
-#include "online/PlayerProfileImpl.h"
 #include "presentation/CrewPresentation.h"
 #include "presentation/GalaxyMap.h"
 #include "presentation/SolarMap.h"
-#include "support/ShippedTexts.h"
 
 #include "framework/TransactionType.h"
 #include "simulation/crew/PresentedCharacter.h"
@@ -22,11 +19,8 @@
 #include "simulation/world/GameWorld.h"
 #include "simulation/world/Player.h"
 
-#include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <functional>
-#include <thread>
 
 using namespace Quill::Farlane;
 using Quill::QuillBase::GameState;
@@ -36,52 +30,20 @@ namespace {
 constexpr int Slot = 6;
 constexpr const char* Loading = "_root.guiManager.jobmarket_setLoadingState";
 
-class ScreensInGame : public OrvantaTest::RunningGameTest {
+class ScreensInGame : public OrvantaTest::RunningScreens {
 protected:
-  void SetUp() override {
-    RunningGameTest::SetUp();
+  ScreensInGame() : RunningScreens(Slot) {}
+  // Clicks on the maps are screen positions.
+  void beforeGame() override {
     videoWasUp = Vision::Video.IsInitialized();
-    Vision::Video.Init();  // clicks on the maps are screen positions
-    previousPaths = Vision::File.GetSearchPaths();
-    Vision::File.AddSearchPath(ORVANTA_DATA_DIR);  // the shipped figures, planets and texts
-    ASSERT_TRUE(OrvantaTest::installShippedTexts());
-    GameSessionFactory::Installed = mPreviousFactory;  // the GameWorld's
-    PlayerProfileImpl::CreatePlayerProfile();
-    manager = &create(GameMode::NewCampaignGame, Slot);
-    untilGenerated(*manager);
-    mMovie->ExternalCall("guiLoaded_main");
-    // The screens come when the game is ready, which may wait for the ship's background loads.
-    for (int i = 0; i < 3000 && manager->getLoadPhase() != 7; ++i) frameAndWait();
-    ASSERT_EQ(manager->getLoadPhase(), 7);
-    world = &dynamic_cast<GameWorldSession&>(*manager->getWorld()).world();
+    Vision::Video.Init();
   }
-  void TearDown() override {
-    GameManager::DestroyGameManager();
-    std::filesystem::remove(slotFile(Slot));
-    RunningGameTest::TearDown();
-    PlayerProfileImpl::DestroyPlayerProfile();
-    UISync::DestroyUISync(UISyncType::LocaDatabase);
-    Vision::File.RemoveAllSearchPaths();
-    for (const std::string& path : previousPaths) Vision::File.AddSearchPath(path.c_str());
+  void afterGame() override {
     if (!videoWasUp) Vision::Video.DeInit();
-  }
-  // One frame, with a moment for the background loader.
-  void frameAndWait() {
-    frames(1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   bool framesUntil(const std::function<bool()>& done, int limit = 3000) {
     for (int i = 0; i < limit && !done(); ++i) frameAndWait();
     return done();
-  }
-  void call(const char* method, std::vector<VScaleformValue> args = {}) {
-    mMovie->ExternalCall(method, args.empty() ? nullptr : args.data(), static_cast<unsigned>(args.size()));
-  }
-  std::vector<std::vector<VScaleformValue>> invokes(const std::string& path) const {
-    std::vector<std::vector<VScaleformValue>> found;
-    for (const auto& record : mMovie->GetInvokes())
-      if (record.path == path) found.push_back(record.args);
-    return found;
   }
   void setState(GameState::Enum state, bool on) {
     auto& states = manager->getStateMachine();
@@ -109,10 +71,7 @@ protected:
     return view;
   }
 
-  std::vector<std::string> previousPaths;
   bool videoWasUp = false;
-  GameManager* manager = nullptr;
-  Quill::FarlaneBase::GameWorld* world = nullptr;
 };
 
 }  // namespace
