@@ -12,6 +12,7 @@
 #include "presentation/GameStateCamera.h"
 #include "presentation/PlayerShip.h"
 #include "presentation/SpacePresentation.h"
+#include "presentation/SpaceStationManager.h"
 #include "presentation/PresentationRandom.h"
 #include "presentation/SolarMap.h"
 #include "presentation/TakingDumpActivityProxy.h"
@@ -444,6 +445,9 @@ void GameManager::createUISyncs() {
   }
   mShipScreenLinks.pauseGame = decltype(mShipScreenLinks.pauseGame)::bind<&GameManager::pauseGame>(this);
   mShipScreenLinks.resumeGame = decltype(mShipScreenLinks.resumeGame)::bind<&GameManager::resumeGame>(this);
+  if (auto* stations = dynamic_cast<SpaceStationManager*>(mPresentation.stations.get()))
+    mShipScreenLinks.customsOfficer =
+        decltype(mShipScreenLinks.customsOfficer)::bind<&SpaceStationManager::customsOfficer>(stations);
   links.playerShip = &mShipScreenLinks;
   mApplicantPortraits.reset();
   if (auto* crew = dynamic_cast<CrewPresentation*>(mPresentation.crewFigures.get()))
