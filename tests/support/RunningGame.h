@@ -194,10 +194,10 @@ protected:
   Quill::Farlane::VisionSignals mBridge;
   VScaleformMovieInstancePtr mMovie;
   std::vector<std::string> mLog;
+  std::unique_ptr<IVScriptManager> mScripts;
 
 private:
   std::vector<std::string> mPaths;
-  std::unique_ptr<IVScriptManager> mScripts;
   IVScriptManager* mPreviousScripts = nullptr;
 };
 

@@ -9,11 +9,13 @@
 #include "simulation/world/GameWorld.h"
 #include "online/PlayerProfileImpl.h"
 #include "presentation/CrewPresentation.h"
+#include "presentation/GalaxyMap.h"
 #include "presentation/GameStateCamera.h"
 #include "presentation/PlayerShip.h"
 #include "presentation/SpacePresentation.h"
 #include "presentation/SpaceStationManager.h"
 #include "presentation/PresentationRandom.h"
+#include "presentation/SolarMap.h"
 #include "presentation/TakingDumpActivityProxy.h"
 #include "simulation/crew/ActivityCatalogue.h"
 
@@ -331,6 +333,8 @@ void GameManager::onGameReady() {
     mTutorialTipbox.init(mMovie.get(), *world, system ? &system->getOptions() : nullptr,
                          system ? &system->getStorageFolder() : nullptr);
     if (system) mTutorialTipbox.connectInput(system->getInputManager());
+    if (auto* galaxy = dynamic_cast<GalaxyMap*>(mPresentation.galaxyMap.get()))
+      mTutorialTipbox.connectGalaxyMap(galaxy->mSystemSelectedSignal);
   }
   if (mWorld->shipMovementState() == 0) {
     if (mPresentation.stations) mPresentation.stations->showOrbitedStation();
@@ -410,6 +414,11 @@ void GameManager::createUISyncs() {
     picks.markerOf = decltype(picks.markerOf)::bind<&TravellerMarkers::markerOf>(markers);
     picks.setMarkerHovered = decltype(picks.setMarkerHovered)::bind<&TravellerMarkers::setMarkerHovered>(markers);
   }
+  if (auto* galaxy = dynamic_cast<GalaxyMap*>(mPresentation.galaxyMap.get()))
+    mSolarSystemLinks.galaxySystemSelected = &galaxy->mSystemSelectedSignal;
+  if (auto* solarMap = dynamic_cast<SolarMap*>(mPresentation.solarMap.get()))
+    mSolarSystemLinks.removeResearchedRingBands =
+        decltype(mSolarSystemLinks.removeResearchedRingBands)::bind<&SolarMap::removeResearchedRingBands>(solarMap);
   links.solarSystem = &mSolarSystemLinks;
   mCrewLinks = CrewUISyncLinks();
   if (auto* crew = dynamic_cast<CrewPresentation*>(mPresentation.crewFigures.get())) {
@@ -436,6 +445,13 @@ void GameManager::createUISyncs() {
     mShipScreenLinks.customsOfficer =
         decltype(mShipScreenLinks.customsOfficer)::bind<&SpaceStationManager::customsOfficer>(stations);
   links.playerShip = &mShipScreenLinks;
+  mApplicantPortraits.reset();
+  if (auto* crew = dynamic_cast<CrewPresentation*>(mPresentation.crewFigures.get()))
+    mApplicantPortraits = std::make_unique<KitPortraitBuilder>(crew->kit());
+  links.portraits = mApplicantPortraits.get();
+  mPlayerPages.reset();
+  if (links.world) mPlayerPages = std::make_unique<WorldPlayerPageSources>(*links.world);
+  links.playerPages = mPlayerPages.get();
   for (UISyncType::Enum type : GameScreens) UISync::CreateUISync(mMovie.get(), type);
 }
 
@@ -460,6 +476,9 @@ void GameManager::destroyUISyncs() {
       camera->setAnchorSource(mFightScene->nextAnchorSource());
   mFightScene.reset();
   UISync::mRegistry.game = UISyncGameLinks();
+  // The screens that read them are gone.
+  mApplicantPortraits.reset();
+  mPlayerPages.reset();
 }
 
 // ---- travel to another solar system ----

@@ -23,6 +23,8 @@
 #include "interface/SolarSystemUISync.h"
 #include "interface/CrewUISync.h"
 #include "interface/PlayerShipUISync.h"
+#include "interface/EmplomentUISync.h"
+#include "interface/PlayerUISync.h"
 #include "presentation/AsyncPrefabLoader.h"
 #include "presentation/SpaceFight.h"
 
@@ -175,6 +177,10 @@ private:
   SolarSystemUISyncLinks mSolarSystemLinks;
   CrewUISyncLinks mCrewLinks;
   PlayerShipUISyncLinks mShipScreenLinks;
+  // The job market's applicant portraits, built by the crew's construction kit.
+  std::unique_ptr<KitPortraitBuilder> mApplicantPortraits;
+  // What the clipboard pages read of the crew's pilots and of the weapon table.
+  std::unique_ptr<WorldPlayerPageSources> mPlayerPages;
   // The fight's scene lives as long as the game's screens; the player ship's view joins it with
   // the player ship's presentation.
   std::unique_ptr<SpaceFight> mFightScene;

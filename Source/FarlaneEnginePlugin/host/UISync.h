@@ -52,6 +52,7 @@ struct SpaceFightUISyncLinks;
 struct SolarSystemUISyncLinks;
 struct CrewUISyncLinks;
 struct PlayerShipUISyncLinks;
+class PortraitBuilder;
 
 // Calls the movie function at `path` (full path from "_root.") with the N values; answers the
 // movie's result, undefined without a movie.
@@ -86,6 +87,8 @@ struct UISyncGameLinks {
   // The ship screen's world, scene ship, input, kit and pause; created before the crew screens,
   // so it serves the calls both take first.
   const PlayerShipUISyncLinks* playerShip = nullptr;
+  // The job market's applicant portraits (null: none are shown).
+  PortraitBuilder* portraits = nullptr;
 };
 
 // Slots 0..11 hold the synchronisers by type, slot 12 the localisation database. The registry

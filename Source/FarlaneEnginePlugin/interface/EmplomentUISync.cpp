@@ -3,8 +3,11 @@
 #include "host/Game.h"
 #include "interface/TraitPairs.h"
 
+#include "presentation/CharacterEntityConstructionKit.h"
+
 #include "framework/QuillLog.h"
 #include "framework/TransactionType.h"
+#include "simulation/crew/PresentedCharacter.h"
 #include "simulation/crew/TaskCatalogue.h"
 #include "simulation/planets/EmploymentOffice.h"
 #include "simulation/planets/Planet.h"
@@ -31,12 +34,15 @@ EmplomentUISync::EmplomentUISync(VScaleformMovieInstance* movie, const Emploment
   mPassPhoto.loadImageResource("scaleform/jobmarket.swf", "passphoto");
   mMovieCallback.bind<&EmplomentUISync::onMovieCall>(this);
   mApplicantsCallback.bind<&EmplomentUISync::sendApplicants>(this);
+  mPortraitCallback.bind<&EmplomentUISync::onCharacterBuilt>(this);
   Game::ScaleformSignal.connect(mMovieCallback);
+  if (mLinks.portraits) mLinks.portraits->mPortraitBuiltSignal.connect(mPortraitCallback);
 }
 
 EmplomentUISync::~EmplomentUISync() {
   mMovieCallback.disconnectAll();
   mApplicantsCallback.disconnectAll();
+  mPortraitCallback.disconnectAll();
   mPassPhoto.release();
 }
 
@@ -46,7 +52,7 @@ UISync* EmplomentUISync::Create(VScaleformMovieInstance* movie) {
     QuillBase::quillLog(QuillBase::LogLevel::Warning, "EmplomentUISync: no world or game states");
     return nullptr;
   }
-  return new (std::nothrow) EmplomentUISync(movie, EmplomentUISyncLinks{game.world, game.states, nullptr});
+  return new (std::nothrow) EmplomentUISync(movie, EmplomentUISyncLinks{game.world, game.states, game.portraits});
 }
 
 float EmplomentUISync::HireCost(const CharacterProfile& applicant) {
@@ -66,6 +72,9 @@ void EmplomentUISync::onScreenStateChanged(int value) {
   } else {
     mOffice = nullptr;
     mApplicantsCallback.disconnectAll();
+    // A photo still on its way belongs to a market nobody looks at any more.
+    mSelectedId = -1;
+    if (mLinks.portraits) mLinks.portraits->releasePortraits();
   }
 }
 
@@ -250,6 +259,44 @@ void EmplomentUISync::sendSearchProperties() {
     arrays[2].SetArrayElement(i, VScaleformValue(static_cast<unsigned>(skill.mTooltipKey)));
   }
   invokeMovieMethod("_root.guiManager.jobmarket_return_properties", arrays, 3);
+}
+
+// ---- applicants' portraits from the construction kit ----
+
+KitPortraitBuilder::KitPortraitBuilder(CharacterEntityConstructionKit& kit) : mKit(kit) {
+  mBuiltCallback.bind<&KitPortraitBuilder::onCharacterBuilt>(this);
+  mKit.mCharacterBuiltSignal.connect(mBuiltCallback);
+}
+
+KitPortraitBuilder::~KitPortraitBuilder() { mBuiltCallback.disconnectAll(); }
+
+void KitPortraitBuilder::constructCharacter(const FarlaneBase::CharacterIdentity& identity) {
+  // The kit reads the same appearance fields a hired crew member presents.
+  const FarlaneBase::FigureIdentity figure{identity.mCharacterId,
+                                           identity.mLeaning,
+                                           identity.mProfileSeed,
+                                           static_cast<std::int32_t>(identity.mRace.mId),
+                                           static_cast<std::int32_t>(identity.mGender.mId),
+                                           identity.mUniqueIndex};
+  if (std::find(mAsked.begin(), mAsked.end(), identity.mCharacterId) == mAsked.end())
+    mAsked.push_back(identity.mCharacterId);
+  mKit.constructCharacter(figure);
+}
+
+void KitPortraitBuilder::releasePortraits() {
+  mKit.releaseCachedCharacters(true);
+  mAsked.clear();
+  mPhoto = nullptr;
+}
+
+void KitPortraitBuilder::onCharacterBuilt(BuiltCharacter* record) {
+  if (!record || !record->mPassPhoto) return;
+  // The crew screens' figures come through the same signal.
+  if (std::find(mAsked.begin(), mAsked.end(), record->mId) == mAsked.end()) return;
+  // The photo is shown through a texture of the renderable target's name and size.
+  const VisRenderableTexture_cl& photo = *record->mPassPhoto.get();
+  mPhoto = new VTextureObject(photo.GetName(), photo.GetTextureWidth(), photo.GetTextureHeight());
+  mPortraitBuiltSignal.emit(record->mId, mPhoto.get());
 }
 
 }  // namespace Quill::Farlane

@@ -8,9 +8,10 @@
 #include "framework/NoneValue.h"
 #include "framework/Signal.h"
 
-#include <cstdint>
+#include "Platform/engine/Render.h"
 
-class VTextureObject;
+#include <cstdint>
+#include <vector>
 
 namespace Quill::FarlaneBase {
 class EmploymentOffice;
@@ -21,12 +22,47 @@ struct CharacterProfile;
 
 namespace Quill::Farlane {
 
-// Builds the figure of a character and its pass photo; the result comes back through
-// EmplomentUISync::onCharacterBuilt, at once when the figure was built before.
+class CharacterEntityConstructionKit;
+struct BuiltCharacter;
+
+// Builds the figure of a character and its pass photo; the photo comes back through
+// mPortraitBuiltSignal (character id, photo), at once when the figure was built before.
 class PortraitBuilder {
 public:
+  using PortraitBuiltSignal = QuillBase::Signal<void (*)(std::uint32_t, VTextureObject*)>;
+
   virtual ~PortraitBuilder() = default;
   virtual void constructCharacter(const FarlaneBase::CharacterIdentity& identity) = 0;
+  // The market closed: the figures and photos built for its applicants are no longer needed.
+  virtual void releasePortraits() = 0;
+
+  PortraitBuiltSignal mPortraitBuiltSignal;
+};
+
+// Applicants' portraits from the running game's construction kit: the same figures and pass
+// photos the crew bar shows for hired crew, so an applicant hired after being looked at already
+// has a finished figure.
+class KitPortraitBuilder final : public PortraitBuilder {
+public:
+  explicit KitPortraitBuilder(CharacterEntityConstructionKit& kit);
+  ~KitPortraitBuilder() override;
+  KitPortraitBuilder(const KitPortraitBuilder&) = delete;
+  KitPortraitBuilder& operator=(const KitPortraitBuilder&) = delete;
+
+  void constructCharacter(const FarlaneBase::CharacterIdentity& identity) override;
+  // Keeps the crew's figures: they stand in the ship and on the crew bar.
+  void releasePortraits() override;
+
+  // The photo last handed to the market; null when none or released.
+  VTextureObject* lastPhoto() const { return mPhoto.get(); }
+
+private:
+  void onCharacterBuilt(BuiltCharacter* record);
+
+  CharacterEntityConstructionKit& mKit;
+  std::vector<std::uint32_t> mAsked;  // characters built for the market since the last release
+  VTextureObjectPtr mPhoto;
+  QuillBase::Callback<void (*)(BuiltCharacter*)> mBuiltCallback{0};
 };
 
 struct EmplomentUISyncLinks {
@@ -82,6 +118,7 @@ private:
   FarlaneBase::EmploymentOffice* mOffice = nullptr;
   QuillBase::Callback<void (*)(VOnExternalInterfaceCall&)> mMovieCallback{0};
   QuillBase::Callback<void (*)(const FarlaneBase::CharacterProfile*, std::int32_t)> mApplicantsCallback{0};
+  QuillBase::Callback<void (*)(std::uint32_t, VTextureObject*)> mPortraitCallback{0};
 };
 
 }  // namespace Quill::Farlane

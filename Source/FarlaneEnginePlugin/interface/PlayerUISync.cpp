@@ -8,6 +8,8 @@
 #include "framework/TextFormatter.h"
 #include "framework/TransactionType.h"
 #include "interface/BulletinBoardUISync.h"
+#include "simulation/crew/CrewMember.h"
+#include "simulation/crew/TaskCatalogue.h"
 #include "simulation/world/GameWorld.h"
 #include "simulation/world/Player.h"
 #include "simulation/world/Quest.h"
@@ -108,6 +110,40 @@ UISync* PlayerUISync::Create(VScaleformMovieInstance* movie) {
     links.resumeGame = game.spaceFight->resumeGame;
   }
   return new (std::nothrow) PlayerUISync(movie, links);
+}
+
+// ---- what the pages read of the crew and the weapon table ----
+
+float WorldPlayerPageSources::bestPilotSkill(std::int32_t shift) const {
+  if (shift < 0 || shift >= ShiftCount) return 0.0f;
+  constexpr std::int32_t Piloting = FarlaneBase::Player::PilotingSkill;
+  float best = 0.0f;
+  for (std::int32_t slot = 0; slot < FarlaneBase::Player::CrewSlotCount; ++slot) {
+    const auto* member = dynamic_cast<const FarlaneBase::CrewMember*>(mWorld.mPlayer.getCrewMember(slot));
+    float value = 0.0f;
+    if (!member || !member->isEmployed() || member->getCrewState() == FarlaneBase::CrewState::Dead ||
+        !member->findSkillValue(Piloting, value))
+      continue;
+    const auto& plan = member->taskPlan(member->taskEnvironment()).mTaskTypes;
+    if (static_cast<std::size_t>(shift) >= plan.size()) continue;
+    const std::uint32_t task = plan[static_cast<std::size_t>(shift)];
+    if (task >= static_cast<std::uint32_t>(FarlaneBase::TaskCatalogue::TaskCount)) continue;
+    if (mWorld.mTaskCatalogue.task(static_cast<std::int32_t>(task)).mRequiredSkill == Piloting)
+      best = std::max(best, value * value);
+  }
+  return best;
+}
+
+bool WorldPlayerPageSources::ammunition(std::int32_t type, AmmunitionDefinitionView& out) const {
+  if (type < 0 || type >= AmmunitionTypeCount) return false;
+  const FarlaneBase::ProjectileDefinition* projectile = mWorld.mWeaponTable.getBaseProjectile(type);
+  if (!projectile) return false;
+  out.typeId = type;
+  out.textId = projectile->mNameTextId;
+  // A pack is what one shot uses, as the ship yard sells it.
+  out.unitsPerPack = projectile->mAmmunitionPerShot > 0 ? projectile->mAmmunitionPerShot : 1;
+  out.picture = projectile->mInterfaceId;
+  return true;
 }
 
 // ---- movie calls ----

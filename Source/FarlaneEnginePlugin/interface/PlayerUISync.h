@@ -46,6 +46,19 @@ public:
   virtual bool ammunition(std::int32_t type, AmmunitionDefinitionView& out) const = 0;
 };
 
+// The running game's answers: the pilots of the crew's shift plans and the weapon table's base
+// projectiles, the same records the ship yard sells ammunition by.
+class WorldPlayerPageSources final : public PlayerPageSources {
+public:
+  explicit WorldPlayerPageSources(const FarlaneBase::GameWorld& world) : mWorld(world) {}
+  // The largest squared piloting skill of a living crew member whose plan pilots in the shift.
+  float bestPilotSkill(std::int32_t shift) const override;
+  bool ammunition(std::int32_t type, AmmunitionDefinitionView& out) const override;
+
+private:
+  const FarlaneBase::GameWorld& mWorld;
+};
+
 struct PlayerUISyncLinks {
   FarlaneBase::GameWorld* world = nullptr;
   QuillBase::GameStateMachine* states = nullptr;

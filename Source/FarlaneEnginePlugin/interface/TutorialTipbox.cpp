@@ -39,6 +39,8 @@ TutorialTipbox::TutorialTipbox() {
   mRealTimeCallback.bind<&TutorialTipbox::onRealTime>(this);
   mPlanetPickedCallback.bind<&TutorialTipbox::onPlanetPicked>(this);
   mTravellerPickedCallback.bind<&TutorialTipbox::onTravellerPicked>(this);
+  mGalaxySelectedCallback.bind<&TutorialTipbox::onGalaxySystemSelected>(this);
+  mHailCallback.bind<&TutorialTipbox::onEnemyHail>(this);
 }
 
 TutorialTipbox::~TutorialTipbox() { disconnect(); }
@@ -58,6 +60,7 @@ void TutorialTipbox::init(VScaleformMovieInstance* movie, FarlaneBase::GameWorld
   world.mPlayerShip.mOrbitEnteredSignal.connect(mDockedCallback);
   world.mSpaceFightStartedSignal.connect(mFightCallback);
   world.mClock.mRealTimeSignal.connect(mRealTimeCallback);
+  world.mSpaceFightDiplomacy.mHailSignal.connect(mHailCallback);
 }
 
 void TutorialTipbox::disconnect() {
@@ -70,6 +73,8 @@ void TutorialTipbox::disconnect() {
   mRealTimeCallback.disconnectAll();
   mPlanetPickedCallback.disconnectAll();
   mTravellerPickedCallback.disconnectAll();
+  mGalaxySelectedCallback.disconnectAll();
+  mHailCallback.disconnectAll();
   mWorld = nullptr;
 }
 
@@ -79,6 +84,18 @@ void TutorialTipbox::connectInput(InputManager& input) {
   input.mPlanetPickedSignal.connect(mPlanetPickedCallback);
   input.mTravellerPickedSignal.connect(mTravellerPickedCallback);
 }
+
+void TutorialTipbox::connectGalaxyMap(GalaxySelectionSignal& systemSelected) {
+  mGalaxySelectedCallback.disconnectAll();
+  systemSelected.connect(mGalaxySelectedCallback);
+}
+
+void TutorialTipbox::onGalaxySystemSelected(std::int32_t, std::int32_t, std::int32_t,
+                                            const FarlaneBase::SolarSystemRecord*) {
+  showTip(21, false);
+}
+
+void TutorialTipbox::onEnemyHail() { showTip(48, false); }
 
 void TutorialTipbox::showTip(std::int32_t topic, bool append) {
   if (mWorld) mWorld->mTipQueue.showTip(topic, append);

@@ -13,6 +13,7 @@
 
 namespace Quill::FarlaneBase {
 class CrewMember;
+struct SolarSystemRecord;
 class GameWorld;
 class PlanetaryObject;
 struct Notification;
@@ -29,6 +30,9 @@ class TutorialTipbox {
 public:
   static constexpr std::int8_t MovieCallPriority = -100;
   static constexpr float AdvanceDelay = 0.2f;
+  // The galaxy map's choice of a system: sector x, sector y, system index, record.
+  using GalaxySelectionSignal =
+      QuillBase::Signal<void (*)(std::int32_t, std::int32_t, std::int32_t, const FarlaneBase::SolarSystemRecord*)>;
 
   TutorialTipbox();
   ~TutorialTipbox();
@@ -41,6 +45,8 @@ public:
   void disconnect();
   // The solar map's picks: a planet's and a traveller's tips.
   void connectInput(InputManager& input);
+  // The galaxy map's system choices.
+  void connectGalaxyMap(GalaxySelectionSignal& systemSelected);
 
   void onMovieCall(VOnExternalInterfaceCall& call);
   void showClipboardPageTips(std::int32_t page, bool append);
@@ -48,6 +54,9 @@ public:
   void onSpaceFightStarted();
   void onPlanetPicked(Planet* planet);
   void onTravellerPicked(SolarTravellerMarker* traveller);
+  void onGalaxySystemSelected(std::int32_t x, std::int32_t y, std::int32_t index,
+                              const FarlaneBase::SolarSystemRecord* record);
+  void onEnemyHail();
   void showTipbox(const std::string& topic, const std::string& page, const std::string& button, float x, float y);
   void hideTipbox();
 
@@ -79,6 +88,9 @@ private:
   QuillBase::Callback<void (*)(float)> mRealTimeCallback{0};
   QuillBase::Callback<void (*)(Planet*)> mPlanetPickedCallback{0};
   QuillBase::Callback<void (*)(SolarTravellerMarker*)> mTravellerPickedCallback{0};
+  QuillBase::Callback<void (*)(std::int32_t, std::int32_t, std::int32_t, const FarlaneBase::SolarSystemRecord*)>
+      mGalaxySelectedCallback{0};
+  QuillBase::Callback<void (*)()> mHailCallback{0};
 };
 
 }  // namespace Quill::Farlane

@@ -22,9 +22,11 @@ constexpr const char* Loading = "_root.guiManager.jobmarket_setLoadingState";
 
 struct Builder : PortraitBuilder {
   std::vector<std::uint32_t> built;
+  int released = 0;
   void constructCharacter(const Quill::FarlaneBase::CharacterIdentity& identity) override {
     built.push_back(identity.mCharacterId);
   }
+  void releasePortraits() override { ++released; }
 };
 
 class JobMarket : public OrvantaTest::ScreenWorld {

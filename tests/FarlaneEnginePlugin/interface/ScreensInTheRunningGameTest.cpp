@@ -1,0 +1,228 @@
+// The screens as the game manager wires them in a running game: the job market's applicant
+// portraits from the construction kit, the tips of the galaxy map and the fight dialogue, a system
+// chosen on the galaxy map reaching the navigation screen, the bands of researched rings, and the
+// overview page's ammunition stock.
+#include "FarlaneEnginePlugin/interface/RunningScreens.h"
+
+#include "host/InputManager.h"
+#include "interface/EmplomentUISync.h"
+#include "interface/PlayerUISync.h"
+#include "interface/SolarSystemUISync.h"
+#include "presentation/CrewPresentation.h"
+#include "presentation/GalaxyMap.h"
+#include "presentation/SolarMap.h"
+
+#include "framework/TransactionType.h"
+#include "simulation/crew/PresentedCharacter.h"
+#include "simulation/planets/EmploymentOffice.h"
+#include "simulation/planets/Planet.h"
+#include "simulation/world/GameWorld.h"
+#include "simulation/world/Player.h"
+
+#include <cstdio>
+#include <functional>
+
+using namespace Quill::Farlane;
+using Quill::QuillBase::GameState;
+
+namespace {
+
+constexpr int Slot = 6;
+constexpr const char* Loading = "_root.guiManager.jobmarket_setLoadingState";
+
+class ScreensInGame : public OrvantaTest::RunningScreens {
+protected:
+  ScreensInGame() : RunningScreens(Slot) {}
+  // Clicks on the maps are screen positions.
+  void beforeGame() override {
+    videoWasUp = Vision::Video.IsInitialized();
+    Vision::Video.Init();
+  }
+  void afterGame() override {
+    if (!videoWasUp) Vision::Video.DeInit();
+  }
+  bool framesUntil(const std::function<bool()>& done, int limit = 3000) {
+    for (int i = 0; i < limit && !done(); ++i) frameAndWait();
+    return done();
+  }
+  void setState(GameState::Enum state, bool on) {
+    auto& states = manager->getStateMachine();
+    if (on) states.setState(state);
+    else states.clearState(state);
+    states.commit();
+  }
+  CharacterEntityConstructionKit& kit() {
+    return dynamic_cast<CrewPresentation&>(*manager->getPresentation().crewFigures).kit();
+  }
+  GalaxyMap& galaxyMap() { return dynamic_cast<GalaxyMap&>(*manager->getPresentation().galaxyMap); }
+  // The navigation bar's galaxy button.
+  void openGalaxyView() {
+    call("solarMapNavigation_pressed", {VScaleformValue(3)});
+    manager->getStateMachine().commit();
+    ASSERT_EQ(galaxyMap().stateValue(), 0);
+    ASSERT_FALSE(galaxyMap().views().empty());
+  }
+  // A click on the galaxy map on the first system it shows; answers the system's sector view.
+  const GalaxySectorView& clickFirstGalaxySystem() {
+    const GalaxySectorView& view = galaxyMap().views().front();
+    InputEvent click;
+    EXPECT_TRUE(Vision::Project2D(view.systemPositions[0], click.x, click.y));
+    galaxyMap().onClick(&click);
+    return view;
+  }
+
+  bool videoWasUp = false;
+};
+
+}  // namespace
+
+TEST_F(ScreensInGame, TheJobMarketShowsEachApplicantsPassPhotoAndAClosedMarketReleasesTheFigures) {
+  auto* market = UISync::mRegistry.get<EmplomentUISync>(UISyncType::Emploment);
+  ASSERT_NE(market, nullptr);
+  setState(GameState::SpaceBar, true);
+  Quill::FarlaneBase::EmploymentOffice* office = market->getOffice();
+  ASSERT_NE(office, nullptr) << "a new game starts at a station with a bar";
+  const int count = office->applicantCount();
+  ASSERT_GE(count, 2);
+  auto applicantId = [&](int index) { return office->applicant(index).mIdentity.mCharacterId; };
+
+  // Picked one after the other before either is built: only the second applicant's photo shows.
+  mMovie->ClearInvokes();
+  call("SelectedWorker", {VScaleformValue(0)});
+  call("SelectedWorker", {VScaleformValue(1)});
+  ASSERT_TRUE(framesUntil([&] { return kit().findCached(applicantId(0)) && kit().findCached(applicantId(1)); }));
+  frames(2);
+  auto shown = [&] {
+    int count = 0;
+    for (const auto& args : invokes(Loading)) count += args[0] == VScaleformValue(true) ? 1 : 0;
+    return count;
+  };
+  EXPECT_EQ(shown(), 1);
+  EXPECT_EQ(market->getPassPhoto().GetAssignedTexture(), "snapshot");
+
+  // Every applicant gets its own photo; a figure already built answers at once.
+  for (int index = 0; index < count; ++index) {
+    SCOPED_TRACE(index);
+    mMovie->ClearInvokes();
+    call("SelectedWorker", {VScaleformValue(index)});
+    EXPECT_EQ(market->getSelectedId(), static_cast<std::int64_t>(applicantId(index)));
+    ASSERT_TRUE(framesUntil([&] { return shown() == 1; }));
+    const auto loading = invokes(Loading);
+    EXPECT_EQ(loading.front()[0], VScaleformValue(false));  // while it is built
+    const Quill::Farlane::BuiltCharacter* built = kit().findCached(applicantId(index));
+    ASSERT_NE(built, nullptr);
+    EXPECT_TRUE(built->mPassPhoto);
+  }
+
+  // Closing the bar lets the applicants' figures go; the crew's stay.
+  std::vector<std::uint32_t> crew;
+  for (int slot = 0; slot < Quill::FarlaneBase::Player::CrewSlotCount; ++slot)
+    if (auto* member = dynamic_cast<Quill::FarlaneBase::PresentedCrewMember*>(world->mPlayer.getCrewMember(slot)))
+      if (kit().findCached(member->presentedIdentity().mId)) crew.push_back(member->presentedIdentity().mId);
+  setState(GameState::SpaceBar, false);
+  EXPECT_EQ(market->getOffice(), nullptr);
+  for (int index = 0; index < count; ++index) EXPECT_EQ(kit().findCached(applicantId(index)), nullptr) << index;
+  for (std::uint32_t id : crew) EXPECT_NE(kit().findCached(id), nullptr) << id;
+}
+
+TEST_F(ScreensInGame, GalaxyChoicesAndTheFightDialogueQueueTheirTipOnce) {
+  const struct {
+    const char* what;
+    std::int32_t tip;
+    std::function<void()> act;
+  } cases[] = {
+      {"a system picked on the galaxy map", 21, [&] { clickFirstGalaxySystem(); }},
+      {"the enemy hails", 48, [&] { world->mSpaceFightDiplomacy.mHailSignal.emit(); }},
+      {"the dialogue's pick list opens", 49, [&] { call("diplomacy_openPicklist", {VScaleformValue(0)}); }},
+  };
+  openGalaxyView();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Quill::FarlaneBase::GuideTopic* topic = world->mTipQueue.guide().topic(c.tip);
+    ASSERT_NE(topic, nullptr);
+    world->mTipQueue.clear();
+    mMovie->ClearInvokes();
+    c.act();
+    const auto tips = invokes("_root.guiManager.showTipbox");
+    ASSERT_EQ(tips.size(), 1u);
+    EXPECT_EQ(tips[0][0], VScaleformValue(topic->title.c_str()));
+  }
+}
+
+TEST_F(ScreensInGame, ASystemPickedOnTheGalaxyMapBecomesTheNavigationTarget) {
+  auto* navigation = UISync::mRegistry.get<SolarSystemUISync>(UISyncType::SolarSystem);
+  ASSERT_NE(navigation, nullptr);
+  openGalaxyView();
+  mMovie->ClearInvokes();
+  const GalaxySectorView& view = clickFirstGalaxySystem();
+  const Quill::FarlaneBase::GalaxySector* sector = world->mGalaxyCache.find(view.sectorX, view.sectorY);
+  ASSERT_NE(sector, nullptr);
+  EXPECT_EQ(navigation->selectedSystem(), &sector->systems[0]);
+  EXPECT_EQ(navigation->selectedSystemCoordinate().sectorX, view.sectorX);
+  EXPECT_EQ(navigation->selectedSystemCoordinate().sectorY, view.sectorY);
+  EXPECT_EQ(navigation->selectedSystemCoordinate().systemIndex, 0);
+  EXPECT_FALSE(invokes("_root.guiManager.setTravelInfoGoButton").empty()) << "the travel panel describes it";
+}
+
+TEST_F(ScreensInGame, ShowingASystemAgainDropsTheBandsOfItsResearchedRings) {
+  auto& solarMap = dynamic_cast<SolarMap&>(*manager->getPresentation().solarMap);
+  for (int ring = 0; ring < SolarMap::RingCount; ++ring)
+    ASSERT_FALSE(solarMap.ringBand(ring).points().empty()) << "a new game has researched no ring: " << ring;
+  // Ring 1 was researched while the map showed the system; the research signal went elsewhere.
+  world->mActiveSolarSystem.markRingResearched(1);
+  const auto here = world->mCurrentSolarSystem;
+  world->setCurrentSolarSystem(here.sectorX, here.sectorY, here.systemIndex);
+  EXPECT_TRUE(solarMap.ringBand(1).points().empty());
+  EXPECT_FALSE(solarMap.ringBand(0).points().empty());
+  EXPECT_FALSE(solarMap.ringBand(2).points().empty());
+}
+
+TEST_F(ScreensInGame, TheOverviewCountsAmmunitionPacksBoughtAtTheShipyard) {
+  Quill::FarlaneBase::PlanetaryObject* planet = world->mPlayerShip.getOrbitedPlanet();
+  ASSERT_NE(planet, nullptr);
+  ASSERT_NE(planet->getShipyard(), nullptr);
+  // An armory gives the starting ship room for ammunition.
+  const auto& armory = *world->mShipCatalogue.getCurrentRoomType(Quill::FarlaneBase::TempRooms::AmmunitionSmall);
+  Quill::FarlaneBase::ShipInterior& interior = world->mPlayerShip.interior();
+  bool placed = false;
+  for (int row = 0; row < interior.rows() && !placed; ++row)
+    for (int column = 0; column < interior.columns() && !placed; ++column)
+      placed = interior.canPlaceRoom(column, armory.mPlacementFlag, row, armory.mWidth, nullptr) &&
+               interior.addRoom(column, row, armory, true);
+  ASSERT_TRUE(placed) << "no place for an armory";
+  auto overview = [&] {
+    mMovie->ClearInvokes();
+    setState(GameState::Clipboard, true);
+    setState(GameState::ClipboardOverview, true);
+    call("Clipboard_SetActiveScreen", {VScaleformValue(5)});
+    const auto sent = invokes("_root.guiManager.clipboard_initOverview");
+    return sent.empty() ? VScaleformValue() : sent.back()[2];
+  };
+  auto stockOf = [](const VScaleformValue& rows, unsigned row) {
+    int onBoard = -1, maximum = -1;
+    std::sscanf(rows.GetArrayElement(row).GetArrayElement(3).GetString(), "%d / %d", &onBoard, &maximum);
+    return std::pair{onBoard, maximum};
+  };
+  const VScaleformValue before = overview();
+  ASSERT_EQ(before.GetArraySize(), 4u);
+  world->mPlayer.addMoney(100000.0f, Quill::FarlaneBase::TransactionType::Trade);
+
+  // Rows 1, 2, 3 show types 1, 0, 2.
+  const struct {
+    std::int32_t type;
+    unsigned row;
+  } cases[] = {{1, 1}, {0, 2}, {2, 3}};
+  VScaleformValue last = before;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    const auto [onBoard, maximum] = stockOf(last, c.row);
+    ASSERT_GT(maximum, onBoard + 2) << "the ship has room for two more packs";
+    const auto offers = static_cast<std::int32_t>(planet->getShipyard()->roomOffers().size());
+    call("BoughtAmmo", {VScaleformValue(offers + c.type), VScaleformValue(2)});
+    const VScaleformValue after = overview();
+    EXPECT_EQ(stockOf(after, c.row), std::pair(onBoard + 2, maximum));
+    EXPECT_FLOAT_EQ(after.GetArrayElement(c.row).GetArrayElement(4).GetNumber(),
+                    static_cast<float>(onBoard + 2) / static_cast<float>(maximum));
+    last = after;
+  }
+}
