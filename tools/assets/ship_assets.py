@@ -105,7 +105,7 @@ entity key=%s model=models/spaceships/plain_part.model
   entity key=main model=models/spaceships/hull_part.model
   entity key=name_left model=models/spaceships/plain_part.model position=0,2,0
   entity key=name_right model=models/spaceships/plain_part.model position=0,-2,0
-  entity key=shipYardAnchor position=0,0,4
+  entity key=shipYardAnchor position=0,0,4 orientation=90,0,0
   entity key=thruster model=models/spaceships/plain_part.model position=8,0,0
   entity key=thruster_idle model=models/spaceships/plain_part.model position=8,0,0
   effect key=stardust file=particles/stardust.vpfx position=10,0,0

@@ -11,6 +11,7 @@
 #include "presentation/GameStateCamera.h"
 #include "presentation/PlayerShip.h"
 #include "presentation/SpacePresentation.h"
+#include "presentation/SpaceStationManager.h"
 #include "presentation/PresentationRandom.h"
 #include "presentation/TakingDumpActivityProxy.h"
 #include "simulation/crew/ActivityCatalogue.h"
@@ -435,6 +436,9 @@ void GameManager::createUISyncs() {
   }
   mShipScreenLinks.pauseGame = decltype(mShipScreenLinks.pauseGame)::bind<&GameManager::pauseGame>(this);
   mShipScreenLinks.resumeGame = decltype(mShipScreenLinks.resumeGame)::bind<&GameManager::resumeGame>(this);
+  if (auto* stations = dynamic_cast<SpaceStationManager*>(mPresentation.stations.get()))
+    mShipScreenLinks.customsOfficer =
+        decltype(mShipScreenLinks.customsOfficer)::bind<&SpaceStationManager::customsOfficer>(stations);
   links.playerShip = &mShipScreenLinks;
   for (UISyncType::Enum type : GameScreens) UISync::CreateUISync(mMovie.get(), type);
 }

@@ -194,28 +194,24 @@ void CrossSaveUISync::onInterfaceCall(VOnExternalInterfaceCall& call) {
     showDialog(false);
     setAutoSync(false);
   } else if (UISync::IsCall(call, "crossSave_conflictSolution")) {
-    // Only a known choice for a conflict that exists acts; choice 2 needs a free slot, or the
-    // local save would be moved nowhere and lost.
+    // Only a known choice for a conflict that exists acts.
     if (mConflicts.empty() || !UISync::IntArgument(call, 0, choice) || choice < 0 || choice > 2) {
       quillLog(LogLevel::Warning, "crossSave_conflictSolution ignored");
+      if (!mConflicts.empty()) showNextConflict();
       return;
     }
     const SaveSlotConflict conflict = mConflicts.front();
-    if (choice == 2) {
-      const int free = profile->findFreeSaveSlot();
-      if (free == -1) {
-        quillLog(LogLevel::Warning, "crossSave_conflictSolution: no free slot to keep the local save in");
-        return;
-      }
-      // Both sides end up holding both saves; a moved save that only this device had would
-      // count as known to the cloud and be deleted by the next synchronisation.
-      profile->moveSaveSlot(free, conflict.local.slotNumber);
-      profile->cloudSync().queueDownload(conflict.remote);
-      profile->cloudSync().queueUpload(profile->getSaveSlotInfo(free));
-    } else if (choice == 0) {
-      profile->cloudSync().queueDownload(conflict.remote);
-    } else {
-      profile->cloudSync().queueUpload(conflict.local);
+    CloudSaveSync& sync = profile->cloudSync();
+    if (choice == 0) {
+      sync.queueDownload(conflict.remote);
+    } else if (choice == 1) {
+      sync.queueUpload(conflict.local);
+    } else if (!sync.keepBoth(conflict)) {
+      // Nothing was moved: the same conflict again, now saying that no slot is free for both.
+      quillLog(LogLevel::Warning, "crossSave_conflictSolution: slot %d cannot be kept beside the cloud's",
+               conflict.local.slotNumber);
+      showNextConflict();
+      return;
     }
     mConflicts.erase(mConflicts.begin());
     showNextConflict();

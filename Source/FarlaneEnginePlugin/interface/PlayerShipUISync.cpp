@@ -1075,7 +1075,7 @@ void PlayerShipUISync::startCustomsScan(PlanetaryObject* planet) {
   mStates->setState(GameState::Smuggle);
   mWorld->mTipQueue.showTip(50, false);
   for (std::int32_t topic : {51, 52, 53, 54}) mWorld->mTipQueue.showTip(topic, true);
-  if (VisBaseEntity_cl* officer = mLinks.customsOfficer()) {
+  if (VisObject3D_cl* officer = mLinks.customsOfficer()) {
     if (AnimationManagementComponent* animation = AnimationManagementComponent::GetOrCreate(officer))
       mOfficerPlayer.addTarget(animation);
     mOfficerPlayer.play(mOfficerSets[OfficerSet::Greet]);

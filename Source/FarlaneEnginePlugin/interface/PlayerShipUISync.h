@@ -28,7 +28,7 @@ class SpaceShip;
 struct CrewRelationship;
 }  // namespace Quill::FarlaneBase
 
-class VisBaseEntity_cl;
+class VisObject3D_cl;
 
 namespace Quill::Farlane {
 
@@ -61,7 +61,7 @@ struct PlayerShipUISyncLinks {
   QuillBase::Delegate<void (*)(bool)> pauseGame;  // true: with the pause menu
   QuillBase::Delegate<void (*)()> resumeGame;
   // The station's customs officer figure; null while the station shows none.
-  QuillBase::Delegate<VisBaseEntity_cl* (*)()> customsOfficer;
+  QuillBase::Delegate<VisObject3D_cl* (*)()> customsOfficer;
 };
 
 class PlayerShipUISync : public UISync, public QuillBase::GameStateHolder {

@@ -5,9 +5,11 @@
 #include "orvanta.pb.h"
 
 #include "Platform/engine/Vision.h"
+#include "Platform/storefront/Storefront.h"
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -49,11 +51,15 @@ bool integerIn(const json& value, long long low, long long high, long long& out)
   return static_cast<double>(out) == number;
 }
 
+bool sameSave(const SaveSlotInfo& a, const SaveSlotInfo& b) {
+  return a.gameId == b.gameId && std::fabs(a.playTime - b.playTime) < 0.01f;
+}
+
 // Re-marks a record against what both sides held after the last synchronisation.
 void markAgainstKnown(SaveSlotInfo& record, const SaveSlotInfo& known) {
   if (record.status == SaveSlotStatus::Empty) record.status = SaveSlotStatus::Deleted;
   else if (record.gameId != known.gameId) record.status = SaveSlotStatus::OtherGame;
-  else if (std::fabs(record.playTime - known.playTime) < 0.01f) record.status = SaveSlotStatus::Unchanged;
+  else if (sameSave(record, known)) record.status = SaveSlotStatus::Unchanged;
   else record.status = SaveSlotStatus::Changed;
 }
 
@@ -174,6 +180,9 @@ void CloudSaveSync::compareSaveData(const std::optional<std::string>& slotsJson)
     } else if (inF(l) && r == SaveSlotStatus::Deleted) {
       mUploadQueue.push_back(local[s]);
     } else if (inF(l) && inF(r)) {
+      // The same save on both sides (a transfer that landed before its synchronisation ended, or
+      // a profile that lost its known slots) leaves nothing to decide.
+      if (l != SaveSlotStatus::Deleted && sameSave(local[s], remote[s])) continue;
       mConflicts.push_back({local[s], remote[s]});
     }
   }
@@ -204,6 +213,40 @@ void CloudSaveSync::queueDownload(const SaveSlotInfo& slot) {
   const bool wasEmpty = mProfile.downloadQueue().empty();
   mProfile.downloadQueue().push_back(slot);
   if (wasEmpty) startNextDownload();
+}
+
+bool CloudSaveSync::reservesSlot(int slot) const {
+  // A slot still to be deleted in the cloud could lose a save moved into it to that deletion; a
+  // slot still in conflict may yet be filled by the player's choice.
+  return std::find(mDeletionQueue.begin(), mDeletionQueue.end(), slot) != mDeletionQueue.end() ||
+         std::any_of(mConflicts.begin(), mConflicts.end(),
+                     [slot](const SaveSlotConflict& c) { return c.local.slotNumber == slot; });
+}
+
+bool CloudSaveSync::keepBoth(const SaveSlotConflict& conflict) {
+  const int slot = conflict.local.slotNumber;
+  if (slot < 0 || slot >= SlotCount) return false;
+  QuillBase::ByteBuffer local;
+  const bool readable = mProfile.readSaveSlot(slot, local);
+  ISteamRemoteStorage* storage = SteamRemoteStorage();
+  if (!readable && (!storage || storage->FileExists(PlayerProfileImpl::SlotFileName(slot).c_str()))) return false;
+  // A save deleted on this device since the last synchronisation leaves only the cloud's to keep.
+  if (readable) {
+    const int free = mProfile.findFreeSaveSlot();
+    if (free == -1) return false;
+    mProfile.moveSaveSlot(free, slot);
+    QuillBase::ByteBuffer moved;
+    if (!mProfile.readSaveSlot(free, moved) || moved.size != local.size ||
+        !std::equal(local.data, local.data + local.size, moved.data)) {
+      quillLog(LogLevel::Warning, "keepBoth: slot %d could not be moved to slot %d", slot, free);
+      return false;
+    }
+    // Uploaded from its new place, or the next synchronisation would find it known to the cloud
+    // but missing there, and delete it.
+    queueUpload(mProfile.getSaveSlotInfo(free));
+  }
+  queueDownload(conflict.remote);
+  return true;
 }
 
 // ---- uploads ----

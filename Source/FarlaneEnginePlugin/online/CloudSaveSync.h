@@ -37,6 +37,7 @@ public:
   void syncProfile(int stage) override;
   void update(float dt) override;
   void onUploadComplete(const std::string& uploadId) override;
+  bool reservesSlot(int slot) const override;
 
   // Asks for the backend's slot records; the comparison follows their arrival.
   void requestAllSaveData();
@@ -46,6 +47,10 @@ public:
   // Append; a transfer of that kind starts at once when its queue was empty.
   void queueUpload(const SaveSlotInfo& slot);
   void queueDownload(const SaveSlotInfo& slot);
+  // The player keeps both sides of a conflict: this device's save moves to a free slot and goes up
+  // from there, the cloud's comes down into its own slot. False, with nothing changed on either
+  // side, when no slot is free or the move fails.
+  bool keepBoth(const SaveSlotConflict& conflict);
   void startNextUpload();
   void startNextDownload();
   void startNextDelete();

@@ -418,7 +418,7 @@ int PlayerProfileImpl::findFreeSaveSlot() {
     if (storage->FileExists(SlotFileName(slot).c_str())) continue;
     const bool queued = std::any_of(mDownloadQueue.begin(), mDownloadQueue.end(),
                                     [slot](const SaveSlotInfo& info) { return info.slotNumber == slot; });
-    if (!queued) return slot;
+    if (!queued && !(mBackendSync && mBackendSync->reservesSlot(slot))) return slot;
   }
   return -1;
 }

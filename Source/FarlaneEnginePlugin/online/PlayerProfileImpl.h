@@ -71,7 +71,8 @@ public:
   bool writeSaveSlot(int slot, const void* data, int size);
   void deleteSaveSlot(int slot);
   void moveSaveSlot(int target, int source);
-  // First slot without a file that no queued download will fill; -1 when all are taken.
+  // First slot without a file that no queued download will fill and the synchronisation does not
+  // reserve; -1 when all are taken.
   int findFreeSaveSlot();
 
   void setCredentials(const std::string& userName, const std::string& password);
@@ -160,6 +161,8 @@ public:
     virtual void update(float) {}
     // The backend stored an upload (its UploadCompleteMessage).
     virtual void onUploadComplete(const std::string&) {}
+    // A slot the running synchronisation will still delete in the cloud or has yet to decide.
+    virtual bool reservesSlot(int) const { return false; }
     virtual ~BackendSync() = default;
   };
   void setBackendSync(BackendSync* sync) { mBackendSync = sync; }

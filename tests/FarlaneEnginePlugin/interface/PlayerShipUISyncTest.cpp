@@ -4,18 +4,21 @@
 
 #include "FarlaneEnginePlugin/interface/ScreenWorld.h"
 #include "support/LogCapture.h"
+#include "support/ShippedTexts.h"
 
 #include "framework/TransactionType.h"
 #include "simulation/planets/Planet.h"
 #include "simulation/planets/TradingStation.h"
 #include "simulation/ships/Room.h"
 #include "simulation/ships/ShipInterior.h"
+#include "simulation/ships/SpaceShipCatalogue.h"
 #include "simulation/ships/SpaceShip.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -545,6 +548,67 @@ TEST_F(Customs, BeingCaughtChargesASecondFineDrawBansAndThrowsTheShipOut) {
   EXPECT_EQ(ship().getOrbitedPlanet(), nullptr);
   EXPECT_TRUE(states.isSet(GameState::SolarView));
   EXPECT_FALSE(states.isSet(GameState::Smuggle));
+}
+
+// ---- shipped texts ----
+
+// Every text the ship screen looks up is in the shipped database: the yard's offer of every room
+// kind and ship model, the room info panel, the customs scan's effects, the four refusals of a room
+// sale and the refused trade-in.
+TEST_F(ShipScreen, EveryTextItLooksUpIsShipped) {
+  using Quill::FarlaneBase::SpaceShipCatalogue;
+  OrvantaTest::MissingTexts missing;
+  Shipyard& yard = *planet->getShipyard();
+  for (int kind = 0; kind < SpaceShipCatalogue::RoomKindCount; ++kind)
+    if (const RoomType* type = world->mShipCatalogue.getCurrentRoomType(kind)) yard.addRoomTypeOffer(type, 1.0f);
+  // Every model but the small pirate ship, which no yard sells and which has no description.
+  for (int model = 0; model < SpaceShipCatalogue::ShipModelCount; ++model)
+    if (model != Quill::FarlaneBase::TempShips::PirateShipSmall)
+      yard.addShipModelOffer(world->mShipCatalogue.getShipModel(model), 1.0f);
+
+  ship().leaveOrbit();
+  open({GameState::ShipView});
+  Room* cargo = placeRoom(TempRooms::Cargo);
+  ASSERT_NE(cargo, nullptr);
+  sync->onRoomSelected(cargo);
+  ASSERT_EQ(invokes("_root.guiManager.roomInfo_InitData").size(), 1u);
+  sync->onRoomSelected(nullptr);
+
+  // Docking with quest goods and the scan jammer: the whole offer, then the scan with every effect.
+  world->mPlayer.mQuestGoods.push_back({1, "crate", 2, 300.0f, 50.0f, 5.0f});
+  ship().setResearchFlag(PlayerShipUISync::CustomsResearch, true);
+  movie->ClearInvokes();
+  ship().enterOrbit(planet);
+  ASSERT_EQ(invokes("_root.guiManager.InitData_Items").size(), 1u);
+  ASSERT_EQ(invokes("_root.guiManager.smuggle_setEffects").size(), 1u);
+  call("smuggle_finish");
+
+  // A full hold, magazine and passenger deck, and a room fixed to the hull: each sale is refused.
+  open({GameState::ShipYard, GameState::EditRooms});
+  Room* magazine = placeRoom(TempRooms::AmmunitionSmall);
+  Room* seats = placeRoom(TempRooms::PassengerCabin);
+  ASSERT_NE(magazine, nullptr);
+  ASSERT_NE(seats, nullptr);
+  ASSERT_TRUE(world->mPlayer.addCargo(0, static_cast<int>(ship().getCargoCapacity()), 1.0f, true));
+  ship().setAmmunition(0, ship().getAmmunitionCapacity());
+  ASSERT_TRUE(world->mPlayer.addPassengers(ship().getPassengerSeats(), 1));
+  Room* fixed = nullptr;
+  for (const auto& room : ship().interior().rooms())
+    if (room->mFixed) fixed = room.get();
+  ASSERT_NE(fixed, nullptr);
+  const std::size_t before = world->mPopupQueue.getPopups().size();
+  for (Room* room : {cargo, magazine, seats, fixed}) {
+    sync->onRoomSelected(room);
+    call("SoldRoom");
+  }
+  world->mPlayer.setBlockedCargoSpace(1);
+  world->mPlayer.addMoney(1.0e7f, TransactionType::Trade);
+  call("BoughtShip", {VScaleformValue(sync->shipOffset() + 2)});
+  EXPECT_EQ(world->mPopupQueue.getPopups().size(), before + 5);
+
+  std::ostringstream ids;
+  for (int id : missing.ids) ids << id << ' ';
+  EXPECT_TRUE(missing.ids.empty()) << "missing text ids: " << ids.str();
 }
 
 }  // namespace

@@ -7,6 +7,9 @@
 #include "FarlaneEnginePlugin/simulation/world/CrewWorldFixture.h"
 
 #include "simulation/world/PopupQueue.h"
+#include "support/ShippedTexts.h"
+
+#include <sstream>
 
 using namespace Quill::Farlane;
 using Quill::FarlaneBase::ResearchProject;
@@ -285,6 +288,31 @@ TEST_F(ResearchPages, DurationsOfMissingEntriesAreMinusOne) {
     EXPECT_EQ(values[1], VScaleformValue(c.element)) << c.index;
     for (int i = 0; i < 3; ++i) EXPECT_EQ(values[2 + i], VScaleformValue(sync->getProjectTime(rings[i])));
   }
+}
+
+// Every text the research screen looks up is in the shipped database: the three pages, the start
+// popup with and without a running project, the cancel popup and the finished popup.
+TEST_F(ResearchPages, EveryTextItLooksUpIsShipped) {
+  hireScientist();
+  addLab();
+  OrvantaTest::MissingTexts missing;  // what the screen looks up, not the hire
+  open();
+  showResearchPage();
+  states.commit();
+  ASSERT_GT(pageCount(), 0u);
+  const std::size_t before = world->mPopupQueue.getPopups().size();
+  const int key = ring(0).isFinished() ? 1 : 0;
+  call("ResearchStart", {VScaleformValue(static_cast<int>(ResearchType::SolarSystemRing)), VScaleformValue(key)});
+  answer(sync->getStartPopupId(), 0);
+  const ResearchProject element = research().projects(ResearchType::Rooms)[3];
+  call("ResearchStart", {VScaleformValue(static_cast<int>(ResearchType::Rooms)), VScaleformValue(element.key)});
+  call("ResearchCancel");
+  world->mResearchFinishedSignal.emit(&element);
+  EXPECT_EQ(world->mPopupQueue.getPopups().size(), before + 4);
+
+  std::ostringstream ids;
+  for (int id : missing.ids) ids << id << ' ';
+  EXPECT_TRUE(missing.ids.empty()) << "missing text ids: " << ids.str();
 }
 
 }  // namespace

@@ -9,9 +9,11 @@
 
 #include "LoopbackBackend.h"
 #include "Platform/engine/Log.h"
+#include "Platform/engine/Vision.h"
 #include "Platform/storefront/Storefront.h"
 #include "Records/SampleRecords.h"
 #include "host/Game.h"
+#include "host/SystemManager.h"
 #include "support/TestHome.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +30,7 @@ using OrvantaTools::LoopbackBackend;
 using Quill::Farlane::CloudSaveSync;
 using Quill::Farlane::CrossSaveUISync;
 using Quill::Farlane::PlayerProfileImpl;
+using Quill::Farlane::SystemManager;
 using Fault = LoopbackBackend::Fault;
 using Message = CrossSaveUISync::Message;
 
@@ -240,6 +243,7 @@ TEST_F(CloudSaveSyncTest, AConflictWaitsForThePlayersChoice) {
   } cases[] = {
       {0, fromA, "", fromA, ""},         // take the cloud's
       {1, fromB, "", fromB, ""},         // keep this device's and upload it
+      {2, fromA, fromB, fromA, fromB},   // keep both: this device's moves to the free slot 1
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.choice);
@@ -304,6 +308,44 @@ TEST_F(CloudSaveSyncTest, ConflictChoicesThatCannotBeCarriedOutTouchNothing) {
   EXPECT_TRUE(mSync->downloadQueue().empty());
 }
 
+// A slot without a file is no place to keep both when the same synchronisation still deletes that
+// slot in the cloud: the deletion could land after the moved save's record and cost the save on
+// the next synchronisation. Keeping both is then refused, and the other choices still work.
+TEST_F(CloudSaveSyncTest, KeepingBothNeverUsesASlotWaitingForItsCloudDeletion) {
+  useDevice("A");
+  for (int slot = 0; slot < 5; ++slot) putSlot(slot, save(40 + slot, "Kept", slot + 1.0));
+  registerAccount("pilot");
+  useDevice("B");
+  logIn("pilot");
+  const std::string mine = save(40, "Kept", 9.0), own = save(50, "Own", 1.0);
+  putSlot(5, own);
+  mProfile->deleteSaveSlot(3);  // the cloud copy goes with the next synchronisation
+  putSlot(0, mine);
+  useDevice("A");
+  putSlot(0, save(40, "Kept", 8.0));
+  mProfile->deleteSaveSlot(5);  // empty, but the next synchronisation compares the slots
+  EXPECT_EQ(manualSync(), Message::Complete);
+  useDevice("B");
+  ASSERT_EQ(manualSync(), Message::Conflict);
+  EXPECT_FALSE(mMovie->GetInvokes().back().args[1].GetArrayElement(2).GetBool()) << "slot 3 is not free";
+  const std::size_t before = mMovie->GetInvokes().size();
+  ASSERT_EQ(mSync->uploadQueue().size(), 1u);  // slot 5, waiting for the choice
+  call("crossSave_conflictSolution", {VScaleformValue(2)});
+  ASSERT_GT(mMovie->GetInvokes().size(), before) << "the dialog answers the refused choice";
+  EXPECT_EQ(mMovie->GetInvokes().back().args[0].GetInt(), Message::Conflict);
+  EXPECT_FALSE(hasSlot(3));
+  EXPECT_TRUE(slotBytes(0) == mine);
+  EXPECT_EQ(mSync->uploadQueue().size(), 1u);
+  EXPECT_TRUE(mSync->downloadQueue().empty());
+  EXPECT_EQ(mDialog->pendingConflicts().size(), 1u);
+
+  call("crossSave_conflictSolution", {VScaleformValue(1)});
+  ASSERT_EQ(runUntilState({Message::Complete, Message::Failed}), Message::Complete);
+  EXPECT_TRUE(cloudFile("pilot", 0) == mine);
+  EXPECT_TRUE(cloudFile("pilot", 5) == own);
+  EXPECT_EQ(cloudSlots("pilot").count(3), 0u);
+}
+
 // Whatever goes wrong on the way, the dialog says so (state 5), no save or profile value
 // changes, and the next synchronisation completes what the failed one could not. The faults
 // start once the slots are compared, when slot 0 is to come down and slot 3 to go up.
@@ -318,14 +360,14 @@ TEST_F(CloudSaveSyncTest, AFailingBackendLosesNothingAndALaterSyncCompletes) {
     std::function<void()> arrange;
     float dt;
     bool beforeLogin;      // else once the slots are compared
-    bool downloadWritten;  // the download itself was sound
+    bool downloadSound;    // the download itself was sound: it may land before the synchronisation ends
   } cases[] = {
       {"short download", [&] { mBackend.setFault(Fault::ShortBody); }, 0.01f, false, false},
       {"error page", [&] { mBackend.setFault(Fault::ErrorPage); }, 0.01f, false, false},
       {"garbage", [&] { mBackend.setFault(Fault::Garbage); }, 0.01f, false, false},
       {"transfer stalls", [&] { mBackend.setFault(Fault::Stall); }, 0.01f, false, false},
       {"service stalls", [&] { mBackend.setFault(Fault::SilentService); }, 0.25f, true, false},
-      {"upload never confirmed", [&] { mBackend.withholdUploadComplete(true); }, 0.25f, true, false},
+      {"upload never confirmed", [&] { mBackend.withholdUploadComplete(true); }, 0.25f, true, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -340,11 +382,10 @@ TEST_F(CloudSaveSyncTest, AFailingBackendLosesNothingAndALaterSyncCompletes) {
       c.arrange();
     }
     EXPECT_EQ(runUntilState({Message::Complete, Message::Failed}, c.dt), Message::Failed);
-    if (!c.downloadWritten) {
+    if (!c.downloadSound) {
       EXPECT_FALSE(hasSlot(0)) << "nothing half-downloaded was written";
-    }
-    if (c.downloadWritten) {
-      EXPECT_TRUE(slotBytes(0) == first);
+    } else if (hasSlot(0)) {
+      EXPECT_TRUE(slotBytes(0) == first) << "a sound download lands whole";
     }
     EXPECT_TRUE(slotBytes(3) == mine);
     EXPECT_TRUE(knownSlots().empty());
@@ -352,7 +393,7 @@ TEST_F(CloudSaveSyncTest, AFailingBackendLosesNothingAndALaterSyncCompletes) {
     EXPECT_EQ(mDialog->dialogState(), CrossSaveUISync::DialogState::Idle);
     mBackend.setFault(Fault::None);
     mBackend.withholdUploadComplete(false);
-    EXPECT_EQ(manualSync(), Message::Complete);
+    EXPECT_EQ(manualSync(), Message::Complete) << "a slot that landed before the end is no conflict";
     EXPECT_TRUE(slotBytes(0) == first);
     EXPECT_TRUE(slotBytes(3) == mine);
     EXPECT_TRUE(cloudFile("pilot", 3) == mine);
@@ -361,6 +402,33 @@ TEST_F(CloudSaveSyncTest, AFailingBackendLosesNothingAndALaterSyncCompletes) {
     mProfile->deleteSaveSlot(3);
     EXPECT_EQ(manualSync(), Message::Complete);
   }
+}
+
+// A slot that holds the same save on both sides is nothing to decide, even when the profile does
+// not know it (a transfer that landed before its synchronisation ended, or a profile lost while the
+// saves stayed): no conflict and no transfer; the slot becomes known. A differing one still asks.
+TEST_F(CloudSaveSyncTest, TheSameSaveOnBothSidesIsNoConflict) {
+  const std::string shared = save(12, "Twin", 4.5), other = save(13, "Other", 2.0);
+  useDevice("A");
+  putSlot(0, shared);
+  putSlot(1, other);
+  registerAccount("pilot");
+  useDevice("B");
+  putSlot(0, shared);
+  putSlot(1, save(13, "Other", 3.0));
+  const int uploads = mBackend.serviceRequestCount(".GetUploadUrlRequest");
+  const int downloads = mBackend.serviceRequestCount(".GetUploadedRequest");
+  call("crossSave_loggingIn", {VScaleformValue("pilot"), VScaleformValue(Password)});
+  ASSERT_EQ(runUntilState({Message::Complete, Message::Failed, Message::Conflict}), Message::Conflict);
+  ASSERT_EQ(mDialog->pendingConflicts().size(), 1u);
+  EXPECT_EQ(mDialog->pendingConflicts()[0].local.slotNumber, 1);
+  call("crossSave_conflictSolution", {VScaleformValue(0)});
+  ASSERT_EQ(runUntilState({Message::Complete, Message::Failed}), Message::Complete);
+  EXPECT_EQ(mBackend.serviceRequestCount(".GetUploadUrlRequest"), uploads);
+  EXPECT_EQ(mBackend.serviceRequestCount(".GetUploadedRequest"), downloads + 1);
+  EXPECT_TRUE(slotBytes(0) == shared);
+  EXPECT_TRUE(slotBytes(1) == other);
+  EXPECT_EQ(knownSlots(), (std::vector<int>{0, 1}));
 }
 
 TEST_F(CloudSaveSyncTest, AnAbsentBackendFailsTheSyncAfterFiveSeconds) {
@@ -461,6 +529,33 @@ TEST_F(CloudSaveSyncTest, TutorialsAndAchievementsMergeWithoutInflating) {
   EXPECT_EQ(stored[9]["unlocked"], 1);
 }
 
+// The storefront follows a synchronisation both ways: what another device unlocked and saw reaches
+// this device's storefront statistics and the profile kept in its remote storage, and an
+// achievement only this device's storefront held reaches the other device's.
+TEST_F(CloudSaveSyncTest, ASyncCarriesAchievementsAndTutorialsIntoTheStorefront) {
+  const auto achievedOnStorefront = [this] {
+    return nlohmann::json::parse(OrvantaTest::readFile(mFolder + "remote/userstats.json"))["achieved"].get<std::vector<std::string>>();
+  };
+  useDevice("A");
+  mProfile->unlockAchievement(9);
+  mProfile->setTutorialShown(3);
+  registerAccount("pilot");
+  std::filesystem::create_directories(mHome.path() + "B/remote");
+  OrvantaTest::writeFile(mHome.path() + "B/remote/userstats.json", R"({"achieved": ["Burn"]})");
+  useDevice("B");
+  logIn("pilot");
+  EXPECT_EQ(achievedOnStorefront(), (std::vector<std::string>{"Burn", "Dreadnaught"}));
+  useDevice("B");  // the profile as the storefront's remote storage keeps it, before its statistics arrive
+  EXPECT_TRUE(mProfile->isTutorialShown(3));
+  EXPECT_TRUE(mProfile->isAchievementUnlocked(9));
+  EXPECT_TRUE(mProfile->isAchievementUnlocked(4));
+
+  useDevice("A");
+  EXPECT_EQ(manualSync(), Message::Complete);
+  EXPECT_TRUE(mProfile->isAchievementUnlocked(4));
+  EXPECT_EQ(achievedOnStorefront(), (std::vector<std::string>{"Burn", "Dreadnaught"}));
+}
+
 TEST_F(CloudSaveSyncTest, NeitherThePasswordNorTheSecretNorAOneTimeUrlReachesTheLog) {
   useDevice("A");
   putSlot(0, save(1, "Quiet", 1.0));
@@ -503,4 +598,121 @@ TEST_F(CloudSaveSyncTest, TheMenusCrossSaveButtonOpensTheDialog) {
   EXPECT_FALSE(account.args.at(1).GetArrayElement(0).GetBool());  // no automatic synchronisation
   EXPECT_STREQ(account.args.at(1).GetArrayElement(1).GetString(), "pilot");
   menu.unloadScene();
+}
+
+namespace {
+
+// The program itself on a device's storage folder: the system manager starts, reads the options and
+// the profile found there and loads the main menu, as at every start.
+class MenuLoadSyncTest : public CloudSaveSyncTest {
+protected:
+  void SetUp() override {
+    CloudSaveSyncTest::SetUp();
+    mSearchPaths = Vision::File.GetSearchPaths();
+    Vision::File.RemoveAllSearchPaths();
+    Vision::File.AddSearchPath(ORVANTA_DATA_DIR);
+    Vision::Video.Init();
+    ASSERT_EQ(VisVideo_cl::ChangeScreenResolution(1280, 720, true, 0), 1);
+    // Records are still used after the program has shut down.
+    mProtobufShutdown = SystemManager::ShutdownProtobufLibrary;
+    SystemManager::ShutdownProtobufLibrary = [] {};
+  }
+  void TearDown() override {
+    stopProgram();
+    SystemManager::ShutdownProtobufLibrary = mProtobufShutdown;
+    Vision::Video.DeInit();
+    Vision::File.RemoveAllSearchPaths();
+    for (const std::string& path : mSearchPaths) Vision::File.AddSearchPath(path.c_str());
+    CloudSaveSyncTest::TearDown();
+  }
+
+  VScaleformMovieInstance& startProgram() {
+    closeDevice();
+    EXPECT_TRUE(SteamAPI_Init());
+    SystemManager::CreateSystemManager("en");
+    mProgramRunning = true;
+    return *SystemManager::Get().getMovie();
+  }
+  void stopProgram() {
+    if (!mProgramRunning) return;
+    SystemManager::DestroySystemManager();
+    SteamAPI_Shutdown();
+    mProgramRunning = false;
+  }
+  // Frames with real time between them, for `seconds` of real time or until the condition holds.
+  bool frames(float seconds, const std::function<bool()>& until = [] { return false; }) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (until()) return true;
+      Quill::Farlane::Game::UpdateSceneBeginSignal.emit(0.016f);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return until();
+  }
+  static std::vector<const VScaleformMovieInstance::InvokeRecord*> invokes(VScaleformMovieInstance& movie,
+                                                                          const std::string& path) {
+    std::vector<const VScaleformMovieInstance::InvokeRecord*> found;
+    for (const auto& record : movie.GetInvokes())
+      if (record.path == path) found.push_back(&record);
+    return found;
+  }
+  static bool slotListShows(VScaleformMovieInstance& movie, const std::string& text) {
+    for (const auto* record : invokes(movie, "_root.guiManager.mainmenuSetSlotData")) {
+      const VScaleformValue& slots = record->args.at(0);
+      for (unsigned i = 0; i < slots.GetArraySize(); ++i)
+        if (slots.GetArrayElement(i).IsString() && std::string(slots.GetArrayElement(i).GetString()).find(text) != std::string::npos)
+          return true;
+    }
+    return false;
+  }
+
+  std::vector<std::string> mSearchPaths;
+  void (*mProtobufShutdown)() = nullptr;
+  bool mProgramRunning = false;
+};
+
+}  // namespace
+
+// With automatic synchronisation off the menu's load asks the backend nothing; once the player
+// turns it on in the dialog, the next start synchronises unseen: the cloud's slot comes down, the
+// counter is stored and the menu's slot list shows it, without the dialog ever opening.
+TEST_F(MenuLoadSyncTest, TheMenuSynchronisesUnseenWhenItLoadsOnlyWithAutomaticSyncOn) {
+  const std::string cloud = save(21, "Albatross", 6.0);
+  useDevice("A");
+  registerAccount("pilot");
+  useDevice("B");
+  logIn("pilot");
+  useDevice("A");
+  putSlot(1, cloud);
+  mProfile->deleteSaveSlot(4);  // empty, but the synchronisation compares the slots
+  ASSERT_EQ(manualSync(), Message::Complete);
+  useDevice("B");
+  const int logins = mBackend.serviceRequestCount(".AuthenticationRequest");
+  const int counterTests = mBackend.serviceRequestCount("SAVE_GET_COUNTER");
+
+  VScaleformMovieInstance* movie = &startProgram();
+  frames(1.0f);
+  EXPECT_EQ(mBackend.serviceRequestCount(".AuthenticationRequest"), logins);
+  EXPECT_EQ(mBackend.serviceRequestCount("SAVE_GET_COUNTER"), counterTests);
+  EXPECT_TRUE(invokes(*movie, "_root.guiManager.crossSave_setState").empty());
+  EXPECT_FALSE(hasSlot(1));
+
+  // The dialog's switch, as the player flips it; the options file keeps it.
+  const VScaleformValue on[1] = {VScaleformValue(true)};
+  VOnExternalInterfaceCall flip(movie, "crossSave_changedAutoSync", on, 1);
+  Quill::Farlane::Game::ScaleformSignal.emit(flip);
+  stopProgram();
+
+  movie = &startProgram();
+  ASSERT_TRUE(frames(10.0f, [&] { return slotListShows(*movie, "Albatross"); }));
+  EXPECT_EQ(mBackend.serviceRequestCount(".AuthenticationRequest"), logins + 1);
+  EXPECT_TRUE(slotBytes(1) == cloud);
+  PlayerProfileImpl* profile = PlayerProfileImpl::Get();
+  ASSERT_NE(profile, nullptr);
+  EXPECT_EQ(profile->saveSyncCounter(), static_cast<std::uint32_t>(mBackend.saveCounter("pilot")));
+  ASSERT_EQ(profile->knownRemoteSlots().size(), 1u);
+  EXPECT_EQ(profile->knownRemoteSlots()[0].slotNumber, 1);
+  for (const auto* show : invokes(*movie, "_root.guiManager.crossSave_Show")) EXPECT_FALSE(show->args.at(0).GetBool());
+  for (const auto* state : invokes(*movie, "_root.guiManager.crossSave_setState"))
+    EXPECT_NE(state->args.at(0).GetInt(), Message::Failed);
 }
