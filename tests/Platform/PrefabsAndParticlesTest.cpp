@@ -60,6 +60,9 @@ TEST(PrefabFormat, RejectsMalformedFilesNamingTheLine) {
       {"vprefab 1\nentity file=f\n", "p:2: \"file\" does not apply to entity"},
       {"vprefab 1\n# no file\neffect key=e\n", "p:3: an effect needs file=<effect file>"},
       {"vprefab 1\n  entity\nentity\n", "p:3: top-level objects must share the first object's indentation"},
+      {"vprefab 1\nentity\n  component Speed=2\n", "p:3: a component needs class=<component class>"},
+      {"vprefab 1\ncomponent class=C\n", "p:2: a component belongs to the object above it"},
+      {"vprefab 1\nentity\n  component class=C\n    object\n", "p:4: a component holds no objects"},
   };
   for (const auto& c : cases) {
     std::string error;
@@ -220,4 +223,51 @@ TEST_F(PrefabFixture, AnEffectFileGoneBeforeInstantiationTakesBackTheHalfMadeIns
   EXPECT_FALSE(prefab->Instantiate(info));
   EXPECT_TRUE(info.m_Instances.empty());
   EXPECT_EQ(Vision::Game.GetObjectCount(), 0);
+}
+
+namespace {
+
+// A component a prefab can name: it keeps the properties it was given, and takes only "Speed".
+struct ProbeComponent : IVObjectComponent {
+  static VType sType;
+  const VType* GetTypeId() const override { return &sType; }
+  bool SetVariable(const char* name, const char* value) override {
+    if (std::string(name) != "Speed") return false;
+    speed = value;
+    return true;
+  }
+  std::string speed;
+};
+VType ProbeComponent::sType{nullptr, "ProbeComponent", "IVObjectComponent"};
+
+}  // namespace
+
+TEST_F(PrefabFixture, ComponentsGoOnTheirObjectWithTheirPropertiesAndUnknownOnesAreLeftOut) {
+  Vision::RegisterComponentFactory(&ProbeComponent::sType, []() -> IVObjectComponent* { return new ProbeComponent(); });
+  std::vector<std::string> log;
+  hkvLog::SetListener([&](hkvLog::Level, const std::string& text) { log.push_back(text); });
+  write("prefabs/machines.vprefab",
+        "vprefab 1\n"
+        "entity key=pump\n"
+        "  component class=ProbeComponent Speed=fast Colour=red\n"
+        "  entity key=valve\n"
+        "    component class=GoneComponent\n"
+        "  object key=after\n");
+  VPrefabInstanceInfo info;
+  info.m_bOutputInstances = info.m_bOutputChildren = true;
+  ASSERT_TRUE(prefabs.LoadPrefab("prefabs/machines.vprefab")->Instantiate(info));
+  hkvLog::SetListener(nullptr);
+  Vision::UnregisterComponentFactory(&ProbeComponent::sType);
+
+  ASSERT_EQ(info.m_Instances.size(), 3u) << "components are no objects";
+  auto* probe = static_cast<ProbeComponent*>(info.m_Instances[0]->GetComponentOfType(&ProbeComponent::sType));
+  ASSERT_NE(probe, nullptr);
+  EXPECT_EQ(probe->GetOwner(), info.m_Instances[0]);
+  EXPECT_EQ(probe->speed, "fast");
+  EXPECT_EQ(info.m_Instances[1]->GetComponentCount(), 0);
+  EXPECT_EQ(info.m_Instances[2]->GetParent(), info.m_Instances[0]) << "the objects after a component keep their place";
+  EXPECT_EQ(log, (std::vector<std::string>{
+                     "Prefab prefabs/machines.vprefab: component ProbeComponent does not take Colour=red",
+                     "Prefab prefabs/machines.vprefab: no component class GoneComponent"}));
+  EXPECT_EQ(Vision::CreateComponent("ProbeComponent"), nullptr) << "gone with its factory";
 }

@@ -69,6 +69,13 @@ library \\Shaders\\quill_basic.ShaderLib
 surface name=wall base=textures/stations/wall_vr_A.tga lightmap=textures/stations/room_lm_A.tga effect=room
 surface name=floor base=textures/stations/floor.tga lightmap=textures/stations/room_lm_A.tga effect=room
 """)
+write("models/stations/idle_machine.model", """vmodel 1
+library \\Shaders\\quill_basic.ShaderLib
+surface name=machine base=textures/stations/floor.tga effect=plain
+sequence idle length=2.0
+sequence work length=3.0
+sequence service length=4.0
+""")
 for letter in "abcd":
     write(f"textures/spacestation/spacestation_{letter}.tga", flat(40 * "abcd".index(letter), 120, 160))
     write(f"textures/spacestation/spacestation_{letter}_ring.tga", flat(40 * "abcd".index(letter), 160, 120))
@@ -160,10 +167,23 @@ entity key={name} model={PROP}
 {extra}""")
 
 
+def machine(key, animations):
+    """Idle machinery: it plays its animations at random, with their chances and repetitions,
+    while its room is shown."""
+    slots = " ".join(f"Animation[{i}]={name} Chance[{i}]={chance} Repetitions[{i}]={repetitions}"
+                     for i, (name, chance, repetitions) in enumerate(animations))
+    return (f"  entity key={key} model=models/stations/idle_machine.model\n"
+            f"    component class=RandomAnimationComponent {slots}\n")
+
+
 room("jobagency", "The job agency.", "")
-room("merchant", "The merchant.", "")
-room("bulletinbar", "The bar with the mission board.", "")
-room("shipyard", "The ship yard: the ship stands at shippos.", f"  entity key=shippos model={PROP} position=0,20,0\n")
+room("merchant", "The merchant with its cargo loader.",
+     machine("cargo_loader", [("idle", 3, 2), ("work", 1, 1)]))
+room("bulletinbar", "The bar with the mission board and its drinks dispenser.",
+     machine("drinks_dispenser", [("idle", 4, 1), ("service", 1, 1)]))
+room("shipyard", "The ship yard: the ship stands at shippos; the crane idles above it.",
+     f"  entity key=shippos model={PROP} position=0,20,0\n" +
+     machine("yard_crane", [("idle", 2, 3), ("work", 2, 1), ("service", 1, 1)]))
 room("interieur", "The station's entry hall: the camera flies from cam_start to cam_end.",
      f"  entity key=cam_start model={PROP} position=0,-40,5\n  entity key=cam_end model={PROP} position=0,-10,2\n"
      f"  entity key=shipyard model={PROP}\n  entity key=noshipyard model={PROP}\n")

@@ -1,5 +1,6 @@
 #include "host/GameWorldSession.h"
 
+#include "host/FadingSoundEvent.h"
 #include "host/UISync.h"
 #include "framework/LocaDatabase.h"
 #include "scripting/LuaQuest.h"
@@ -43,6 +44,8 @@ GameWorldSession::GameWorldSession(std::unique_ptr<GameWorld> world) : mWorld(st
   mOrbitLeftCallback.bind<&GameWorldSession::onOrbitLeft>(this);
   mOrbitEnteredCallback.connect(mWorld->mPlayerShip.mOrbitEnteredSignal);
   mOrbitLeftCallback.connect(mWorld->mPlayerShip.mOrbitLeftSignal);
+  // Sound fades (ambience, station rooms, intercom) advance with this world's updates.
+  FadingSoundEvent::WorldUpdateSignal = &mWorld->mUpdateSignal;
   // The running game of the scripts' module functions.
   Scripting::ScriptGame game;
   game.world = mWorld.get();
@@ -60,6 +63,7 @@ GameWorldSession::~GameWorldSession() {
   mOrbitEnteredCallback.disconnectAll();
   mOrbitLeftCallback.disconnectAll();
   Scripting::unbindScriptGame(mWorld.get());
+  if (FadingSoundEvent::WorldUpdateSignal == &mWorld->mUpdateSignal) FadingSoundEvent::WorldUpdateSignal = nullptr;
   mWorld.reset();
 }
 

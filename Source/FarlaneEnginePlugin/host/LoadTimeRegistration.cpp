@@ -63,15 +63,21 @@ static const bool sRow18 = (OrvantaOptions::Options::default_instance(), true);
 static ActionRow<RegisterGameSparksCheat> sRow19;
 static ActionRow<StartupGameSparksCheat> sRow20;
 // 21: profile records (save schema)
-// 22: component type RandomAnimationComponent and its variable list
+// 22: component type RandomAnimationComponent, its variable list and its factory (prefabs put it
+// on idle machinery)
 VType RandomAnimationComponent::sType{&gFarlaneModule, "RandomAnimationComponent", "IVObjectComponent"};
 namespace {
 struct RandomAnimationVarListRow {
   RandomAnimationVarListRow() {
     RandomAnimationComponent::sVarList = new VisVariableList_cl;
     RandomAnimationComponent_BuildVarList(RandomAnimationComponent::sVarList);
+    Vision::RegisterComponentFactory(&RandomAnimationComponent::sType,
+                                     []() -> IVObjectComponent* { return new RandomAnimationComponent(); });
   }
-  ~RandomAnimationVarListRow() { RandomAnimationComponent_DeInitVarList(nullptr); }
+  ~RandomAnimationVarListRow() {
+    Vision::UnregisterComponentFactory(&RandomAnimationComponent::sType);
+    RandomAnimationComponent_DeInitVarList(nullptr);
+  }
 };
 }  // namespace
 static RandomAnimationVarListRow sRow22;

@@ -21,7 +21,11 @@ constexpr int Parts = AppearancePart::NumberOfParts;
 constexpr int PlayerCrewSlots = 8;
 const hkvVec3 kBodyOrientation{180.0f, 0.0f, 0.0f};
 
-AppearanceIdentity appearanceOf(const FarlaneBase::FigureIdentity& identity) {
+bool alive(const VisObject3D_cl* object) { return object && Vision::Game.Contains(object); }
+
+}  // namespace
+
+AppearanceIdentity CharacterEntityConstructionKit::appearanceOf(const FarlaneBase::FigureIdentity& identity) {
   AppearanceIdentity a;
   a.mId = identity.mId;
   a.mLookValue = identity.mLookValue;
@@ -31,10 +35,6 @@ AppearanceIdentity appearanceOf(const FarlaneBase::FigureIdentity& identity) {
   a.mUniqueIndex = identity.mUniqueIndex;
   return a;
 }
-
-bool alive(const VisObject3D_cl* object) { return object && Vision::Game.Contains(object); }
-
-}  // namespace
 
 CharacterEntityConstructionKit::CharacterEntityConstructionKit(AsyncPrefabLoader& loader,
                                                                ModelPreviewComponent::FrameSignal* frameSignal)

@@ -77,6 +77,8 @@ public:
   // Drops cached characters; with keepCrew those of the player's employed crew stay.
   void releaseCachedCharacters(bool keepCrew);
   void setPlayer(FarlaneBase::Player* player) { mPlayer = player; }
+  // What of a character's identity the catalogue draws its look from.
+  static AppearanceIdentity appearanceOf(const FarlaneBase::FigureIdentity& identity);
 
   // Texture 0 of the entity's first surface; a null entity is ignored.
   static void applyTexture(VisBaseEntity_cl* entity, const char* texturePath);

@@ -14,28 +14,33 @@ namespace Quill::Farlane {
 
 void makeGamePresentation(GameSession& world, GamePresentation& presentation) {
   GameManager* manager = GameManager::Find();
+  SystemManager* system = SystemManager::Find();
+  InputManager* input = system ? &system->getInputManager() : nullptr;
   // Camera, crew figures and ambience first: the ship follows the camera and re-hangs the figures.
   makeCrewPresentation(world, presentation);
   auto* camera = dynamic_cast<GameStateCamera*>(presentation.camera.get());
   auto* crew = dynamic_cast<CrewPresentation*>(presentation.crewFigures.get());
   // The stations before the ship: it docks at them.
-  SpaceStationManager* stations = makeSpacePresentation(world, presentation, camera);
+  SpaceServices services;
+  services.states = manager ? &manager->getStateMachine() : nullptr;
+  services.loader = manager ? &manager->getPrefabLoader() : nullptr;
+  services.input = input;
+  SpaceStationManager* stations = makeSpacePresentation(world.gameWorld(), presentation, camera, services);
   ShipScene scene;
   scene.camera = camera;
   scene.stations = stations;
   scene.crewFigures = crew ? crew->manager() : nullptr;
   scene.clock = world.clock();
   scene.player = world.player();
-  scene.states = manager ? &manager->getStateMachine() : nullptr;
-  scene.loader = manager ? &manager->getPrefabLoader() : nullptr;
+  scene.states = services.states;
+  scene.loader = services.loader;
   scene.shipScreenOpen = [] { return UISync::mRegistry[UISyncType::PlayerShip] != nullptr; };
   scene.passengerDresser = crew ? crew->passengers() : nullptr;
   scene.passengerIsFemale = &PassengerFigures::isFemale;
   auto ship = std::make_unique<PlayerShip>(scene);
   // The figures know the ship before it is bound: binding announces the passengers aboard.
   if (crew) crew->showInShip(*ship);
-  SystemManager* system = SystemManager::Find();
-  ship->connectGame(system ? &system->getInputManager() : nullptr, &world.fightStartedSignal(),
+  ship->connectGame(input, &world.fightStartedSignal(),
                     &world.fightEndedSignal());
   ship->setShip(world.playerShip());
   if (camera) camera->connectShipModel(ship->mModelLoadedSignal);

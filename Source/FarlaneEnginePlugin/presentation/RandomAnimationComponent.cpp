@@ -4,6 +4,9 @@
 #include "presentation/AnimationComponents.h"
 #include "presentation/AnimationSetPlayer.h"
 
+#include "Platform/engine/TextFormat.h"
+
+#include <cstdlib>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -49,6 +52,38 @@ void RandomAnimationComponent::Serialize(VArchive& archive) {
   archive << ArchiveVersion;
   for (int i = 0; i < Slots; ++i)
     archive << Animation[i] << Chance[i] << static_cast<std::uint32_t>(Repetitions[i]) << SFX[i];
+}
+
+bool RandomAnimationComponent::SetVariable(const char* name, const char* value) {
+  if (!name || !value) return false;
+  const std::string property(name);
+  const auto integer = [&](std::int32_t& out) {
+    char* end = nullptr;
+    const long parsed = std::strtol(value, &end, 10);
+    if (end == value || *end != '\0') return false;
+    out = static_cast<std::int32_t>(parsed);
+    return true;
+  };
+  const auto text = [&](VString& out) {
+    out = value;
+    return true;
+  };
+  if (property == "OverrideAnim") return text(OverrideAnim);
+  if (property == "OverrideSFX") return text(OverrideSFX);
+  if (property == "OverrideRepetitions") return integer(OverrideRepetitions);
+  // "<Name>[<slot>]"
+  const std::size_t open = property.find('[');
+  if (open == std::string::npos || property.back() != ']') return false;
+  const std::string base = property.substr(0, open);
+  const std::string index = property.substr(open + 1, property.size() - open - 2);
+  if (index.empty() || index.find_first_not_of("0123456789") != std::string::npos || index.size() > 2) return false;
+  const int slot = std::stoi(index);
+  if (slot >= Slots) return false;
+  if (base == "Animation") return text(Animation[slot]);
+  if (base == "SFX") return text(SFX[slot]);
+  if (base == "Repetitions") return integer(Repetitions[slot]);
+  if (base == "Chance") return VTextFormat::ParseFloat(value, Chance[slot]);
+  return false;
 }
 
 void RandomAnimationComponent::update(float /*dt*/) {

@@ -39,6 +39,9 @@ public:
   void MessageFunction(int, void*, void*) override {}
   // The slots; the override properties are editor-only and stay out.
   void Serialize(VArchive& archive);
+  // An editor property by its name ("Animation[3]", "Chance[3]", "OverrideSFX", ...) from its
+  // text, as a prefab gives it; false for an unknown name, a slot outside 0..19 or a bad number.
+  bool SetVariable(const char* name, const char* value) override;
 
   void update(float dt);
   void pickAnimation();

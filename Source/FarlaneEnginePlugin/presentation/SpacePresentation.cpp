@@ -8,9 +8,6 @@
 #include "presentation/SolarTravellerMarkerPool.h"
 #include "presentation/SpaceStationManager.h"
 
-#include "host/GameManager.h"
-#include "host/SystemManager.h"
-
 #include "simulation/world/GameWorld.h"
 
 namespace Quill::Farlane {
@@ -75,19 +72,17 @@ void TravellerMarkers::setMarkerHovered(SolarTravellerMarker* marker, bool hover
   marker->updateTrajectoryAlpha();
 }
 
-SpaceStationManager* makeSpacePresentation(GameSession& world, GamePresentation& presentation, GameStateCamera* camera) {
-  FarlaneBase::GameWorld* gameWorld = world.gameWorld();
+SpaceStationManager* makeSpacePresentation(FarlaneBase::GameWorld* gameWorld, GamePresentation& presentation,
+                                           GameStateCamera* camera, const SpaceServices& services) {
   if (!gameWorld) return nullptr;
-  GameManager* manager = GameManager::Find();
-  SystemManager* system = SystemManager::Find();
   auto ship = std::make_unique<PlayerShipPlacement>();
   SpaceScene scene;
   scene.world = gameWorld;
-  scene.states = manager ? &manager->getStateMachine() : nullptr;
-  scene.loader = manager ? &manager->getPrefabLoader() : nullptr;
+  scene.states = services.states;
+  scene.loader = services.loader;
   scene.camera = camera;
   scene.ship = ship.get();
-  scene.clicks = system ? &system->getInputManager().mClickSignal : nullptr;
+  scene.clicks = services.input ? &services.input->mClickSignal : nullptr;
 
   auto stations = std::make_unique<SpaceStationManager>(scene);
   stations->setShip(std::move(ship));
@@ -95,7 +90,7 @@ SpaceStationManager* makeSpacePresentation(GameSession& world, GamePresentation&
   if (camera) camera->setAnchorSource(stations.get());
   auto solarMap = std::make_unique<SolarMap>(scene);
   presentation.travellerMarkers =
-      std::make_unique<TravellerMarkers>(scene, solarMap.get(), system ? &system->getInputManager() : nullptr);
+      std::make_unique<TravellerMarkers>(scene, solarMap.get(), services.input);
   auto galaxyMap = std::make_unique<GalaxyMap>(scene);
   galaxyMap->mResearchCallback.connect(gameWorld->mResearchFinishedSignal);
   presentation.solarMap = std::move(solarMap);

@@ -9,6 +9,7 @@
 #include <memory>
 
 namespace Quill::FarlaneBase {
+class GameWorld;
 class PlanetaryObject;
 class SolarTraveller;
 }  // namespace Quill::FarlaneBase
@@ -47,10 +48,19 @@ private:
   SolarViewPickSource mPickSource;
 };
 
-// Builds the maps, markers and station manager of a game into the presentation; nothing for a
-// world that is no GameWorld. Returns the station manager (null when none was built) so that the
-// player ship can dock at it.
-SpaceStationManager* makeSpacePresentation(GameSession& world, GamePresentation& presentation, GameStateCamera* camera);
+// What of the running game the maps, markers and stations use besides the world; the game's
+// presentation maker hands them in (a missing one leaves out what depends on it).
+struct SpaceServices {
+  QuillBase::GameStateMachine* states = nullptr;
+  AsyncPrefabLoader* loader = nullptr;
+  InputManager* input = nullptr;
+};
+
+// Builds the maps, markers and station manager of a game into the presentation; nothing without
+// a world. Returns the station manager (null when none was built) so that the player ship can dock
+// at it.
+SpaceStationManager* makeSpacePresentation(FarlaneBase::GameWorld* world, GamePresentation& presentation,
+                                           GameStateCamera* camera, const SpaceServices& services);
 // Once the player ship exists: the stations dock and place it, the planets keep clear of it.
 void joinPlayerShip(GamePresentation& presentation, PlayerShip* ship);
 

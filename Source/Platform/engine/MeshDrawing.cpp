@@ -79,30 +79,5 @@ void VisRenderLoopHelper_cl::EndMeshRendering() { Vision::MeshDrawing.mInMesh = 
 
 bool Vision::Project2D(const hkvVec3& world, float& x, float& y) {
   VisRenderContext_cl* context = VisRenderer_cl::GetMainRenderContext();
-  const float width = static_cast<float>(Vision::Video.GetXRes());
-  const float height = static_cast<float>(Vision::Video.GetYRes());
-  if (!context || width <= 0.0f || height <= 0.0f) return false;
-  const VisContextCamera_cl& camera = *context->GetCamera();
-  const hkvVec3 eye = camera.GetPosition();
-  const hkvVec3 forward = camera.GetDirection();
-  const hkvVec3 up = camera.GetUp();
-  const hkvVec3 d{world.x - eye.x, world.y - eye.y, world.z - eye.z};
-  const float depth = d.x * forward.x + d.y * forward.y + d.z * forward.z;
-  if (depth == 0.0f) return false;
-  const hkvVec3 right{forward.y * up.z - forward.z * up.y, forward.z * up.x - forward.x * up.z,
-                      forward.x * up.y - forward.y * up.x};
-  float fovX = 0.0f, fovY = 0.0f;
-  context->GetFOV(fovX, fovY);
-  constexpr float HalfDegree = 0.5f * 3.14159265f / 180.0f;
-  float halfWidth = std::tan(fovX * HalfDegree);
-  float halfHeight = halfWidth * height / width;
-  if (fovY > 0.0f) {
-    halfHeight = std::tan(fovY * HalfDegree);
-    if (fovX <= 0.0f) halfWidth = halfHeight * width / height;
-  }
-  const float sx = (d.x * right.x + d.y * right.y + d.z * right.z) / depth / halfWidth;
-  const float sy = (d.x * up.x + d.y * up.y + d.z * up.z) / depth / halfHeight;
-  x = (sx + 1.0f) * 0.5f * width;
-  y = (1.0f - sy) * 0.5f * height;
-  return true;
+  return context && context->Project2D(world, x, y, true);
 }

@@ -98,8 +98,8 @@ public:
 
 namespace Vision {
 extern VisMeshDrawing MeshDrawing;
-// The game's projection of a world point through the main render context's camera. Unlike the
-// context's own it does not refuse points behind the camera (they come out mirrored); false only
-// without a video size or for a point in the camera's plane.
+// The game's projection of a world point through the main render context's camera: the
+// context's own, except that points behind the camera come out mirrored instead of refused; false
+// without a main context or video size, or for a point in the camera's plane.
 bool Project2D(const hkvVec3& world, float& x, float& y);
 }

@@ -46,6 +46,7 @@ std::unique_ptr<VPrefab> VPrefab::Parse(const std::string& text, const std::stri
     else if (line.keyword == "object") d.kind = Kind::Object;
     else if (line.keyword == "effect") d.kind = Kind::Effect;
     else if (line.keyword == "sound") d.kind = Kind::Sound;
+    else if (line.keyword == "component") d.kind = Kind::Component;
     else return fail("unknown object kind \"" + line.keyword + "\"");
     for (const std::string& word : line.words) {
       size_t eq = word.find('=');
@@ -53,6 +54,11 @@ std::unique_ptr<VPrefab> VPrefab::Parse(const std::string& text, const std::stri
       std::string value = eq == std::string::npos ? "" : word.substr(eq + 1);
       if (eq == std::string::npos || value.empty()) return fail("expected name=value, found \"" + word + "\"");
       bool ok = true;
+      if (d.kind == Kind::Component) {
+        if (name == "class") d.componentClass = value;
+        else d.properties.emplace_back(name, value);
+        continue;
+      }
       if (name == "key") d.key = value;
       else if (name == "position") ok = parseVec3(value, d.position);
       else if (name == "orientation") ok = parseVec3(value, d.orientation);
@@ -68,7 +74,11 @@ std::unique_ptr<VPrefab> VPrefab::Parse(const std::string& text, const std::stri
     if (d.kind == Kind::Effect && d.effectFile.empty()) return fail("an effect needs file=<effect file>");
     if (d.kind == Kind::Sound && d.soundEvent.empty()) return fail("a sound needs event=<group path>");
     if (d.kind == Kind::Sound && d.soundProject.empty()) d.soundProject = "audio/audio";
+    if (d.kind == Kind::Component && d.componentClass.empty()) return fail("a component needs class=<component class>");
     while (!open.empty() && open.back().first >= line.indent) open.pop_back();
+    if (d.kind == Kind::Component && open.empty()) return fail("a component belongs to the object above it");
+    if (!open.empty() && objects[static_cast<size_t>(open.back().second)].kind == Kind::Component)
+      return fail("a component holds no objects");
     if (open.empty() && !objects.empty() && line.indent != lines.front().indent)
       return fail("top-level objects must share the first object's indentation");
     d.parent = open.empty() ? -1 : open.back().second;
@@ -91,6 +101,23 @@ std::unique_ptr<VPrefab> VPrefab::Parse(const std::string& text, const std::stri
   return std::make_unique<VPrefab>(fileName, std::move(objects), flags);
 }
 
+void VPrefab::addComponent(const ObjectDesc& d, VisObject3D_cl* owner) const {
+  IVObjectComponent* component = Vision::CreateComponent(d.componentClass.c_str());
+  if (!component) {
+    hkvLog::Error("Prefab %s: no component class %s", mFileName.c_str(), d.componentClass.c_str());
+    return;
+  }
+  for (const auto& [name, value] : d.properties)
+    if (!component->SetVariable(name.c_str(), value.c_str()))
+      hkvLog::Error("Prefab %s: component %s does not take %s=%s", mFileName.c_str(), d.componentClass.c_str(),
+                    name.c_str(), value.c_str());
+  if (!owner || !owner->AddComponent(component)) {
+    hkvLog::Error("Prefab %s: object %s refuses component %s", mFileName.c_str(), owner ? owner->GetObjectKey() : "",
+                  d.componentClass.c_str());
+    delete component;
+  }
+}
+
 bool VPrefab::Instantiate(VPrefabInstanceInfo& info) const {
   info.m_Instances.clear();
   if (mResourceFlags & VRESOURCEFLAG_ISMISSING) return false;
@@ -98,6 +125,11 @@ bool VPrefab::Instantiate(VPrefabInstanceInfo& info) const {
   const hkvMat3& s = info.m_InstanceScaling;
   std::vector<VisObject3D_cl*> created;
   for (const ObjectDesc& d : mObjects) {
+    if (d.kind == Kind::Component) {
+      addComponent(d, created[static_cast<size_t>(d.parent)]);
+      created.push_back(nullptr);  // keeps the indices of the objects after it
+      continue;
+    }
     VisObject3D_cl* object = nullptr;
     if (d.kind == Kind::Effect) {
       VisParticleEffectFile_cl* file = VisParticleGroupManager_cl::GlobalManager().LoadFromFile(d.effectFile.c_str());
@@ -170,4 +202,24 @@ VPrefab* VPrefabManager::LoadPrefab(const char* fileName) {
   VPrefab* loaded = prefab.get();
   mPrefabs[fileName] = std::move(prefab);
   return loaded;
+}
+
+namespace {
+std::map<std::string, Vision::ComponentCreator>& componentFactories() {
+  static std::map<std::string, Vision::ComponentCreator> factories;
+  return factories;
+}
+}  // namespace
+
+void Vision::RegisterComponentFactory(const VType* type, ComponentCreator create) {
+  if (type && create) componentFactories()[type->GetClassName()] = create;
+}
+
+void Vision::UnregisterComponentFactory(const VType* type) {
+  if (type) componentFactories().erase(type->GetClassName());
+}
+
+IVObjectComponent* Vision::CreateComponent(const char* className) {
+  const auto found = className ? componentFactories().find(className) : componentFactories().end();
+  return found == componentFactories().end() ? nullptr : found->second();
 }

@@ -48,7 +48,7 @@ void VisRenderContext_cl::SetFOV(float fovX, float fovY) {
   mFovY = fovY;
 }
 
-bool VisRenderContext_cl::Project2D(const hkvVec3& world, float& x, float& y) const {
+bool VisRenderContext_cl::Project2D(const hkvVec3& world, float& x, float& y, bool behindToo) const {
   float width = static_cast<float>(Vision::Video.GetXRes());
   float height = static_cast<float>(Vision::Video.GetYRes());
   if (mTarget) {
@@ -61,7 +61,7 @@ bool VisRenderContext_cl::Project2D(const hkvVec3& world, float& x, float& y) co
   const hkvVec3 up = mCamera.GetUp();
   const hkvVec3 d{world.x - eye.x, world.y - eye.y, world.z - eye.z};
   const float depth = d.x * forward.x + d.y * forward.y + d.z * forward.z;
-  if (depth <= 0.0f) return false;
+  if (depth == 0.0f || (depth < 0.0f && !behindToo)) return false;
   const hkvVec3 right{forward.y * up.z - forward.z * up.y, forward.z * up.x - forward.x * up.z,
                       forward.x * up.y - forward.y * up.x};
   // A vertical angle of 0 follows the horizontal one through the aspect ratio.

@@ -61,8 +61,9 @@ public:
   unsigned int GetRenderFilterMask() const { return mFilterMask; }
   bool IsDrawn(const VisBaseEntity_cl& entity) const { return (entity.GetVisibleBitmask() & mFilterMask) != 0; }
   // The screen point of a world point through this context's camera (the video size, or the
-  // target's size off screen); false behind the camera or without a size.
-  bool Project2D(const hkvVec3& world, float& x, float& y) const;
+  // target's size off screen); false behind the camera or without a size. With behindToo a point
+  // behind the camera comes out mirrored; only one in the camera's plane is refused.
+  bool Project2D(const hkvVec3& world, float& x, float& y, bool behindToo = false) const;
 
 private:
   std::vector<std::unique_ptr<VPostProcessingBaseComponent>> mComponents;

@@ -232,3 +232,28 @@ TEST(RandomAnimationVariables, ListsOverridesThenFourPropertiesPerSlot) {
   EXPECT_EQ(own.GetCount(), 0);
   EXPECT_NE(RandomAnimationComponent::sVarList, nullptr);
 }
+
+// A prefab gives the editor properties by name as text.
+TEST(RandomAnimationProperties, TakeTheEditorNamesAsTextAndRefuseWhatNoSlotHolds) {
+  RandomAnimationComponent component;
+  const struct {
+    const char* name;
+    const char* value;
+    bool taken;
+  } cases[] = {
+      {"Animation[0]", "spin", true},  {"Chance[0]", "2.5", true},        {"Repetitions[0]", "3", true},
+      {"SFX[19]", "props/hum", true},  {"OverrideAnim", "shake", true},   {"OverrideRepetitions", "4", true},
+      {"Animation[20]", "spin", false}, {"Chance[1]", "often", false},     {"Repetitions[1]", "3x", false},
+      {"Animation[]", "spin", false},  {"Animation[-1]", "spin", false},  {"Colour[0]", "red", false},
+      {"Animation", "spin", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(component.SetVariable(c.name, c.value), c.taken) << c.name << "=" << c.value;
+  EXPECT_EQ(component.Animation[0], "spin");
+  EXPECT_FLOAT_EQ(component.Chance[0], 2.5f);
+  EXPECT_EQ(component.Repetitions[0], 3);
+  EXPECT_EQ(component.SFX[19], "props/hum");
+  EXPECT_EQ(component.OverrideAnim, "shake");
+  EXPECT_EQ(component.OverrideRepetitions, 4);
+  EXPECT_FLOAT_EQ(component.Chance[1], 0.0f) << "a refused value leaves the slot";
+  EXPECT_EQ(component.Repetitions[1], 1);
+}

@@ -3,6 +3,8 @@
 
 #include "SpaceSceneFixture.h"
 
+#include "host/Game.h"
+#include "presentation/RandomAnimationComponent.h"
 #include "presentation/SceneTree.h"
 #include "presentation/SpaceStationManager.h"
 
@@ -126,6 +128,9 @@ TEST_F(SpaceStationTest, RoomsFollowTheStates) {
       if (r == Room::ShipYard) continue;  // not hidden by other states
       const unsigned int mask = manager.room(static_cast<Room::Enum>(r)).root()->GetVisibleBitmask();
       EXPECT_EQ(mask != 0, r == c.shownRoom) << c.name << " room " << r;
+      // The room's idle machinery plays only while the room is shown.
+      for (const RandomAnimationComponent* machine : manager.room(static_cast<Room::Enum>(r)).mAnimations)
+        EXPECT_EQ(machine->mEnabled, r == c.shownRoom ? 1 : 0) << c.name << " room " << r;
     }
   }
   EXPECT_EQ(ship.yardPlacements, 1);
@@ -134,6 +139,44 @@ TEST_F(SpaceStationTest, RoomsFollowTheStates) {
   EXPECT_EQ(manager.shipYardObject()->GetParent(), nullptr) << "shippos is taken out of its room";
   EXPECT_STREQ(manager.customsOfficer()->GetObjectKey(), "cop");
   EXPECT_EQ(manager.cameraAnchor(3), manager.room(Room::JobAgency).camera());
+}
+
+// The shipped rooms' machinery comes from their prefabs with the slots written there; it rests
+// while its room is hidden and plays once the room is shown.
+TEST_F(SpaceStationTest, IdleMachineryOfTheShippedRoomsPlaysOnlyWhileItsRoomIsShown) {
+  SpaceStationManager manager(scene());
+  manager.setCurrentStation(stationPlanet());
+  enter({GameState::PlayerShipDocked, GameState::ShipView});
+  const struct {
+    Room::Enum room;
+    const char* machine;
+    std::vector<std::pair<std::string, float>> slots;  // animation, chance
+  } rooms[] = {
+      {Room::Merchant, "cargo_loader", {{"idle", 3.0f}, {"work", 1.0f}}},
+      {Room::BulletinBar, "drinks_dispenser", {{"idle", 4.0f}, {"service", 1.0f}}},
+      {Room::ShipYard, "yard_crane", {{"idle", 2.0f}, {"work", 2.0f}, {"service", 1.0f}}},
+  };
+  for (const auto& r : rooms) {
+    SCOPED_TRACE(r.machine);
+    const std::vector<RandomAnimationComponent*>& machines = manager.room(r.room).mAnimations;
+    ASSERT_EQ(machines.size(), 1u);
+    RandomAnimationComponent* machine = machines.front();
+    EXPECT_STREQ(static_cast<VisObject3D_cl*>(machine->GetOwner())->GetObjectKey(), r.machine);
+    std::vector<std::pair<std::string, float>> slots;
+    for (int i = 0; i < RandomAnimationComponent::Slots && !machine->Animation[i].empty(); ++i)
+      slots.emplace_back(machine->Animation[i], machine->Chance[i]);
+    EXPECT_EQ(slots, r.slots);
+    EXPECT_EQ(machine->mEnabled, 0);
+    Quill::Farlane::Game::UpdateSceneBeginSignal.emit(0.1f);
+    EXPECT_TRUE(machine->currentAnimation().empty()) << "a hidden room's machine rests";
+  }
+  EXPECT_TRUE(manager.room(Room::JobAgency).mAnimations.empty());
+
+  enter({GameState::Trade});
+  RandomAnimationComponent* loader = manager.room(Room::Merchant).mAnimations.front();
+  EXPECT_EQ(loader->mEnabled, 1);
+  Quill::Farlane::Game::UpdateSceneBeginSignal.emit(0.1f);
+  EXPECT_FALSE(loader->currentAnimation().empty()) << "shown, it picks an animation";
 }
 
 TEST_F(SpaceStationTest, TheInteriorCameraFliesInFromOutsideAndStandsInsideComingBackFromARoom) {

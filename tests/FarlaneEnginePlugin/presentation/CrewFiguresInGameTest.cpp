@@ -1,0 +1,228 @@
+// The crew of a running game stands in the player ship as figures assembled from the shipped part
+// files: body, head, hair and eyegear as the appearance catalogue draws them from the member's
+// identity, the body in the uniform's texture, the hair in its palette colour. A new campaign game
+// starts without crew; its members come by hiring, and a loaded game's crew gets its figures when
+// the game starts. A fired member's figure goes; a dead one stays until the body is dismissed.
+#include "presentation/CrewPresentation.h"
+
+#include "../host/RunningGameTest.h"
+#include "host/GameWorldSession.h"
+#include "online/PlayerProfileImpl.h"
+#include "presentation/AppearanceCatalogue.h"
+#include "presentation/CharacterComponent.h"
+#include "presentation/PlayerShip.h"
+#include "simulation/crew/CrewMember.h"
+#include "simulation/crew/PresentedCharacter.h"
+#include "simulation/crew/ProfileGenerator.h"
+#include "simulation/world/GameWorld.h"
+
+#include "Platform/engine/Models.h"
+#include "Platform/engine/Shaders.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace Quill::Farlane;
+using Quill::FarlaneBase::CharacterProfile;
+using Quill::FarlaneBase::CrewMember;
+using Quill::FarlaneBase::GameWorld;
+using Quill::FarlaneBase::GenerationRequest;
+using Quill::FarlaneBase::PresentedCrewMember;
+
+constexpr int SaveSlot = 4;
+
+std::string stem(const std::string& path) { return std::filesystem::path(path).stem().string(); }
+
+class CrewFiguresInGameTest : public OrvantaTest::RunningGameTest {
+protected:
+  void SetUp() override {
+    RunningGameTest::SetUp();
+    Vision::File.AddSearchPath(ORVANTA_DATA_DIR);  // the shipped figure parts
+    GameSessionFactory::Installed = mPreviousFactory;  // the real world
+    PlayerProfileImpl::CreatePlayerProfile();
+    // What the figures should wear, drawn independently of the game's own kit.
+    catalogue.fillTable();
+    catalogue.buildPrefabPaths();
+    for (int palette : {0, 1}) {
+      VSmartPtr<VisBitmap_cl> bitmap(
+          VisBitmap_cl::LoadBitmapFromFile(CharacterEntityConstructionKit::HairPalettes[palette]));
+      ASSERT_TRUE(bitmap);
+      std::vector<std::uint32_t> row;
+      for (int x = 0; x < bitmap->GetWidth(); ++x) row.push_back(*bitmap->GetDataPtr(x, 0));
+      catalogue.setHairPalette(palette, std::move(row));
+    }
+  }
+  void TearDown() override {
+    RunningGameTest::TearDown();
+    PlayerProfileImpl::DestroyPlayerProfile();
+    Vision::File.RemoveAllSearchPaths();
+  }
+
+  void start(GameMode::Enum mode) {
+    GameManager& manager = create(mode, SaveSlot);
+    untilGenerated(manager);
+    mMovie->ExternalCall("guiLoaded_main");
+    frames(1);
+    world = &dynamic_cast<GameWorldSession*>(manager.getWorld())->world();
+    ship = dynamic_cast<PlayerShip*>(manager.getPresentation().playerShip.get());
+    crew = dynamic_cast<CrewPresentation*>(manager.getPresentation().crewFigures.get());
+    ASSERT_NE(ship, nullptr);
+    ASSERT_NE(crew, nullptr);
+    ASSERT_NE(crew->manager(), nullptr);
+  }
+  // A job-market applicant of the world's own generator, hired.
+  int hire(std::uint32_t seed) {
+    GenerationRequest request;
+    request.mSeed = seed;
+    request.mLevel = 2;
+    request.mLowestLevel = 1;
+    request.mHighestLevel = 3;
+    request.mRequestFlag = 1;
+    CharacterProfile profile;
+    world->generationTarget().profileSource->generateProfile(request, profile, &world->mActivityCatalogue,
+                                                             &world->mTaskCatalogue);
+    auto* hired = world->mPlayer.employCrewMember(profile);
+    for (int slot = 0; hired && slot < CrewCharacterManager::SlotCount; ++slot)
+      if (world->mPlayer.getCrewMember(slot) == hired) return slot;
+    return -1;
+  }
+  // Frames until every figure asked for has arrived or been given up.
+  void untilBuilt() {
+    for (int i = 0; i < 300 && crew->kit().slotsInUse() + crew->manager()->pendingIds().size() > 0; ++i) frames(1);
+    ASSERT_EQ(crew->kit().slotsInUse(), 0);
+    ASSERT_TRUE(crew->manager()->pendingIds().empty());
+  }
+  PresentedCrewMember* member(int slot) const {
+    return dynamic_cast<PresentedCrewMember*>(world->mPlayer.getCrewMember(slot));
+  }
+  std::vector<int> employedSlots() const {
+    std::vector<int> slots;
+    for (int slot = 0; slot < CrewCharacterManager::SlotCount; ++slot)
+      if (member(slot) && member(slot)->presentedEmployed()) slots.push_back(slot);
+    return slots;
+  }
+  VisBaseEntity_cl* bodyOf(int slot) const {
+    CharacterComponent* figure = crew->manager()->figure(slot);
+    return figure ? static_cast<VisBaseEntity_cl*>(figure->GetOwner()) : nullptr;
+  }
+
+  // The slot's figure: on the ship model, each part the catalogue draws for the member's identity
+  // (and no other), the part textures, and the hair tinted in the drawn colour.
+  void expectDressed(int slot) {
+    SCOPED_TRACE("crew slot " + std::to_string(slot));
+    VisBaseEntity_cl* body = bodyOf(slot);
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->GetParent(), ship->shipModel());
+    const AppearanceChoice look = catalogue.pickAppearance(
+        CharacterEntityConstructionKit::appearanceOf(member(slot)->presentedIdentity()), 0);
+    ASSERT_NE(look.mCategory, -1);
+
+    EXPECT_EQ(body->GetObjectKey(), stem(look.mParts[AppearancePart::Body].mShipPrefab));
+    EXPECT_EQ(textureOf(body), textOf(look.mParts[AppearancePart::Body].mTexture)) << "the uniform";
+    std::vector<std::string> expectedParts, foundParts;
+    for (int part : {AppearancePart::Head, AppearancePart::Headgear, AppearancePart::Eyegear})
+      if (!look.mParts[static_cast<std::size_t>(part)].none())
+        expectedParts.push_back(stem(look.mParts[static_cast<std::size_t>(part)].mShipPrefab));
+    forEachPart(body, [&](VisBaseEntity_cl* part) {
+      foundParts.push_back(part->GetObjectKey());
+      for (int k : {AppearancePart::Head, AppearancePart::Headgear, AppearancePart::Eyegear}) {
+        const AppearanceVariant& variant = look.mParts[static_cast<std::size_t>(k)];
+        if (variant.none() || stem(variant.mShipPrefab) != part->GetObjectKey()) continue;
+        EXPECT_EQ(textureOf(part), textOf(variant.mTexture)) << part->GetObjectKey();
+        if (variant.mTinted) EXPECT_EQ(hairColourOf(part), variant.mColour) << part->GetObjectKey();
+      }
+    });
+    EXPECT_EQ(foundParts, expectedParts);
+  }
+
+  // The parts hung on the figure's bones (not its props), head first.
+  template <class F>
+  static void forEachPart(VisObject3D_cl* object, F&& visit) {
+    for (int c = 0; c < object->GetNumChildren(); ++c) {
+      VisObject3D_cl* child = object->GetChild(c);
+      if (dynamic_cast<VSkeletalBoneProxyObject*>(child)) {
+        for (int p = 0; p < child->GetNumChildren(); ++p) {
+          auto* part = dynamic_cast<VisBaseEntity_cl*>(child->GetChild(p));
+          if (!part) continue;
+          visit(part);
+          forEachPart(part, visit);
+        }
+      }
+    }
+  }
+  static std::string textOf(const char* text) { return text ? text : ""; }
+  static std::string textureOf(VisBaseEntity_cl* entity) {
+    VisSurfaceTextureSet_cl* set = entity->GetCustomTextureSet();
+    VTextureObject* texture = set ? set->GetTexture(0, 0) : nullptr;
+    return texture ? texture->GetFilename() : "";
+  }
+  // The tint of the part's first surface, packed as the palettes pack it (alpha dropped).
+  static std::uint32_t hairColourOf(VisBaseEntity_cl* entity) {
+    VisShaderSet_cl* set = entity->GetActiveShaderSet();
+    for (int i = 0; set && i < set->GetDrawCallCount(); ++i) {
+      const VisShaderSet_cl::DrawCall& call = set->GetDrawCall(i);
+      std::array<float, 4> v{};
+      if (call.surfaceIndex != 0 || !call.pass ||
+          !call.pass->GetPixelConstantByName(CharacterEntityConstructionKit::HairColourParameter, v))
+        continue;
+      const auto byte = [](float f) { return static_cast<std::uint32_t>(f * 255.0f + 0.5f); };
+      return 0xFF000000u | byte(v[0]) << 16 | byte(v[1]) << 8 | byte(v[2]);
+    }
+    return 0;
+  }
+
+  AppearanceCatalogue catalogue;
+  GameWorld* world = nullptr;
+  PlayerShip* ship = nullptr;
+  CrewPresentation* crew = nullptr;
+};
+
+}  // namespace
+
+TEST_F(CrewFiguresInGameTest, HiredMembersStandDressedInTheShipUntilFiredOrTheirBodyIsDismissed) {
+  start(GameMode::NewCampaignGame);
+  // Nobody comes with the start ship: the crew is whoever the player hires.
+  EXPECT_TRUE(employedSlots().empty());
+
+  const std::vector<int> slots{hire(101), hire(202), hire(303)};
+  ASSERT_EQ(slots, (std::vector<int>{0, 1, 2}));
+  untilBuilt();
+  for (int slot : slots) expectDressed(slot);
+
+  VisBaseEntity_cl* fired = bodyOf(0);
+  world->mPlayer.fireCrewMemberInSlot(0);
+  EXPECT_EQ(crew->manager()->figure(0), nullptr);
+  EXPECT_FALSE(Vision::Game.Contains(fired));
+
+  // A dead member keeps its slot, and its figure lies there, until the body is dismissed.
+  VisBaseEntity_cl* dead = bodyOf(1);
+  dynamic_cast<CrewMember*>(world->mPlayer.getCrewMember(1))->die();
+  frames(1);
+  EXPECT_NE(crew->manager()->figure(1), nullptr);
+  EXPECT_TRUE(Vision::Game.Contains(dead));
+  world->mPlayer.fireCrewMemberInSlot(1);
+  EXPECT_EQ(crew->manager()->figure(1), nullptr);
+  EXPECT_FALSE(Vision::Game.Contains(dead));
+
+  expectDressed(2);
+}
+
+TEST_F(CrewFiguresInGameTest, ALoadedGamesCrewGetsItsFiguresWhenTheGameStarts) {
+  start(GameMode::NewCampaignGame);
+  ASSERT_EQ(hire(404), 0);
+  ASSERT_EQ(hire(505), 1);
+  GameManager::TryToSaveContinueFile();
+  ASSERT_TRUE(std::filesystem::exists(slotFile(SaveSlot)));
+  GameManager::DestroyGameManager();
+
+  start(GameMode::LoadGame);
+  ASSERT_EQ(employedSlots(), (std::vector<int>{0, 1}));
+  untilBuilt();
+  for (int slot : employedSlots()) expectDressed(slot);
+}
