@@ -6,7 +6,7 @@ namespace Quill::Farlane {
 
 FadingSoundEvent::UpdateSignal* FadingSoundEvent::WorldUpdateSignal = nullptr;
 
-FadingSoundEvent::FadingSoundEvent(const char* name, int flags) {
+FadingSoundEvent::FadingSoundEvent(const char* name, int flags, UpdateSignal* updates) : mUpdates(updates) {
   mEvent = VFmodManager::GlobalManager().CreateEvent(Game::FMOD_PROJECT_PATH, name, flags);
   if (mEvent) mEvent->AddRef();
   mUpdateCallback.bind<&FadingSoundEvent::update>(this);
@@ -36,8 +36,9 @@ void FadingSoundEvent::startFade(float target, bool unpause) {
   fading = true;
   // Checked on every fade rather than once: the world (and its signal) of the previous game is
   // gone, and an event that outlives it must follow the current world's updates.
-  if (WorldUpdateSignal && !mUpdateCallback.isLinked(*WorldUpdateSignal)) mUpdateCallback.connect(*WorldUpdateSignal);
-  connected = WorldUpdateSignal && mUpdateCallback.isLinked(*WorldUpdateSignal);
+  UpdateSignal* updates = mUpdates ? mUpdates : WorldUpdateSignal;
+  if (updates && !mUpdateCallback.isLinked(*updates)) mUpdateCallback.connect(*updates);
+  connected = updates && mUpdateCallback.isLinked(*updates);
 }
 
 void FadingSoundEvent::update(float dt) {

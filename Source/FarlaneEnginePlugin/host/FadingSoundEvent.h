@@ -16,8 +16,10 @@ public:
   // The world sets it when it is built and clears it when it goes; fades advance only on it.
   static UpdateSignal* WorldUpdateSignal;
 
-  // An event of the game's sound project; without such an event every call does nothing.
-  FadingSoundEvent(const char* name, int flags);
+  // An event of the game's sound project; without such an event every call does nothing. Its
+  // fades follow `updates` when given (for sounds that must fade while the game is paused), else
+  // the world's updates.
+  FadingSoundEvent(const char* name, int flags, UpdateSignal* updates = nullptr);
   virtual ~FadingSoundEvent();
   FadingSoundEvent(const FadingSoundEvent&) = delete;
   FadingSoundEvent& operator=(const FadingSoundEvent&) = delete;
@@ -40,6 +42,8 @@ public:
 
 private:
   void startFade(float target, bool unpause);
+
+  UpdateSignal* mUpdates = nullptr;
 };
 
 }  // namespace Quill::Farlane

@@ -393,6 +393,7 @@ void GameManager::createUISyncs() {
   mFightLinks.startScene = decltype(mFightLinks.startScene)::bind<&GameManager::startFightScene>(this);
   mFightLinks.endScene = decltype(mFightLinks.endScene)::bind<&GameManager::endFightScene>(this);
   mFightLinks.setFightZoom = decltype(mFightLinks.setFightZoom)::bind<&GameManager::setFightCameraZoom>(this);
+  mFightLinks.sounds = gSoundManager;
   links.spaceFight = &mFightLinks;
   mSolarSystemLinks = SolarSystemUISyncLinks();
   mSolarSystemLinks.world = links.world;

@@ -23,8 +23,12 @@ SoundManager::SoundManager() : mRandom(static_cast<std::uint32_t>(std::time(null
   collectCues();
   mMovieCallback.bind<&SoundManager::onMovieCall>(this);
   mMovieCallback.connect(Game::ScaleformSignal);
-  mIntercomIncoming = std::make_unique<FadingSoundEvent>("gui/intercom_incoming", IntercomFlags);
-  mIntercomOutgoing = std::make_unique<FadingSoundEvent>("gui/intercom_outgoing", IntercomFlags);
+  mIntercomIncoming =
+      std::make_unique<FadingSoundEvent>("gui/intercom_incoming", IntercomFlags, &Game::UpdateSceneBeginSignal);
+  mIntercomOutgoing =
+      std::make_unique<FadingSoundEvent>("gui/intercom_outgoing", IntercomFlags, &Game::UpdateSceneBeginSignal);
+  mIntercomIncoming->fullVolume = 1.0f;
+  mIntercomOutgoing->fullVolume = 1.0f;
   gSoundManager = this;
 }
 
@@ -66,7 +70,29 @@ void SoundManager::playMusic(const char* name) {
   if (match) {
     match->prompt->begin();
     mMusicSystem->setPaused(false);
+    mMusicPausedByIntercom = false;
   }
+}
+
+void SoundManager::playIntercom(Line line) {
+  (line == Line::Incoming ? mIntercomIncoming : mIntercomOutgoing)->fadeIn();
+}
+
+void SoundManager::stopIntercom() {
+  mIntercomIncoming->fadeOut();
+  mIntercomOutgoing->fadeOut();
+}
+
+void SoundManager::pauseMusic() {
+  bool paused = true;
+  if (!mMusicSystem || mMusicSystem->getPaused(&paused) != FMOD_OK || paused) return;
+  mMusicSystem->setPaused(true);
+  mMusicPausedByIntercom = true;
+}
+
+void SoundManager::resumeMusic() {
+  if (mMusicSystem && mMusicPausedByIntercom) mMusicSystem->setPaused(false);
+  mMusicPausedByIntercom = false;
 }
 
 void SoundManager::setEffectsVolume(float volume) {

@@ -9,13 +9,14 @@
 #include "framework/QuillRandom.h"
 #include "framework/Signal.h"
 #include "host/FadingSoundEvent.h"
+#include "interface/IntercomSounds.h"
 
 #include "Platform/movie/Scaleform.h"
 #include "Platform/sound/Fmod.h"
 
 namespace Quill::Farlane {
 
-class SoundManager {
+class SoundManager : public IntercomSounds {
 public:
   struct MusicCue {
     std::string name;  // without the leading "M_"
@@ -23,7 +24,7 @@ public:
   };
 
   SoundManager();
-  ~SoundManager();
+  ~SoundManager() override;
   SoundManager(const SoundManager&) = delete;
   SoundManager& operator=(const SoundManager&) = delete;
 
@@ -41,6 +42,12 @@ public:
 
   void onMovieCall(VOnExternalInterfaceCall& call);
 
+  // The intercom: its rings fade on every frame, also while a dialogue pauses the game.
+  void playIntercom(Line line) override;
+  void stopIntercom() override;
+  void pauseMusic() override;
+  void resumeMusic() override;
+
   QuillBase::QuillRandom mRandom;
   const char* const mPlayEventCall = "playFmodEvent";
   FMOD::MusicSystem* mMusicSystem = nullptr;
@@ -48,6 +55,8 @@ public:
   std::unique_ptr<FadingSoundEvent> mIntercomIncoming;
   std::unique_ptr<FadingSoundEvent> mIntercomOutgoing;
   QuillBase::Callback<void (*)(VOnExternalInterfaceCall&)> mMovieCallback;
+  // The music was playing when the intercom paused it.
+  bool mMusicPausedByIntercom = false;
 
 private:
   void collectCues();

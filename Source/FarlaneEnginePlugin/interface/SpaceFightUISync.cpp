@@ -109,7 +109,10 @@ SpaceFightUISync::SpaceFightUISync(VScaleformMovieInstance* movie, QuillBase::Ga
   initTooltips();
 }
 
-SpaceFightUISync::~SpaceFightUISync() = default;
+SpaceFightUISync::~SpaceFightUISync() {
+  // A game left while the intercom rings: the sound manager outlives it.
+  if (mIntercomOpen || mPhoneRinging) hangUp();
+}
 
 UISync* SpaceFightUISync::Create(VScaleformMovieInstance* movie) {
   const UISyncGameLinks& game = mRegistry.game;
@@ -171,6 +174,7 @@ void SpaceFightUISync::onFrame(float dt) {
     mRingTimer -= dt;
     if (mRingTimer <= 0.0f) {
       mPhoneRinging = false;
+      hangUp();
       openDiplomacy();
       invokeMovie("_root.guiManager.spacefight_SetPhoneState", 0);
     }
@@ -494,12 +498,26 @@ void SpaceFightUISync::fillTooltip(int ship, int index, std::string& title, std:
 
 void SpaceFightUISync::onHail() {
   if (!mDiplomacyPossible) return;
+  ring(IntercomSounds::Line::Incoming);
   mHailTimer = HailSeconds;
   mIntercomOpen = true;
   invokeMovie("_root.guiManager.spacefight_SetPhoneState", 2);
 }
 
+void SpaceFightUISync::ring(IntercomSounds::Line line) {
+  if (!mLinks.sounds) return;
+  mLinks.sounds->playIntercom(line);
+  mLinks.sounds->pauseMusic();
+}
+
+void SpaceFightUISync::hangUp() {
+  if (!mLinks.sounds) return;
+  mLinks.sounds->stopIntercom();
+  mLinks.sounds->resumeMusic();
+}
+
 void SpaceFightUISync::resetPhone() {
+  hangUp();
   invokeMovie("_root.guiManager.spacefight_SetPhoneState", mDiplomacyPossible ? 0 : 4);
 }
 
@@ -529,9 +547,13 @@ void SpaceFightUISync::onInterfaceCall(VOnExternalInterfaceCall& call) {
     FarlaneBase::Task* task = slotTask(slot);
     if (task && !busy(task->mCommands[command]) && !blocked(task->mCommands[command])) task->executeCommand(command);
   } else if (IsCall(call, "CallingShip")) {
+    // Only from the fight's screen: a ring that ends opens the dialogue and pauses the game.
+    if (mShown != 1 || mPhoneRinging || mIntercomOpen) return;
     mPhoneRinging = true;
     mRingTimer = RingSeconds;
+    ring(IntercomSounds::Line::Outgoing);
   } else if (IsCall(call, "CallAnswered")) {
+    if (!mIntercomOpen) return;
     mIntercomOpen = false;
     resetPhone();
     openDiplomacy();
@@ -744,6 +766,10 @@ void SpaceFightUISync::raiseLoot(FarlaneBase::LootRecord::FinishedCallback finis
 
 void SpaceFightUISync::onSpaceFightFinished(std::int32_t result) {
   mResult = result;
+  // Nobody answers the intercom of a decided fight, and no ring may open a dialogue after it.
+  mIntercomOpen = false;
+  mPhoneRinging = false;
+  hangUp();
   if (result == SpaceFightResult::EnemyShipDestroyed && mLinks.world) {
     SpaceFightEncounter& encounter = mLinks.world->mSpaceFightOpponent;
     encounter.dialogueValue(SpaceFightEncounter::OfferCap) = 0.0f;

@@ -5,6 +5,7 @@
 // the way back to flight.
 
 #include "host/UISync.h"
+#include "interface/IntercomSounds.h"
 
 #include "framework/GameState.h"
 #include "framework/Signal.h"
@@ -40,6 +41,8 @@ struct SpaceFightUISyncLinks {
   QuillBase::Delegate<void (*)()> endScene;
   // The fight view's camera zoom at the start of a fight; may be empty.
   QuillBase::Delegate<void (*)(float)> setFightZoom;
+  // The intercom's rings and the music's pause; null plays nothing.
+  IntercomSounds* sounds = nullptr;
 };
 
 class SpaceFightUISync : public UISync, public QuillBase::GameStateHolder {
@@ -106,6 +109,9 @@ private:
   void loadEnemyContact();
   void startFight();
   void resetPhone();
+  // Both rings stop and the music plays again.
+  void hangUp();
+  void ring(IntercomSounds::Line line);
   void setFightPopup(bool show);
   void setCommandButtonState(std::int32_t slot, std::int32_t state, float value);
   void updateSystems();

@@ -189,7 +189,8 @@ TEST_F(SoundManagerFixture, FadeGlidesOverOneSecondOfWorldUpdates) {
 
 TEST_F(SoundManagerFixture, FadeFollowsTheWorldOfTheNextGame) {
   SoundManager sound;
-  FadingSoundEvent& intercom = *sound.mIntercomIncoming;
+  FadingSoundEvent intercom("gui/click", VFMOD_FLAG_PAUSED | VFMOD_FLAG_NODISPOSE);
+  ASSERT_NE(intercom.mEvent, nullptr);
   intercom.fullVolume = 1.0f;
   intercom.mEvent->SetVolume(0.0f);
   {
@@ -209,6 +210,61 @@ TEST_F(SoundManagerFixture, FadeFollowsTheWorldOfTheNextGame) {
   ASSERT_TRUE(intercom.mEvent->GetVolume(volume));
   EXPECT_EQ(volume, 0.0f);
   EXPECT_FALSE(intercom.fading);
+}
+
+TEST_F(SoundManagerFixture, TheIntercomRingsFadeOnEveryFrameWithoutAWorld) {
+  SoundManager sound;
+  VFmodEvent* rings[2] = {sound.mIntercomIncoming->mEvent, sound.mIntercomOutgoing->mEvent};
+  ASSERT_NE(rings[0], nullptr);
+  ASSERT_NE(rings[1], nullptr);
+  const auto volume = [](VFmodEvent* event) {
+    float value = -1.0f;
+    event->GetVolume(value);
+    return value;
+  };
+  // A paused game updates no world; the frames go on.
+  FadingSoundEvent::WorldUpdateSignal = nullptr;
+  const auto frames = [](int count) {
+    for (int i = 0; i < count; ++i) Game::UpdateSceneBeginSignal.emit(0.25f);
+  };
+  rings[0]->SetVolume(0.0f);
+  sound.playIntercom(IntercomSounds::Line::Incoming);
+  EXPECT_FALSE(rings[0]->IsPaused());
+  EXPECT_TRUE(rings[1]->IsPaused()) << "the other ring stays quiet";
+  frames(5);
+  EXPECT_EQ(volume(rings[0]), 1.0f);
+  sound.stopIntercom();
+  frames(5);
+  EXPECT_EQ(volume(rings[0]), 0.0f);
+  EXPECT_EQ(volume(rings[1]), 0.0f);
+}
+
+TEST_F(SoundManagerFixture, TheIntercomResumesOnlyMusicItPaused) {
+  SoundManager sound;
+  FMOD::MusicSystem* music = sound.getMusicSystem();
+  const auto paused = [music] {
+    bool value = false;
+    music->getPaused(&value);
+    return value;
+  };
+  sound.playMusic("fight");
+  sound.pauseMusic();
+  EXPECT_TRUE(paused());
+  sound.resumeMusic();
+  EXPECT_FALSE(paused());
+  EXPECT_EQ(music->activeCues(), std::vector<std::string>{"M_fight"});
+  // Paused by the intro, say: the intercom leaves it so.
+  music->setPaused(true);
+  sound.pauseMusic();
+  sound.resumeMusic();
+  EXPECT_TRUE(paused());
+  // A new cue while the intercom rings plays on, and a later resume changes nothing.
+  sound.playMusic("fight");
+  sound.pauseMusic();
+  sound.playMusic("flight");
+  music->setPaused(true);
+  sound.resumeMusic();
+  EXPECT_TRUE(paused());
 }
 
 TEST_F(SoundManagerFixture, FadeWithoutEventOrVolumeDoesNothing) {

@@ -14,6 +14,7 @@
 
 #include "simulation/world/GameWorld.h"
 #include "simulation/world/Player.h"
+#include "support/FullFleetWorld.h"
 #include "support/ShippedTexts.h"
 
 #include <gtest/gtest.h>
@@ -692,16 +693,7 @@ TEST_F(FightScreen, TheAimDisplayShowsTheReachAndScatterOfTheAimedWeapon) {
 // ---- a fight asked for by the economy ----
 
 TEST(FightRequests, AMetTraderIsFoughtAndNoFlightToItIsResumedAfterwards) {
-  GalaxySettings settings;
-  settings.mSeed = 7;
-  GameWorld::WorldGenerationVersion = GameWorld::CurrentGenerationVersion;
-  auto world = GameWorld::Create(settings, SolarSystemCoordinate{16, 5, 2});
-  ASSERT_TRUE(world->generateCurrentSolarSystem());
-  world->mPlayer.buyShip(*world->mShipCatalogue.getShipModel(TempShips::EntryShip), false);
-  world->installShipModelRooms(TempShips::EntryShip);
-  world->mPlayerShip.enterOrbit(world->mActiveSolarSystem.getPlanet(1));
-  world->startNewGame(WorldStartMode::NewGame);
-  world->enterSolarSystem();
+  auto world = FullFleetWorld();
 
   // The player flies to a trader's ship and reaches it.
   SolarTraveller* trader = nullptr;

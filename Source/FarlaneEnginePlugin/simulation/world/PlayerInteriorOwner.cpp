@@ -41,6 +41,10 @@ void moveTo(NeedSystem& needs, CharacterActivity* activity) {
 
 }  // namespace
 
+bool PlayerInteriorOwner::inSpaceFight() const {
+  return mPlayer.getTaskEnvironmentKind() == TaskEnvironments::SpaceFight;
+}
+
 float PlayerInteriorOwner::supplyShare(ShipSupply::Enum supply) const { return mShip.supplyShare(supply); }
 
 std::int32_t PlayerInteriorOwner::crewSlotOf(const SocialMember* member) const {

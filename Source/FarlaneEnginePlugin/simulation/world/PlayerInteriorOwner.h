@@ -17,8 +17,8 @@ public:
   PlayerInteriorOwner& operator=(const PlayerInteriorOwner&) = delete;
 
   float supplyShare(ShipSupply::Enum supply) const override;
-  // The fight joins here with the space fight; until then the player's ship never fights.
-  bool inSpaceFight() const override { return false; }
+  // While the crew is in the fight's environment: its stations call for workers.
+  bool inSpaceFight() const override;
   std::int32_t crewSlotOf(const SocialMember* member) const override;
   SocialPair* socialPairOf(std::int32_t firstSlot, std::int32_t secondSlot) override;
   void unseatPassengers() override;

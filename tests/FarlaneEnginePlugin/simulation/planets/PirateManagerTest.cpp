@@ -5,6 +5,7 @@
 #include "simulation/spacefight/SpacefightArena.h"
 #include "simulation/world/GameWorld.h"
 
+#include "support/FullFleetWorld.h"
 #include "support/SignalRecorder.h"
 
 #include "orvanta.pb.h"
@@ -17,21 +18,6 @@ namespace OrvantaTest {
 namespace {
 
 using namespace Quill::FarlaneBase;
-
-// 21 planets: the full fleets.
-std::unique_ptr<GameWorld> FullFleetWorld() {
-  GalaxySettings settings;
-  settings.mSeed = 7;
-  GameWorld::WorldGenerationVersion = GameWorld::CurrentGenerationVersion;
-  auto world = GameWorld::Create(settings, SolarSystemCoordinate{16, 5, 2});
-  EXPECT_TRUE(world->generateCurrentSolarSystem());
-  world->mPlayer.buyShip(*world->mShipCatalogue.getShipModel(TempShips::EntryShip), false);
-  world->installShipModelRooms(TempShips::EntryShip);
-  world->mPlayerShip.enterOrbit(world->mActiveSolarSystem.getPlanet(0));
-  world->startNewGame(WorldStartMode::NewGame);
-  world->enterSolarSystem();
-  return world;
-}
 
 SolarTraveller& TravellerOf(const Pirate& pirate) { return *pirate.traveller(); }
 
