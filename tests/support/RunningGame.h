@@ -201,7 +201,4 @@ private:
   IVScriptManager* mPreviousScripts = nullptr;
 };
 
-// The name the running-game tests knew the fixture by.
-using RunningGameTest = RunningGame;
-
 }  // namespace OrvantaTest

@@ -4,10 +4,9 @@
 // aim is shown and the turret's gun follows the pirate.
 #include "interface/IntercomSounds.h"
 
-#include "../host/RunningGameTest.h"
+#include "support/RunningGame.h"
 #include "host/GameWorldSession.h"
 #include "host/SoundManager.h"
-#include "online/PlayerProfileImpl.h"
 #include "presentation/GameStateCamera.h"
 #include "presentation/PlayerShip.h"
 #include "presentation/SpaceFight.h"
@@ -33,15 +32,12 @@ using Line = IntercomSounds::Line;
 
 // A campaign game under way to a neighbour planet when a random pirate attacks, with the sound
 // manager of the shipped sound project.
-class RunningFight : public OrvantaTest::RunningGameTest {
+class RunningFight : public OrvantaTest::RunningGame {
 protected:
   void SetUp() override {
-    RunningGameTest::SetUp();
-    Vision::File.AddSearchPath(ORVANTA_DATA_DIR);
+    RunningGame::SetUp();
     VFmodManager::GlobalManager().Reset();
     sound = std::make_unique<SoundManager>();
-    GameSessionFactory::Installed = mPreviousFactory;  // the real world
-    PlayerProfileImpl::CreatePlayerProfile();
     GameManager& game = create(GameMode::NewCampaignGame, 1);
     untilGenerated(game);
     mMovie->ExternalCall("guiLoaded_main");
@@ -57,11 +53,9 @@ protected:
     frames(2);
   }
   void TearDown() override {
-    RunningGameTest::TearDown();
+    RunningGame::TearDown();
     sound.reset();
     VFmodManager::GlobalManager().Reset();
-    PlayerProfileImpl::DestroyPlayerProfile();
-    Vision::File.RemoveAllSearchPaths();
   }
   VFmodEvent* ring(Line line) const {
     return (line == Line::Incoming ? sound->mIntercomIncoming : sound->mIntercomOutgoing)->mEvent;

@@ -5,9 +5,8 @@
 // the game starts. A fired member's figure goes; a dead one stays until the body is dismissed.
 #include "presentation/CrewPresentation.h"
 
-#include "../host/RunningGameTest.h"
+#include "support/RunningGame.h"
 #include "host/GameWorldSession.h"
-#include "online/PlayerProfileImpl.h"
 #include "presentation/AppearanceCatalogue.h"
 #include "presentation/CharacterComponent.h"
 #include "presentation/PlayerShip.h"
@@ -39,13 +38,10 @@ constexpr int SaveSlot = 4;
 
 std::string stem(const std::string& path) { return std::filesystem::path(path).stem().string(); }
 
-class CrewFiguresInGameTest : public OrvantaTest::RunningGameTest {
+class CrewFiguresInGameTest : public OrvantaTest::RunningGame {
 protected:
   void SetUp() override {
-    RunningGameTest::SetUp();
-    Vision::File.AddSearchPath(ORVANTA_DATA_DIR);  // the shipped figure parts
-    GameSessionFactory::Installed = mPreviousFactory;  // the real world
-    PlayerProfileImpl::CreatePlayerProfile();
+    RunningGame::SetUp();
     // What the figures should wear, drawn independently of the game's own kit.
     catalogue.fillTable();
     catalogue.buildPrefabPaths();
@@ -59,9 +55,7 @@ protected:
     }
   }
   void TearDown() override {
-    RunningGameTest::TearDown();
-    PlayerProfileImpl::DestroyPlayerProfile();
-    Vision::File.RemoveAllSearchPaths();
+    RunningGame::TearDown();
   }
 
   void start(GameMode::Enum mode) {

@@ -4,9 +4,8 @@
 // zoomed in, and both fade out when the view changes.
 #include "presentation/AtmoSounds.h"
 
-#include "../host/RunningGameTest.h"
+#include "support/RunningGame.h"
 #include "host/GameWorldSession.h"
-#include "online/PlayerProfileImpl.h"
 #include "presentation/GameStateCamera.h"
 #include "presentation/PlayerShip.h"
 #include "presentation/ShipRoomSlot.h"
@@ -28,13 +27,11 @@ using Quill::FarlaneBase::GameWorld;
 using Quill::QuillBase::GameState;
 using Quill::QuillBase::GameStateGroup;
 
-class ShipSoundsInGameTest : public OrvantaTest::RunningGameTest {
+class ShipSoundsInGameTest : public OrvantaTest::RunningGame {
 protected:
   void SetUp() override {
-    RunningGameTest::SetUp();
+    RunningGame::SetUp();
     ASSERT_TRUE(sound.loaded());
-    GameSessionFactory::Installed = mPreviousFactory;  // the real world
-    PlayerProfileImpl::CreatePlayerProfile();
     manager = &create(GameMode::NewCampaignGame, 1);
     untilGenerated(*manager);
     mMovie->ExternalCall("guiLoaded_main");
@@ -51,8 +48,7 @@ protected:
     frames(15);
   }
   void TearDown() override {
-    RunningGameTest::TearDown();
-    PlayerProfileImpl::DestroyPlayerProfile();
+    RunningGame::TearDown();
   }
 
   bool roomsLoaded() const {
