@@ -105,13 +105,17 @@ TEST(EngineTimer, FollowsTheFixedStepWithFreezeScaleAndLimit) {
 }
 
 TEST(EngineTimer, UiTimerFallsBackToTheEnginesOwn) {
-  VDefaultTimer custom;
+  // A game run earlier in this process keeps its own timer installed; it goes back at the end.
+  IVTimer* installed = Vision::GetUITimer();
+  Vision::SetUITimer(nullptr);
   IVTimer* engineOwn = Vision::GetUITimer();
+  VDefaultTimer custom;
   Vision::SetUITimer(&custom);
   EXPECT_EQ(Vision::GetUITimer(), &custom);
   Vision::SetUITimer(nullptr);
   EXPECT_EQ(Vision::GetUITimer(), engineOwn);
   EXPECT_NE(engineOwn, Vision::GetTimer());
+  Vision::SetUITimer(installed == engineOwn ? nullptr : installed);
 }
 
 TEST(ConsoleArgs, AreNumberedFromOneAndReadByKind) {

@@ -91,8 +91,15 @@ protected:
   void SetUp() override {
     // The game keeps one real-time timer for the whole run as the engine's UI timer; a test that
     // swapped the UI timer and left another one behind stops every later game's clock.
-    if (GameManager::mRealtimeTimer)
-      ASSERT_EQ(Vision::GetUITimer(), GameManager::mRealtimeTimer) << "an earlier test left its UI timer installed";
+    // An engine shut down by an earlier launcher run in this process dropped it; installing it again
+    // is what the next program start would do.
+    if (GameManager::mRealtimeTimer) {
+      IVTimer* installed = Vision::GetUITimer();
+      Vision::SetUITimer(nullptr);
+      if (installed == Vision::GetUITimer()) installed = GameManager::mRealtimeTimer;
+      Vision::SetUITimer(installed);
+      ASSERT_EQ(installed, GameManager::mRealtimeTimer) << "an earlier test left its UI timer installed";
+    }
     ASSERT_TRUE(SteamAPI_Init());
     VEngineClock::SetFixedStep(Step);
     mMovie = new VScaleformMovieInstance("scaleform/GUIManager.gfx", 1280, 720);
