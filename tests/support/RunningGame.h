@@ -29,6 +29,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -153,6 +154,16 @@ protected:
     for (int i = 0; i < 1000 && (manager.getLoadPhase() == 2 || manager.getLoadPhase() == 3 || i < 2); ++i) frames(1);
   }
   // Frames until the game is ready (its screens up), which may wait for the ship's background loads.
+  // One frame, with a moment for the background loader.
+  void frameAndWait() {
+    frames(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  // Frames until done() holds; background loads may need many of them on a busy machine.
+  bool framesUntil(const std::function<bool()>& done, int limit = 3000) {
+    for (int i = 0; i < limit && !done(); ++i) frameAndWait();
+    return done();
+  }
   void untilReady(GameManager& manager) {
     for (int i = 0; i < 3000 && manager.getLoadPhase() != 7; ++i) {
       frames(1);

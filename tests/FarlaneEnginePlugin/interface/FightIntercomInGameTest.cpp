@@ -19,10 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <memory>
-#include <thread>
 
 namespace {
 
@@ -181,12 +179,9 @@ TEST_F(RunningFight, TheSelectedGunnersAimIsShownAndItsGunTurnsTowardThePirate) 
   ASSERT_NE(scene, nullptr);
   auto* ship = dynamic_cast<Quill::Farlane::PlayerShip*>(manager->getPresentation().playerShip.get());
   ASSERT_NE(ship, nullptr);
-  // The turret's model loads in the background: a busy machine may need many frames for it.
+  // The turret's model loads in the background.
   VisBaseEntity_cl* guns[2] = {nullptr, nullptr};
-  for (int i = 0; i < 3000 && !(ship->weaponModels(turret, guns) && guns[0]); ++i) {
-    frames(1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  framesUntil([&] { return ship->weaponModels(turret, guns) && guns[0]; });
   ASSERT_TRUE(ship->weaponModels(turret, guns));
   ASSERT_NE(guns[0], nullptr) << "the turret's gun model";
   const auto shown = [](const LineStripMesh& mesh) {

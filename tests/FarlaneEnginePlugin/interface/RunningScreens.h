@@ -32,11 +32,6 @@ protected:
     afterGame();
   }
 
-  // One frame, with a moment for the background loader.
-  void frameAndWait() {
-    frames(1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
   void call(const char* method, std::vector<VScaleformValue> args = {}) {
     mMovie->ExternalCall(method, args.empty() ? nullptr : args.data(), static_cast<unsigned>(args.size()));
   }

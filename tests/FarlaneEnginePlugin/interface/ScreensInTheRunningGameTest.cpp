@@ -41,10 +41,6 @@ protected:
   void afterGame() override {
     if (!videoWasUp) Vision::Video.DeInit();
   }
-  bool framesUntil(const std::function<bool()>& done, int limit = 3000) {
-    for (int i = 0; i < limit && !done(); ++i) frameAndWait();
-    return done();
-  }
   void setState(GameState::Enum state, bool on) {
     auto& states = manager->getStateMachine();
     if (on) states.setState(state);

@@ -21,10 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -90,11 +88,7 @@ protected:
   }
   // Frames until every figure asked for has arrived or been given up.
   void untilBuilt() {
-    // The parts load in the background: a busy machine may need many frames for them.
-    for (int i = 0; i < 3000 && crew->kit().slotsInUse() + crew->manager()->pendingIds().size() > 0; ++i) {
-      frames(1);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    framesUntil([&] { return crew->kit().slotsInUse() + crew->manager()->pendingIds().size() == 0; });
     ASSERT_EQ(crew->kit().slotsInUse(), 0);
     ASSERT_TRUE(crew->manager()->pendingIds().empty());
   }

@@ -18,9 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <functional>
-#include <thread>
 
 namespace {
 
@@ -45,10 +43,7 @@ protected:
     ASSERT_NE(camera, nullptr);
     ASSERT_NE(atmo, nullptr);
     // The rooms are in, the camera has arrived at the ship view and the first fades have run.
-    for (int i = 0; i < 3000 && !roomsLoaded(); ++i) {
-      frames(1);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    framesUntil([&] { return roomsLoaded(); });
     ASSERT_TRUE(roomsLoaded());
     frames(15);
   }
