@@ -1,8 +1,8 @@
 #include "QuillAnarchyApp.h"
 
-#include "host/GameManager.h"
-#include "host/RunSummary.h"
-#include "host/SystemManager.h"
+#include "control/GameManager.h"
+#include "control/RunSummary.h"
+#include "control/SystemManager.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
-#include "host/RunSummary.h"
+#include "control/RunSummary.h"
 
-#include "host/GameManager.h"
+#include "control/GameManager.h"
 #include "host/GameSession.h"
 #include "host/UISync.h"
 #include "simulation/world/GameWorld.h"
