@@ -5,7 +5,7 @@
 
 #include "framework/QuillLog.h"
 #include "framework/RecordFile.h"
-#include "host/GameWorldSession.h"
+#include "control/GameWorldSession.h"
 #include "scripting/QuillModule.h"
 #include "simulation/world/GameWorld.h"
 
