@@ -86,6 +86,18 @@ event walk time=0.25 name=footstep
 event walk time=0.75 name=footstep
 sequence sit length=3.0
 """)
+write("models/characters/robot.model", """# A bay robot: its body and the sequences its animation set plays.
+vmodel 1
+library \\Shaders\\quill_basic.ShaderLib
+surface name=body base=textures/props/crate.tga effect=plain
+bone root
+bone arm parent=root
+sequence idle length=2.0
+sequence walk length=1.0
+sequence activity_start length=1.0
+sequence activity1 length=2.0
+sequence activity2 length=2.0
+""")
 write("models/stations/dock_animation.model", """vmodel 1
 sequence departure length=3.0
 sequence arrival length=3.0
@@ -136,7 +148,7 @@ for stem, kind in sorted(rooms.items()):
         child("entity key=ammo model=models/props/prop.model")
         child("entity key=noammo model=models/props/prop.model")
     if kind in ROBOTS:
-        child("entity key=bot model=models/characters/passenger.model")
+        child("entity key=bot model=models/characters/robot.model")
         child("entity key=load model=models/props/prop.model")
     write("prefabs/rooms/%s.vprefab" % stem, "\n".join(lines) + "\n")
 for width in range(1, 5):

@@ -103,12 +103,13 @@ write("prefabs/cataport/cataport_icon.vprefab", """# The cataport on the solar m
 vprefab 1
 entity key=cataport_icon model=models/planets/planet.model
 """)
-write("prefabs/cataport/cataport.vprefab", """# The cataport the ship docks at: its camera anchor, the ship's place and the docking camera.
+write("prefabs/cataport/cataport.vprefab", """# The cataport the ship docks at: its camera anchor, the ship's place and the docking camera and ship paths.
 vprefab 1
 entity key=cataport model=models/stations/station_part.model
   entity key=cam model=models/props/prop.model position=0,-400,80
   entity key=ship model=models/props/prop.model position=0,-150,0
   entity key=cam_ani model=models/stations/dock_animation.model
+  entity key=ship_ani model=models/stations/dock_animation.model
 """)
 for kind in ["pirate", "trader", "quest"]:
     write(f"prefabs/spaceships/ship_icon_{kind}.vprefab", f"""# A {kind} ship on the solar map.
@@ -128,6 +129,7 @@ entity key=spacestation_middle model=models/stations/station_part.model
   entity key=spaceStationAnchor model={PROP} position=0,-300,0
   entity key=spaceStationDock model={PROP} position=0,-120,0
   entity key=cam_ani model=models/stations/dock_animation.model
+  entity key=ship_ani model=models/stations/dock_animation.model
 """)
 write("prefabs/spacestations/spacestation_top_0.vprefab", f"""# The top of a space station with its signs and the farm's silo ring.
 vprefab 1
