@@ -189,4 +189,16 @@ room("shipyard", "The ship yard: the ship stands at shippos; the crane idles abo
 room("interieur", "The station's entry hall: the camera flies from cam_start to cam_end.",
      f"  entity key=cam_start model={PROP} position=0,-40,5\n  entity key=cam_end model={PROP} position=0,-10,2\n"
      f"  entity key=shipyard model={PROP}\n  entity key=noshipyard model={PROP}\n")
-room("copper", "The customs officer's office.", f"  entity key=cop model={PROP}\n")
+room("copper", "The customs officer's office.", "  entity key=cop model=models/characters/customs_officer.model\n")
+write("models/characters/customs_officer.model", """# The station's customs officer and the sequences the customs scan plays on him.
+vmodel 1
+library \\Shaders\\quill_basic.ShaderLib
+surface name=body base=textures/props/crate.tga effect=plain
+bone root
+sequence idle length=2.0
+sequence greet length=2.0
+sequence bribepos length=2.0
+sequence bribeneg length=2.0
+sequence caught length=2.0
+sequence uncaught length=2.0
+""")
