@@ -6,8 +6,8 @@
 // goes at its end, the game manager first. A text, sound event, model sequence or prefab the game
 // asked for and did not find fails the test with its name (mMissing).
 
-#include "host/GameManager.h"
-#include "host/GameWorldSession.h"
+#include "control/GameManager.h"
+#include "control/GameWorldSession.h"
 #include "host/UISync.h"
 #include "host/VisionSignals.h"
 

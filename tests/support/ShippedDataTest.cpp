@@ -127,7 +127,7 @@ const SequencesIn kSequences[] = {
      "models/characters/figure_head.model"},
     {"simulation/crew/ActivityTable.cpp", R"re((?:addAnimation\(|start\(|add\()"(\w+)")re", "models/props/prop.model"},
     {"interface/PlayerShipUISync.cpp", R"re(\{"(\w+)", "station/copper/)re", "models/characters/customs_officer.model"},
-    {"host/GameManager.cpp", R"re(playDockingAnimation\("(\w+)"\))re", "models/stations/dock_animation.model"},
+    {"control/GameManager.cpp", R"re(playDockingAnimation\("(\w+)"\))re", "models/stations/dock_animation.model"},
 };
 
 // Prefabs: paths named whole, and room prefabs named by stem.

@@ -1,8 +1,8 @@
 #include "presentation/SpaceFight.h"
 
 #include "host/Game.h"
+#include "host/SceneTree.h"
 #include "presentation/AnimationComponents.h"
-#include "presentation/SceneTree.h"
 
 #include "Platform/engine/Particles.h"
 #include "Platform/engine/SceneObjects.h"
