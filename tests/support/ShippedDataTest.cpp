@@ -1,9 +1,16 @@
-// Every text id, sound event, model sequence and prefab the source names as a constant is shipped.
+// Every text id, sound event, model sequence and prefab the source names as a constant is shipped,
+// and the guard that fails a running game on one it asks for and does not find.
 // The table below says where the source names each kind and where the shipped data holds it; a
 // new place that names data gets a row.
 #include "support/LocaTexts.h"
+#include "support/ShippedSound.h"
+#include "support/ShippedTexts.h"
 
+#include "host/UISync.h"
+#include "presentation/AnimationComponents.h"
 #include "simulation/crew/Task.h"
+
+#include "Platform/engine/Prefabs.h"
 
 #include <gtest/gtest.h>
 
@@ -216,4 +223,49 @@ TEST(ShippedData, EveryPrefabAndChildTheSourceNamesIsShipped) {
       for (const std::string& key : named) EXPECT_TRUE(keys.count(key)) << "child " << key << " of " << prefab;
     }
   }
+}
+
+// The running-game guard sees each kind of missing data where the game reports it: the text
+// database, the sound plug-in, the animation components and the prefab loader.
+TEST(MissingDataGuard, NamesEveryKindTheGameAsksForAndDoesNotFind) {
+  OrvantaTest::MissingTexts missing;
+  ASSERT_TRUE(OrvantaTest::installShippedTexts());
+  OrvantaTest::ShippedSoundProject sound;
+  ASSERT_TRUE(sound.loaded());
+  Quill::Farlane::UISync::LocalizedText(0);  // the empty text by convention: not missing
+  Quill::Farlane::UISync::LocalizedText(3267);
+  Quill::Farlane::UISync::LocalizedText(999999);
+  EXPECT_EQ(VFmodManager::GlobalManager().CreateEvent(OrvantaTest::ShippedSoundProject::Path, "gui/no_such_click", 0),
+            nullptr);
+  EXPECT_NE(Quill::Farlane::findSequence("models/stations/dock_animation.model", "departure"), nullptr);
+  EXPECT_EQ(Quill::Farlane::findSequence("models/stations/dock_animation.model", "cartwheel"), nullptr);
+  EXPECT_EQ(Quill::Farlane::findSequence("models/stations/dock_animation.model", ""), nullptr);
+  VPrefabManager::GlobalManager().LoadPrefab("prefabs/no_such_thing.vprefab");
+  Quill::Farlane::UISync::DestroyUISync(Quill::Farlane::UISyncType::LocaDatabase);
+
+  EXPECT_EQ(missing.report(),
+            "prefab prefabs/no_such_thing.vprefab\n"
+            "sequence cartwheel of models/stations/dock_animation.model\n"
+            "sound event gui/no_such_click\n"
+            "text 999999\n");
+  EXPECT_EQ(missing.ids, (std::set<int>{0, 999999}));
+}
+
+TEST(MissingDataGuard, ReadsTheLauncherLogLinesTheScenarioRunnerSees) {
+  const struct {
+    const char* line;
+    const char* name;  // "" for none
+  } cases[] = {
+      {"Info: No text for id 3296 in language 1 (101)", "text 3296"},
+      {"Info: No text for identifier OPTIONS_X in language 1 (101)", "text OPTIONS_X"},
+      {"Info: Text id 0 asked for", ""},
+      {"Warning: Sound event \"station/x\" not in project \"audio/audio\"", "sound event station/x"},
+      {"Error: Missing FMOD Event: station/x", "sound event station/x"},
+      {"Warning: Sequence walk not in model models/a.model", "sequence walk of models/a.model"},
+      {"Warning: Prefab prefabs/a.vprefab not found", "prefab prefabs/a.vprefab"},
+      {"Warning: Prefab prefabs/a.vprefab: resource models/b.model is missing", ""},
+      {"Info: Movie loaded: scaleform/GUIManager.gfx", ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(OrvantaTest::missingDataIn(c.line).value_or(""), c.name) << c.line;
 }
