@@ -237,8 +237,9 @@ ScenarioResult runScenario(const std::string& folder, const std::string& name) {
   const std::string sceneDump = home.path() + "scene.json";
   // Debug lines on: the text database reports the texts it did not find on them.
   ProgramResult run =
-      runCommand("ORVANTA_DEBUG_LOG=1 " + shellQuote(std::string(ORVANTA_BIN_DIR) + "/orvanta") + " --script " + shellQuote(base + ".script") +
-                 " --movie-log " + shellQuote(record) + " --fixed-step 0.016 --data " + shellQuote(ORVANTA_DATA_DIR) +
+      runCommand("ORVANTA_DEBUG_LOG=1 " + shellQuote(std::string(ORVANTA_BIN_DIR) + "/orvanta") + " --script " +
+                 shellQuote(base + ".script") + " --movie-log " + shellQuote(record) + " --fixed-step 0.016 --data " +
+                 shellQuote(ORVANTA_DATA_DIR) +
                  (sceneChecks ? " --scene-dump " + shellQuote(sceneDump) : std::string()));
   result.exitCode = run.exitCode;
   result.output = withoutHome(run.output, home.path());
@@ -247,7 +248,8 @@ ScenarioResult runScenario(const std::string& folder, const std::string& name) {
   std::istringstream lines(run.output);
   for (std::string line; std::getline(lines, line);)
     if (std::optional<std::string> name = missingDataIn(line)) missing.insert(*name);
-  for (const std::string& name : missing) result.problems.push_back("the game asked for data that is not shipped: " + name);
+  for (const std::string& name : missing)
+    result.problems.push_back("the game asked for data that is not shipped: " + name);
 
   std::vector<std::string> recorded;
   for (const std::string& line : readLines(record)) recorded.push_back(withoutHome(line, home.path()));

@@ -112,7 +112,8 @@ const TextIdsIn kTextIds[] = {
 };
 
 // Sound events of the project audio/audio: every literal of one of its groups.
-const char* const kSoundEventPattern = R"re("((?:gui|ship|station|map|fight|rooms|ambient)/[A-Za-z0-9_/]*[A-Za-z0-9_])")re";
+const char* const kSoundEventPattern =
+    R"re("((?:gui|ship|station|map|fight|rooms|ambient)/[A-Za-z0-9_/]*[A-Za-z0-9_])")re";
 
 // Model sequences: the names a source file plays, and the model that must hold them.
 struct SequencesIn {
@@ -156,7 +157,8 @@ struct ChildrenIn {
 };
 const ChildrenIn kChildren[] = {
     // the docking animations' camera and ship paths
-    {"presentation/PlayerShip.cpp", R"re(findChildByKey<\w+>\(mStationObject, "(\w+_ani)"\))re",
+    {"presentation/PlayerShip.cpp",
+     R"re(findChildByKey<\w+>\(mStationObject, "(\w+_ani)"\))re",
      {"prefabs/spacestations/spacestation_middle_0.vprefab", "prefabs/cataport/cataport.vprefab"}},
 };
 
@@ -266,6 +268,5 @@ TEST(MissingDataGuard, ReadsTheLauncherLogLinesTheScenarioRunnerSees) {
       {"Warning: Prefab prefabs/a.vprefab: resource models/b.model is missing", ""},
       {"Info: Movie loaded: scaleform/GUIManager.gfx", ""},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(OrvantaTest::missingDataIn(c.line).value_or(""), c.name) << c.line;
+  for (const auto& c : cases) EXPECT_EQ(OrvantaTest::missingDataIn(c.line).value_or(""), c.name) << c.line;
 }

@@ -38,12 +38,12 @@ struct MissingLine {
   const char* kind;
 };
 constexpr MissingLine MissingLines[] = {
-    {"No text for id ", " ", "text"},                                // the text database
-    {"No text for identifier ", " ", "text"},                        // the text database, by name
-    {"Sound event \"", "\" not in project", "sound event"},           // the sound plug-in
-    {"Missing FMOD Event: ", "", "sound event"},                     // the game's one-shot sounds
-    {"Sequence ", "", "sequence"},                                   // the animation components
-    {"Prefab ", " not found", "prefab"},                             // the engine's prefab loader
+    {"No text for id ", " ", "text"},                        // the text database
+    {"No text for identifier ", " ", "text"},                // the text database, by name
+    {"Sound event \"", "\" not in project", "sound event"},  // the sound plug-in
+    {"Missing FMOD Event: ", "", "sound event"},             // the game's one-shot sounds
+    {"Sequence ", "", "sequence"},                           // the animation components
+    {"Prefab ", " not found", "prefab"},                     // the engine's prefab loader
 };
 
 }  // namespace

@@ -8,7 +8,8 @@ VisAnimSequence_cl* findSequence(const char* modelFile, const char* name) {
   VisAnimSequenceSetCollection_cl* sequences = Vision::Animation.GetSequenceCollection(modelFile);
   VisAnimSequence_cl* sequence = sequences ? sequences->GetSequence(name, VIS_MODELANIM_SKELETAL) : nullptr;
   // An empty name is an animation set without entries: nothing to play, nothing missing.
-  if (!sequence && name && *name) hkvLog::Warning("Sequence %s not in model %s", name, modelFile ? modelFile : "(null)");
+  if (!sequence && name && *name)
+    hkvLog::Warning("Sequence %s not in model %s", name, modelFile ? modelFile : "(null)");
   return sequence;
 }
 
