@@ -116,14 +116,14 @@ const char* const kSoundEventPattern =
     R"re("((?:gui|ship|station|map|fight|rooms|ambient)/[A-Za-z0-9_/]*[A-Za-z0-9_])")re";
 
 // Model sequences: the names a source file plays, and the model that must hold them.
+const char* const kRobotModel = "models/characters/robot.model";
 struct SequencesIn {
   const char* file;
   const char* pattern;
   const char* model;
 };
 const SequencesIn kSequences[] = {
-    {"presentation/RobotAnimationComponent.cpp", R"re((?:addAnimation\(|\.name = )"(\w+)")re",
-     "models/characters/robot.model"},
+    {"presentation/RobotAnimationComponent.cpp", R"re((?:addAnimation\(|\.name = )"(\w+)")re", kRobotModel},
     // the figure's body and head play the same sequences; the props an activity names play its own along
     {"presentation/CharacterComponent.cpp", R"re((?:single\(|\.name = |\{)"(\w+)")re",
      "models/characters/figure_body.model"},
@@ -208,6 +208,21 @@ TEST(ShippedData, EverySequenceTheSourcePlaysIsInItsModel) {
     for (const std::string& name : named)
       EXPECT_TRUE(sequences.count(name)) << "sequence " << name << " of " << row.model << " (" << row.file << ")";
   }
+}
+
+// The robot component plays its sequences on the robot figure of every robot bay.
+TEST(ShippedData, EveryRobotBayCarriesTheRobotModel) {
+  int bays = 0;
+  const std::regex figure(R"(entity key=bot model=(\S+))");
+  for (const auto& entry : std::filesystem::directory_iterator(kData + "prefabs/rooms")) {
+    if (entry.path().filename().string().rfind("robobay_", 0) != 0) continue;
+    ++bays;
+    const std::string text = readWhole(entry.path().string());
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(text, match, figure)) << entry.path();
+    EXPECT_EQ(match[1].str(), kRobotModel) << entry.path();
+  }
+  EXPECT_GT(bays, 0);
 }
 
 TEST(ShippedData, EveryPrefabAndChildTheSourceNamesIsShipped) {
