@@ -44,6 +44,7 @@
 #include "simulation/world/Research.h"
 #include "simulation/world/ResearchProject.h"
 #include "simulation/world/ResearchTables.h"
+#include "simulation/world/ResearchTaskLink.h"
 #include "simulation/world/SolarSystemCoordinate.h"
 #include "simulation/world/SpaceFightOpponent.h"
 #include "simulation/world/TimeKeeper.h"
@@ -230,6 +231,8 @@ public:
   // 4: the player: its ship, its research, its eight crew members, then the rest of its state.
   SpaceShip mPlayerShip;
   Research mPlayerResearch;
+  // The science rooms' view of it.
+  ResearchTaskLink mResearchTaskLink{mPlayerResearch};
   std::array<CrewMember, Player::CrewSlotCount> mCrewMembers;
   Player mPlayer;
   SpaceShipCatalogue mShipCatalogue;       // 5
