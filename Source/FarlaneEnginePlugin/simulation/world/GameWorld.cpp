@@ -122,6 +122,8 @@ void GameWorld::wire() {
   mPlayer.mPirateSpawnSignal.connect(mPirateSpawnCallback);
   mFightResultCallback.bind<&GameWorld::onSpaceFightResult>(this);
   mSpacefightArena.mSpaceFightFinishedSignal.connect(mFightResultCallback);
+  mEnemyDestroyedCallback.bind<&AchievementTracker::onEnemyShipDestroyed>(&mAchievementTracker);
+  mSpacefightArena.mEnemyShipDestroyedSignal.connect(mEnemyDestroyedCallback);
   mArenaCleanedCallback.bind<&GameWorld::releasePirateShip>(this);
   mSpacefightArena.mCleanedUpSignal.connect(mArenaCleanedCallback);
   mFightRequestCallback.bind<&GameWorld::startTravellerFight>(this);
@@ -400,7 +402,7 @@ void GameWorld::onResearchProjectFinished(ResearchProject project) {
       mResearchTables.markMaterialResearched(project.key, technologies);
       bool handled = false;
       for (const ResearchTechnology* technology : technologies) {
-        mPlayerShip.setResearchFlag(technology->key, true);
+        applyTechnology(technology->key);
         std::vector<const RoomType*> types;
         mShipCatalogue.getRoomTypesOfResearch(technology->key, types);
         for (const RoomType* type : types) {
@@ -427,6 +429,14 @@ void GameWorld::onResearchProjectFinished(ResearchProject project) {
   const ResearchProject stored = mPlayerResearch.projects(project.type)[static_cast<std::size_t>(position)];
   mResearchFinishedSignal.emit(&stored);
   raiseAchievementEvent(ResearchFinishedEvent);
+}
+
+void GameWorld::applyTechnology(std::int32_t technology) {
+  mPlayerShip.applyResearch(technology);
+  if (technology == ResearchTables::TechnologyKey::QuickTech) mPlayerResearch.setQuickTech();
+  if (technology == ResearchTables::TechnologyKey::SolarUnlock)
+    mPlayerResearch.completeSectorProjects(mCurrentSolarSystem.sectorX, mCurrentSolarSystem.sectorY,
+                                           mCurrentSolarSystem.systemIndex);
 }
 
 void GameWorld::reapplyResearch() {

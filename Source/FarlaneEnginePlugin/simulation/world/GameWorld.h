@@ -198,6 +198,8 @@ public:
 
   void onResearchProjectFinished(ResearchProject project);
   void reapplyResearch();
+  // A technology's effects on the player's ship and research.
+  void applyTechnology(std::int32_t technology);
   void unlockReward(std::int32_t reward);
 
   // The galaxy cache.
@@ -355,6 +357,7 @@ private:
   WorldAchievements mAchievements{*this};
   QuillBase::Callback<void (*)()> mPirateSpawnCallback{0};
   QuillBase::Callback<void (*)(std::int32_t)> mFightResultCallback{0};
+  QuillBase::Callback<void (*)(std::int32_t, bool, bool, float)> mEnemyDestroyedCallback{0};
   QuillBase::Callback<void (*)()> mArenaCleanedCallback{0};
   QuillBase::Callback<void (*)(SolarTraveller*)> mFightRequestCallback{0};
   QuillBase::Callback<void (*)(std::int32_t)> mScriptFightRelay{0};

@@ -117,6 +117,45 @@ TEST_F(ResearchInGame, WithoutACurrentProjectTheLabHasNothingToDo) {
   EXPECT_LT(ring(game, 0)->remainingTime, before) << "once current, the lab works on it";
 }
 
+// The lab finishes each material in turn; the wait is cut short, the rest is the game's own path.
+TEST_F(ResearchInGame, FinishedTechnologiesChangeTheShipAndTheResearch) {
+  GameManager& manager = running(GameMode::NewGame);
+  Base::GameWorld& game = world();
+  ASSERT_NE(scientist(game), nullptr);
+  underWay(game);
+  Base::Research& research = game.research();
+  auto finishMaterials = [&](std::initializer_list<int> keys) {
+    for (int key : keys) {
+      const int n = research.findProject(Base::ResearchType::Rooms, key, Base::SolarSystemCoordinate::None,
+                                         Base::SolarSystemCoordinate::None, Base::SolarSystemCoordinate::None);
+      ASSERT_GE(n, 0);
+      Base::ResearchProject material = research.projects(Base::ResearchType::Rooms)[static_cast<std::size_t>(n)];
+      research.startProject(material);
+      research.setCurrentRemainingTime(0.001f);
+      ASSERT_TRUE(runDays(manager, 2.0, [&] { return research.currentType() == Base::ResearchType::InvalidResearch; }))
+          << "material " << key;
+    }
+  };
+
+  // Evade Actualizer: the fight values.
+  ASSERT_FLOAT_EQ(game.mPlayerShip.getFightValueFactor(0), 1.0f);
+  finishMaterials({15, 24});
+  const float evade[] = {1.2f, 1.2f, 1.1f, 1.2f, 1.2f};
+  for (int i = 0; i < 5; ++i) EXPECT_FLOAT_EQ(game.mPlayerShip.getFightValueFactor(i), evade[i]) << i;
+
+  // Quick Tech: faster research.
+  ASSERT_FLOAT_EQ(research.getSpeedFactor(), Base::Research::BaseSpeedFactor);
+  finishMaterials({14, 22});
+  EXPECT_FLOAT_EQ(research.getSpeedFactor(), Base::Research::QuickTechSpeedFactor);
+
+  // Solar Unlock: every ring of the current system is explored.
+  ASSERT_FALSE(ring(game, 2)->isFinished());
+  finishMaterials({19, 21});
+  for (int key = 0; key < 3; ++key) EXPECT_TRUE(ring(game, key)->isFinished()) << "ring " << key;
+  EXPECT_TRUE(game.mActiveSolarSystem.mRingResearched[2]);
+  for (Base::PlanetaryObject* body : game.getPlanetaryObjects()) EXPECT_TRUE(body->mExplored);
+}
+
 struct StartQuestCase {
   GameMode::Enum mode;
   std::int32_t questId;  // 0: none
