@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <unordered_map>
 
 namespace Vision {
 VisAnimationManager_cl Animation;
@@ -56,14 +57,41 @@ void VisAnimEventListener_cl::Send(int eventId, void* control) const {
 
 // ---- controls ----
 
+// Where each live control stands in the animation system's list, so that a control leaving finds
+// its slot at once however many figures animate.
+namespace {
+std::unordered_map<const VisSkeletalAnimControl_cl*, std::size_t> gSlots;
+int gUpdating = 0;       // an update is walking the list: leaving controls only empty their slot
+std::size_t gEmpty = 0;  // slots emptied during the update
+
+void compactControls(std::vector<VisSkeletalAnimControl_cl*>& controls) {
+  if (gEmpty == 0) return;
+  std::size_t kept = 0;
+  for (VisSkeletalAnimControl_cl* c : controls)
+    if (c) {
+      gSlots[c] = kept;
+      controls[kept++] = c;
+    }
+  controls.resize(kept);
+  gEmpty = 0;
+}
+}  // namespace
+
 VisSkeletalAnimControl_cl::VisSkeletalAnimControl_cl(std::string skeleton, VisAnimSequence_cl* sequence, float speed)
     : mSkeleton(std::move(skeleton)), mSequence(sequence), mSpeed(speed) {
-  Vision::Animation.mControls.push_back(this);
+  auto& controls = Vision::Animation.mControls;
+  gSlots[this] = controls.size();
+  controls.push_back(this);
 }
 
 VisSkeletalAnimControl_cl::~VisSkeletalAnimControl_cl() {
   auto& controls = Vision::Animation.mControls;
-  controls.erase(std::remove(controls.begin(), controls.end(), this), controls.end());
+  const auto slot = gSlots.find(this);
+  controls[slot->second] = nullptr;
+  gSlots.erase(slot);
+  ++gEmpty;
+  // Outside an update the list holds live controls only (its length is the live count).
+  if (gUpdating == 0) compactControls(controls);
 }
 
 VisSkeletalAnimControl_cl* VisSkeletalAnimControl_cl::Create(const char* skeleton, VisAnimSequence_cl* sequence,
@@ -150,12 +178,13 @@ const char* VisAnimationManager_cl::GetEventName(int id) const {
 }
 
 void VisAnimationManager_cl::Update(float dt) {
-  // Controls may be created or freed by the event handlers of others.
-  const std::vector<VisSkeletalAnimControl_cl*> controls = mControls;
-  for (VisSkeletalAnimControl_cl* c : controls) {
-    if (std::find(mControls.begin(), mControls.end(), c) == mControls.end()) continue;
-    c->Advance(dt);
-  }
+  // Event handlers may create controls (they start next frame) or free any control (its slot
+  // empties): the walk covers the controls live at its start, by index.
+  const std::size_t count = mControls.size();
+  ++gUpdating;
+  for (std::size_t i = 0; i < count; ++i)
+    if (VisSkeletalAnimControl_cl* c = mControls[i]) c->Advance(dt);
+  if (--gUpdating == 0) compactControls(mControls);
 }
 
 void VisAnimationManager_cl::Reset() {
