@@ -57,22 +57,26 @@ void VisAnimEventListener_cl::Send(int eventId, void* control) const {
 
 // ---- controls ----
 
-// Where each live control stands in the animation system's list, so that a control leaving finds
-// its slot at once however many figures animate.
+// Where each live control stands in the animation system's list, and beside the list whether it
+// may be playing: a control leaving finds its slot at once, and a frame passes over the finished
+// controls of every figure without touching them.
 namespace {
 std::unordered_map<const VisSkeletalAnimControl_cl*, std::size_t> gSlots;
+std::vector<char> gPlaying;
 int gUpdating = 0;       // an update is walking the list: leaving controls only empty their slot
 std::size_t gEmpty = 0;  // slots emptied during the update
 
 void compactControls(std::vector<VisSkeletalAnimControl_cl*>& controls) {
   if (gEmpty == 0) return;
   std::size_t kept = 0;
-  for (VisSkeletalAnimControl_cl* c : controls)
-    if (c) {
+  for (std::size_t i = 0; i < controls.size(); ++i)
+    if (VisSkeletalAnimControl_cl* c = controls[i]) {
       gSlots[c] = kept;
+      gPlaying[kept] = gPlaying[i];
       controls[kept++] = c;
     }
   controls.resize(kept);
+  gPlaying.resize(kept);
   gEmpty = 0;
 }
 }  // namespace
@@ -82,12 +86,14 @@ VisSkeletalAnimControl_cl::VisSkeletalAnimControl_cl(std::string skeleton, VisAn
   auto& controls = Vision::Animation.mControls;
   gSlots[this] = controls.size();
   controls.push_back(this);
+  gPlaying.push_back(0);
 }
 
 VisSkeletalAnimControl_cl::~VisSkeletalAnimControl_cl() {
   auto& controls = Vision::Animation.mControls;
   const auto slot = gSlots.find(this);
   controls[slot->second] = nullptr;
+  gPlaying[slot->second] = 0;
   gSlots.erase(slot);
   ++gEmpty;
   // Outside an update the list holds live controls only (its length is the live count).
@@ -107,6 +113,7 @@ void VisSkeletalAnimControl_cl::Play() {
   if (mFinished) mPosition = 0.0f;
   mFinished = false;
   ++mPlayCount;
+  gPlaying[gSlots.find(this)->second] = 1;
 }
 
 void VisSkeletalAnimControl_cl::SetCurrentSequencePosition(float seconds) {
@@ -182,8 +189,12 @@ void VisAnimationManager_cl::Update(float dt) {
   // empties): the walk covers the controls live at its start, by index.
   const std::size_t count = mControls.size();
   ++gUpdating;
-  for (std::size_t i = 0; i < count; ++i)
-    if (VisSkeletalAnimControl_cl* c = mControls[i]) c->Advance(dt);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!gPlaying[i] || !mControls[i]) continue;
+    mControls[i]->Advance(dt);
+    // Finished (or stopped from outside): passed over until played again.
+    if (mControls[i] && mControls[i]->IsFinished()) gPlaying[i] = 0;
+  }
   if (--gUpdating == 0) compactControls(mControls);
 }
 
