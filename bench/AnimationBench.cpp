@@ -66,6 +66,6 @@ void BM_AnimatedFiguresFrame(benchmark::State& state) {
   entities.clear();
   Vision::Animation.Reset();
 }
-BENCHMARK(BM_AnimatedFiguresFrame)->Arg(8)->Arg(16)->Arg(32)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AnimatedFiguresFrame)->Arg(8)->Arg(16)->Arg(32)->Arg(128)->Arg(512)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
