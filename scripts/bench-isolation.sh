@@ -8,12 +8,16 @@ filter=${1:-'BM_RunningGameDaysAtSpeedUp|BM_FullFleetGameDay|BM_WorldLoadFromScr
 bench=build/bin/orvanta_bench
 medians() {
   "$bench" --benchmark_filter="$1" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
-    --benchmark_format=csv 2>/dev/null | awk -F, '$1 ~ /_median"$/ { gsub(/"/, "", $1); sub(/_median$/, "", $1); print $1, $4, $5 }'
+    --benchmark_format=json 2>/dev/null | python3 -c '
+import json, sys
+for b in json.load(sys.stdin)["benchmarks"]:
+    if b.get("aggregate_name") == "median":
+        print(b["run_name"], b["cpu_time"], b["time_unit"])'
 }
 together=$(medians "$filter")
-printf '%-40s %14s %14s %7s\n' benchmark "suite (CPU)" "alone (CPU)" ratio
+printf '%-60s %14s %14s %7s\n' benchmark "suite (CPU)" "alone (CPU)" ratio
 while read -r name cpu unit; do
   alone=$(medians "^${name}\$" | awk '{ print $2 }')
   ratio=$(awk -v a="$cpu" -v b="$alone" 'BEGIN { printf "%.2f", a / b }')
-  printf '%-40s %11.3f %-2s %11.3f %-2s %7s\n' "$name" "$cpu" "$unit" "$alone" "$unit" "$ratio"
+  printf '%-60s %11.3f %-2s %11.3f %-2s %7s\n' "$name" "$cpu" "$unit" "$alone" "$unit" "$ratio"
 done <<<"$together"
