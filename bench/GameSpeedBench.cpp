@@ -5,8 +5,8 @@
 // The game runs as it ships, on its data folder with its quest and event scripts.
 #include "ShippedData.h"
 
-#include "host/GameManager.h"
-#include "host/GameWorldSession.h"
+#include "control/GameManager.h"
+#include "control/GameWorldSession.h"
 #include "host/VisionSignals.h"
 
 #include "Platform/engine/App.h"
