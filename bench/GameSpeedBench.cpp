@@ -76,6 +76,8 @@ void BM_RunningGameDaysAtSpeedUp(benchmark::State& state) {
       for (std::size_t i = 0; i < Quill::FarlaneBase::SolarTravellerPool::Size; ++i)
         travellers += session->world().mTravellerPool.at(i).isActive() ? 1 : 0;
     state.counters["npc_ships"] = travellers;
+    // Figures' animation controls live at the end: a count that grew with the frames would be a leak.
+    state.counters["controls"] = Vision::Animation.GetLiveControlCount();
   }
   GameManager::DestroyGameManager();
   VEngineClock::SetFixedStep(0.0);
