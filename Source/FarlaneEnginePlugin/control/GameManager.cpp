@@ -126,6 +126,8 @@ GameManager::~GameManager() {
   mInterfaceCallCallback.disconnectAll();
   mPopupManager.reset();
   mPresentation = GamePresentation();
+  // The world copied the toilet activity's maker when it was built; the next game sets it again.
+  FarlaneBase::TakingDumpActivityFactory = FarlaneBase::ActivityFactory();
 }
 
 void GameManager::OnHandleCallback(IVisCallbackDataObject_cl* data) {
