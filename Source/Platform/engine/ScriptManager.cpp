@@ -24,6 +24,7 @@ const char* const kManager = "orvanta.manager";
 // The shared globals every environment copies from, and each environment's modules.
 const char* const kBase = "orvanta.base";
 const char* const kModulesByEnv = "orvanta.modulesbyenv";
+const char* const kShadowMetas = "orvanta.shadowmetas";
 // Nested matcher calls one pattern may cause (each is a C stack frame of the library's).
 const int kMaxPatternDepth = 200;
 // Instructions between two checks of the budget and the memory cap.
@@ -66,30 +67,50 @@ bool readDataFile(const char* path, std::string& out) {
   return true;
 }
 
-// Copies the table at index (its nested tables too, each once) into a new table with the same
-// metatable; visited maps originals to their copies.
-void copyTable(lua_State* L, int index, int visited) {
-  if (index < 0) index = lua_gettop(L) + 1 + index;
-  lua_pushvalue(L, index);
-  lua_rawget(L, visited);
-  if (!lua_isnil(L, -1)) return;
-  lua_pop(L, 1);
-  lua_newtable(L);
-  int copy = lua_gettop(L);
-  lua_pushvalue(L, index);
-  lua_pushvalue(L, copy);
-  lua_rawset(L, visited);
-  lua_pushnil(L);
-  while (lua_next(L, index)) {
+// A library table as one environment sees it: an empty table that reads through to the shared
+// one and keeps its own writes. A module's setter of a variable (".set" in the shared table's
+// metatable) still answers writes of that variable. Upvalue 1 is the shared table.
+int shadowNewIndex(lua_State* L) {
+  if (lua_getmetatable(L, lua_upvalueindex(1))) {
+    lua_getfield(L, -1, ".set");
     if (lua_istable(L, -1)) {
-      copyTable(L, -1, visited);
-      lua_replace(L, -2);
+      lua_pushvalue(L, 2);
+      lua_rawget(L, -2);
+      if (lua_isfunction(L, -1)) {
+        lua_pushvalue(L, 3);
+        lua_call(L, 1, 0);
+        return 0;
+      }
     }
-    lua_pushvalue(L, -2);
-    lua_insert(L, -2);
-    lua_rawset(L, copy);
   }
-  if (lua_getmetatable(L, index)) lua_setmetatable(L, copy);
+  lua_settop(L, 3);
+  lua_rawset(L, 1);
+  return 0;
+}
+
+// Pushes a new shadow of the table at index; its metatable is made once per shared table.
+void pushShadow(lua_State* L, int index, const char* metas) {
+  if (index < 0) index = lua_gettop(L) + 1 + index;
+  lua_newtable(L);
+  lua_getfield(L, LUA_REGISTRYINDEX, metas);
+  lua_pushvalue(L, index);
+  lua_rawget(L, -2);
+  if (lua_isnil(L, -1)) {
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_pushvalue(L, index);
+    lua_setfield(L, -2, "__index");
+    lua_pushvalue(L, index);
+    lua_pushcclosure(L, shadowNewIndex, 1);
+    lua_setfield(L, -2, "__newindex");
+    lua_pushboolean(L, 0);
+    lua_setfield(L, -2, "__metatable");
+    lua_pushvalue(L, index);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, -4);
+  }
+  lua_remove(L, -2);
+  lua_setmetatable(L, -2);
 }
 
 // Scripts can no longer read or replace the metatable of the value on top (getmetatable answers
@@ -474,14 +495,14 @@ int IVScriptManager::luaRequire(lua_State* L) {
   return 1;
 }
 
-// A global the environment has not got yet: the shared value, a table copied on first use.
+// A global the environment has not got yet: the shared value, a library table as a shadow of
+// its own made on first use.
 int IVScriptManager::environmentIndex(lua_State* L) {
   lua_getfield(L, LUA_REGISTRYINDEX, kBase);
   lua_pushvalue(L, 2);
   lua_rawget(L, -2);
   if (!lua_istable(L, -1)) return 1;
-  lua_newtable(L);
-  copyTable(L, -2, lua_gettop(L));
+  pushShadow(L, -1, kShadowMetas);
   lua_pushvalue(L, 2);
   lua_pushvalue(L, -2);
   lua_rawset(L, 1);
@@ -572,6 +593,8 @@ void IVScriptManager::installSandbox() {
   lua_setfield(L, -2, "__mode");
   lua_setmetatable(L, -2);
   lua_setfield(L, LUA_REGISTRYINDEX, kModulesByEnv);
+  lua_newtable(L);
+  lua_setfield(L, LUA_REGISTRYINDEX, kShadowMetas);
   lua_pushvalue(L, LUA_GLOBALSINDEX);
   lua_setfield(L, LUA_REGISTRYINDEX, kBase);
   lua_newtable(L);

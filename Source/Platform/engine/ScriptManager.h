@@ -4,9 +4,11 @@
 // objects inside scripts.
 //
 // Each script instance, each module it requires and each chunk it loads runs in an environment
-// of its own: the libraries it sees are its own copies, made when first used, so what one script
-// writes (even into `string` or `Quill`) no other script sees. The shared metatables (strings,
-// bound classes, the module) are locked against scripts.
+// of its own: each library table it sees is its own shadow of the shared one, made when first
+// used, which reads through and keeps the script's writes, so what one script writes (even into
+// `string` or `Quill`) no other script sees. A shadow lists only what the script wrote (pairs
+// over a library finds nothing else). The shared metatables (strings, bound classes, the module)
+// are locked against scripts.
 //
 // Every host call and chunk load runs under an instruction budget and the state under a memory
 // cap; a runaway script is stopped with an error naming its file and line (also when it sits
@@ -102,7 +104,7 @@ public:
   // line and traceback and returns false; results are dropped.
   bool ProtectedCall(int nargs, const char* what);
 
-  // Pushes a new sandbox environment: the shared globals seen through copies made on first use,
+  // Pushes a new sandbox environment: the shared globals seen through shadows made on first use,
   // `_G` itself. A compiled chunk run again for another instance takes a new one by setfenv.
   void PushNewEnvironment(lua_State* L);
 
