@@ -3,9 +3,11 @@
 // world of a fixed seed. A script may fail in any way; it must never crash, hang, leave values on
 // the state's stack or hold more memory than the cap.
 
+#include "Platform/engine/Log.h"
 #include "Platform/engine/ScriptManager.h"
 #include "Platform/engine/SmartPtr.h"
 #include "framework/QuillLog.h"
+#include "framework/RecordFile.h"
 #include "scripting/LuaQuest.h"
 #include "scripting/QuillModule.h"
 #include "simulation/world/GameWorld.h"
@@ -59,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       LuaBaseContext context;
       context.world = gWorld;
       LuaHelper::AdoptContext(*quest, context, static_cast<std::uint32_t>(size));
-      quest->setScriptInstance(instance);
+      quest->setScriptInstance(instance.get());
       quest->initScriptRequirements();
       quest->initScriptBaseValues();
       quest->mState = Quest::State::Accepted;
