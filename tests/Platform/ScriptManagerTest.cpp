@@ -183,6 +183,7 @@ TEST(ScriptManager, AScriptsWritesStayItsOwn) {
       "setmetatable(getmetatable('') or {}, nil)",
       "getmetatable(_G).__index = function() return nil end",
       "loadstring('string.upper = nil; tostring = nil')()",
+      "local function tail() return loadstring('tostring = nil') end tail()()",
       "assert(load(function() return nil end))",
       "require('lib.util').twice = nil",
       "local s = string s.len = nil string = nil",

@@ -132,10 +132,11 @@ bool pushCallerEnvironment(lua_State* L) {
   lua_Debug ar;
   for (int level = 1; lua_getstack(L, level, &ar); ++level) {
     if (!lua_getinfo(L, "Sf", &ar)) break;
-    if (std::strcmp(ar.what, "C") != 0) {
+    // A frame a tail call replaced has no function left to ask.
+    if (std::strcmp(ar.what, "C") != 0 && lua_isfunction(L, -1)) {
       lua_getfenv(L, -1);
       lua_remove(L, -2);
-      return true;
+      if (lua_istable(L, -1)) return true;
     }
     lua_pop(L, 1);
   }
@@ -473,12 +474,21 @@ int IVScriptManager::luaRequire(lua_State* L) {
   lua_getfield(L, -1, name);
   if (lua_isnil(L, -1)) {
     lua_pop(L, 1);
-    std::string path = std::string("scripts/") + name + ".lua";
-    std::replace(path.begin() + 8, path.end() - 4, '.', '/');
-    std::string text;
-    if (!readDataFile(path.c_str(), text)) return luaL_error(L, "module '%s' not found under scripts/", name);
-    std::string chunkName = "@" + path;
-    if (!self->loadText(text.data(), text.size(), chunkName.c_str())) return lua_error(L);
+    // The texts are gone before an error unwinds past this frame (it skips destructors).
+    bool loaded = false;
+    {
+      std::string path = std::string("scripts/") + name + ".lua";
+      std::replace(path.begin() + 8, path.end() - 4, '.', '/');
+      std::string text;
+      if (readDataFile(path.c_str(), text)) {
+        loaded = self->loadText(text.data(), text.size(), ("@" + path).c_str());
+      } else {
+        luaL_where(L, 1);
+        lua_pushfstring(L, "module '%s' not found under scripts/", name);
+        lua_concat(L, 2);
+      }
+    }
+    if (!loaded) return lua_error(L);
     lua_pushvalue(L, -1);
     lua_setfield(L, -3, name);
   }
