@@ -157,7 +157,7 @@ TEST(ScriptManager, GuardedLibraryCallsKeepTheirResults) {
        "error in error handling"},
       {"result = string.match('  ' .. string.rep('word ', 300) .. ' ', '^%s*(.-)%s*$'):len()", "1499"},
       {"result = string.gsub('Fly to %PLANET% in %SYSTEM%', '%%(%u+)%%', {PLANET = 'Vega'})", "Fly to Vega in %SYSTEM%"},
-      {"result = ('x'):rep(3) .. string.rep('', 2^31) .. string.rep('y', 0)", "xxx"},
+      {"result = ('x'):rep(3) .. string.rep('', 2^31) .. string.rep('y', 0) .. string.rep('z', 0/0)", "xxx"},
       {"result = select(2, string.find('a.b', '.', 1, true))", "2"},
       {"local n = 0 for w in ('a b c'):gmatch('%a') do n = n + 1 end result = n", "3"},
       {"result = ('abc'):find('^b')", "nil"},

@@ -560,7 +560,7 @@ int IVScriptManager::guardedRep(lua_State* L) {
   size_t size = 0;
   luaL_checklstring(L, 1, &size);
   const lua_Number count = luaL_checknumber(L, 2);
-  if (size == 0 || count < 1) {
+  if (size == 0 || !(count >= 1)) {
     lua_pushliteral(L, "");
     return 1;
   }
