@@ -21,7 +21,8 @@ const char* const kProxies = "orvanta.proxies";
 const char* const kLoaded = "orvanta.loaded";
 const char* const kEnvMeta = "orvanta.envmeta";
 const char* const kManager = "orvanta.manager";
-// The shared globals every environment copies from, and each environment's modules.
+// The shared globals every environment reads through to, each environment's modules, and the
+// metatables of the library shadows.
 const char* const kBase = "orvanta.base";
 const char* const kModulesByEnv = "orvanta.modulesbyenv";
 const char* const kShadowMetas = "orvanta.shadowmetas";
