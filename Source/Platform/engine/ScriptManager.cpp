@@ -21,10 +21,11 @@ const char* const kProxies = "orvanta.proxies";
 const char* const kLoaded = "orvanta.loaded";
 const char* const kEnvMeta = "orvanta.envmeta";
 const char* const kManager = "orvanta.manager";
-// The shared globals every environment reads through to, each environment's modules, and the
-// metatables of the library shadows.
+// The shared globals every environment reads through to, and the metatables of the library
+// shadows.
 const char* const kBase = "orvanta.base";
-const char* const kModulesByEnv = "orvanta.modulesbyenv";
+// The key under which an environment keeps the modules it required (scripts cannot make it).
+char kModulesKey = 0;
 const char* const kShadowMetas = "orvanta.shadowmetas";
 // Nested matcher calls one pattern may cause (each is a C stack frame of the library's).
 const int kMaxPatternDepth = 200;
@@ -455,16 +456,16 @@ int IVScriptManager::luaRequire(lua_State* L) {
   if (!valid) return luaL_error(L, "module name '%s' is not allowed", name);
   IVScriptManager* self = managerOf(L);
   // A module's value is the requiring script's own: another script requiring it runs it again.
-  lua_getfield(L, LUA_REGISTRYINDEX, kModulesByEnv);
+  // The environment keeps its modules itself, so they go with it in one collection.
   if (!pushCallerEnvironment(L)) self->PushNewEnvironment(L);
-  lua_pushvalue(L, -1);
-  lua_rawget(L, -3);
+  lua_pushlightuserdata(L, &kModulesKey);
+  lua_rawget(L, -2);
   if (lua_isnil(L, -1)) {
     lua_pop(L, 1);
     lua_newtable(L);
+    lua_pushlightuserdata(L, &kModulesKey);
     lua_pushvalue(L, -2);
-    lua_pushvalue(L, -2);
-    lua_rawset(L, -5);
+    lua_rawset(L, -4);
   }
   int modules = lua_gettop(L);
   lua_getfield(L, modules, name);
@@ -598,12 +599,6 @@ void IVScriptManager::installSandbox() {
   lua_setfield(L, LUA_REGISTRYINDEX, kLoaded);
   lua_newtable(L);
   lua_setfield(L, LUA_REGISTRYINDEX, kProxies);
-  lua_newtable(L);
-  lua_newtable(L);
-  lua_pushliteral(L, "k");
-  lua_setfield(L, -2, "__mode");
-  lua_setmetatable(L, -2);
-  lua_setfield(L, LUA_REGISTRYINDEX, kModulesByEnv);
   lua_newtable(L);
   lua_setfield(L, LUA_REGISTRYINDEX, kShadowMetas);
   lua_pushvalue(L, LUA_GLOBALSINDEX);
