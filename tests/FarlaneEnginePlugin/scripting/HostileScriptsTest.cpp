@@ -36,7 +36,8 @@ TEST_F(HostileScripts, AQuestWhoseScriptFailsToLoadStaysInTheSave) {
   // The mission screen takes an offer the ship has room for.
   Base::BulletinBoard& board = world().mPlayerShip.getOrbitedPlanet()->getBulletinBoard();
   Base::Player& player = world().mPlayer;
-  for (std::int32_t i = 0; i < board.getOfferCount() && player.getQuests().empty(); ++i) {
+  const std::size_t held = player.getQuests().size();
+  for (std::int32_t i = 0; i < board.getOfferCount() && player.getQuests().size() == held; ++i) {
     const Base::Quest* offer = board.getOffer(i);
     if (offer->getRequiredCargoAmount() > player.getFreeCargoSpace() ||
         offer->getRequiredPassengerSeats() > player.getFreePassengerSeats())
@@ -44,16 +45,24 @@ TEST_F(HostileScripts, AQuestWhoseScriptFailsToLoadStaysInTheSave) {
     VScaleformValue index(i);
     mMovie->ExternalCall("MissionAccepted", &index, 1);
   }
-  ASSERT_EQ(player.getQuests().size(), 1u) << "the player took an offer of the board";
+  ASSERT_EQ(player.getQuests().size(), held + 1) << "the player took an offer of the board";
+  const auto* taken = dynamic_cast<const Base::Quest*>(player.getQuests().back().get());
+  ASSERT_NE(taken, nullptr);
+  const std::int32_t brokenScript = taken->mQuestScriptId;
   GameManager::TryToSaveContinueFile();
   GameManager::DestroyGameManager();
+  auto recordOf = [brokenScript](const OrvantaPB::Player& p) {
+    for (const OrvantaPB::Quest& quest : p.quests())
+      if (static_cast<std::int32_t>(quest.script_id()) == brokenScript) return quest.SerializeAsString();
+    return std::string("missing");
+  };
   const OrvantaPB::Player before = savedGame().player();
-  ASSERT_EQ(before.quests_size(), 1);
+  ASSERT_NE(recordOf(before), "missing");
 
-  // The quest's script, broken, stands before the shipped one.
+  // The taken quest's script, broken, stands before the shipped one.
   Base::QuestScriptDatabase scripts;
   scripts.fill(Base::GameWorld::QuestScriptLoader);
-  const Base::QuestScriptEntry* entry = scripts.findById(static_cast<std::int32_t>(before.quests(0).script_id()));
+  const Base::QuestScriptEntry* entry = scripts.findById(brokenScript);
   ASSERT_NE(entry, nullptr);
   const std::string broken = ::testing::TempDir() + "orvanta-broken-scripts/";
   OrvantaTest::writeFile(broken + entry->scriptPath, "error('this quest script is broken')\n");
@@ -63,14 +72,16 @@ TEST_F(HostileScripts, AQuestWhoseScriptFailsToLoadStaysInTheSave) {
   for (const std::string& path : paths) Vision::File.AddSearchPath(path.c_str());
 
   running(GameMode::LoadGame);
-  EXPECT_TRUE(world().mPlayer.getQuests().empty()) << "the quest could not be rebuilt";
+  for (const auto& quest : world().mPlayer.getQuests())
+    EXPECT_NE(dynamic_cast<const Base::Quest&>(*quest).mQuestScriptId, brokenScript) << "it could not be rebuilt";
   GameManager::TryToSaveContinueFile();
   GameManager::DestroyGameManager();
   std::filesystem::remove_all(broken);
 
+  // Every quest is saved again; the one kept unloaded exactly as it was.
   const OrvantaPB::Player after = savedGame().player();
-  ASSERT_EQ(after.quests_size(), 1);
-  EXPECT_EQ(after.quests(0).SerializeAsString(), before.quests(0).SerializeAsString());
+  ASSERT_EQ(after.quests_size(), before.quests_size());
+  EXPECT_EQ(recordOf(after), recordOf(before));
   EXPECT_EQ(after.passengers_size(), before.passengers_size());
 }
 
