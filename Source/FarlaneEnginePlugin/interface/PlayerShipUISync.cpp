@@ -325,10 +325,10 @@ bool PlayerShipUISync::onRoomInfoCall(VOnExternalInterfaceCall& call) {
     } else if (value == 6) {
       room->setTaskPrioritized(second == 1, CleanRoomTask);
     } else if (value == 8) {
-      room->mOptionFlags = (room->mOptionFlags & ~Room::OptionBitA) | (second ? Room::OptionBitA : 0);
+      room->mOptionFlags = (room->mOptionFlags & ~Room::ClosedToCrew) | (second ? Room::ClosedToCrew : 0);
     } else if (value == 9) {
       if (room->mKind == PassengerCabinKind || room->mKind == PassengerBayKind) return true;
-      room->mOptionFlags = (room->mOptionFlags & ~Room::OptionBitB) | (second ? Room::OptionBitB : 0);
+      room->mOptionFlags = (room->mOptionFlags & ~Room::ClosedToPassengers) | (second ? Room::ClosedToPassengers : 0);
     } else {
       hkvLog::Warning("RoomInfoCheckbox: unsupported Index");
     }
@@ -682,8 +682,8 @@ void PlayerShipUISync::buyShip(VOnExternalInterfaceCall& call) {
   if (!model) return;
   if (mPlayer->getShipModelValue(*model) > mPlayer->getMoney() + mShip->getShipValue()) return;
   if (mLinks.crewFigures) mLinks.crewFigures->detachCharactersFromShip();
-  for (std::int32_t slot = 0; slot < FarlaneBase::Player::CrewSlotCount; ++slot)
-    if (FarlaneBase::PlayerCrewMember* crew = mPlayer->getCrewMember(slot)) crew->removeFromShip();
+  // Detached, not just removed: only a detached crew member is brought aboard the new ship.
+  mPlayer->setCrewAttachedToShip(false);
   const ShipModel bought = *model;  // the offer may be rebuilt by the sale
   mPlayer->sellShip();
   mPlayer->buyShip(bought, true);
@@ -887,8 +887,8 @@ void PlayerShipUISync::sendRoomInfo(Room& room) {
       checkbox(3549, room.isTaskPrioritized(RepairRoomTask), 194, true),
       checkbox(3550, room.isTaskPrioritized(CleanRoomTask), 194, true),
       label(1, textOf(3551)),
-      checkbox(3552, (room.mOptionFlags & Room::OptionBitA) != 0, 195, true),
-      checkbox(3553, (room.mOptionFlags & Room::OptionBitB) != 0, 195, !passengerRoom)};
+      checkbox(3552, (room.mOptionFlags & Room::ClosedToCrew) != 0, 195, true),
+      checkbox(3553, (room.mOptionFlags & Room::ClosedToPassengers) != 0, 195, !passengerRoom)};
   VScaleformValue table = createArray();
   table.SetArraySize(RoomInfoRows);
   for (unsigned k = 0; k < RoomInfoRows; ++k) table.SetArrayElement(k, rows[k]);
@@ -915,7 +915,7 @@ void PlayerShipUISync::requestPortrait(int slot, std::int32_t crewSlot) {
   if (!crew) return;
   const FarlaneBase::FigureIdentity identity = crew->presentedIdentity();
   mPendingPortraits[static_cast<std::size_t>(slot)] = static_cast<std::int32_t>(identity.mId);
-  if (mLinks.kit) mLinks.kit->constructCharacter(identity, mPlayer->getUniformColour());
+  if (mLinks.kit) mLinks.kit->constructCharacter(identity);
 }
 
 void PlayerShipUISync::refreshRoomInfo() {

@@ -21,6 +21,7 @@ class PlayerCrewMember;
 namespace Quill::Farlane {
 
 struct BuiltCharacter;
+class BubbleComponent;
 class CharacterEntityConstructionKit;
 class GameStateCamera;
 class ShipFigureHost;
@@ -66,6 +67,8 @@ public:
 
 private:
   void onFigureDestroyed(ShipLitFigure* figure);
+  // The mood bubble on the figure's head; null when it has none.
+  static BubbleComponent* bubbleOf(const CharacterComponent& figure);
   // Hung into the ship model, turned to face out of it.
   static void placeInShip(VisBaseEntity_cl* body, VisObject3D_cl* model);
 
