@@ -681,14 +681,16 @@ void PlayerShipUISync::buyShip(VOnExternalInterfaceCall& call) {
       if (offer.count > 0 && offer.shipModel && offer.shipModel->mId == modelId) model = offer.shipModel;
   if (!model) return;
   if (mPlayer->getShipModelValue(*model) > mPlayer->getMoney() + mShip->getShipValue()) return;
+  // The catalogue's record: the ship keeps pointing to it, and the sale may rebuild the offers.
+  const ShipModel* bought = mWorld->mShipCatalogue.getShipModel(model->mId);
+  if (!bought) return;
   if (mLinks.crewFigures) mLinks.crewFigures->detachCharactersFromShip();
   // Detached, not just removed: only a detached crew member is brought aboard the new ship.
   mPlayer->setCrewAttachedToShip(false);
-  const ShipModel bought = *model;  // the offer may be rebuilt by the sale
   mPlayer->sellShip();
-  mPlayer->buyShip(bought, true);
+  mPlayer->buyShip(*bought, true);
   if (mLinks.shipScene) mLinks.shipScene->setShip(mShip);
-  mWorld->installShipModelRooms(bought.mId);
+  mWorld->installShipModelRooms(bought->mId);
   mPlayer->setCrewAttachedToShip(true);
   sendShipItems();
 }

@@ -59,6 +59,8 @@ public:
   void releaseCachedCharacters(bool keepCrew) override;
 
   CharacterComponent* figure(int slot) const { return mFigures[static_cast<std::size_t>(slot)]; }
+  // The mood bubble on the figure's head; null when it has none.
+  static BubbleComponent* bubbleOf(const CharacterComponent& figure);
   const std::vector<std::uint32_t>& pendingIds() const { return mPending; }
   bool charactersVisible() const { return mFiguresVisible; }
   std::int32_t environment() const { return mEnvironment; }
@@ -67,8 +69,6 @@ public:
 
 private:
   void onFigureDestroyed(ShipLitFigure* figure);
-  // The mood bubble on the figure's head; null when it has none.
-  static BubbleComponent* bubbleOf(const CharacterComponent& figure);
   // Hung into the ship model, turned to face out of it.
   static void placeInShip(VisBaseEntity_cl* body, VisObject3D_cl* model);
 

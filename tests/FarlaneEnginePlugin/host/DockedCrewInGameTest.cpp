@@ -6,12 +6,13 @@
 
 #include "support/RunningGame.h"
 #include "support/SignalRecorder.h"
+#include "host/Game.h"
 #include "host/GameWorldSession.h"
 #include "presentation/CrewCharacterManager.h"
 #include "presentation/BubbleComponent.h"
 #include "presentation/CharacterComponent.h"
 #include "presentation/CrewPresentation.h"
-#include "presentation/ShipFigureHost.h"
+#include "presentation/PlayerShip.h"
 #include "simulation/crew/CrewMember.h"
 #include "simulation/crew/CrewTypes.h"
 #include "simulation/crew/NeedSystem.h"
@@ -23,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -117,15 +119,16 @@ TEST_F(DockedCrewInGame, HiredAtTheStationAndDockingAgainTheCrewStandsOnTheStati
 
 TEST_F(DockedCrewInGame, ACrewDockedForTwentyDaysLivesOnTheStationsActivities) {
   std::vector<CrewMember*> crew = hireCrew(3);
-  const SpaceStationEnvironment* station = dynamic_cast<SpaceStationEnvironment*>(docked()->offeredTaskEnvironment());
-  ASSERT_NE(station, nullptr);
+  ASSERT_NE(docked(), nullptr);
+  const SpaceStationEnvironment* station = &docked()->getStationEnvironment();
+  ASSERT_EQ(docked()->offeredTaskEnvironment(), station);
   std::set<const CharacterActivity*> places;
   for (const CharacterActivity& place : station->stationActivities()) places.insert(&place);
 
-  game->mClock.mSpeed = 40.0f;
   std::set<CrewMember*> usedStation;
   const double end = game->getGameTime() + 20.0;
   while (game->getGameTime() < end) {
+    game->mClock.mSpeed = Game::NormalGameTimeFactor * 40.0f;
     frames(1);
     for (CrewMember* member : crew)
       if (places.count(member->needSystem().currentActivity())) usedStation.insert(member);
@@ -141,17 +144,43 @@ TEST_F(DockedCrewInGame, ACrewDockedForTwentyDaysLivesOnTheStationsActivities) {
 
 TEST_F(DockedCrewInGame, RoomsClosedToTheCrewArePassedOverInFlight) {
   std::vector<CrewMember*> crew = hireCrew(2);
-  for (auto& room : game->mPlayerShip.interior().rooms()) room->mOptionFlags = Quill::FarlaneBase::Room::ClosedToCrew;
+  // The start ship has no room of that kind: a bed, table or shower is put in as the yard would.
+  ASSERT_NE(installRoom([](const Quill::FarlaneBase::RoomType& type) {
+              return !type.mWeapon.present() &&
+                     std::any_of(type.mActivities.begin(), type.mActivities.end(),
+                                 [](const auto& slot) { return !slot.empty(); });
+            }),
+            nullptr);
+  // The rooms' own places: what needs lead to; work at tasks goes on.
+  std::set<const CharacterActivity*> roomPlaces;
+  for (const auto& room : game->mPlayerShip.interior().rooms()) {
+    room->mOptionFlags = Quill::FarlaneBase::Room::ClosedToCrew;
+    for (int slot = 0; slot < Quill::FarlaneBase::Room::ActivitySlots; ++slot)
+      if (const CharacterActivity* place = room->activity(slot)) roomPlaces.insert(place);
+  }
+  ASSERT_FALSE(roomPlaces.empty());
   game->mPlayerShip.leaveOrbit();
-  game->mClock.mSpeed = 10.0f;
+  const auto inRoomPlace = [&] {
+    for (CrewMember* member : crew)
+      if (roomPlaces.count(member->needSystem().targetActivity())) return true;
+    return false;
+  };
   const double end = game->getGameTime() + 1.0;
   while (game->getGameTime() < end) {
+    game->mClock.mSpeed = Game::NormalGameTimeFactor * 10.0f;
     frames(1);
-    for (CrewMember* member : crew) {
-      const CharacterActivity* activity = member->needSystem().targetActivity();
-      ASSERT_TRUE(!activity || !activity->mOwnerContext.mRoom) << member->getName() << " went into a closed room";
-    }
+    ASSERT_FALSE(inRoomPlace()) << "a crew member went to a place in a room closed to the crew";
   }
+  // Opened again, the same places are taken: the closing was what kept the crew out.
+  for (const auto& room : game->mPlayerShip.interior().rooms()) room->mOptionFlags = 0;
+  const double reopened = game->getGameTime() + 1.0;
+  bool taken = false;
+  while (!taken && game->getGameTime() < reopened) {
+    game->mClock.mSpeed = Game::NormalGameTimeFactor * 10.0f;
+    frames(1);
+    taken = inRoomPlace();
+  }
+  EXPECT_TRUE(taken);
 }
 
 TEST_F(DockedCrewInGame, ABoughtShipTakesTheWholeCrewAboardWithTheirFiguresAndPlaces) {
@@ -169,18 +198,19 @@ TEST_F(DockedCrewInGame, ABoughtShipTakesTheWholeCrewAboardWithTheirFiguresAndPl
   ASSERT_NE(bigger, nullptr);
   game->mPlayer.addMoney(bigger->mPrice * 4.0f, Quill::FarlaneBase::TransactionType::Trade);
 
-  mMovie->ExternalCall("BoughtShip", {VScaleformValue(screen->shipOffset() + bigger->mId)});
+  const VScaleformValue item(screen->shipOffset() + bigger->mId);
+  mMovie->ExternalCall("BoughtShip", &item, 1);
   ASSERT_EQ(game->mPlayerShip.getShipModel().mId, bigger->mId);
-  auto* shipPresentation = dynamic_cast<ShipFigureHost*>(manager->getPresentation().playerShip.get());
+  auto* shipPresentation = dynamic_cast<PlayerShip*>(manager->getPresentation().playerShip.get());
   ASSERT_NE(shipPresentation, nullptr);
-  VisObject3D_cl* oldModel = shipPresentation->shipModelObject();
+  VisObject3D_cl* oldModel = shipPresentation->shipModel();
   // The new model comes from a background load; the figures go into it when it is there.
   ASSERT_TRUE(framesUntil([&] {
-    VisObject3D_cl* model = shipPresentation->shipModelObject();
+    VisObject3D_cl* model = shipPresentation->shipModel();
     CharacterComponent* figure = figures() ? figures()->figure(0) : nullptr;
     return model && model != oldModel && figure && figure->shipBody() && figure->shipBody()->GetParent() == model;
   }));
-  VisObject3D_cl* model = shipPresentation->shipModelObject();
+  VisObject3D_cl* model = shipPresentation->shipModel();
   days(0.1);
 
   EXPECT_EQ(game->mPlayer.getNumberOfCrewMembers(), 3);
@@ -202,7 +232,34 @@ TEST_F(DockedCrewInGame, ABoughtShipTakesTheWholeCrewAboardWithTheirFiguresAndPl
     EXPECT_EQ(bubble->quad()->GetParent(), model);
   }
   // The crew keeps living: the clock's ticks and the deaths still reach the player.
-  game->mClock.mSpeed = 20.0f;
+  game->mClock.mSpeed = Game::NormalGameTimeFactor * 20.0f;
   days(3.0);
   EXPECT_EQ(game->mPlayer.getNumberOfLivingCrewMembers(), 3);
+}
+
+TEST_F(DockedCrewInGame, ACrewLoadedWhileDockedStandsOnTheStationsPlacesAndItsBubblesOnTheShip) {
+  hireCrew(2);
+  GameManager::TryToSaveContinueFile();
+  GameManager::DestroyGameManager();
+  manager = &running(GameMode::LoadGame, 1);
+  frames(1);
+  game = &world();
+  ASSERT_NE(docked(), nullptr);
+  ASSERT_EQ(game->mPlayer.getNumberOfCrewMembers(), 2);
+  auto* shipPresentation = dynamic_cast<PlayerShip*>(manager->getPresentation().playerShip.get());
+  ASSERT_NE(shipPresentation, nullptr);
+  ASSERT_TRUE(framesUntil([&] {
+    CharacterComponent* last = figures() ? figures()->figure(1) : nullptr;
+    return shipPresentation->shipModel() && last && last->shipBody() &&
+           last->shipBody()->GetParent() == shipPresentation->shipModel();
+  }));
+  for (int slot = 0; slot < 2; ++slot) {
+    auto* member = dynamic_cast<CrewMember*>(game->mPlayer.getCrewMember(slot));
+    ASSERT_NE(member, nullptr);
+    EXPECT_EQ(member->needSystem().environment(), docked()->offeredTaskEnvironment());
+    BubbleComponent* bubble = CrewCharacterManager::bubbleOf(*figures()->figure(slot));
+    ASSERT_NE(bubble, nullptr);
+    ASSERT_NE(bubble->quad(), nullptr);
+    EXPECT_EQ(bubble->quad()->GetParent(), shipPresentation->shipModel()) << "the bubble hangs in the air";
+  }
 }
