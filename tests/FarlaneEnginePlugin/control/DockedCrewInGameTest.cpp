@@ -7,7 +7,7 @@
 #include "support/RunningGame.h"
 #include "support/SignalRecorder.h"
 #include "host/Game.h"
-#include "host/GameWorldSession.h"
+#include "control/GameWorldSession.h"
 #include "presentation/CrewCharacterManager.h"
 #include "presentation/BubbleComponent.h"
 #include "presentation/CharacterComponent.h"
