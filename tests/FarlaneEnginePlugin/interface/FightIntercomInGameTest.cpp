@@ -36,7 +36,8 @@ class RunningFight : public OrvantaTest::RunningGame {
 protected:
   void SetUp() override {
     RunningGame::SetUp();
-    VFmodManager::GlobalManager().Reset();
+    // The sound manager loads the project itself.
+    mSound.reset();
     sound = std::make_unique<SoundManager>();
     GameManager& game = create(GameMode::NewCampaignGame, 1);
     untilGenerated(game);
