@@ -3,6 +3,7 @@
 // world of a fixed seed. A script may fail in any way; it must never crash, hang, leave values on
 // the state's stack or hold more memory than the cap.
 
+#include "orvanta.pb.h"
 #include "Platform/engine/Log.h"
 #include "Platform/engine/ScriptManager.h"
 #include "Platform/engine/SmartPtr.h"
