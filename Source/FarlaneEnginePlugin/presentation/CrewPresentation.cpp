@@ -70,6 +70,7 @@ void makeCrewPresentation(GameSession& world, GamePresentation& presentation) {
   InputManager* input = SystemManager::Find() ? &SystemManager::Find()->getInputManager() : nullptr;
   auto camera = std::make_unique<GameStateCamera>(manager->getStateMachine(), input ? &input->mZoomSignal : nullptr,
                                                   input ? &input->mDragSignal : nullptr, &Game::UpdateSceneEndSignal);
+  if (input) camera->readTriggers(&input->getInputMap());
   presentation.crewFigures = std::make_unique<CrewPresentation>(world, manager->getPrefabLoader(), camera.get());
   // The camera joins the zoom input first: the ambience reads the zoom the step has made.
   presentation.atmosphere = std::make_unique<AtmoSounds>(manager->getStateMachine(),
