@@ -106,6 +106,8 @@ private:
   bool mEtaShown = false;
   std::int32_t mEtaKind = 0;
   double mEtaTarget = NoEtaTarget;
+  // The arrival bar's text field, kept for the write every frame.
+  VScaleformVariable mEtaText;
   // Hides the arrival bar while the clipboard covers it.
   QuillBase::GameStateCallbackHelper mClipboardWatch;
 
