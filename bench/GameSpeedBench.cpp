@@ -2,8 +2,8 @@
 // at speed-up on 1/60 s headless frames (the whole frame: engine, game manager, world with its
 // traders and pirates, screens).
 // Argument 1: with four crew members aboard (three from the job boards' generator, one unique).
-#include "host/GameManager.h"
-#include "host/GameWorldSession.h"
+#include "control/GameManager.h"
+#include "control/GameWorldSession.h"
 #include "host/VisionSignals.h"
 
 #include "Platform/engine/App.h"

@@ -1,6 +1,6 @@
 #include "host/Game.h"
 #include "presentation/Noise.h"
-#include "presentation/SceneTree.h"
+#include "host/SceneTree.h"
 
 #include <benchmark/benchmark.h>
 

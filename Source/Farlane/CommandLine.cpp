@@ -47,6 +47,7 @@ const char* usageText() {
          "                           touch-up SLOT, touch-screen on|off\n"
          "  --movie-log FILE       write every movie call as a JSON line to FILE\n"
          "  --scene-dump FILE      write the scene's object trees as JSON to FILE when the run ends\n"
+         "  --summary              print the game day, money, cargo and crew of the running game at the end\n"
          "  --data DIR             data folder (default: <program folder>/../Data)\n"
          "  --language CODE        two-letter language code (default: en)\n"
          "  --help                 show this text\n"
@@ -58,6 +59,10 @@ bool parseCommandLine(int argc, char** argv, LaunchOptions& options, std::string
     std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       options.help = true;
+      continue;
+    }
+    if (arg == "--summary") {
+      options.summary = true;
       continue;
     }
     bool takesValue = arg == "--frames" || arg == "--fixed-step" || arg == "--script" || arg == "--movie-log" ||

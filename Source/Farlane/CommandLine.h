@@ -13,6 +13,7 @@ struct LaunchOptions {
   std::string sceneDump;     // the scene tree as JSON when the run ends
   std::string dataDirectory;
   std::string language = "en";
+  bool summary = false;      // print the running game's day, money, cargo and crew when the run ends
   bool help = false;
 };
 

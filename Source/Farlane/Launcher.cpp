@@ -75,6 +75,7 @@ int Launcher::run(const LaunchOptions& options, std::vector<ScriptEntry> script)
   shell->AddRef();
   shell->PlatformInit();
   auto app = std::make_unique<QuillAnarchyApp>();
+  app->printSummary = options.summary;
   int result = shell->Run(app.get());
   app.reset();
   crashTrigger.reset();

@@ -1,6 +1,10 @@
 #include "QuillAnarchyApp.h"
 
-#include "host/SystemManager.h"
+#include "control/GameManager.h"
+#include "control/RunSummary.h"
+#include "control/SystemManager.h"
+
+#include <cstdio>
 
 namespace Quill::Farlane {
 
@@ -56,6 +60,14 @@ void QuillAnarchyApp::afterSceneLoaded(bool success) {
   if (success) SystemManager::CreateSystemManager(GetLanguage());
 }
 
-void QuillAnarchyApp::deInit() { SystemManager::DestroySystemManager(); }
+void QuillAnarchyApp::deInit() {
+  // Before the system manager goes: it takes the running game with it.
+  if (printSummary) {
+    const std::string summary = DescribeRunningGame(GameManager::Find());
+    std::fputs(summary.empty() ? "No game was running when the run ended.\n" : summary.c_str(), stdout);
+    std::fflush(stdout);
+  }
+  SystemManager::DestroySystemManager();
+}
 
 }  // namespace Quill::Farlane

@@ -24,6 +24,9 @@ public:
 
   static const char* const kPluginNames[3];
 
+  // Prints the running game's summary to standard output when the run ends.
+  bool printSummary = false;
+
 private:
   static std::string archiveFolder(const char* kind);
 };

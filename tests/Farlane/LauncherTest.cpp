@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -275,4 +276,23 @@ TEST_F(LauncherFixture, TerminationSignalsShutDownInOrder) {
     EXPECT_LT(quit, destroyed);
     EXPECT_NE(destroyed, lines.end());
   }
+}
+
+// The demo that the run command plays: a hold is fitted, a load bought, flown to Geiltis and sold
+// there, another load taken on; the summary shows where the game got.
+TEST_F(LauncherFixture, ShippedDemoTradesAndEndsWithASummary) {
+  auto result = run("--fixed-step 0.016 --summary --script " +
+                    shellQuote(std::string(ORVANTA_DATA_DIR) + "/demo/first_days.script"));
+  ASSERT_EQ(result.exitCode, 0) << result.output;
+  const std::size_t at = result.output.find("Game day ");
+  ASSERT_NE(at, std::string::npos) << result.output;
+  double day = 0.0;
+  long long thousands = 0, units = 0;
+  ASSERT_EQ(std::sscanf(result.output.c_str() + at, "Game day %lf\nMoney: %lld,%lld credits", &day, &thousands, &units), 3)
+      << result.output.substr(at);
+  EXPECT_GT(day, 2.0);
+  // 20,000 at the start, less the hold, the fees and the second load.
+  EXPECT_LT(thousands * 1000 + units, 18800 - 6 * 1000);
+  EXPECT_NE(result.output.find("\nCargo: 6 ", at), std::string::npos) << result.output.substr(at);
+  EXPECT_NE(result.output.find("\nCrew: none\n", at), std::string::npos) << result.output.substr(at);
 }

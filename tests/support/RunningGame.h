@@ -5,8 +5,8 @@
 // manager of the test's own, and the menu's movie. Everything the test set up goes at its end, the
 // game manager first.
 
-#include "host/GameManager.h"
-#include "host/GameWorldSession.h"
+#include "control/GameManager.h"
+#include "control/GameWorldSession.h"
 #include "host/UISync.h"
 #include "host/VisionSignals.h"
 

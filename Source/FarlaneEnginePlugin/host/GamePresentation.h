@@ -3,12 +3,16 @@
 // presentation module installs a maker that builds them once the solar system is generated, and
 // an absent object answers at once (a docking animation that is not shown has finished).
 
+#include "framework/GameState.h"
+
 #include <cstdint>
 #include <memory>
 
 namespace Quill::Farlane {
 
+class AsyncPrefabLoader;
 class GameSession;
+class InputManager;
 
 // The 3D player ship with its rooms.
 class PlayerShipPresenter {
@@ -94,7 +98,16 @@ struct GamePresentation {
   std::unique_ptr<TravellerMarkerPresenter> travellerMarkers;
 };
 
+// What the game's owners lend the scene objects: the game states, the background prefab loader,
+// the player's input. Any may be absent (a test without a menu has no input).
+struct PresentationServices {
+  QuillBase::GameStateMachine* states = nullptr;
+  AsyncPrefabLoader* loader = nullptr;
+  InputManager* input = nullptr;
+};
+
 // Builds the scene objects of a game once its first solar system is generated.
-using GamePresentationMaker = void (*)(GameSession& world, GamePresentation& presentation);
+using GamePresentationMaker = void (*)(GameSession& world, GamePresentation& presentation,
+                                       const PresentationServices& services);
 
 }  // namespace Quill::Farlane

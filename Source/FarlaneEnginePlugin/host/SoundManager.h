@@ -9,7 +9,7 @@
 #include "framework/QuillRandom.h"
 #include "framework/Signal.h"
 #include "host/FadingSoundEvent.h"
-#include "interface/IntercomSounds.h"
+#include "host/IntercomSounds.h"
 
 #include "Platform/movie/Scaleform.h"
 #include "Platform/sound/Fmod.h"

@@ -1,22 +1,8 @@
 #include "host/UISync.h"
 
-#include "host/OptionsUISync.h"
-#include "interface/BulletinBoardUISync.h"
-#include "interface/CrewUISync.h"
-#include "interface/EconomyUISync.h"
-#include "interface/EmplomentUISync.h"
-#include "interface/GameStateUISync.h"
-#include "interface/GameTimeUISync.h"
-#include "interface/PlayerShipUISync.h"
-#include "interface/PlayerUISync.h"
-#include "interface/SolarSystemUISync.h"
-#include "interface/ResearchUISync.h"
-#include "interface/SpaceFightUISync.h"
-
 #include "framework/LocaDatabase.h"
 #include "framework/QuillLog.h"
 
-#include <new>
 
 
 namespace Quill::Farlane {
@@ -28,27 +14,13 @@ UISyncRegistry UISync::mRegistry;
 
 namespace {
 
-// How each synchroniser type is made; null where this build has no such screen.
-template <class T> UISync* Make(VScaleformMovieInstance* movie) {
-  return new (std::nothrow) T(movie);
+// How each synchroniser type is made; null until the game's composition installs its makers,
+// and null where this build has no such screen. Built on first use: the makers are installed
+// from other files' load-time objects, whose order against this file's is not fixed.
+std::array<UISync::Creator, UISyncType::LocaDatabase>& creators() {
+  static std::array<UISync::Creator, UISyncType::LocaDatabase> table{};
+  return table;
 }
-
-std::array<UISync::Creator, UISyncType::LocaDatabase> gCreators = [] {
-  std::array<UISync::Creator, UISyncType::LocaDatabase> creators{};
-  creators[UISyncType::GameState] = &GameStateUISync::Create;
-  creators[UISyncType::GameTime] = &GameTimeUISync::Create;
-  creators[UISyncType::Economy] = &EconomyUISync::Create;
-  creators[UISyncType::Player] = &PlayerUISync::Create;
-  creators[UISyncType::Crew] = &CrewUISync::Create;
-  creators[UISyncType::Emploment] = &EmplomentUISync::Create;
-  creators[UISyncType::BulletinBoard] = &BulletinBoardUISync::Create;
-  creators[UISyncType::Options] = &Make<OptionsUISync>;
-  creators[UISyncType::SpaceFight] = &SpaceFightUISync::Create;
-  creators[UISyncType::SolarSystem] = &SolarSystemUISync::Create;
-  creators[UISyncType::Research] = &ResearchUISync::Create;
-  creators[UISyncType::PlayerShip] = &PlayerShipUISync::Create;
-  return creators;
-}();
 
 bool IsSynchroniserType(int type) {
   return type >= 0 && type < UISyncType::LocaDatabase;
@@ -64,7 +36,7 @@ void UISync::CreateUISync(VScaleformMovieInstance* movie, UISyncType::Enum type)
   if (!IsSynchroniserType(type)) return;
   UISync*& slot = mRegistry.synchronisers[static_cast<std::size_t>(type)];
   if (slot) return;
-  const Creator create = gCreators[static_cast<std::size_t>(type)];
+  const Creator create = creators()[static_cast<std::size_t>(type)];
   if (!create) {
     quillLog(LogLevel::Warning, "UISync: no synchroniser of type %d in this build", static_cast<int>(type));
     return;
@@ -88,8 +60,8 @@ void UISync::DestroyUISync(UISyncType::Enum type) {
 
 UISync::Creator UISync::SetCreator(UISyncType::Enum type, Creator creator) {
   if (!IsSynchroniserType(type)) return nullptr;
-  Creator previous = gCreators[static_cast<std::size_t>(type)];
-  gCreators[static_cast<std::size_t>(type)] = creator;
+  Creator previous = creators()[static_cast<std::size_t>(type)];
+  creators()[static_cast<std::size_t>(type)] = creator;
   return previous;
 }
 

@@ -1,7 +1,7 @@
 #include "interface/CrossSaveUISync.h"
 
 #include "host/Game.h"
-#include "host/SystemManager.h"
+#include "host/OptionsManager.h"
 #include "host/UISync.h"
 #include "online/CloudSaveSync.h"
 #include "online/PlayerProfileImpl.h"
@@ -60,16 +60,12 @@ CrossSaveUISync::~CrossSaveUISync() {
   mMovieCallCallback.disconnectAll();
 }
 
-bool CrossSaveUISync::autoSync() {
-  SystemManager* system = SystemManager::Find();
-  return system && system->getOptions().mCrossSaveAutoSync;
-}
+bool CrossSaveUISync::autoSync() const { return mOptions && mOptions->mCrossSaveAutoSync; }
 
 void CrossSaveUISync::setAutoSync(bool enabled) {
-  SystemManager* system = SystemManager::Find();
-  if (!system) return;
-  system->getOptions().mCrossSaveAutoSync = enabled;
-  system->getOptions().save(system->getStorageFolder());
+  if (!mOptions) return;
+  mOptions->mCrossSaveAutoSync = enabled;
+  mOptions->save(mStorageFolder);
 }
 
 void CrossSaveUISync::connectProfile(PlayerProfileImpl& profile) {

@@ -15,6 +15,8 @@
 
 namespace Quill::Farlane {
 
+class OptionsManager;
+
 class PlayerProfileImpl;
 
 class CrossSaveUISync {
@@ -69,10 +71,18 @@ public:
   std::uint32_t progress() const { return mProgress; }
   const std::vector<SaveSlotConflict>& pendingConflicts() const { return mConflicts; }
 
+  // Where the automatic-synchronisation setting lives and is saved; without it the setting is off.
+  void setOptions(OptionsManager* options, std::string storageFolder) {
+    mOptions = options;
+    mStorageFolder = std::move(storageFolder);
+  }
+
   // A synchronisation is complete: the menu refreshes its slots.
   QuillBase::Signal<void (*)()> mFinishedSignal;
 
 private:
+  OptionsManager* mOptions = nullptr;
+  std::string mStorageFolder;
   void connectProfile(PlayerProfileImpl& profile);
   void setState(int state);
   void setState(int state, const VScaleformValue& data);
@@ -84,8 +94,8 @@ private:
   void onCounterStored() { setProgressFlag(Progress::CounterStored); }
   void onConflicts(const std::vector<SaveSlotConflict>& conflicts);
   void queueLoginChain(bool showProgress);
-  static void setAutoSync(bool enabled);
-  static bool autoSync();
+  void setAutoSync(bool enabled);
+  bool autoSync() const;
 
   VScaleformMovieInstance* mMovie = nullptr;
   int mDialogState = DialogState::Idle;

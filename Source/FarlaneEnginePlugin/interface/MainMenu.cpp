@@ -1,7 +1,7 @@
 #include "interface/MainMenu.h"
 
 #include "host/Game.h"
-#include "host/SystemManager.h"
+#include "host/SoundManager.h"
 #include "host/UISync.h"
 #include "framework/TextFormatter.h"
 #include "online/PlayerProfileImpl.h"
@@ -64,8 +64,8 @@ void MainMenu::loadScene(VScaleformMovieInstance* movie, bool playIntro) {
   mCameraEntity = Vision::Game.CreateEntity("VisBaseEntity_cl", end ? end->GetPosition() : hkvVec3());
   if (mCameraEntity && end) mCameraEntity->SetOrientation(end->GetOrientation());
   if (playIntro) {
-    if (SystemManager* manager = SystemManager::Find())
-      if (FMOD::MusicSystem* music = manager->getSoundManager().getMusicSystem()) music->setPaused(true);
+    if (mSound)
+      if (FMOD::MusicSystem* music = mSound->getMusicSystem()) music->setPaused(true);
     mIntroSound = VFmodManager::GlobalManager().CreateEvent(Game::FMOD_PROJECT_PATH, IntroSoundEvent, VFMOD_FLAG_NODISPOSE);
     if (mIntroSound) mIntroSound->AddRef();
     mIntroScene = Game::spawnPrefab(IntroScenePrefab, hkvVec3(), hkvVec3(), nullptr);
@@ -152,7 +152,7 @@ void MainMenu::finishIntro() {
 }
 
 void MainMenu::playMenuMusic() {
-  if (SystemManager* manager = SystemManager::Find()) manager->getSoundManager().playMusic("menu");
+  if (mSound) mSound->playMusic("menu");
 }
 
 bool MainMenu::SkipRequested() {
@@ -180,7 +180,7 @@ void MainMenu::update(float dt) {
   }
   mStartTimer -= dt;
   if (mStartTimer < LoadingScreenLead) {
-    if (SystemManager* manager = SystemManager::Find()) manager->setLoadingScreenVisibility(true);
+    mLoadingScreenDelegate(true);
   }
   if (mStartTimer < 0.0f) {
     mStartTimer = NoTimer;

@@ -19,6 +19,8 @@ class VisObject3D_cl;
 
 namespace Quill::Farlane {
 
+class SoundManager;
+
 class MainMenu {
 public:
   static constexpr int SlotCount = 6;
@@ -92,6 +94,10 @@ public:
 
   // Called with (game mode, slot) when the player's start is due.
   QuillBase::Delegate<void (*)(GameMode::Enum, int)> mStartGameDelegate;
+  // Shows or hides the loading screen just before the start.
+  QuillBase::Delegate<void (*)(bool)> mLoadingScreenDelegate;
+  // The menu's music and the intro's pause of it; none in a menu without sound.
+  SoundManager* mSound = nullptr;
   // Slot of the last choice; the system manager sets the last played one at start-up.
   int mChosenSlot = -1;
 

@@ -5,7 +5,7 @@
 // the way back to flight.
 
 #include "host/UISync.h"
-#include "interface/IntercomSounds.h"
+#include "host/IntercomSounds.h"
 
 #include "framework/GameState.h"
 #include "framework/MissingLinks.h"

@@ -1,6 +1,6 @@
 #include "presentation/AsyncPrefabLoader.h"
 
-#include "presentation/SceneTree.h"
+#include "host/SceneTree.h"
 
 #include <cstring>
 

@@ -4,7 +4,7 @@
 #include "presentation/AnimationComponents.h"
 #include "presentation/AppearanceCatalogue.h"
 #include "presentation/CharacterEntityConstructionKit.h"
-#include "presentation/SceneTree.h"
+#include "host/SceneTree.h"
 #include "presentation/ShipFigureHost.h"
 #include "simulation/crew/CharacterActivity.h"
 #include "simulation/crew/CrewMember.h"

@@ -2,7 +2,7 @@
 
 #include "host/Game.h"
 #include "presentation/AsyncPrefabLoader.h"
-#include "presentation/SceneTree.h"
+#include "host/SceneTree.h"
 #include "presentation/UIEntityRenderLoop.h"
 #include "simulation/crew/PresentedCharacter.h"
 #include "simulation/world/Player.h"

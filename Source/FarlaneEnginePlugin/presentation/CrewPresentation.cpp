@@ -1,8 +1,8 @@
 #include "presentation/CrewPresentation.h"
 
 #include "host/Game.h"
-#include "host/GameManager.h"
-#include "host/SystemManager.h"
+#include "host/GameSession.h"
+#include "host/InputManager.h"
 #include "presentation/AtmoSounds.h"
 #include "presentation/GameStateCamera.h"
 #include "presentation/PlayerShip.h"
@@ -64,16 +64,15 @@ void CrewPresentation::showInShip(PlayerShip& ship) {
   if (mPassengers) mPassengers->setShip(mShip.get());
 }
 
-void makeCrewPresentation(GameSession& world, GamePresentation& presentation) {
-  GameManager* manager = GameManager::Find();
-  if (!manager) return;
-  InputManager* input = SystemManager::Find() ? &SystemManager::Find()->getInputManager() : nullptr;
-  auto camera = std::make_unique<GameStateCamera>(manager->getStateMachine(), input ? &input->mZoomSignal : nullptr,
+void makeCrewPresentation(GameSession& world, GamePresentation& presentation, const PresentationServices& services) {
+  if (!services.states || !services.loader) return;
+  InputManager* input = services.input;
+  auto camera = std::make_unique<GameStateCamera>(*services.states, input ? &input->mZoomSignal : nullptr,
                                                   input ? &input->mDragSignal : nullptr, &Game::UpdateSceneEndSignal);
   if (input) camera->readTriggers(&input->getInputMap());
-  presentation.crewFigures = std::make_unique<CrewPresentation>(world, manager->getPrefabLoader(), camera.get());
+  presentation.crewFigures = std::make_unique<CrewPresentation>(world, *services.loader, camera.get());
   // The camera joins the zoom input first: the ambience reads the zoom the step has made.
-  presentation.atmosphere = std::make_unique<AtmoSounds>(manager->getStateMachine(),
+  presentation.atmosphere = std::make_unique<AtmoSounds>(*services.states,
                                                          input ? &input->mZoomSignal : nullptr, camera.get());
   presentation.camera = std::move(camera);
 }

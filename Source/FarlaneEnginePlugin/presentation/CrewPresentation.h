@@ -39,6 +39,6 @@ private:
 
 // Fills the camera, crew figures and ambience of the game's presentation; the player ship, made
 // after them (it follows the camera and re-hangs the figures), is joined with showInShip.
-void makeCrewPresentation(GameSession& world, GamePresentation& presentation);
+void makeCrewPresentation(GameSession& world, GamePresentation& presentation, const PresentationServices& services);
 
 }  // namespace Quill::Farlane

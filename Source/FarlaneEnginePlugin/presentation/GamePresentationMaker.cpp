@@ -6,24 +6,22 @@
 #include "presentation/SpacePresentation.h"
 #include "presentation/SpaceStationManager.h"
 
-#include "host/GameManager.h"
-#include "host/SystemManager.h"
+#include "host/GameSession.h"
+#include "host/InputManager.h"
 #include "host/UISync.h"
 
 namespace Quill::Farlane {
 
-void makeGamePresentation(GameSession& world, GamePresentation& presentation) {
-  GameManager* manager = GameManager::Find();
-  SystemManager* system = SystemManager::Find();
-  InputManager* input = system ? &system->getInputManager() : nullptr;
+void makeGamePresentation(GameSession& world, GamePresentation& presentation, const PresentationServices& lent) {
+  InputManager* input = lent.input;
   // Camera, crew figures and ambience first: the ship follows the camera and re-hangs the figures.
-  makeCrewPresentation(world, presentation);
+  makeCrewPresentation(world, presentation, lent);
   auto* camera = dynamic_cast<GameStateCamera*>(presentation.camera.get());
   auto* crew = dynamic_cast<CrewPresentation*>(presentation.crewFigures.get());
   // The stations before the ship: it docks at them.
   SpaceServices services;
-  services.states = manager ? &manager->getStateMachine() : nullptr;
-  services.loader = manager ? &manager->getPrefabLoader() : nullptr;
+  services.states = lent.states;
+  services.loader = lent.loader;
   services.input = input;
   SpaceStationManager* stations = makeSpacePresentation(world.gameWorld(), presentation, camera, services);
   ShipScene scene;

@@ -8,6 +8,6 @@ namespace Quill::Farlane {
 
 // The player ship, bound to the player's ship with its signals connected and its room prefabs
 // requested.
-void makeGamePresentation(GameSession& world, GamePresentation& presentation);
+void makeGamePresentation(GameSession& world, GamePresentation& presentation, const PresentationServices& services);
 
 }  // namespace Quill::Farlane

@@ -2,7 +2,7 @@
 
 #include "host/InputManager.h"
 #include "presentation/SceneSpace.h"
-#include "presentation/SceneTree.h"
+#include "host/SceneTree.h"
 
 #include "Platform/engine/Renderer.h"
 

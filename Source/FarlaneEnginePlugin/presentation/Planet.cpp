@@ -1,6 +1,6 @@
 #include "presentation/Planet.h"
 
-#include "presentation/SceneTree.h"
+#include "host/SceneTree.h"
 
 #include "simulation/planets/Planet.h"
 #include "simulation/world/GameWorld.h"

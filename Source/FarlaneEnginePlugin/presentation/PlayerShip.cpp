@@ -5,7 +5,7 @@
 
 #include "presentation/AnimationComponents.h"
 #include "presentation/AsyncPrefabLoader.h"
-#include "presentation/SceneTree.h"
+#include "host/SceneTree.h"
 #include "presentation/SpaceShipRoomComponent.h"
 
 #include "host/Game.h"

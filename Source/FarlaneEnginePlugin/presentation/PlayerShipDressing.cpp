@@ -2,7 +2,7 @@
 // cargo and ammunition boxes, and the passengers' figures.
 #include "presentation/PlayerShip.h"
 
-#include "presentation/SceneTree.h"
+#include "host/SceneTree.h"
 
 #include "host/Game.h"
 

@@ -3,7 +3,7 @@
 #include "presentation/PlayerShip.h"
 
 #include "presentation/AsyncPrefabLoader.h"
-#include "presentation/SceneTree.h"
+#include "host/SceneTree.h"
 #include "presentation/SpaceShipRoomComponent.h"
 
 #include "host/Game.h"

@@ -1,7 +1,7 @@
 #include "presentation/RobotAnimationComponent.h"
 
 #include "presentation/AnimationComponents.h"
-#include "presentation/SceneTree.h"
+#include "host/SceneTree.h"
 #include "simulation/crew/MovementPath.h"
 #include "simulation/world/TimeKeeper.h"
 

@@ -2,7 +2,7 @@
 
 #include "presentation/AsyncPrefabLoader.h"
 #include "presentation/Planet.h"
-#include "presentation/SceneTree.h"
+#include "host/SceneTree.h"
 
 #include "framework/QuillRandom.h"
 #include "simulation/planets/Planet.h"

@@ -1,7 +1,7 @@
 #include "presentation/SpaceFight.h"
 
 #include "host/Game.h"
-#include "presentation/SceneTree.h"
+#include "host/SceneTree.h"
 
 #include "Platform/engine/Particles.h"
 #include "Platform/engine/SceneObjects.h"

@@ -1,7 +1,7 @@
 #include "presentation/SpaceFightShipVisual.h"
 
 #include "presentation/AsyncPrefabLoader.h"
-#include "presentation/SceneTree.h"
+#include "host/SceneTree.h"
 
 #include "Platform/engine/SceneObjects.h"
 #include "simulation/ships/SpaceShip.h"

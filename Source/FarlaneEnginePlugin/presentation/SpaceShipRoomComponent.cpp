@@ -3,7 +3,7 @@
 #include "presentation/LightGrid.h"
 #include "presentation/PresentationRandom.h"
 #include "presentation/RobotAnimationComponent.h"
-#include "presentation/SceneTree.h"
+#include "host/SceneTree.h"
 
 #include "simulation/crew/ActivityDefinition.h"
 #include "simulation/crew/CrewTypes.h"

@@ -1,6 +1,6 @@
 #include "presentation/SpaceStationBuilder.h"
 
-#include "presentation/SceneTree.h"
+#include "host/SceneTree.h"
 
 #include "host/Game.h"
 

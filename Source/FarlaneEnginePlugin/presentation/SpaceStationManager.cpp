@@ -1,7 +1,7 @@
 #include "presentation/SpaceStationManager.h"
 
 #include "presentation/RandomAnimationComponent.h"
-#include "presentation/SceneTree.h"
+#include "host/SceneTree.h"
 
 #include "host/Game.h"
 

@@ -2,7 +2,7 @@
 // stopped once, and the player is told what is missing.
 #include "host/GameNotificationGroup.h"
 
-#include "host/GameWorldSession.h"
+#include "control/GameWorldSession.h"
 #include "host/UISync.h"
 #include "support/RunningGame.h"
 

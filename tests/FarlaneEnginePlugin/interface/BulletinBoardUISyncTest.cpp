@@ -5,7 +5,7 @@
 
 #include "support/RunningGame.h"
 
-#include "host/GameWorldSession.h"
+#include "control/GameWorldSession.h"
 #include "interface/PlayerUISync.h"
 #include "support/LocaTexts.h"
 

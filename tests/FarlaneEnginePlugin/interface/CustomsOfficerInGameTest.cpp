@@ -4,7 +4,7 @@
 #include "interface/PlayerShipUISync.h"
 
 #include "support/RunningGame.h"
-#include "host/GameWorldSession.h"
+#include "control/GameWorldSession.h"
 #include "presentation/AnimationComponents.h"
 #include "presentation/SpaceStationManager.h"
 #include "simulation/planets/Planet.h"

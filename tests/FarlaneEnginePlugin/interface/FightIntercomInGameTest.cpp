@@ -2,10 +2,10 @@
 // the sound manager and pause the music, and every way a ring ends silences it and plays the
 // music again, also while the dialogue it opens pauses the game. The crew bar: a selected gunner's
 // aim is shown and the turret's gun follows the pirate.
-#include "interface/IntercomSounds.h"
+#include "host/IntercomSounds.h"
 
 #include "support/RunningGame.h"
-#include "host/GameWorldSession.h"
+#include "control/GameWorldSession.h"
 #include "host/SoundManager.h"
 #include "presentation/GameStateCamera.h"
 #include "presentation/PlayerShip.h"

@@ -13,7 +13,7 @@
 #include "Platform/storefront/Storefront.h"
 #include "Records/SampleRecords.h"
 #include "host/Game.h"
-#include "host/SystemManager.h"
+#include "control/SystemManager.h"
 #include "support/TestHome.h"
 
 #include <gtest/gtest.h>

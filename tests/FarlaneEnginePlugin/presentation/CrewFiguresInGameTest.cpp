@@ -6,7 +6,7 @@
 #include "presentation/CrewPresentation.h"
 
 #include "support/RunningGame.h"
-#include "host/GameWorldSession.h"
+#include "control/GameWorldSession.h"
 #include "presentation/AppearanceCatalogue.h"
 #include "presentation/CharacterComponent.h"
 #include "presentation/PlayerShip.h"

@@ -2,7 +2,7 @@
 // add-ons, cargo and ammunition boxes, the slot pool and passengers.
 #include "PlayerShipFixture.h"
 
-#include "presentation/SceneTree.h"
+#include "host/SceneTree.h"
 
 #include "Platform/engine/Renderer.h"
 

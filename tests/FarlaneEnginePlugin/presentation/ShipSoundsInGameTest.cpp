@@ -5,7 +5,7 @@
 #include "presentation/AtmoSounds.h"
 
 #include "support/RunningGame.h"
-#include "host/GameWorldSession.h"
+#include "control/GameWorldSession.h"
 #include "presentation/GameStateCamera.h"
 #include "presentation/PlayerShip.h"
 #include "presentation/ShipRoomSlot.h"

@@ -2,7 +2,7 @@
 // light modes, the selected pulse, supply props and the ambient volume over the camera distance.
 #include "PlayerShipFixture.h"
 
-#include "presentation/SceneTree.h"
+#include "host/SceneTree.h"
 #include "simulation/crew/ActivityDefinition.h"
 #include "simulation/crew/RoomRobot.h"
 #include "presentation/RobotAnimationComponent.h"

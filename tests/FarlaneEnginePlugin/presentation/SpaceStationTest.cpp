@@ -5,7 +5,7 @@
 
 #include "host/Game.h"
 #include "presentation/RandomAnimationComponent.h"
-#include "presentation/SceneTree.h"
+#include "host/SceneTree.h"
 #include "presentation/SpaceStationManager.h"
 
 #include "framework/QuillRandom.h"

@@ -4,7 +4,7 @@
 // world's pool, waits at its planet and is fought there; the crew a script hires and the characters
 // the game makes draw their ids from one counter, also after a save and load.
 
-#include "host/GameWorldSession.h"
+#include "control/GameWorldSession.h"
 
 #include "support/RunningGame.h"
 #include "Platform/engine/SmartPtr.h"

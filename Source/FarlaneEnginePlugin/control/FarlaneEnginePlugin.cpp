@@ -1,4 +1,4 @@
-#include "host/FarlaneEnginePlugin.h"
+#include "control/FarlaneEnginePlugin.h"
 
 #include "host/VisionSignals.h"
 #include "scripting/QuillModule.h"

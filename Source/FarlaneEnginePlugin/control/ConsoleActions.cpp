@@ -1,8 +1,8 @@
-#include "host/ConsoleActions.h"
+#include "control/ConsoleActions.h"
 
-#include "host/GameManager.h"
-#include "host/SolarSystemGenerationTask.h"
-#include "host/SystemManager.h"
+#include "control/GameManager.h"
+#include "control/SolarSystemGenerationTask.h"
+#include "control/SystemManager.h"
 #include "host/UISync.h"
 #include "online/PlayerProfileImpl.h"
 

@@ -1,4 +1,4 @@
-#include "presentation/SceneTree.h"
+#include "host/SceneTree.h"
 
 namespace Quill::Farlane {
 

@@ -1,6 +1,6 @@
 // A game in the real world: a new game starts, runs, saves into its slot, and a
 // second game loads that slot back to the same save.
-#include "host/GameWorldSession.h"
+#include "control/GameWorldSession.h"
 #include "host/UISync.h"
 
 #include "support/ComparableSave.h"

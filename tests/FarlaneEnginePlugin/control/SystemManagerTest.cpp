@@ -1,9 +1,9 @@
 // The system manager: what it builds at start-up, what it tells the interface movie, the way back
 // to the main menu and the order of the shut-down.
-#include "host/SystemManager.h"
+#include "control/SystemManager.h"
 
 #include "host/Game.h"
-#include "host/GameManager.h"
+#include "control/GameManager.h"
 #include "host/InputManager.h"
 #include "host/OptionsUISync.h"
 #include "host/UISync.h"

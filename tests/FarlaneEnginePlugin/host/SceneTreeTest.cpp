@@ -1,5 +1,5 @@
 // Searching and changing whole trees of scene objects.
-#include "presentation/SceneTree.h"
+#include "host/SceneTree.h"
 
 #include <gtest/gtest.h>
 

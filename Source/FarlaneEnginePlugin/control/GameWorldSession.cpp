@@ -1,4 +1,4 @@
-#include "host/GameWorldSession.h"
+#include "control/GameWorldSession.h"
 
 #include "host/FadingSoundEvent.h"
 #include "host/UISync.h"
@@ -7,7 +7,7 @@
 #include "scripting/LuaRandomEvent.h"
 #include "scripting/PlayerScriptPassengers.h"
 #include "scripting/ScriptGame.h"
-#include "host/SystemManager.h"
+#include "control/SystemManager.h"
 
 #include "simulation/crew/CrewMember.h"
 #include "simulation/planets/EconomySimulation.h"

@@ -1,7 +1,7 @@
 // The game manager on the game's world: the start on the second frame, the load phases up to the
 // running game, travel through the hyper tunnel, the speed of game time in each situation,
 // pausing, and the save slot.
-#include "host/GameManager.h"
+#include "control/GameManager.h"
 
 #include "host/Game.h"
 #include "host/UISync.h"

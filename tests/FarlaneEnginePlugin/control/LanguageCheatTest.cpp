@@ -1,6 +1,6 @@
 // The console's "setlanguage": switches the texts at once, the options keep theirs.
-#include "host/ConsoleActions.h"
-#include "host/FarlaneEnginePlugin.h"
+#include "control/ConsoleActions.h"
+#include "control/FarlaneEnginePlugin.h"
 #include "host/UISync.h"
 
 #include "framework/LocaDatabase.h"

@@ -1,9 +1,9 @@
-#include "host/GameManager.h"
+#include "control/GameManager.h"
 
 #include "host/Game.h"
-#include "host/GameWorldSession.h"
+#include "control/GameWorldSession.h"
+#include "control/SystemManager.h"
 #include "host/OptionsUISync.h"
-#include "host/SystemManager.h"
 #include "host/UISync.h"
 
 #include "framework/ByteBuffer.h"
@@ -285,7 +285,13 @@ void GameManager::onSolarSystemGenerated() {
   else
     mWorld->applyKeptSave();
 
-  if (PresentationMaker) PresentationMaker(*mWorld, mPresentation);
+  if (PresentationMaker) {
+    PresentationServices services;
+    services.states = &mStateMachine;
+    services.loader = &mPrefabLoader;
+    if (SystemManager* system = SystemManager::Find()) services.input = &system->getInputManager();
+    PresentationMaker(*mWorld, mPresentation, services);
+  }
   connectWorld();
   if (mPresentation.galaxyMap) mPresentation.galaxyMap->generate();
 

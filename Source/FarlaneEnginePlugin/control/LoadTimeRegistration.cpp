@@ -5,10 +5,10 @@
 
 #include "OptionsSave.pb.h"
 #include "orvanta.pb.h"
-#include "host/ConsoleActions.h"
-#include "host/FarlaneEnginePlugin.h"
+#include "control/ConsoleActions.h"
+#include "control/FarlaneEnginePlugin.h"
 #include "host/Game.h"
-#include "host/GameManager.h"
+#include "control/GameManager.h"
 #include "presentation/AnimationComponents.h"
 #include "presentation/BubbleComponent.h"
 #include "presentation/CharacterComponent.h"

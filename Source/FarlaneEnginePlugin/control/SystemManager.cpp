@@ -1,8 +1,8 @@
-#include "host/SystemManager.h"
+#include "control/SystemManager.h"
 
 #include "host/Game.h"
-#include "host/GameManager.h"
-#include "host/SolarSystemGenerationTask.h"
+#include "control/GameManager.h"
+#include "control/SolarSystemGenerationTask.h"
 #include "host/OptionsUISync.h"
 #include "host/UISync.h"
 
@@ -174,6 +174,10 @@ void SystemManager::initialize(const char* language) {
   loadInterfaceMovie();
   mMainMenu.mStartGameDelegate =
       QuillBase::Delegate<void (*)(GameMode::Enum, int)>::bind<&SystemManager::startGame>(this);
+  mMainMenu.mLoadingScreenDelegate =
+      QuillBase::Delegate<void (*)(bool)>::bind<&SystemManager::setLoadingScreenVisibility>(this);
+  mMainMenu.mSound = &getSoundManager();
+  mMainMenu.crossSave().setOptions(&mOptions, mStorageFolder);
   const int requested = LanguageIdFromCode(language, 0);
   if (requested == 0 && language && *language)
     hkvLog::Warning("Unknown language \"%s\": keeping language %d", language, mOptions.mLanguage);

@@ -1,8 +1,8 @@
 // The plug-in's entry, its load-time registration and the system manager's exports.
-#include "host/ConsoleActions.h"
-#include "host/FarlaneEnginePlugin.h"
+#include "control/ConsoleActions.h"
+#include "control/FarlaneEnginePlugin.h"
 #include "host/Game.h"
-#include "host/SystemManager.h"
+#include "control/SystemManager.h"
 #include "host/VisionSignals.h"
 #include "support/LogCapture.h"
 #include "support/TestHome.h"

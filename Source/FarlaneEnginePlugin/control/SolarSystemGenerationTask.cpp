@@ -1,6 +1,6 @@
-#include "host/SolarSystemGenerationTask.h"
+#include "control/SolarSystemGenerationTask.h"
 
-#include "host/GameWorldSession.h"
+#include "control/GameWorldSession.h"
 
 #include "Platform/engine/Vision.h"
 

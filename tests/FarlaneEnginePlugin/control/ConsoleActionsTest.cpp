@@ -1,8 +1,8 @@
 // The developer console's commands on a running game, in the main menu, and their messages.
-#include "host/ConsoleActions.h"
+#include "control/ConsoleActions.h"
 
-#include "host/FarlaneEnginePlugin.h"
-#include "host/SolarSystemGenerationTask.h"
+#include "control/FarlaneEnginePlugin.h"
+#include "control/SolarSystemGenerationTask.h"
 #include "support/RunningGame.h"
 #include "support/SignalRecorder.h"
 

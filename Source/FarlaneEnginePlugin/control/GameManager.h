@@ -13,7 +13,7 @@
 #include "host/GamePresentation.h"
 #include "host/GameSession.h"
 #include "host/MusicManager.h"
-#include "host/SolarSystemGenerationTask.h"
+#include "control/SolarSystemGenerationTask.h"
 #include "interface/EventNotifiers.h"
 #include "interface/EconomyUISync.h"
 #include "interface/GameTimeUISync.h"

@@ -1,0 +1,56 @@
+#include "control/RunSummary.h"
+
+#include "control/GameManager.h"
+#include "host/GameSession.h"
+#include "host/UISync.h"
+#include "simulation/world/GameWorld.h"
+#include "simulation/world/Player.h"
+#include "simulation/world/PlayerCrewMember.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace Quill::Farlane {
+
+namespace {
+
+// 20000 reads as "20,000"; money is shown in whole credits, as on the screens.
+std::string withThousands(long long value) {
+  std::string digits = std::to_string(value < 0 ? -value : value);
+  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<std::size_t>(at), ",");
+  return value < 0 ? "-" + digits : digits;
+}
+
+}  // namespace
+
+std::string DescribeRunningGame(const GameManager* manager) {
+  if (!manager || !manager->isWorldAvailable()) return "";
+  GameSession* session = manager->getWorld();
+  FarlaneBase::GameWorld* world = session ? session->gameWorld() : nullptr;
+  if (!world) return "";
+  const FarlaneBase::Player& player = world->mPlayer;
+  char day[64];
+  std::snprintf(day, sizeof day, "Game day %.1f", world->getGameTime());
+  std::string text = std::string(day) + "\n";
+  text += "Money: " + withThousands(std::llround(player.getMoney())) + " credits\n";
+  std::string cargo;
+  for (const FarlaneBase::CargoPacket& packet : player.getCargo()) {
+    if (packet.amount <= 0) continue;
+    if (!cargo.empty()) cargo += ", ";
+    cargo += std::to_string(packet.amount) + " " +
+             UISync::LocalizedText(world->mEconomyTables.good(packet.good).nameTextId);
+  }
+  text += "Cargo: " + (cargo.empty() ? std::string("none") : cargo) + "\n";
+  std::string crew;
+  int members = 0;
+  for (std::int32_t slot = 0; slot < FarlaneBase::Player::CrewSlotCount; ++slot) {
+    const FarlaneBase::PlayerCrewMember* member = player.getCrewMember(slot);
+    if (!member || !member->isEmployed()) continue;
+    ++members;
+    crew += (crew.empty() ? "" : ", ") + member->getName();
+  }
+  text += "Crew: " + (members == 0 ? std::string("none") : std::to_string(members) + " (" + crew + ")") + "\n";
+  return text;
+}
+
+}  // namespace Quill::Farlane
