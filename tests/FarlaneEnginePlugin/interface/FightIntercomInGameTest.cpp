@@ -36,6 +36,7 @@ class RunningFight : public OrvantaTest::RunningGame {
 protected:
   void SetUp() override {
     RunningGame::SetUp();
+    mAnswerPopups = true;
     VFmodManager::GlobalManager().Reset();
     sound = std::make_unique<SoundManager>();
     GameManager& game = create(GameMode::NewCampaignGame, 1);
