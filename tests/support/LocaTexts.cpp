@@ -1,5 +1,7 @@
 #include "support/LocaTexts.h"
 
+#include <gtest/gtest.h>
+
 namespace OrvantaTest {
 
 const Orvanta::Loca::SourceTable& locaSources() {
@@ -16,6 +18,16 @@ std::vector<int> idsWithoutEnglishText(const std::vector<int>& ids) {
     if (it == rows.end() || it->second.english.empty()) missing.push_back(id);
   }
   return missing;
+}
+
+std::string shippedText(int id) {
+  const auto& rows = locaSources().rows;
+  const auto it = rows.find(id);
+  if (it == rows.end() || it->second.english.empty()) {
+    ADD_FAILURE() << "no shipped text for id " << id;
+    return {};
+  }
+  return it->second.english;
 }
 
 }  // namespace OrvantaTest

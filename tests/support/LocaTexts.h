@@ -11,5 +11,9 @@ namespace OrvantaTest {
 const Orvanta::Loca::SourceTable& locaSources();
 // The ids among `ids` (0 and 9999 ignored) without an English row.
 std::vector<int> idsWithoutEnglishText(const std::vector<int>& ids);
+// The shipped English text of the id, for tests that compare what a screen shows with what the
+// data holds (not with the look-up the screen makes itself); a failure naming the id when there
+// is none.
+std::string shippedText(int id);
 
 }  // namespace OrvantaTest

@@ -1,9 +1,10 @@
 #pragma once
 // A running game as the launcher starts it, for tests that drive the real world through the game
 // manager: the engine's frame loop on a fixed step, remote storage in a fresh home, the player
-// profile, the game's data folder, the shipped English texts, the game's script module in a script
-// manager of the test's own, and the menu's movie. Everything the test set up goes at its end, the
-// game manager first.
+// profile, the game's data folder, the shipped English texts and sound project, the game's script
+// module in a script manager of the test's own, and the menu's movie. Everything the test set up
+// goes at its end, the game manager first. A text, sound event, model sequence or prefab the game
+// asked for and did not find fails the test with its name (mMissing).
 
 #include "control/GameManager.h"
 #include "control/GameWorldSession.h"
@@ -15,6 +16,7 @@
 #include "simulation/crew/CrewMember.h"
 #include "simulation/crew/ProfileGenerator.h"
 #include "simulation/world/GameWorld.h"
+#include "support/ShippedSound.h"
 #include "support/ShippedTexts.h"
 #include "support/TestHome.h"
 
@@ -32,6 +34,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -110,6 +113,9 @@ protected:
     mPaths = Vision::File.GetSearchPaths();
     Vision::File.AddSearchPath(ORVANTA_DATA_DIR);
     ASSERT_TRUE(installShippedTexts());
+    // As the sound manager loads it at program start (a test may have loaded it already).
+    if (!VFmodManager::GlobalManager().IsEventProjectLoaded(ShippedSoundProject::Path)) mSound.emplace();
+    mMissing.emplace();
     // The module registers on the state a manager makes: the helper comes first.
     QuillLUACallbackHelper::Create();
     mScripts = std::make_unique<IVScriptManager>();
@@ -120,6 +126,11 @@ protected:
     GameManager::DestroyGameManager();
     // What the game's presentation left in the scene goes with the scene, as at the return to the menu.
     Vision::Game.RemoveAllObjects();
+    if (mMissing) {
+      EXPECT_EQ(mMissing->report(), "") << "the game asked for data that is not shipped";
+    }
+    mMissing.reset();
+    mSound.reset();
     Vision::SetScriptManager(mPreviousScripts);
     mScripts.reset();
     QuillLUACallbackHelper::Destroy();
@@ -227,6 +238,8 @@ protected:
   VScaleformMovieInstancePtr mMovie;
   std::vector<std::string> mLog;
   std::unique_ptr<IVScriptManager> mScripts;
+  std::optional<MissingTexts> mMissing;
+  std::optional<ShippedSoundProject> mSound;  // empty when a test's own sound manager loads it
 
 private:
   std::vector<std::string> mPaths;

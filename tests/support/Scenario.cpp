@@ -1,5 +1,6 @@
 #include "Scenario.h"
 
+#include "ShippedTexts.h"
 #include "TestHome.h"
 
 #include <nlohmann/json.hpp>
@@ -9,6 +10,8 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <set>
 #include <sstream>
 
 namespace OrvantaTest {
@@ -232,13 +235,21 @@ ScenarioResult runScenario(const std::string& folder, const std::string& name) {
   const std::string record = home.path() + "movie.jsonl";
   const bool sceneChecks = std::filesystem::exists(base + ".scene");
   const std::string sceneDump = home.path() + "scene.json";
+  // Debug lines on: the text database reports the texts it did not find on them.
   ProgramResult run =
-      runCommand(shellQuote(std::string(ORVANTA_BIN_DIR) + "/orvanta") + " --script " + shellQuote(base + ".script") +
-                 " --movie-log " + shellQuote(record) + " --fixed-step 0.016 --data " + shellQuote(ORVANTA_DATA_DIR) +
+      runCommand("ORVANTA_DEBUG_LOG=1 " + shellQuote(std::string(ORVANTA_BIN_DIR) + "/orvanta") + " --script " +
+                 shellQuote(base + ".script") + " --movie-log " + shellQuote(record) + " --fixed-step 0.016 --data " +
+                 shellQuote(ORVANTA_DATA_DIR) +
                  (sceneChecks ? " --scene-dump " + shellQuote(sceneDump) : std::string()));
   result.exitCode = run.exitCode;
   result.output = withoutHome(run.output, home.path());
   if (run.exitCode != 0) result.problems.push_back("the launcher exited with " + std::to_string(run.exitCode));
+  std::set<std::string> missing;
+  std::istringstream lines(run.output);
+  for (std::string line; std::getline(lines, line);)
+    if (std::optional<std::string> name = missingDataIn(line)) missing.insert(*name);
+  for (const std::string& name : missing)
+    result.problems.push_back("the game asked for data that is not shipped: " + name);
 
   std::vector<std::string> recorded;
   for (const std::string& line : readLines(record)) recorded.push_back(withoutHome(line, home.path()));

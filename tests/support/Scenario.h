@@ -16,8 +16,9 @@
 //                   scaled KEY N MINIMUM      N objects have an x scaling of at least MINIMUM
 //                 a KEY ending in '*' stands for every key beginning with the rest; "all" in place
 //                 of N in count, shown, mask and scaled: every object with the key
-// The launcher runs the script with its own storage folder and a fixed 0.016 s step; the storage
-// folder's path reads "<home>/" in both files. With ORVANTA_UPDATE_SCENARIOS=1 the runner writes
+// A run fails on every text, sound event, model sequence or prefab the game asked for and did not
+// find (read from its log). The launcher runs the script with its own storage folder and a fixed
+// 0.016 s step; the storage folder's path reads "<home>/" in both files. With ORVANTA_UPDATE_SCENARIOS=1 the runner writes
 // the recorded calls into NAME.movie instead of comparing, for a new scenario or a deliberate change.
 
 #include <string>

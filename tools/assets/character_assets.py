@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the headless assets of the character figures into Data/: the character shader library,
 the part models (body, head, headgear, eyegear) with the bones the parts hang on and every
-sequence the figures play, a ship ("s_") and a portrait ("p_") prefab for every part the
+sequence the figures play, the prop placeholder that plays their activities along, a ship ("s_") and a portrait ("p_") prefab for every part the
 appearance catalogue can ask for, the passengers' figures, and small TGA textures for the
 uniforms and faces it names.
 The part names come from AppearanceCatalogue.cpp, the sequence names from the character
@@ -71,13 +71,21 @@ bone _Shoulder parent=spine
 bone hand_r parent=spine
 %s
 """ % (LIB, sequences(walking | moods | acts | {"portrait"})))
-write("models/characters/figure_head.model", """# A figure's head: the face, the bone its headgear and eyegear hang on, its mood sequences.
+write("models/characters/figure_head.model", """# A figure's head: the face, the bone its headgear and eyegear hang on; it plays every sequence
+# of the body with it.
 vmodel 1
 %s
 surface name=face base=textures/characters/woman_worker_face01.tga effect=character
 bone _Head
 %s
-""" % (LIB, sequences(moods | {"portrait"})))
+""" % (LIB, sequences(walking | moods | acts | {"portrait"})))
+# The placeholder of props and room parts: the ones an activity names play the figure's sequences
+# along with it.
+write("models/props/prop.model", """vmodel 1
+library \\Shaders\\quill_basic.ShaderLib
+surface name=prop base=textures/props/crate.tga effect=plain
+%s
+""" % sequences(acts))
 write("models/characters/figure_hair.model", """# Headgear: hair that takes the figure's hair colour.
 vmodel 1
 %s

@@ -68,10 +68,7 @@ library \\Shaders\\quill_basic.ShaderLib
 surface name=shell base=textures/rooms/room.tga lightmap=textures/rooms/room_lm.tga effect=room
 surface name=junk base=textures/rooms/room.tga lightmap=textures/rooms/room_lm.tga effect=room_junk
 """)
-write("models/props/prop.model", """vmodel 1
-library \\Shaders\\quill_basic.ShaderLib
-surface name=prop base=textures/props/crate.tga effect=plain
-""")
+# models/props/prop.model carries the figures' activity sequences: character_assets.py writes it.
 write("models/characters/passenger.model", """# A passenger figure with its skeleton and the sequences it plays.
 vmodel 1
 library \\Shaders\\quill_basic.ShaderLib
@@ -85,6 +82,18 @@ sequence walk length=1.0
 event walk time=0.25 name=footstep
 event walk time=0.75 name=footstep
 sequence sit length=3.0
+""")
+write("models/characters/robot.model", """# A bay robot: its body and the sequences its animation set plays.
+vmodel 1
+library \\Shaders\\quill_basic.ShaderLib
+surface name=body base=textures/props/crate.tga effect=plain
+bone root
+bone arm parent=root
+sequence idle length=2.0
+sequence walk length=1.0
+sequence activity_start length=1.0
+sequence activity1 length=2.0
+sequence activity2 length=2.0
 """)
 write("models/stations/dock_animation.model", """vmodel 1
 sequence departure length=3.0
@@ -136,7 +145,7 @@ for stem, kind in sorted(rooms.items()):
         child("entity key=ammo model=models/props/prop.model")
         child("entity key=noammo model=models/props/prop.model")
     if kind in ROBOTS:
-        child("entity key=bot model=models/characters/passenger.model")
+        child("entity key=bot model=models/characters/robot.model")
         child("entity key=load model=models/props/prop.model")
     write("prefabs/rooms/%s.vprefab" % stem, "\n".join(lines) + "\n")
 for width in range(1, 5):
@@ -163,9 +172,12 @@ addon room=12 kind=2 prefab=prefabs/rooms/addons/turret_bottom.vprefab child=tur
 addon room=17 kind=0 prefab=prefabs/rooms/addons/cannon_pair.vprefab child=gunL child=gunR offset=0,1.25,0
 addon room=24 kind=1 prefab=prefabs/rooms/addons/shield_emitter.vprefab shown=1 offset=0,0,2
 """)
-for name, children in [("engine_nozzle", []), ("torpedo_tubes", ["gunL", "gunR"]), ("turret_top", ["turret", "barrel"]),
-                       ("turret_bottom", ["turret", "barrel"]), ("cannon_pair", ["gunL", "gunR"]), ("shield_emitter", [])]:
+# The children of the weapons play the fight's sequences: their models are the weapons'.
+TURRET, CANNON = "models/weapons/turret.model", "models/weapons/cannon.model"
+for name, children, model in [("engine_nozzle", [], None), ("torpedo_tubes", ["gunL", "gunR"], "models/props/prop.model"),
+                              ("turret_top", ["turret", "barrel"], TURRET), ("turret_bottom", ["turret", "barrel"], TURRET),
+                              ("cannon_pair", ["gunL", "gunR"], CANNON), ("shield_emitter", [], None)]:
     text = "vprefab 1\nentity key=%s model=models/props/prop.model\n" % name
     for c in children:
-        text += "  entity key=%s model=models/props/prop.model position=0.5,0,0\n" % c
+        text += "  entity key=%s model=%s position=0.5,0,0\n" % (c, model)
     write("prefabs/rooms/addons/%s.vprefab" % name, text)

@@ -103,12 +103,13 @@ write("prefabs/cataport/cataport_icon.vprefab", """# The cataport on the solar m
 vprefab 1
 entity key=cataport_icon model=models/planets/planet.model
 """)
-write("prefabs/cataport/cataport.vprefab", """# The cataport the ship docks at: its camera anchor, the ship's place and the docking camera.
+write("prefabs/cataport/cataport.vprefab", """# The cataport the ship docks at: its camera anchor, the ship's place and the docking camera and ship paths.
 vprefab 1
 entity key=cataport model=models/stations/station_part.model
   entity key=cam model=models/props/prop.model position=0,-400,80
   entity key=ship model=models/props/prop.model position=0,-150,0
   entity key=cam_ani model=models/stations/dock_animation.model
+  entity key=ship_ani model=models/stations/dock_animation.model
 """)
 for kind in ["pirate", "trader", "quest"]:
     write(f"prefabs/spaceships/ship_icon_{kind}.vprefab", f"""# A {kind} ship on the solar map.
@@ -128,6 +129,7 @@ entity key=spacestation_middle model=models/stations/station_part.model
   entity key=spaceStationAnchor model={PROP} position=0,-300,0
   entity key=spaceStationDock model={PROP} position=0,-120,0
   entity key=cam_ani model=models/stations/dock_animation.model
+  entity key=ship_ani model=models/stations/dock_animation.model
 """)
 write("prefabs/spacestations/spacestation_top_0.vprefab", f"""# The top of a space station with its signs and the farm's silo ring.
 vprefab 1
@@ -187,4 +189,16 @@ room("shipyard", "The ship yard: the ship stands at shippos; the crane idles abo
 room("interieur", "The station's entry hall: the camera flies from cam_start to cam_end.",
      f"  entity key=cam_start model={PROP} position=0,-40,5\n  entity key=cam_end model={PROP} position=0,-10,2\n"
      f"  entity key=shipyard model={PROP}\n  entity key=noshipyard model={PROP}\n")
-room("copper", "The customs officer's office.", f"  entity key=cop model={PROP}\n")
+room("copper", "The customs officer's office.", "  entity key=cop model=models/characters/customs_officer.model\n")
+write("models/characters/customs_officer.model", """# The station's customs officer and the sequences the customs scan plays on him.
+vmodel 1
+library \\Shaders\\quill_basic.ShaderLib
+surface name=body base=textures/props/crate.tga effect=plain
+bone root
+sequence idle length=2.0
+sequence greet length=2.0
+sequence bribepos length=2.0
+sequence bribeneg length=2.0
+sequence caught length=2.0
+sequence uncaught length=2.0
+""")

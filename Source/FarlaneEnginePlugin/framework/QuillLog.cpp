@@ -4,6 +4,8 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 namespace Quill::QuillBase {
@@ -11,6 +13,18 @@ namespace Quill::QuillBase {
 namespace {
 std::mutex gSinkMutex;
 LogSink gSink;
+
+bool debugLinesShown() {
+#ifdef NDEBUG
+  static const bool shown = [] {
+    const char* asked = std::getenv("ORVANTA_DEBUG_LOG");
+    return asked && std::strcmp(asked, "1") == 0;
+  }();
+  return shown;
+#else
+  return true;
+#endif
+}
 }  // namespace
 
 void setLogSink(LogSink sink) {
@@ -37,13 +51,10 @@ void quillLog(LogLevel::Enum level, const char* format, ...) {
     case LogLevel::Warning: hkvLog::Warning("%s", text); return;
     case LogLevel::Error: hkvLog::Error("%s", text); return;
     case LogLevel::Debug:
-      // The engine log has no debug level: debug lines go in as information, in debug builds only.
-#ifdef NDEBUG
+      // The engine log has no debug level: debug lines go in as information, in debug builds or
+      // when asked for (the scenario runner reads the texts looked up and not found from them).
+      if (debugLinesShown()) hkvLog::Info("%s", text);
       return;
-#else
-      hkvLog::Info("%s", text);
-      return;
-#endif
     case LogLevel::Info: break;
   }
   hkvLog::Info("%s", text);

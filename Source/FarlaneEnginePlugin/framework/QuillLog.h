@@ -1,6 +1,7 @@
 #pragma once
 // The framework's log line: printf-style, into the engine log (hkvLog) unless a sink has been
-// set (tests use one to capture the lines). Debug lines are left out of release builds.
+// set (tests use one to capture the lines). Debug lines are left out of release builds unless the
+// environment holds ORVANTA_DEBUG_LOG=1.
 
 #include "framework/Signal.h"
 

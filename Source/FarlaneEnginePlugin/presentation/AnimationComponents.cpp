@@ -1,6 +1,17 @@
 #include "presentation/AnimationComponents.h"
 
+#include "Platform/engine/Log.h"
+
 namespace Quill::Farlane {
+
+VisAnimSequence_cl* findSequence(const char* modelFile, const char* name) {
+  VisAnimSequenceSetCollection_cl* sequences = Vision::Animation.GetSequenceCollection(modelFile);
+  VisAnimSequence_cl* sequence = sequences ? sequences->GetSequence(name, VIS_MODELANIM_SKELETAL) : nullptr;
+  // An empty name is an animation set without entries: nothing to play, nothing missing.
+  if (!sequence && name && *name)
+    hkvLog::Warning("Sequence %s not in model %s", name, modelFile ? modelFile : "(null)");
+  return sequence;
+}
 
 AnimationManagementComponent::~AnimationManagementComponent() { releaseAll(); }
 
@@ -66,8 +77,7 @@ bool AnimationManagementComponent::playAnimation(const char* name) {
   }
   auto it = mControls.find(name);
   if (it == mControls.end()) {
-    VisAnimSequenceSetCollection_cl* sequences = Vision::Animation.GetSequenceCollection(mEntity->GetModelFile());
-    VisAnimSequence_cl* sequence = sequences ? sequences->GetSequence(name, VIS_MODELANIM_SKELETAL) : nullptr;
+    VisAnimSequence_cl* sequence = findSequence(mEntity->GetModelFile(), name);
     if (!sequence) {
       stopAnimation();
       return false;

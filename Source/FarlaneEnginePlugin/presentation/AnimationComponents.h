@@ -9,6 +9,10 @@
 
 namespace Quill::Farlane {
 
+// The model's skeletal sequence of that name; null, with a warning naming both, when the model
+// has none (a sequence the game plays and the model lacks is missing data) or the name is empty.
+VisAnimSequence_cl* findSequence(const char* modelFile, const char* name);
+
 // Carried by prefabs; nothing reads it.
 class AnimationComponentHelper : public IVObjectComponent {
 public:

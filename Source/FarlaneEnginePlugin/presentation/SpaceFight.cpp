@@ -2,6 +2,7 @@
 
 #include "host/Game.h"
 #include "host/SceneTree.h"
+#include "presentation/AnimationComponents.h"
 
 #include "Platform/engine/Particles.h"
 #include "Platform/engine/SceneObjects.h"
@@ -484,8 +485,7 @@ void SpaceFight::updateWeaponAnimations(const FarlaneBase::Room& room, bool firi
     if (!name || !*name) continue;
     const bool other = !playing.name || std::strcmp(playing.name, name) != 0;
     if (playing.control && !playing.control->IsFinished() && !other) continue;
-    VisAnimSequenceSetCollection_cl* sequences = Vision::Animation.GetSequenceCollection(model->GetModelFile());
-    VisAnimSequence_cl* sequence = sequences ? sequences->GetSequence(name, VIS_MODELANIM_SKELETAL) : nullptr;
+    VisAnimSequence_cl* sequence = findSequence(model->GetModelFile(), name);
     if (!sequence) continue;
     if (!model->GetAnimConfig()) {
       VisAnimFinalSkeletalResult_cl* result = nullptr;

@@ -101,3 +101,8 @@ void hkvLog::SetListener(Listener listener) {
   std::lock_guard<std::mutex> lock(gMutex);
   gListener = std::move(listener);
 }
+
+hkvLog::Listener hkvLog::GetListener() {
+  std::lock_guard<std::mutex> lock(gMutex);
+  return gListener;
+}

@@ -30,6 +30,8 @@ public:
   // Every formatted line is also handed to the listener (tests, the console).
   using Listener = std::function<void(Level, const std::string&)>;
   static void SetListener(Listener listener);
+  // The listener set now (empty when none), so that another can pass lines on to it.
+  static Listener GetListener();
 
   static const char* LevelName(Level level);
   static void Write(Level level, const char* format, va_list args);

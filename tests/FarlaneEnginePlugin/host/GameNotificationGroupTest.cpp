@@ -8,6 +8,7 @@
 
 #include "simulation/crew/CrewMember.h"
 #include "simulation/world/GameWorld.h"
+#include "support/LocaTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -42,15 +43,15 @@ TEST_F(GameNotificationGroupTest, AShipThatCannotTravelStopsOnceWithAPopupOfTheR
   ASSERT_EQ(world.mPopupQueue.getPopups().size(), before + 1);
   const auto& popup = world.mPopupQueue.getPopups().back();
   EXPECT_EQ(popup.kind, 3);
-  EXPECT_EQ(popup.title, UISync::LocalizedText(3274));
-  EXPECT_EQ(popup.buttons, std::vector<std::string>{UISync::LocalizedText(3273)});
-  std::string expected = UISync::LocalizedText(3267);
+  EXPECT_EQ(popup.title, OrvantaTest::shippedText(3274));
+  EXPECT_EQ(popup.buttons, std::vector<std::string>{OrvantaTest::shippedText(3273)});
+  std::string expected = OrvantaTest::shippedText(3267);
   expected += "\n";
   for (std::int32_t reason : reasons) {
-    expected += UISync::LocalizedText(GameNotificationGroup::reasonText(reason));
+    expected += OrvantaTest::shippedText(GameNotificationGroup::reasonText(reason));
     expected += "\n";
   }
-  expected += UISync::LocalizedText(3272);
+  expected += OrvantaTest::shippedText(3272);
   EXPECT_EQ(popup.text, expected);
   EXPECT_NEAR(manager.getNotificationGroup().mRemainingDoubled, 2.0 * (arrival - world.getGameTime()), 1e-3);
 

@@ -81,7 +81,9 @@ TEST_F(CustomsOfficerInGame, TheOfficeOpensAndTheStationsOfficerGreetsReactsAndS
   frames(2);
   ASSERT_TRUE(manager->getStateMachine().isSet(GameState::Smuggle));
   EXPECT_EQ(stations->lastValue(), 5);  // the customs office is shown
-  EXPECT_EQ(officerSound(), "station/copper/copper_idle") << "the greeting goes over into waiting";
+  // The greeting plays out its sequence first.
+  EXPECT_TRUE(framesUntil([&] { return officerSound() == "station/copper/copper_idle"; }, 60))
+      << "the greeting goes over into waiting";
   EXPECT_TRUE(screen->officerPlayer().isActive());
 
   // The bribe: the officer's hand first, then his answer to the offer.

@@ -37,7 +37,8 @@ protected:
   void SetUp() override {
     RunningGame::SetUp();
     mAnswerPopups = true;
-    VFmodManager::GlobalManager().Reset();
+    // The sound manager loads the project itself.
+    mSound.reset();
     sound = std::make_unique<SoundManager>();
     GameManager& game = create(GameMode::NewCampaignGame, 1);
     untilGenerated(game);

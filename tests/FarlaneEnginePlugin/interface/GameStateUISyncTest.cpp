@@ -147,7 +147,7 @@ TEST_F(GameStateMirror, TheClipboardTipIsOneOfTheLoadingTips) {
   std::vector<int> ids;
   for (int i = 0; i < Quill::QuillBase::LoadingTips::Count; ++i) {
     ids.push_back(1089 + i);
-    tips.insert(UISync::LocalizedText(1089 + i));
+    tips.insert(OrvantaTest::shippedText(1089 + i));
   }
   EXPECT_EQ(OrvantaTest::idsWithoutEnglishText(ids), std::vector<int>{});
   EXPECT_EQ(GameStateUISync::ClipboardTipId(0), 1089);

@@ -8,6 +8,7 @@
 #include "Records/SampleRecords.h"
 #include "online/PlayerProfileImpl.h"
 #include "support/LocaTexts.h"
+#include "support/ShippedTexts.h"
 #include "support/TestHome.h"
 
 #include "Platform/engine/App.h"
@@ -128,6 +129,7 @@ TEST_F(MainMenuTest, LoadingAGoodSlotClosesTheMenuAndStarts) {
 }
 
 TEST_F(MainMenuTest, SlotsThatCannotLoadShowWhy) {
+  ASSERT_TRUE(OrvantaTest::installShippedTexts());
   struct Case {
     const char* name;
     int version;  // 0: no file
@@ -135,7 +137,7 @@ TEST_F(MainMenuTest, SlotsThatCannotLoadShowWhy) {
   } cases[] = {
       {"newer", 21, "We are sorry, the savegame could not be loaded. If you got the savegame via cross save you probably "
                     "have to update Orvanta on your current device."},
-      {"outdated", 8, UISync::LocalizedText(MainMenu::OutdatedSaveTextId)},
+      {"outdated", 8, OrvantaTest::shippedText(MainMenu::OutdatedSaveTextId)},
       {"empty", 0, ""},
   };
   for (const Case& c : cases) {
@@ -153,6 +155,7 @@ TEST_F(MainMenuTest, SlotsThatCannotLoadShowWhy) {
   EXPECT_EQ(mMenu.getPopupState(), MainMenu::PopupState::None);
   runStartDelay();
   EXPECT_TRUE(mProbe.starts.empty());
+  UISync::DestroyUISync(UISyncType::LocaDatabase);
 }
 
 TEST_F(MainMenuTest, OldCampaignSavesAskFirstAndContinueAnywayLoads) {

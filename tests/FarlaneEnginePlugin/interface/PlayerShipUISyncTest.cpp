@@ -13,6 +13,7 @@
 #include "simulation/ships/ShipInterior.h"
 #include "simulation/ships/SpaceShipCatalogue.h"
 #include "simulation/ships/SpaceShip.h"
+#include "support/LocaTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -144,7 +145,7 @@ TEST_F(ShipScreen, AmmunitionIsBoughtByItemIdAndRefusedOutsideTheOffersOrTheMone
 }
 
 TEST_F(ShipScreen, AShipPurchaseWithCargoOrHeldSpaceIsRefusedWithTheReasonsJoined) {
-  auto text = [](int id) { return std::string(UISync::LocalizedText(id)); };
+  auto text = [](int id) { return OrvantaTest::shippedText(id); };
   const struct {
     bool cargo, blocked;
     std::string message;
@@ -304,7 +305,7 @@ TEST_F(ShipScreen, SellingARoomCreditsItsValueUnlessItIsFixedToTheHull) {
   const std::size_t before = world->mPopupQueue.getPopups().size();
   call("SoldRoom");
   ASSERT_EQ(world->mPopupQueue.getPopups().size(), before + 1);
-  EXPECT_EQ(world->mPopupQueue.getPopups().back().title, std::string(UISync::LocalizedText(3524)));
+  EXPECT_EQ(world->mPopupQueue.getPopups().back().title, OrvantaTest::shippedText(3524));
   EXPECT_EQ(sold, 0);
 
   const float value = cabin->getValue();

@@ -9,6 +9,7 @@
 #include "simulation/world/GameWorld.h"
 
 #include "support/ShippedTexts.h"
+#include "support/LocaTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +52,7 @@ protected:
     for (const auto& record : movie->GetInvokes()) found.push_back(record.path);
     return found;
   }
-  static std::string text(int id) { return Quill::Farlane::UISync::LocalizedText(id); }
+  static std::string text(int id) { return OrvantaTest::shippedText(id); }
 
   Quill::Farlane::VisionSignals bridge;  // movie calls reach Game::ScaleformSignal
   Quill::QuillBase::GameStateMachine states;

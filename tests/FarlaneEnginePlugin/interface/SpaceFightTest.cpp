@@ -16,6 +16,7 @@
 #include "simulation/world/Player.h"
 #include "support/FullFleetWorld.h"
 #include "support/ShippedTexts.h"
+#include "support/LocaTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -183,7 +184,7 @@ void TakeAll(GameWorld& world, LootRecord& record) {
   record.finished();
 }
 
-std::string UISyncText(int id) { return Quill::Farlane::UISync::LocalizedText(id); }
+std::string UISyncText(int id) { return OrvantaTest::shippedText(id); }
 
 std::int32_t CargoOf(const Player& player, std::int32_t good) {
   for (const CargoPacket& packet : player.getCargo())
