@@ -230,9 +230,9 @@ protected:
   }
 
   static constexpr double Step = 0.2;
-  // Tests of long flights and fights answer each popup before the next frame (the random events
-  // of a flight would stop its clock).
-  bool mAnswerPopups = false;
+  // Each popup is answered before the next frame, as a player would (the campaign's first message
+  // and a flight's random events would stop the clock); tests of popups turn it off.
+  bool mAnswerPopups = true;
   TestHome mHome;
   Quill::Farlane::VisionSignals mBridge;
   VScaleformMovieInstancePtr mMovie;

@@ -700,7 +700,9 @@ void GameManager::resumeGame() {
   syncWorldClock();
   if (VDefaultTimer* timer = Vision::GetTimer()) {
     timer->Freeze(false);
-    const float scale = mTimeFactor / Game::NormalGameTimeFactor / mSituationFactor;
+    // The scale of the speed mode, as applySpeed sets it: the factor's quotient by the situation
+    // would give 1600 for a speed-up while docked.
+    const float scale = mSpeedUpMode == 1 ? Game::SpeedUpFactor : 1.0f;
     timer->SetTimeScale(scale);
     timer->EnableTimeScaling(std::fabs(scale - 1.0f) > 0.001f);
   }

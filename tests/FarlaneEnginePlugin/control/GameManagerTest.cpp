@@ -368,6 +368,7 @@ TEST_F(GameManagerTest, APauseDuringTheTunnelsGenerationHoldsTheClockOnceItIsOve
   GameWorld& w = world();
   Quill::FarlaneBase::SolarSystemRecord settings;
   ASSERT_TRUE(manager.getWorld()->systemSettings(GameSession::CurrentSystem, settings));
+  answerPopups();
   HeldWorkers workers;
   manager.departToSolarSystem(settings, {0, 0, 1});
   for (int i = 0; i < 1000 && manager.getLoadPhase() == 4; ++i) VisionRunFrame();

@@ -68,6 +68,8 @@ class JoinedUp : public OrvantaTest::RunningScreens {
 protected:
   JoinedUp() : RunningScreens(2) {}
   void beforeGame() override {
+    mAnswerPopups = false;  // the popups are these tests' to answer
+    mSound.reset();         // the sound manager loads the project itself
     sound = std::make_unique<SoundManager>();
     options = std::make_unique<OptionsManager>();
     UISync::CreateUISync(mMovie.get(), UISyncType::Options);

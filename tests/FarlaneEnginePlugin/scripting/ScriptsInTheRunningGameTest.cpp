@@ -174,7 +174,8 @@ TEST_F(ScriptsInTheRunningGame, ADeliveryFromTheBoardIsFlownCompletedAndPaidAsAM
 }
 
 TEST_F(ScriptsInTheRunningGame, ARandomEventInFlightIsAnsweredThroughItsPopup) {
-  Base::GameWorld& world = startGame();
+  // No campaign: its own popups would come first.
+  Base::GameWorld& world = startGame(GameMode::NewGame);
   mAnswerPopups = false;  // the event's popup is the test's to answer
   world.mRandomEventScripts = Base::RandomEventDatabase{};
   world.mRandomEventScripts.addScript("scripts/randomEvents/DuringFlight/TVLottery.lua",
