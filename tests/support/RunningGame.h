@@ -15,6 +15,7 @@
 #include "scripting/QuillModule.h"
 #include "simulation/crew/CrewMember.h"
 #include "simulation/crew/ProfileGenerator.h"
+#include "simulation/ships/ShipInterior.h"
 #include "simulation/world/GameWorld.h"
 #include "support/ShippedSound.h"
 #include "support/ShippedTexts.h"
@@ -29,7 +30,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -165,22 +165,20 @@ protected:
   void untilGenerated(GameManager& manager) {
     for (int i = 0; i < 1000 && (manager.getLoadPhase() == 2 || manager.getLoadPhase() == 3 || i < 2); ++i) frames(1);
   }
-  // Frames until the game is ready (its screens up), which may wait for the ship's background loads.
-  // One frame, with a moment for the background loader.
+  // One frame, then the background work it started (prefab snapshots) runs to its end: the next
+  // frame takes it up however busy the machine is.
   void frameAndWait() {
     frames(1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    Vision::GetThreadManager()->WaitForAllThreads();
   }
-  // Frames until done() holds; background loads may need many of them on a busy machine.
+  // Frames until done() holds.
   bool framesUntil(const std::function<bool()>& done, int limit = 3000) {
     for (int i = 0; i < limit && !done(); ++i) frameAndWait();
     return done();
   }
+  // Frames until the game is ready (its screens up), which may wait for the ship's background loads.
   void untilReady(GameManager& manager) {
-    for (int i = 0; i < 3000 && manager.getLoadPhase() != 7; ++i) {
-      frames(1);
-      if (manager.getLoadPhase() != 7) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    for (int i = 0; i < 3000 && manager.getLoadPhase() != 7; ++i) frameAndWait();
   }
   // A game of the mode in the slot, generated, its movie loaded, ready.
   GameManager& running(GameMode::Enum mode = GameMode::NewGame, int slot = 0) {
@@ -219,6 +217,21 @@ protected:
     const VScaleformValue first(0);
     for (int i = 0; i < 20 && session->world().mPopupQueue.isPopupOpen(); ++i)
       mMovie->ExternalCall("PopupButtonClicked", &first, 1);
+  }
+  // A room of the first current room type that `wanted` accepts, put by the interior on the first
+  // cell that takes it, as the yard places rooms; null when none fits.
+  Quill::FarlaneBase::Room* installRoom(const std::function<bool(const Quill::FarlaneBase::RoomType&)>& wanted) {
+    Quill::FarlaneBase::GameWorld& game = world();
+    Quill::FarlaneBase::ShipInterior& interior = game.mPlayerShip.interior();
+    for (int kind = 0; kind < Quill::FarlaneBase::SpaceShipCatalogue::RoomKindCount; ++kind) {
+      const Quill::FarlaneBase::RoomType* type = game.mShipCatalogue.getCurrentRoomType(kind);
+      if (!type || !wanted(*type)) continue;
+      for (std::int32_t row = 0; row < interior.rows(); ++row)
+        for (std::int32_t column = 0; column < interior.columns(); ++column)
+          if (interior.canPlaceRoom(column, type->mPlacementFlag, row, type->mWidth, nullptr))
+            return interior.addRoom(column, row, *type, true);
+    }
+    return nullptr;
   }
   bool logged(const std::string& text) const {
     for (const auto& line : mLog)

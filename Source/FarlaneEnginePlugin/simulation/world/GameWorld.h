@@ -181,9 +181,11 @@ public:
   // nothing else touches the world). False when the coordinate names no system.
   bool generateCurrentSolarSystem(SolarSystemGenerator::DebugCallback debug = {});
   // Called by the generator for the new bodies: every planet without a cataport gets its board
-  // of 3 to 8 offers. Planets carry no station places yet.
+  // of 3 to 8 offers.
   void initBulletinBoards();
-  void linkStationActivities() {}
+  // Called by the generator for the new bodies: the first (the cataport) builds its cataport
+  // places, every other body its station places.
+  void linkStationActivities();
   std::vector<PlanetaryObject*> getPlanetaryObjects() const { return mPlanetaryObjects; }
 
   // Fights. A random pirate of model PirateShipSmall with the same five room shares every time.
@@ -326,6 +328,9 @@ private:
   void fillTables();
   void saveScripts(OrvantaPB::Game& game) const;
   void loadScripts(const OrvantaPB::Game& game);
+  // Saved quests (their records' bytes) whose script would not load: written back unchanged, so
+  // a script that fails today does not cost the player the quest for good.
+  std::vector<std::string> mUnloadedQuests;
   void wire();
   // Traders' and pirates' context: the player and the world.
   TaskOwnerContext npcContext() { return {nullptr, nullptr, &mPlayer, nullptr, nullptr, this}; }
