@@ -15,6 +15,11 @@
 #include "Platform/storefront/Storefront.h"
 #elif defined(FUZZ_CONSUME_SCRIPT)
 #include "HeadlessScript.h"
+#elif defined(FUZZ_CONSUME_FINANCELOG)
+#include "framework/Statistics.h"
+#include "framework/TransactionType.h"
+
+#include <sqlite3.h>
 #endif
 
 #include "Platform/engine/Log.h"
@@ -43,6 +48,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   std::filesystem::create_directories(home);
   setenv("ORVANTA_HOME", home.c_str(), 1);
   if (!SteamAPI_Init()) std::abort();
+  // The folder is thrown away: thousands of runs a second instead of a disk sync each.
+  SteamRemoteStorage()->SetDurableWrites(false);
 #endif
   return 0;
 }
@@ -98,6 +105,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // four characters, so the bound is on the excerpt, not on the raw word).
     if (error.size() > 1000) __builtin_trap();
   }
+#elif defined(FUZZ_CONSUME_FINANCELOG)
+  // A save's finance log on its own: whatever the image holds, a log either loads into the game's
+  // own schema or is refused with a reason; a loaded one answers its sums and takes new rows.
+  Quill::FarlaneBase::StatisticsContext context;
+  Quill::FarlaneBase::Statistics log;
+  log.attach(context);
+  std::string reason;
+  if (!log.loadImage(data, size, &reason)) {
+    if (reason.empty() || log.isOpen()) __builtin_trap();
+    return 0;
+  }
+  sqlite3_stmt* schema = log.database.prepareStatement("SELECT COUNT(*) FROM sqlite_master WHERE type NOT IN ('table', 'index')");
+  if (!schema || sqlite3_step(schema) != SQLITE_ROW || sqlite3_column_int(schema, 0) != 0) __builtin_trap();
+  sqlite3_finalize(schema);
+  using Quill::FarlaneBase::TransactionType;
+  log.getIncome(0.0, 99999.0, TransactionType::AllTypes);
+  log.getExpenses(0.0, 99999.0, TransactionType::Trade);
+  log.getBalanceUntil(50.0);
+  log.getMaximumBalance();
+  log.getMinimumBalance();
+  if (log.insertStatement == nullptr) __builtin_trap();
 #else
 #error "define the consumer to fuzz"
 #endif

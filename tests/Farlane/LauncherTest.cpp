@@ -1,6 +1,8 @@
 // The launcher program, run as a subprocess with its own storage folder.
 #include "support/TestHome.h"
 
+#include "orvanta.pb.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -295,4 +297,32 @@ TEST_F(LauncherFixture, ShippedDemoTradesAndEndsWithASummary) {
   EXPECT_LT(thousands * 1000 + units, 18800 - 6 * 1000);
   EXPECT_NE(result.output.find("\nCargo: 6 ", at), std::string::npos) << result.output.substr(at);
   EXPECT_NE(result.output.find("\nCrew: none\n", at), std::string::npos) << result.output.substr(at);
+}
+
+// A slot whose save the world refuses: no game starts in it, the menu comes back and says that the
+// save could not be loaded, and the player's file is as it was, also after leaving the game.
+TEST_F(LauncherFixture, ARefusedSaveIsReportedAndItsFileKept) {
+  writeFile(home.path() + "new.script",
+            "1 call guiLoaded_base\n2 call MainMenu_GameSlotNew 0 1\n60 call guiLoaded_main\n"
+            "120 call PauseMainButtonPressed 2\n125 call guiLoaded_base\n");
+  auto made = run("--frames 130 --fixed-step 0.016 --script " + shellQuote(home.path() + "new.script"));
+  ASSERT_EQ(made.exitCode, 0) << made.output;
+  const std::string slot = home.path() + "remote/saveslot0.sav";
+  OrvantaPB::Game game;
+  ASSERT_TRUE(game.ParseFromString(readFile(slot)));
+  game.set_game_time(1e300);
+  const std::string hostile = game.SerializeAsString();
+  writeFile(slot, hostile);
+
+  writeFile(home.path() + "load.script",
+            "1 call guiLoaded_base\n2 call MainMenu_GameSlotLoad 0\n80 call guiLoaded_base\n");
+  auto loaded = run("--frames 100 --fixed-step 0.016 --movie-log " + shellQuote(home.path() + "movie.jsonl") +
+                    " --script " + shellQuote(home.path() + "load.script"));
+  EXPECT_EQ(loaded.exitCode, 0) << loaded.output;
+  EXPECT_NE(loaded.output.find("Save slot 0 is refused (it is not a loadable game); its file is kept"), std::string::npos)
+      << loaded.output;
+  EXPECT_EQ(countOf(loaded.output, "SolarSystemGenerationTask finished!"), 0) << "no game started";
+  const std::string movie = readFile(home.path() + "movie.jsonl");
+  EXPECT_NE(movie.find("We are sorry, the savegame could not be loaded."), std::string::npos);
+  EXPECT_EQ(readFile(slot), hostile);
 }

@@ -120,6 +120,20 @@ TEST(Storefront, RemoteFilesAreTheUsersAloneAndOlderWiderOnesAreNarrowed) {
   SteamAPI_Shutdown();
 }
 
+// A kill during a write leaves the ".partial" beside the whole earlier file; the next start clears it.
+TEST(Storefront, TheStartRemovesWritesCutShort) {
+  TestHome home;
+  std::filesystem::create_directories(home.path() + "remote");
+  OrvantaTest::writeFile(home.path() + "remote/saveslot2.sav", "save");
+  OrvantaTest::writeFile(home.path() + "remote/saveslot2.sav.partial", "sa");
+  OrvantaTest::writeFile(home.path() + "remote/userstats.json.partial", "{");
+  ASSERT_TRUE(SteamAPI_Init());
+  EXPECT_FALSE(std::filesystem::exists(home.path() + "remote/saveslot2.sav.partial"));
+  EXPECT_FALSE(std::filesystem::exists(home.path() + "remote/userstats.json.partial"));
+  EXPECT_EQ(OrvantaTest::readFile(home.path() + "remote/saveslot2.sav"), "save");
+  SteamAPI_Shutdown();
+}
+
 TEST(StorageFolder, IsPrivateToTheUserAndUnusableOnesSayWhy) {
   TestHome home;
   const std::string saved = home.path();

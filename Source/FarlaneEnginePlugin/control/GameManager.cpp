@@ -216,20 +216,23 @@ void GameManager::startGame() {
   // The activity catalogue copies the toilet activity's maker while the world is built.
   FarlaneBase::TakingDumpActivityFactory = TakingDumpActivityProxy::Factory();
   if (mGameMode == GameMode::LoadGame && mSaveSlot != -1) {
+    // A slot that does not load is the player's game all the same: no new game takes its place
+    // (the next autosave would overwrite it), the player is told and goes back to the menu.
     QuillBase::ByteBuffer bytes;
     PlayerProfileImpl* profile = PlayerProfileImpl::Get();
     if (!profile) {
-      hkvLog::Warning("Save slot %d cannot be read without a player profile; a new game starts instead", mSaveSlot);
+      refuseSave("it cannot be read without a player profile");
     } else if (!profile->readSaveSlot(mSaveSlot, bytes)) {
-      hkvLog::Warning("Save slot %d could not be read; a new game starts instead", mSaveSlot);
+      refuseSave("it could not be read");
     } else {
       mWorld = GameWorldSessionFactory::Load(bytes.data, static_cast<int>(bytes.size), timeSeed);
       if (mWorld)
         mLoadPhase = 3;
       else
-        hkvLog::Warning("Save slot %d is not a loadable game; a new game starts instead", mSaveSlot);
+        refuseSave("it is not a loadable game");
     }
     bytes.reset();
+    if (!mWorld) return;
   }
   if (!mWorld) {
     std::uint32_t seed = timeSeed;
@@ -286,10 +289,16 @@ void GameManager::disconnectWorld() {
 void GameManager::onSolarSystemGenerated() {
   if (mLoadPhase != 2 && mLoadPhase != 3) return;
   hkvLog::Info("SolarSystemGenerationTask finished!");
-  if (mLoadPhase == 2)
+  std::string refusal;
+  if (mLoadPhase == 2) {
     mWorld->startNewGame(mGameMode);
-  else
-    mWorld->applyKeptSave();
+  } else if (!mWorld->applyKeptSave(&refusal)) {
+    // The half-built world goes: it is neither played nor saved.
+    mGenerationTask.mWorld = nullptr;
+    mWorld.reset();
+    refuseSave(refusal);
+    return;
+  }
 
   if (PresentationMaker) {
     mPresentationServices = PresentationServices();
@@ -733,6 +742,13 @@ void GameManager::writeSaveSlot(const std::uint8_t* bytes, std::size_t size) {
   if (size > static_cast<std::size_t>(INT32_MAX) ||
       !storage->FileWrite(fileName, bytes, static_cast<std::int32_t>(size)))
     hkvLog::Error("Could not save the game into %s (%zu bytes); the previous save is kept", fileName, size);
+}
+
+void GameManager::refuseSave(const std::string& reason) {
+  hkvLog::Warning("Save slot %d is refused (%s); its file is kept and no game starts", mSaveSlot, reason.c_str());
+  mSaveSlot = -1;
+  mLoadPhase = RefusedPhase;
+  if (SystemManager* system = SystemManager::Find()) system->returnAfterRefusedSave();
 }
 
 void GameManager::shutdown() {

@@ -109,6 +109,8 @@ public:
 
   // ---- load phases ----
   void startGame();
+  // The slot's save does not load: nothing is played or written, and the player is sent back.
+  void refuseSave(const std::string& reason);
   void onSolarSystemGenerated();
   void onGameReady();
   void createUISyncs();
@@ -123,6 +125,8 @@ public:
   PopupManager& getPopupManager() { return *mPopupManager; }
   AsyncPrefabLoader& getPrefabLoader() { return mPrefabLoader; }
   int getLoadPhase() const { return mLoadPhase; }
+  // The load phase of a game whose save was refused: nothing runs.
+  static constexpr int RefusedPhase = 0;
   int getReadyFlags() const { return mReadyFlags; }
   int getSpeedUpMode() const { return mSpeedUpMode; }
   float getTimeFactor() const { return mTimeFactor; }

@@ -141,12 +141,13 @@ void GameWorldSession::startNewGame(GameMode::Enum mode) {
   mWorld->mRandomEventManager.connectSignals();
 }
 
-void GameWorldSession::applyKeptSave() {
-  std::string error;
-  if (!mWorld->applySave(&error)) hkvLog::Error("The save could not be applied: %s", error.c_str());
+bool GameWorldSession::applyKeptSave(std::string* error) {
+  const bool applied = mWorld->applySave(error);
   mWorld->releaseKeptSave();
+  if (!applied) return false;
   mWorld->mPlayer.connectShipOrbitSignals();
   mWorld->mRandomEventManager.connectSignals();
+  return true;
 }
 
 bool GameWorldSession::spawnQuest(const std::string& scriptPath, std::int32_t offers) {

@@ -37,7 +37,7 @@ public:
                            const FailureDelegate* onFailure) override;
   void leaveSolarSystem() override;
   void startNewGame(GameMode::Enum mode) override;
-  void applyKeptSave() override;
+  bool applyKeptSave(std::string* error) override;
   void showStartGuide() override;
   void beginDeparture(const FarlaneBase::SolarSystemCoordinate& destination) override;
   void enterHyperTunnel() override;

@@ -292,6 +292,11 @@ void SystemManager::scheduleReturnToMainMenu() {
   mReturnToMenuCallback.connect(Game::UpdateSceneEndOneTimeSignal);
 }
 
+void SystemManager::returnAfterRefusedSave() {
+  mMainMenu.reportLoadFailureWhenShown();
+  scheduleReturnToMainMenu();
+}
+
 void SystemManager::returnToMainMenu() {
   GameManager::DestroyGameManager();
   UISync::DestroyUISync(UISyncType::Options);

@@ -56,6 +56,8 @@ public:
   void startGame(GameMode::Enum mode, int slot);
   // Goes back to the main menu at the next frame; a second request before then changes nothing.
   void scheduleReturnToMainMenu();
+  // A save the game refused: back to the menu, which then says that it could not be loaded.
+  void returnAfterRefusedSave();
   void returnToMainMenu();
   void setLoadingScreenVisibility(bool visible);
   // Generates the solar system `systemIndex` `count` times in a test world and reports the

@@ -6,6 +6,8 @@
 #include "framework/QuillLog.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace Quill::FarlaneBase {
@@ -50,20 +52,25 @@ void Statistics::open(const StatisticsContext& newContext) {
 
 void Statistics::attach(const StatisticsContext& newContext) { connectTo(newContext); }
 
-bool Statistics::loadImage(const void* image, std::size_t size) {
+bool Statistics::loadImage(const void* image, std::size_t size, std::string* reason) {
   // Applying the same save again (a reload of the slot just written) keeps the open log: its
   // database is that image already, and reopening it costs far more than comparing the bytes.
   if (insertStatement && image && size == imageSize() && size > 0 && std::memcmp(image, imageData(), size) == 0)
     return true;
   finalizeStatements();
   database.close();
-  if (!database.createEmptyDatabaseToMemory(image, size)) return false;
-  prepareStatements();
-  return insertStatement != nullptr;
+  std::string why;
+  if (!copyRows(image, size, why)) {
+    finalizeStatements();
+    database.close();
+    quillLog(LogLevel::Warning, "The saved finance log is refused: %s", why.c_str());
+    if (reason) *reason = "the finance log " + why;
+    return false;
+  }
+  return true;
 }
 
 namespace {
-constexpr const char* RunningColumns[] = {"Balance", "Income", "Expenses", "TypeIncome", "TypeExpenses"};
 // The totals of every row in (game time, row) order, each reason's totals within that reason.
 constexpr const char* RebuildRunningTotalsSql =
     "UPDATE Transactions SET Balance = r.b, Income = r.i, Expenses = r.e, TypeIncome = r.ti, TypeExpenses = r.te "
@@ -85,20 +92,6 @@ bool execute(Quill::QuillBase::QuillSQLiteDatabase& database, const char* sql) {
 }
 }  // namespace
 
-bool Statistics::upgradeSchema() {
-  if (sqlite3_stmt* probe =
-          database.prepareStatement("SELECT Balance, Income, Expenses, TypeIncome, TypeExpenses FROM Transactions LIMIT 0")) {
-    sqlite3_finalize(probe);
-    return true;
-  }
-  // A log saved before the running totals were kept.
-  for (const char* column : RunningColumns) {
-    const std::string sql = std::string("ALTER TABLE Transactions ADD COLUMN ") + column + " FLOAT";
-    if (!execute(database, sql.c_str())) return false;
-  }
-  return rebuildRunningTotals();
-}
-
 bool Statistics::rebuildRunningTotals() {
   if (!execute(database, RebuildRunningTotalsSql)) {
     quillLog(LogLevel::Warning, "The finance log's running totals could not be rebuilt");
@@ -107,13 +100,123 @@ bool Statistics::rebuildRunningTotals() {
   return true;
 }
 
+namespace {
+// A saved log is at most a few hundred thousand rows; a read that needs more steps than this is a
+// hostile image (a recursive view, a huge expression) and is stopped.
+constexpr int ProgressInterval = 1000;
+constexpr int ProgressBudget = 200000;  // intervals, about 200 million virtual machine steps
+constexpr int ImageValueLimit = 4096;   // bytes of one value or statement in the image
+// Amounts and times beyond these are no money and no game time of this game.
+constexpr double AmountLimit = 1.0e12;
+
+int stopAfterBudget(void* counter) { return ++*static_cast<int*>(counter) > ProgressBudget ? 1 : 0; }
+
+bool isNumber(sqlite3_stmt* statement, int column) {
+  const int type = sqlite3_column_type(statement, column);
+  return type == SQLITE_INTEGER || type == SQLITE_FLOAT;
+}
+}  // namespace
+
+bool Statistics::copyRows(const void* image, std::size_t size, std::string& reason) {
+  Quill::QuillBase::QuillSQLiteDatabase saved;
+  if (!image || size == 0 || !saved.createEmptyDatabaseToMemory(image, size)) {
+    reason = "is no database";
+    return false;
+  }
+  // Nothing the image defines runs: no triggers, no views, no schema functions, bounded sizes and
+  // a bounded number of steps. The image is only read.
+  int ticks = 0;
+  sqlite3_db_config(saved.db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+  sqlite3_db_config(saved.db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+  sqlite3_db_config(saved.db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+  sqlite3_db_config(saved.db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+  sqlite3_limit(saved.db, SQLITE_LIMIT_LENGTH, ImageValueLimit);
+  sqlite3_limit(saved.db, SQLITE_LIMIT_SQL_LENGTH, ImageValueLimit);
+  sqlite3_progress_handler(saved.db, ProgressInterval, &stopAfterBudget, &ticks);
+  sqlite3_exec(saved.db, "PRAGMA query_only = 1", nullptr, nullptr, nullptr);
+
+  // The schema: the log's table (an ordinary one, with a row id) and indexes on it, nothing else.
+  sqlite3_stmt* schema = saved.prepareStatement("SELECT type, name, tbl_name, sql FROM sqlite_master");
+  if (!schema) {
+    reason = "is no readable database";
+    return false;
+  }
+  bool hasTable = false;
+  int rc;
+  while ((rc = sqlite3_step(schema)) == SQLITE_ROW) {
+    const auto text = [schema](int column) {
+      const unsigned char* value = sqlite3_column_text(schema, column);
+      return std::string(value ? reinterpret_cast<const char*>(value) : "");
+    };
+    const std::string type = text(0), name = text(1), table = text(2), sql = text(3);
+    const bool logTable = type == "table" && name == "Transactions" && sql.rfind("CREATE TABLE", 0) == 0 &&
+                          sql.find("WITHOUT") == std::string::npos;
+    if (logTable) hasTable = true;
+    else if (!(type == "index" && table == "Transactions")) {
+      reason = "holds a " + type + " \"" + name + "\" that is not the log's";
+      break;
+    }
+  }
+  sqlite3_finalize(schema);
+  if (!reason.empty()) return false;
+  if (rc != SQLITE_DONE || !hasTable) {
+    reason = rc != SQLITE_DONE ? "is no readable database" : "has no Transactions table";
+    return false;
+  }
+  // Computed columns would run the image's expressions on every read.
+  sqlite3_stmt* columns = saved.prepareStatement("SELECT COUNT(*) FROM pragma_table_xinfo('Transactions') WHERE hidden <> 0");
+  const bool plainColumns = columns && sqlite3_step(columns) == SQLITE_ROW && sqlite3_column_int(columns, 0) == 0;
+  sqlite3_finalize(columns);
+  sqlite3_stmt* rows = plainColumns ? saved.prepareStatement("SELECT GameTime, Amount, Type FROM Transactions ORDER BY rowid") : nullptr;
+  if (!rows) {
+    reason = "does not have the log's columns";
+    return false;
+  }
+
+  database.createEmptyDatabaseToMemory();
+  prepareStatements();
+  sqlite3_stmt* insert = database.prepareStatement("INSERT INTO Transactions (GameTime, Amount, Type) VALUES (?,?,?)");
+  execute(database, "BEGIN");
+  std::int64_t row = 0;
+  while (insert && (rc = sqlite3_step(rows)) == SQLITE_ROW) {
+    ++row;
+    const double time = sqlite3_column_double(rows, 0);
+    const double amount = sqlite3_column_double(rows, 1);
+    const std::int64_t kind = sqlite3_column_int64(rows, 2);
+    if (!isNumber(rows, 0) || !isNumber(rows, 1) || sqlite3_column_type(rows, 2) != SQLITE_INTEGER || !std::isfinite(time) ||
+        !std::isfinite(amount) || time < WholeGameFrom || time > WholeGameTo || std::fabs(amount) > AmountLimit ||
+        kind < INT32_MIN || kind > INT32_MAX) {
+      reason = "has an impossible row " + std::to_string(row);
+      break;
+    }
+    sqlite3_reset(insert);
+    sqlite3_bind_double(insert, 1, time);
+    sqlite3_bind_double(insert, 2, amount);
+    sqlite3_bind_int64(insert, 3, kind);
+    if (sqlite3_step(insert) != SQLITE_DONE) {
+      reason = "could not be copied";
+      break;
+    }
+  }
+  sqlite3_finalize(rows);
+  sqlite3_finalize(insert);
+  if (reason.empty() && rc != SQLITE_DONE)
+    reason = rc == SQLITE_INTERRUPT ? "takes too long to read" : "is damaged (" + std::string(sqlite3_errstr(rc)) + ")";
+  if (!insert && reason.empty()) reason = "could not be copied";
+  if (!reason.empty() || !execute(database, "COMMIT") || !rebuildRunningTotals()) {
+    if (reason.empty()) reason = "could not be copied";
+    return false;
+  }
+  readTail();
+  return insertStatement != nullptr;
+}
+
 void Statistics::prepareStatements() {
   // Statements of an earlier preparation would otherwise stay with the connection for good.
   finalizeStatements();
   execute(database,
           "CREATE TABLE IF NOT EXISTS Transactions (GameTime FLOAT, Amount FLOAT, Type TINYINT, Balance FLOAT, "
           "Income FLOAT, Expenses FLOAT, TypeIncome FLOAT, TypeExpenses FLOAT);");
-  if (!upgradeSchema()) return;
   execute(database, "CREATE INDEX IF NOT EXISTS TransactionsByTime ON Transactions (GameTime)");
   execute(database, "CREATE INDEX IF NOT EXISTS TransactionsByTypeAndTime ON Transactions (Type, GameTime)");
   insertStatement = database.prepareStatement(

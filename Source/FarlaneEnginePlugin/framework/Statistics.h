@@ -49,8 +49,11 @@ public:
   void open(const StatisticsContext& context);
   // Loaded game: connects to the player without a database; loadImage follows.
   void attach(const StatisticsContext& context);
-  // Opens the saved image (copied) and prepares the statements; false when it is no usable log.
-  bool loadImage(const void* image, std::size_t size);
+  // Reads the rows of a saved image into a fresh log of the game's own schema. The image is
+  // untrusted: it is opened with triggers and views off, and anything but the log's table and its
+  // indexes, a value that is no finite number or a read that runs too long refuses it (`reason`
+  // says why) and leaves no log open.
+  bool loadImage(const void* image, std::size_t size, std::string* reason = nullptr);
   void prepareStatements();
 
   void onMoneyChanged(float amount, int reason);
@@ -79,14 +82,14 @@ public:
       record.set_database_image(reinterpret_cast<const char*>(database.imageData()), database.imageSize());
   }
   // From the save record: the saved log when it has one, else a new log as for a new game.
-  template <class Record> bool load(const StatisticsContext& context, const Record& record) {
+  template <class Record> bool load(const StatisticsContext& context, const Record& record, std::string* reason = nullptr) {
     if (!record.has_database_image()) {
       open(context);
       return true;
     }
     attach(context);
     const auto& image = record.database_image();
-    return loadImage(image.data(), image.size());
+    return loadImage(image.data(), image.size(), reason);
   }
 
   StatisticsContext context;
@@ -113,8 +116,8 @@ private:
   void finalizeStatements();
   float stepSum(sqlite3_stmt* statement);
   // Adds the running-total columns to a log saved without them and fills every row's totals.
-  bool upgradeSchema();
   bool rebuildRunningTotals();
+  bool copyRows(const void* image, std::size_t size, std::string& reason);
   void readTail();
   void recomputeExtremes();
   // The running totals of the last row with a game time at most (or, `strict`, below) `time`;

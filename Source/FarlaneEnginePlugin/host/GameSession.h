@@ -96,8 +96,9 @@ public:
   // New game: the start ship for free with its rooms, in orbit of the fourth planet (none when
   // there are three or fewer), the start money and quest, then the system is entered.
   virtual void startNewGame(GameMode::Enum mode) = 0;
-  // Loaded game: the kept save is applied and then dropped.
-  virtual void applyKeptSave() = 0;
+  // Loaded game: the kept save is applied and then dropped. False (with the reason) when the save
+  // was refused on the way: the world is then half-built and must not be played or saved.
+  virtual bool applyKeptSave(std::string* error) = 0;
   // When the game is ready: the guide's first topic, then the second appended.
   virtual void showStartGuide() = 0;
 

@@ -44,6 +44,12 @@ CrossSaveUISync::CrossSaveUISync() {
   mSyncFinishedCallback.bind<&CrossSaveUISync::onSyncFinished>(this);
   mCounterStoredCallback.bind<&CrossSaveUISync::onCounterStored>(this);
   mSyncFailedCallback.bind<&CrossSaveUISync::onStepsFailed>(this);
+  // Passwords, typed or shown in the account form, never reach the movie log.
+  VScaleformManager& movies = VScaleformManager::GlobalManager();
+  movies.MaskInRecord("crossSave_registered", 1);
+  movies.MaskInRecord("crossSave_loggingIn", 1);
+  movies.MaskInRecord("crossSave_changedPassword", 0);
+  movies.MaskInRecord("_root.guiManager.crossSave_setState", 1);
 }
 
 CrossSaveUISync::~CrossSaveUISync() {

@@ -28,6 +28,7 @@ const char* const CouldNotLoadMessage =
     "We are sorry, the savegame could not be loaded. If you got the savegame via cross save you probably have to "
     "update Orvanta on your current device.";
 const char* const DamagedSlotText = "Damaged savegame";
+const char* const EmptySlotMessage = "There is no savegame in this slot.";
 const char* const OldCampaignMessage =
     "We are sorry, but your selected savegame is outdated. To minimize compatibility issues while playing the new "
     "campaign (alpha), we strongly recommend you to start a new game session.";
@@ -249,9 +250,14 @@ void MainMenu::onInterfaceCall(VOnExternalInterfaceCall& call) {
     invokeMovie(mMovie.get(), "_root.guiManager.setPopupVisibility", {VScaleformValue(false)});
     mPopupState = PopupState::None;
   } else if (UISync::IsCall(call, "guiLoaded_base")) {
-    if (!mStartOnMovieLoaded) return;
-    invokeMovie(mMovie.get(), "_root.guiManager.mainmenuStart", {VScaleformValue(false)});
-    mStartOnMovieLoaded = false;
+    if (mStartOnMovieLoaded) {
+      invokeMovie(mMovie.get(), "_root.guiManager.mainmenuStart", {VScaleformValue(false)});
+      mStartOnMovieLoaded = false;
+    }
+    if (mLoadFailurePending) {
+      mLoadFailurePending = false;
+      showLoadError(CouldNotLoadMessage);
+    }
   }
 }
 
@@ -262,8 +268,8 @@ bool MainMenu::checkSlotLoadable(int slot) {
     const char* message = "";
     if (info.status == SaveSlotStatus::Unreadable || info.status == SaveSlotStatus::Newer) message = CouldNotLoadMessage;
     else if (info.status == SaveSlotStatus::Outdated) message = UISync::LocalizedText(OutdatedSaveTextId);
-    showPopup(UISync::LocalizedText(LoadErrorTitleTextId), message, {"OK"});
-    mPopupState = PopupState::LoadError;
+    else if (info.status == SaveSlotStatus::Empty) message = EmptySlotMessage;
+    showLoadError(message);
     return false;
   }
   if (info.campaign != 0 && info.worldSeed != CampaignSeed) {
@@ -272,6 +278,11 @@ bool MainMenu::checkSlotLoadable(int slot) {
     return false;
   }
   return true;
+}
+
+void MainMenu::showLoadError(const char* message) {
+  showPopup(UISync::LocalizedText(LoadErrorTitleTextId), message, {"OK"});
+  mPopupState = PopupState::LoadError;
 }
 
 void MainMenu::showDeleteConfirmation(int slot) {

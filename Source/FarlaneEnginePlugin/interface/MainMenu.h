@@ -79,6 +79,8 @@ public:
   void onInterfaceCall(VOnExternalInterfaceCall& call);
   // False (after a popup saying why) when the slot's save cannot or should not be loaded as it is.
   bool checkSlotLoadable(int slot);
+  // The game refused the chosen slot's save: the load-error popup comes when the menu is back.
+  void reportLoadFailureWhenShown() { mLoadFailurePending = true; }
 
   GameMode::Enum getGameMode() const { return mGameMode; }
   float getStartTimer() const { return mStartTimer; }
@@ -111,6 +113,7 @@ private:
   void onStartDue();
   void showPopup(const char* title, const char* message, std::initializer_list<const char*> buttons);
   void showDeleteConfirmation(int slot);
+  void showLoadError(const char* message);
   // The scene's entities, the camera entity and the intro's sound go; the camera lets go.
   void unloadSceneObjects();
   void removeIntroScene();
@@ -123,6 +126,7 @@ private:
   GameMode::Enum mGameMode = GameMode::LoadGame;
   float mStartTimer = NoTimer;
   bool mStartOnMovieLoaded = false;
+  bool mLoadFailurePending = false;
   int mPopupState = PopupState::None;
   QuillBase::Callback<void (*)(VOnExternalInterfaceCall&)> mMovieCallCallback{0};
   QuillBase::Callback<void (*)(float)> mFrameCallback{0};

@@ -6,9 +6,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <regex>
-#include <sstream>
 
 namespace Quill::Farlane {
 
@@ -23,8 +24,24 @@ bool isAlphanumeric(const std::string& text) {
 bool isHostName(const std::string& host) {
   return !host.empty() && host.size() <= 253 &&
          std::all_of(host.begin(), host.end(), [](unsigned char c) {
-           return std::isalnum(c) != 0 || c == '.' || c == '-' || c == ':';
+           return std::isalnum(c) != 0 || c == '.' || c == '-';
          });
+}
+
+// Settings and certificates are small files; a FIFO would block the start and a device such as
+// /dev/zero would fill memory, so only regular files up to the cap are read.
+constexpr std::uintmax_t SettingsFileLimit = 64 * 1024;
+constexpr std::uintmax_t CaFileLimit = 1024 * 1024;
+
+enum class SmallFile { Missing, Refused, Fine };
+
+SmallFile checkSmallFile(const std::string& path, std::uintmax_t limit) {
+  std::error_code ec;
+  const std::filesystem::file_status status = std::filesystem::status(path, ec);
+  if (status.type() == std::filesystem::file_type::not_found) return SmallFile::Missing;
+  if (ec || status.type() != std::filesystem::file_type::regular) return SmallFile::Refused;
+  const std::uintmax_t size = std::filesystem::file_size(path, ec);
+  return !ec && size <= limit ? SmallFile::Fine : SmallFile::Refused;
 }
 
 std::optional<BackendSettings> refuse(const char* reason) {
@@ -42,12 +59,19 @@ void replaceAll(std::string& text, const std::string& what, const std::string& w
 
 std::optional<BackendSettings> BackendSettings::load(const std::string& storageFolder) {
   if (storageFolder.empty()) return refuse("no storage folder");
-  std::ifstream in(storageFolder + FileName, std::ios::binary);
+  const std::string path = storageFolder + FileName;
+  const SmallFile kind = checkSmallFile(path, SettingsFileLimit);
   // The usual case for a player without an account: offline, nothing to report.
+  if (kind == SmallFile::Missing) return std::nullopt;
+  if (kind == SmallFile::Refused) return refuse("not a regular file of at most 64 KiB");
+  std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
-  std::stringstream text;
-  text << in.rdbuf();
-  const nlohmann::json doc = nlohmann::json::parse(text.str(), nullptr, false);
+  // Read no further than the cap even if the file grew since the check.
+  std::string text(SettingsFileLimit + 1, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  if (text.size() > SettingsFileLimit) return refuse("not a regular file of at most 64 KiB");
+  const nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
   if (!doc.is_object()) return refuse("not a JSON object");
 
   BackendSettings settings;
@@ -69,7 +93,8 @@ std::optional<BackendSettings> BackendSettings::load(const std::string& storageF
   if (doc.contains("caFile")) {
     if (!readString("caFile", settings.caFile) || settings.caFile.empty()) return refuse("bad \"caFile\"");
     if (settings.caFile.front() != '/') settings.caFile = storageFolder + settings.caFile;
-    if (!std::ifstream(settings.caFile)) return refuse("\"caFile\" cannot be read");
+    if (checkSmallFile(settings.caFile, CaFileLimit) != SmallFile::Fine || !std::ifstream(settings.caFile))
+      return refuse("\"caFile\" is not a readable regular file of at most 1 MiB");
   }
   return settings;
 }

@@ -13,6 +13,7 @@
 #include "orvanta.pb.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -25,6 +26,13 @@ using QuillBase::quillLog;
 using QuillBase::RecordFile;
 
 namespace {
+
+// The days a slot shows: a stored time that is no number of days a game reaches (a damaged or
+// crafted file) shows as 0 rather than reaching the menus' whole-day conversions.
+float shownPlayTime(double days) {
+  constexpr double Longest = 1.0e6;
+  return std::isfinite(days) && days >= 0.0 && days <= Longest ? static_cast<float>(days) : 0.0f;
+}
 
 PlayerProfileImpl* gProfile = nullptr;
 
@@ -292,7 +300,7 @@ void PlayerProfileImpl::applyRecord(const OrvantaPB::PlayerProfile& record) {
     SaveSlotInfo slot;
     slot.slotNumber = static_cast<int>(info.slot());
     slot.gameId = info.game_id();
-    slot.playTime = info.play_time();
+    slot.playTime = shownPlayTime(info.play_time());
     mKnownRemoteSlots.push_back(slot);
   }
   mSaveSyncCounter = record.has_save_sync_counter() ? record.save_sync_counter() : 0;
@@ -340,7 +348,7 @@ SaveSlotInfo PlayerProfileImpl::getSaveSlotInfo(int slot) {
   const OrvantaPB::Player& player = game.player();
   if (player.ship().has_name()) info.shipName = player.ship().name();
   info.gameId = game.has_game_id() ? game.game_id() : 0;
-  info.playTime = static_cast<float>(game.game_time());
+  info.playTime = shownPlayTime(game.game_time());
   if (game.has_game_seed()) info.worldSeed = game.game_seed();
   for (const OrvantaPB::Quest& quest : player.quests()) {
     if (isCampaignQuest(quest.script_id())) {

@@ -155,6 +155,22 @@ private:
     mInbox.push_back({kind, std::move(text)});
   }
 
+  // An unreachable service fails every second: the first failure of a kind is logged, its repeats
+  // only once a minute with their count.
+  void logFailure(const std::string& text) {
+    const auto now = std::chrono::steady_clock::now();
+    if (text == mLastFailure && now - mLastFailureLogged < std::chrono::minutes(1)) {
+      ++mUnloggedFailures;
+      return;
+    }
+    push(Event::Log, mUnloggedFailures == 0 || text != mLastFailure
+                         ? text
+                         : text + " (" + std::to_string(mUnloggedFailures + 1) + " times since the last report)");
+    mLastFailure = text;
+    mLastFailureLogged = now;
+    mUnloggedFailures = 0;
+  }
+
   // Frames wait until the connection is authenticated; one write at a time.
   void flush() {
     if (!mReady || mWriting || mOutbox.empty() || !mWs) return;
@@ -173,7 +189,7 @@ private:
       try {
         co_await session();
       } catch (const std::exception& error) {
-        push(Event::Log, std::string("connection ended: ") + error.what());
+        logFailure(std::string("connection ended: ") + error.what());
       }
       mWs.reset();
       if (mReady) {
@@ -238,6 +254,8 @@ private:
       throw std::runtime_error("the service refused the connection");
 
     mReady = true;
+    mLastFailure.clear();
+    mUnloggedFailures = 0;
     push(Event::Available);
     push(Event::Log, "connected");
     flush();
@@ -260,6 +278,10 @@ private:
   std::unique_ptr<Stream> mWs;
   bool mStopping = false;
   bool mReady = false;
+  // The connection thread's own: the last failure logged, when, and how often it came since.
+  std::string mLastFailure;
+  std::chrono::steady_clock::time_point mLastFailureLogged;
+  unsigned mUnloggedFailures = 0;
   bool mWriting = false;
   std::deque<std::string> mOutbox;
   std::mutex mInboxMutex;

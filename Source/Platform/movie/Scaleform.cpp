@@ -443,7 +443,11 @@ void VScaleformManager::RecordCall(const char* kind, const std::string& movie, c
   line["movie"] = movie;
   line[std::string(kind) == "call" ? "method" : "path"] = name ? name : "";
   nlohmann::json values = nlohmann::json::array();
-  for (unsigned i = 0; args && i < count; ++i) values.push_back(toJson(args[i]));
+  const auto masked = mMaskedArguments.find(name ? name : "");
+  for (unsigned i = 0; args && i < count; ++i) {
+    if (masked != mMaskedArguments.end() && masked->second.count(i)) values.push_back({{"masked", nullptr}});
+    else values.push_back(toJson(args[i]));
+  }
   line["args"] = values;
   std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
   std::fwrite(text.data(), 1, text.size(), mRecordFile);

@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -255,6 +256,9 @@ public:
   void RecordCall(const char* kind, const std::string& movie, const char* name, const VScaleformValue* args,
               unsigned int count);
   bool IsRecording() const { return mRecordFile != nullptr; }
+  // The argument at `index` of every call or invoke named `name` is written as masked: what the
+  // player types as a password, or is shown of it, stays out of the record.
+  void MaskInRecord(const std::string& name, unsigned int index) { mMaskedArguments[name].insert(index); }
 
 private:
   std::vector<VScaleformMovieInstancePtr> mMovies;
@@ -264,4 +268,5 @@ private:
   float mCursorX = 0.0f, mCursorY = 0.0f, mCursorWheel = 0.0f;
   bool mCursorPrimary = false, mCursorSecondary = false;
   std::FILE* mRecordFile = nullptr;
+  std::map<std::string, std::set<unsigned int>> mMaskedArguments;
 };

@@ -44,6 +44,8 @@ void formatUnsigned(char* out, unsigned long value) {
   out[n] = '\0';
 }
 
+constexpr const char* PartialSuffix = ".partial";
+
 bool validName(const char* name) {
   return name && *name && !std::strchr(name, '/') && !std::strchr(name, '\\') && std::strcmp(name, ".") != 0 &&
          std::strcmp(name, "..") != 0;
@@ -63,8 +65,12 @@ bool SteamAPI_Init() {
   std::filesystem::create_directories(gRemoteFolder, ec);
   // Files from older versions were written readable by everyone: narrow them to the user.
   Platform::OS::restrictToUser(gRemoteFolder, 0700);
-  for (const auto& entry : std::filesystem::directory_iterator(gRemoteFolder, ec))
-    if (entry.is_regular_file(ec)) Platform::OS::restrictToUser(entry.path().string(), 0600);
+  // A write cut short by a kill leaves its ".partial" file behind; the file it was to replace is whole.
+  for (const auto& entry : std::filesystem::directory_iterator(gRemoteFolder, ec)) {
+    if (!entry.is_regular_file(ec)) continue;
+    if (entry.path().extension() == PartialSuffix) std::filesystem::remove(entry.path(), ec);
+    else Platform::OS::restrictToUser(entry.path().string(), 0600);
+  }
   std::strncpy(gDumpFolder, storage.c_str(), sizeof gDumpFolder - 1);
   gRunning = true;
   hkvLog::Info("Storefront started");
@@ -127,7 +133,7 @@ bool ISteamRemoteStorage::FileWrite(const char* name, const void* data, int32_t 
   // The file on disk before the rename and the rename itself after it, so a power cut leaves the
   // old file or the new one. Readable by the user alone: the profile holds a password.
   std::string path = gRemoteFolder + name;
-  std::string temp = path + ".partial";
+  std::string temp = path + PartialSuffix;
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) {
     hkvLog::Warning("Remote storage: cannot write %s: %s", name, std::strerror(errno));
@@ -147,7 +153,7 @@ bool ISteamRemoteStorage::FileWrite(const char* name, const void* data, int32_t 
     left -= static_cast<std::size_t>(n);
   }
   const int writeError = written ? 0 : errno;
-  if (written && ::fsync(fd) != 0) written = false;
+  if (written && mDurable && ::fsync(fd) != 0) written = false;
   const int syncError = written ? 0 : errno;
   if (::close(fd) != 0 && written) written = false;
   if (!written) {
@@ -161,7 +167,7 @@ bool ISteamRemoteStorage::FileWrite(const char* name, const void* data, int32_t 
     ::unlink(temp.c_str());
     return false;
   }
-  const int folder = ::open(gRemoteFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int folder = mDurable ? ::open(gRemoteFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
   if (folder >= 0) {
     ::fsync(folder);
     ::close(folder);

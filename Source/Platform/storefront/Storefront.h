@@ -27,6 +27,13 @@ public:
   bool FileDelete(const char* name);
 
   std::string GetFolder() const;
+
+  // Writes reach the disk before they replace a file (the default). Fuzzing turns this off: it
+  // writes thousands of files a second into a throw-away folder, where the syncs cost all the time.
+  void SetDurableWrites(bool durable) { mDurable = durable; }
+
+private:
+  bool mDurable = true;
 };
 
 // Null unless the storefront is running.

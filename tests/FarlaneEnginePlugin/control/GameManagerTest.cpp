@@ -9,7 +9,9 @@
 #include "support/RunningGame.h"
 #include "support/SignalRecorder.h"
 
+#include "framework/QuillSQLiteDatabase.h"
 #include "framework/TransactionType.h"
+#include "orvanta.pb.h"
 #include "simulation/planets/Planet.h"
 #include "simulation/planets/SolarTravellerPool.h"
 #include "simulation/world/Player.h"
@@ -19,6 +21,7 @@
 #include "Platform/storefront/Storefront.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <functional>
@@ -141,38 +144,64 @@ TEST_F(GameManagerTest, WithoutTheMoviesWordTheLoadingScreenStays) {
   EXPECT_EQ(gameTime(), time) << "the world does not run behind the loading screen";
 }
 
-TEST_F(GameManagerTest, ALoadReadsTheSlotAndAnUnusableSlotStartsANewFreeGame) {
+TEST_F(GameManagerTest, ALoadReadsTheSlot) {
   saveChangedGame(2, [](GameWorld& world) { world.mPlayer.addMoney(1234.0f, Quill::FarlaneBase::TransactionType::Missions); });
-  const std::string save = OrvantaTest::readFile(slotFile(2));
-  struct Case {
+  HeldWorkers workers;
+  GameManager& manager = create(GameMode::LoadGame, 2);
+  VisionRunFrame();
+  VisionRunFrame();
+  EXPECT_EQ(manager.getLoadPhase(), 3);
+  workers.release();
+  untilGenerated(manager);
+  EXPECT_FLOAT_EQ(world().mPlayer.getMoney(), 21234.0f);
+  EXPECT_EQ(world().keptSave(), nullptr);
+  EXPECT_FALSE(world().isBusy());
+}
+
+// A slot that does not load is still the player's game: nothing starts in it, nothing overwrites
+// it, and the log says why. A save refused while it is applied goes the same way.
+TEST_F(GameManagerTest, AnUnusableSlotStartsNothingAndKeepsItsFile) {
+  saveChangedGame(2, [](GameWorld&) {});
+  OrvantaPB::Game hostile;
+  ASSERT_TRUE(hostile.ParseFromString(OrvantaTest::readFile(slotFile(2))));
+  {
+    Quill::QuillBase::QuillSQLiteDatabase log;
+    ASSERT_TRUE(log.createEmptyDatabaseToMemory());
+    ASSERT_EQ(sqlite3_exec(log.db,
+                           "CREATE TABLE Transactions (GameTime FLOAT, Amount FLOAT, Type TINYINT);"
+                           "CREATE TRIGGER grow AFTER INSERT ON Transactions BEGIN "
+                           "INSERT INTO Transactions SELECT * FROM Transactions; END;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    hostile.mutable_statistics()->set_database_image(log.imageData(), log.imageSize());
+  }
+  const std::string trigger = hostile.SerializeAsString();
+  const std::string garbage = "garbage";
+  const struct Case {
     const char* name;
     const std::string* fileContent;  // null: no file
-    bool loads;
     const char* logLine;
-  } cases[] = {{"a save", &save, true, nullptr},
-               {"no file", nullptr, false, "Save slot 2 could not be read; a new game starts instead"},
-               {"not a save", nullptr, false, "Save slot 2 is not a loadable game; a new game starts instead"}};
-  const std::string garbage = "garbage";
-  cases[2].fileContent = &garbage;
+  } cases[] = {
+      {"no file", nullptr, "Save slot 2 is refused (it could not be read); its file is kept and no game starts"},
+      {"not a save", &garbage, "Save slot 2 is refused (it is not a loadable game)"},
+      {"a finance log with a trigger", &trigger, "Save slot 2 is refused (the finance log holds a trigger \"grow\""},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove(slotFile(2));
     if (c.fileContent) OrvantaTest::writeFile(slotFile(2), *c.fileContent);
     mLog.clear();
-    HeldWorkers workers;
     GameManager& manager = create(GameMode::LoadGame, 2);
-    VisionRunFrame();
-    VisionRunFrame();
-    EXPECT_EQ(manager.getLoadPhase(), c.loads ? 3 : 2);
-    workers.release();
-    if (c.logLine) {
-      EXPECT_TRUE(logged(c.logLine));
-    }
     untilGenerated(manager);
-    EXPECT_FLOAT_EQ(world().mPlayer.getMoney(), c.loads ? 21234.0f : 20000.0f);
-    EXPECT_EQ(world().keptSave(), nullptr);
-    EXPECT_FALSE(world().isBusy());
+    frames(3);
+    EXPECT_EQ(manager.getLoadPhase(), GameManager::RefusedPhase);
+    EXPECT_EQ(manager.getWorld(), nullptr);
+    EXPECT_EQ(manager.getSaveSlot(), -1);
+    EXPECT_TRUE(logged(c.logLine));
+    GameManager::TryToSaveContinueFile();
     GameManager::DestroyGameManager();
+    EXPECT_EQ(std::filesystem::exists(slotFile(2)), c.fileContent != nullptr);
+    if (c.fileContent) EXPECT_EQ(OrvantaTest::readFile(slotFile(2)), *c.fileContent);
   }
 }
 

@@ -354,3 +354,94 @@ TEST(SaveRecords, RandomGeneratorThroughTheSaveMessageBytes) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- saved images from elsewhere ----
+
+// The image of a database made by the SQL, as a save would carry it.
+std::string ImageOf(const char* sql) {
+  Quill::QuillBase::QuillSQLiteDatabase made;
+  if (!made.createEmptyDatabaseToMemory()) return {};
+  char* error = nullptr;
+  if (sqlite3_exec(made.db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+    ADD_FAILURE() << sql << ": " << (error ? error : "");
+    sqlite3_free(error);
+  }
+  return std::string(reinterpret_cast<const char*>(made.imageData()), made.imageSize());
+}
+
+constexpr const char* LogTable = "CREATE TABLE Transactions (GameTime FLOAT, Amount FLOAT, Type TINYINT);";
+
+TEST(Statistics, AnImageThatIsMoreThanTheLogIsRefusedWithItsReason) {
+  const std::string table = LogTable;
+  const std::string row = "INSERT INTO Transactions VALUES (0, 1000, 126);";
+  const struct Case {
+    const char* name;
+    std::string sql;
+    const char* reason;
+  } cases[] = {
+      {"a trigger on every money change", table + row +
+           "CREATE TRIGGER grow AFTER INSERT ON Transactions BEGIN INSERT INTO Transactions SELECT * FROM Transactions; END;",
+       "holds a trigger \"grow\""},
+      {"a view that never ends", table + row +
+           "CREATE VIEW forever AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT i FROM n;",
+       "holds a view \"forever\""},
+      {"a table of its own", table + row + "CREATE TABLE extra (x);", "holds a table \"extra\""},
+      {"computed columns",
+       "CREATE TABLE Transactions (GameTime FLOAT, Amount FLOAT AS (GameTime * 2), Type TINYINT);"
+       "INSERT INTO Transactions (GameTime, Type) VALUES (1, 0);",
+       "does not have the log's columns"},
+      {"no row id", "CREATE TABLE Transactions (GameTime FLOAT PRIMARY KEY, Amount FLOAT, Type TINYINT) WITHOUT ROWID;",
+       "holds a table \"Transactions\""},
+      {"a column missing", "CREATE TABLE Transactions (GameTime FLOAT, Amount FLOAT);", "does not have the log's columns"},
+      {"no log table", "CREATE TABLE Other (x);", "holds a table \"Other\""},
+      {"an endless game time", table + "INSERT INTO Transactions VALUES (1e300, 5, 0);", "has an impossible row 1"},
+      {"an infinite amount", table + row + "INSERT INTO Transactions VALUES (1, 1e999, 0);", "has an impossible row 2"},
+      {"a text for an amount", table + "INSERT INTO Transactions VALUES (1, 'lots', 0);", "has an impossible row 1"},
+      {"no amount", table + "INSERT INTO Transactions VALUES (1, NULL, 0);", "has an impossible row 1"},
+      {"a reason beyond every reason", table + "INSERT INTO Transactions VALUES (1, 5, 1e12);", "has an impossible row 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StatisticsRecord record;
+    const std::string image = ImageOf(c.sql.c_str());
+    record.set_database_image(image.data(), image.size());
+    FakeWorld world;
+    Statistics log;
+    std::string reason;
+    EXPECT_FALSE(log.load(world.context(), record, &reason));
+    EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+    EXPECT_FALSE(log.isOpen());
+    world.addMoney(5.0f, TransactionType::Trade);
+  }
+  StatisticsRecord garbage;
+  garbage.set_database_image("not a database at all", 21);
+  FakeWorld world;
+  Statistics log;
+  std::string reason;
+  EXPECT_FALSE(log.load(world.context(), garbage, &reason));
+  EXPECT_FALSE(reason.empty());
+}
+
+// The log goes on in a database of the game's own making: what the image defined besides its rows is
+// not kept and not written back by the next save.
+TEST(Statistics, ALoadedLogKeepsOnlyTheRowsOfItsImage) {
+  const std::string sql = std::string(LogTable) +
+                          "CREATE INDEX TransactionsByTime ON Transactions (GameTime);"
+                          "INSERT INTO Transactions VALUES (0, 1000, 126), (2, -300, 3);";
+  StatisticsRecord record;
+  const std::string image = ImageOf(sql.c_str());
+  record.set_database_image(image.data(), image.size());
+  FakeWorld world;
+  Statistics log;
+  ASSERT_TRUE(log.load(world.context(), record));
+  EXPECT_EQ(Rows(log, 0, 10), (std::vector<Row>{{0, 1000, 126}, {2, -300, 3}}));
+  sqlite3_stmt* schema = log.database.prepareStatement("SELECT type || ' ' || name FROM sqlite_master ORDER BY name");
+  std::vector<std::string> entries;
+  while (sqlite3_step(schema) == SQLITE_ROW) entries.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(schema, 0)));
+  sqlite3_finalize(schema);
+  EXPECT_EQ(entries, (std::vector<std::string>{"table Transactions", "index TransactionsByTime", "index TransactionsByTypeAndTime"}));
+}
+
+}  // namespace

@@ -138,7 +138,7 @@ TEST_F(MainMenuTest, SlotsThatCannotLoadShowWhy) {
       {"newer", 21, "We are sorry, the savegame could not be loaded. If you got the savegame via cross save you probably "
                     "have to update Orvanta on your current device."},
       {"outdated", 8, OrvantaTest::shippedText(MainMenu::OutdatedSaveTextId)},
-      {"empty", 0, ""},
+      {"empty", 0, "There is no savegame in this slot."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -156,6 +156,20 @@ TEST_F(MainMenuTest, SlotsThatCannotLoadShowWhy) {
   runStartDelay();
   EXPECT_TRUE(mProbe.starts.empty());
   UISync::DestroyUISync(UISyncType::LocaDatabase);
+}
+
+// The game refused the slot after the menu had closed: the menu, once back, says so.
+TEST_F(MainMenuTest, ARefusedSaveIsReportedWhenTheMenuIsBack) {
+  call("guiLoaded_base");
+  EXPECT_EQ(last("_root.guiManager.showPopup"), nullptr);
+  mMenu.reportLoadFailureWhenShown();
+  call("guiLoaded_base");
+  const auto* popup = last("_root.guiManager.showPopup");
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(popup->args[0].GetArrayElement(2),
+            VScaleformValue("We are sorry, the savegame could not be loaded. If you got the savegame via cross save you "
+                            "probably have to update Orvanta on your current device."));
+  EXPECT_EQ(mMenu.getPopupState(), MainMenu::PopupState::LoadError);
 }
 
 TEST_F(MainMenuTest, OldCampaignSavesAskFirstAndContinueAnywayLoads) {

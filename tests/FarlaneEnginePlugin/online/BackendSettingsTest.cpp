@@ -7,7 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <mutex>
+#include <string>
+
+#include <sys/stat.h>
 
 using GameSparksConfiguration::NativePlatformDescription;
 using Quill::Farlane::BackendSettings;
@@ -65,11 +70,14 @@ TEST(BackendSettingsTest, MissingOrUnusableFilesLeaveTheGameOfflineWithoutLoggin
       {"not an object", "[1, 2]"},
       {"no host", std::string(R"({"apiKey": "abc")") + secretPart + "}"},
       {"host with a path", std::string(R"({"host": "a.net/x", "apiKey": "abc")") + secretPart + "}"},
+      {"host with a port", std::string(R"({"host": "a.net:444", "apiKey": "abc")") + secretPart + "}"},
       {"port 0", std::string(R"({"host": "a.net", "port": 0, "apiKey": "abc")") + secretPart + "}"},
       {"port as text", std::string(R"({"host": "a.net", "port": "443", "apiKey": "abc")") + secretPart + "}"},
       {"key with symbols", std::string(R"({"host": "a.net", "apiKey": "ab c;")") + secretPart + "}"},
       {"no secret", R"({"host": "a.net", "apiKey": "abc"})"},
       {"CA file missing", settingsJson(R"(, "caFile": "nowhere.pem")")},
+      {"CA file an endless device", settingsJson(R"(, "caFile": "/dev/zero")")},
+      {"CA file a folder", settingsJson(R"(, "caFile": "/")")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -80,6 +88,38 @@ TEST(BackendSettingsTest, MissingOrUnusableFilesLeaveTheGameOfflineWithoutLoggin
     // A missing file is the normal offline case; an unusable one says why.
     EXPECT_EQ(log.text().empty(), c.text.empty());
     EXPECT_EQ(log.text().find(Secret), std::string::npos);
+  }
+}
+
+// Neither file is opened unless it is a small regular file: a FIFO would block the start, a
+// device or a huge file would fill memory.
+TEST(BackendSettingsTest, OnlySmallRegularFilesAreRead) {
+  const struct {
+    const char* name;
+    std::function<void(const std::string& home)> make;
+  } cases[] = {
+      {"settings a FIFO", [](const std::string& home) { ASSERT_EQ(mkfifo((home + BackendSettings::FileName).c_str(), 0600), 0); }},
+      {"settings a folder", [](const std::string& home) { std::filesystem::create_directory(home + BackendSettings::FileName); }},
+      {"settings too large",
+       [](const std::string& home) { OrvantaTest::writeFile(home + BackendSettings::FileName, settingsJson() + std::string(70000, ' ')); }},
+      {"CA file a FIFO",
+       [](const std::string& home) {
+         ASSERT_EQ(mkfifo((home + "ca.pem").c_str(), 0600), 0);
+         OrvantaTest::writeFile(home + BackendSettings::FileName, settingsJson(R"(, "caFile": "ca.pem")"));
+       }},
+      {"CA file too large",
+       [](const std::string& home) {
+         OrvantaTest::writeFile(home + "ca.pem", std::string(2 * 1024 * 1024, 'x'));
+         OrvantaTest::writeFile(home + BackendSettings::FileName, settingsJson(R"(, "caFile": "ca.pem")"));
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    OrvantaTest::TestHome home;
+    c.make(home.path());
+    LogCapture log;
+    EXPECT_FALSE(BackendSettings::load(home.path()));
+    EXPECT_NE(log.text().find("Backend settings"), std::string::npos);
   }
 }
 

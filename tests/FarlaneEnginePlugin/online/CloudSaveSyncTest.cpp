@@ -442,6 +442,14 @@ TEST_F(CloudSaveSyncTest, AnAbsentBackendFailsTheSyncAfterFiveSeconds) {
   EXPECT_EQ(runUntilState({Message::Complete, Message::Failed}, 0.25f), Message::Failed);
   EXPECT_TRUE(slotBytes(1) == save(3, "Alone", 2.0));
   EXPECT_EQ(mProfile->saveSyncCounter(), 0u);
+  // The client tries again every second; the log says so once, not every second.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(3500);
+  runUntil([until] { return std::chrono::steady_clock::now() >= until; });
+  const std::string text = log();
+  std::size_t failures = 0;
+  for (std::size_t at = text.find("connection ended"); at != std::string::npos; at = text.find("connection ended", at + 1))
+    ++failures;
+  EXPECT_EQ(failures, 1u) << text;
 }
 
 // What the backend answers where the slot list or a transfer URL belongs is checked: each of
@@ -573,6 +581,8 @@ TEST_F(CloudSaveSyncTest, ASyncCarriesAchievementsAndTutorialsIntoTheStorefront)
 }
 
 TEST_F(CloudSaveSyncTest, NeitherThePasswordNorTheSecretNorAOneTimeUrlReachesTheLog) {
+  VScaleformManager& movies = VScaleformManager::GlobalManager();
+  ASSERT_TRUE(movies.SetRecordFile(mHome.path() + "movie.jsonl"));
   useDevice("A");
   putSlot(0, save(1, "Quiet", 1.0));
   registerAccount("pilot");
@@ -582,6 +592,16 @@ TEST_F(CloudSaveSyncTest, NeitherThePasswordNorTheSecretNorAOneTimeUrlReachesThe
   EXPECT_NE(captured.find("Syncing finished"), std::string::npos) << "the console output is captured";
   for (const char* secret : {Password, "loopbackSecret", "/upload/", "/download/"})
     EXPECT_EQ(captured.find(secret), std::string::npos) << secret;
+  // Nor the movie log: the account page shows the stored password, and the player types one.
+  mDialog->show();
+  const VScaleformValue typed[] = {VScaleformValue("pilot"), VScaleformValue(Password)};
+  mMovie->ExternalCall("crossSave_loggingIn", typed, 2);
+  mMovie->ExternalCall("crossSave_changedPassword", typed + 1, 1);
+  movies.SetRecordFile("");
+  const std::string record = OrvantaTest::readFile(mHome.path() + "movie.jsonl");
+  EXPECT_NE(record.find("crossSave_changedPassword"), std::string::npos);
+  EXPECT_NE(record.find("\"masked\""), std::string::npos);
+  EXPECT_EQ(record.find(Password), std::string::npos);
 }
 
 // The main menu's cross-save button opens the dialog: the login form without an account, the

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <filesystem>
 
 #include <sys/stat.h>
@@ -103,6 +105,13 @@ TEST_F(PlayerProfileTest, SlotSummaryCarriesTheSavesIdentity) {
   EXPECT_EQ(info.gameId, 0u);
   EXPECT_EQ(info.worldSeed, 0u);
   EXPECT_EQ(info.shipName, "");
+
+  // A game time no game reaches shows as day 0: the menus turn the days into whole numbers.
+  for (double time : {1e300, -3.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+    game.set_game_time(time);
+    putSlot(4, game);
+    EXPECT_EQ(mProfile->getSaveSlotInfo(4).playTime, 0.0f) << time;
+  }
 }
 
 TEST_F(PlayerProfileTest, CampaignFlagComesFromTheCampaignQuestScripts) {

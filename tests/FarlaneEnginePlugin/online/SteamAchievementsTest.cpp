@@ -10,6 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
+
 using Quill::Farlane::PlayerProfileImpl;
 
 namespace {
@@ -53,6 +55,19 @@ TEST_F(SteamAchievementsTest, ReceivedStatisticsAreMergedBothWaysAndStored) {
   // Once the statistics are known, an unlock reaches the storefront at once.
   mProfile->unlockAchievement(12);
   EXPECT_EQ(achievedOnSteam(), (std::vector<std::string>{"Alienated", "BreakingWorse", "Burn", "TheHomerun"}));
+}
+
+// The statistics are written as durably as the save slots: a write that cannot finish keeps the
+// earlier file whole and says so.
+TEST_F(SteamAchievementsTest, AStoreThatCannotFinishKeepsTheEarlierStatistics) {
+  OrvantaTest::writeFile(statsPath(), R"({"achieved": ["Burn"]})");
+  mProfile->init(mHome.path());
+  SteamAPI_RunCallbacks();
+  const std::string stored = OrvantaTest::readFile(statsPath());
+  std::filesystem::create_directory(statsPath() + ".partial");
+  mProfile->unlockAchievement(12);
+  EXPECT_EQ(OrvantaTest::readFile(statsPath()), stored);
+  EXPECT_NE(mLog.find("Remote storage: cannot write userstats.json"), std::string::npos) << mLog;
 }
 
 TEST_F(SteamAchievementsTest, UnreadableStatisticsCompareNothing) {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace Quill::FarlaneBase {
 
@@ -430,6 +431,8 @@ QuillBase::LoadResult SpaceShip::checkSave(const OrvantaPB::SpaceShip& message) 
     return LoadResult::refused("ship: unknown movement state " + std::to_string(state));
   const ShipModel* model = mCatalogue ? mCatalogue->getShipModel(static_cast<int>(message.model_id())) : nullptr;
   if (!model) return LoadResult::refused("ship: unknown ship model " + std::to_string(message.model_id()));
+  // Each grid cell holds one room at most.
+  std::vector<bool> taken(static_cast<std::size_t>(std::max(0, model->rows()) * std::max(0, model->columns())), false);
   for (const OrvantaPB::Room& record : message.rooms()) {
     const std::int32_t level =
         record.has_upgrade_variant() && record.upgrade_variant() != CatalogueNone ? record.upgrade_variant() : 0;
@@ -442,6 +445,13 @@ QuillBase::LoadResult SpaceShip::checkSave(const OrvantaPB::SpaceShip& message) 
     if (record.column() < 0 || record.row() < 0 || record.row() >= model->rows() || lastColumn >= model->columns())
       return LoadResult::refused("ship: room kind " + std::to_string(record.room_kind()) + where +
                                  " lies outside the ship's grid");
+    for (std::int32_t column = record.column(); column <= lastColumn; ++column) {
+      const auto cell = static_cast<std::size_t>(record.row() * model->columns() + column);
+      if (taken[cell])
+        return LoadResult::refused("ship: room kind " + std::to_string(record.room_kind()) + where +
+                                   " overlaps another room");
+      taken[cell] = true;
+    }
   }
   if (message.ammunition_size() > AmmunitionTypes)
     return LoadResult::refused("ship: " + std::to_string(message.ammunition_size()) + " ammunition counters");

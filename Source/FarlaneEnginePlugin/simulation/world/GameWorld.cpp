@@ -6,6 +6,7 @@
 #include "simulation/crew/Need.h"
 #include "simulation/planets/SolarSystemGenerator.h"
 #include "simulation/world/Quest.h"
+#include "simulation/world/SavedValues.h"
 
 #include "orvanta.pb.h"
 
@@ -566,6 +567,10 @@ std::unique_ptr<GameWorld> GameWorld::Load(const void* bytes, std::size_t count,
     Fail(error, "the save cannot be read: " + parsed.reason);
     return nullptr;
   }
+  if (QuillBase::LoadResult values = CheckSavedValues(*game); !values) {
+    Fail(error, "the save is refused: " + values.reason());
+    return nullptr;
+  }
   WorldGenerationVersion =
       game->has_world_generation_version() ? static_cast<std::int32_t>(game->world_generation_version()) : 0;
   if (WorldGenerationVersion < RuleTypeVersion && !settings.mRules.empty()) settings.mRules.back().type = 0;
@@ -624,12 +629,16 @@ bool GameWorld::applySave(const OrvantaPB::Game& game, std::string* error) {
   }
   if (LoadedSaveVersion < 6) unlockReward(GameReward::UnlockPirateShipI);
   if (game.has_statistics()) {
-    if (game.statistics().has_database_image()) mStatistics.load(statisticsContext(), game.statistics());
-    else mStatistics.attach(statisticsContext());
+    std::string refusal;
+    if (!game.statistics().has_database_image()) {
+      mStatistics.attach(statisticsContext());
+    } else if (!mStatistics.load(statisticsContext(), game.statistics(), &refusal)) {
+      Fail(error, refusal);
+      return false;
+    }
   } else {
     mStatistics.open(statisticsContext());
   }
-  (void)error;
   mBusy = false;
   return true;
 }

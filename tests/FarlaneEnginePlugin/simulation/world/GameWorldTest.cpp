@@ -3,11 +3,15 @@
 #include "simulation/world/GameWorld.h"
 
 #include "orvanta.pb.h"
+#include "simulation/crew/ProfileGenerator.h"
 #include "support/ComparableSave.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -688,6 +692,119 @@ TEST(GameWorldSave, BadSavesAreRefusedWithAReason) {
   EXPECT_FALSE(error.empty());
   EXPECT_TRUE(loaded->isBusy());
   EXPECT_TRUE(Save(*loaded).empty());
+}
+
+// Saves that parse but hold what no game reaches: refused at the load, before anything is applied,
+// each with the reason the log shows.
+TEST(GameWorldSave, SavesThatLieAreRefusedWithTheirReason) {
+  auto world = StartedGame();
+  GenerationRequest request;
+  request.mSeed = 79;
+  request.mLevel = request.mHighestLevel = 3;
+  request.mLowestLevel = 1;
+  request.mRequestFlag = 1;
+  CharacterProfile profile;
+  world->generationTarget().profileSource->generateProfile(request, profile, &world->mActivityCatalogue,
+                                                           &world->mTaskCatalogue);
+  ASSERT_NE(world->mPlayer.employCrewMember(profile), nullptr);
+  const OrvantaPB::Game original = Parsed(Save(*world));
+  ASSERT_GT(original.player().ship().rooms_size(), 1);
+  ASSERT_GT(original.active_solar_system().planets_size(), 0);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  using Edit = std::function<void(OrvantaPB::Game&)>;
+  const struct Case {
+    const char* name;
+    Edit edit;
+    const char* reason;
+  } cases[] = {
+      {"endless game time", [](OrvantaPB::Game& g) { g.set_game_time(1e300); }, "game time 1e+300 is out of range"},
+      {"game time no number", [](OrvantaPB::Game& g) { g.set_game_time(std::nan("")); }, "game time is not a number"},
+      {"negative game time", [](OrvantaPB::Game& g) { g.set_game_time(-2.0); }, "game time is negative"},
+      {"money no number", [nan](OrvantaPB::Game& g) { g.mutable_player()->set_money(nan); }, "player: money is not a number"},
+      {"a hold of two billion units",
+       [](OrvantaPB::Game& g) {
+         OrvantaPB::CargoPacket* packet = g.mutable_player()->add_cargo();
+         packet->set_good(3);
+         packet->set_amount(2147483647u);
+         packet->set_total_price(100.0f);
+       },
+       "player: cargo units"},
+      {"a skill no number",
+       [nan](OrvantaPB::Game& g) {
+         OrvantaPB::PlayersCrewMember* crew = g.mutable_player()->add_crew_members();
+         *crew = g.player().crew_members(0);
+         crew->set_slot(crew->slot() + 1);
+         crew->clear_unique_id();
+         crew->mutable_crew_member()->mutable_skills(0)->set_value(nan);
+       },
+       "crew: skill is not a number"},
+      {"a crew member twice",
+       [](OrvantaPB::Game& g) { *g.mutable_player()->add_crew_members() = g.player().crew_members(0); },
+       "crew: slot"},
+      {"a stock of 4294967295",
+       [](OrvantaPB::Game& g) {
+         for (OrvantaPB::Planet& planet : *g.mutable_active_solar_system()->mutable_planets())
+           if (planet.has_trading_station() && planet.trading_station().stock_size() > 0)
+             return planet.mutable_trading_station()->set_stock(0, 4294967295u);
+         ADD_FAILURE() << "no trading station";
+       },
+       "trading station: stock 4294967295"},
+      {"a trajectory no number",
+       [nan](OrvantaPB::Game& g) {
+         g.mutable_player()->mutable_ship()->mutable_trajectory()->mutable_start_position()->set_radius(nan);
+       },
+       "ship: trajectory start position is not a number"},
+      {"a room id twice",
+       [](OrvantaPB::Game& g) {
+         auto* rooms = g.mutable_player()->mutable_ship()->mutable_rooms();
+         rooms->Mutable(0)->set_room_id(77);
+         rooms->Mutable(1)->set_room_id(77);
+       },
+       "ship: room id 77 appears twice"},
+      {"a room on another",
+       [](OrvantaPB::Game& g) {
+         OrvantaPB::Room* copy = g.mutable_player()->mutable_ship()->add_rooms();
+         *copy = g.player().ship().rooms(0);
+         copy->clear_room_id();
+       },
+       "overlaps another room"},
+      {"a quest twice",
+       [](OrvantaPB::Game& g) {
+         for (int i = 0; i < 2; ++i) {
+           OrvantaPB::Quest* quest = g.mutable_player()->add_quests();
+           for (auto set : {&OrvantaPB::Quest::set_script_id, &OrvantaPB::Quest::set_seed, &OrvantaPB::Quest::set_lua_step,
+                            &OrvantaPB::Quest::set_state, &OrvantaPB::Quest::set_required_cargo,
+                            &OrvantaPB::Quest::set_required_passengers, &OrvantaPB::Quest::set_added_passengers})
+             (quest->*set)(1);
+           quest->set_deadline(9.0);
+           quest->set_custom_double_1(0.0);
+           quest->set_custom_double_2(0.0);
+           quest->set_custom_double_3(0.0);
+           quest->set_custom_int_1(0);
+           quest->set_custom_int_2(0);
+           quest->set_custom_int_3(0);
+           *quest->mutable_random() = g.player().random();
+           *quest->mutable_solar_system_coordinate() = g.active_solar_system().coordinate();
+           quest->set_inter_solar(false);
+           quest->set_unique_script_id(41);
+         }
+       },
+       "quest: script id 41 appears twice"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OrvantaPB::Game game = original;
+    c.edit(game);
+    const std::vector<std::uint8_t> bytes = Serialised(game);
+    // Refused at the load, or at the latest when the saved system is there to apply it in.
+    std::string error;
+    auto loaded = GameWorld::Load(bytes.data(), bytes.size(), NewGameSettings(0), &error);
+    if (loaded) {
+      ASSERT_TRUE(loaded->generateCurrentSolarSystem());
+      EXPECT_FALSE(loaded->applySave(&error));
+    }
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+  }
 }
 
 }  // namespace

@@ -29,7 +29,10 @@ TEST_F(OldSaveQuestsInGame, AVersionThreeSaveDropsTheRetiredQuestsOnly) {
     OrvantaPB::Quest* quest = game.mutable_player()->add_quests();
     *quest = campaign;
     quest->set_script_id(id);
+    // Each quest its own instance id, as a played game gives them (a save repeating one is refused).
+    quest->set_unique_script_id(1000 + id);
   }
+  game.mutable_player()->set_last_unique_script_id(2000);
   for (const std::uint32_t version : {3u, 4u}) {
     SCOPED_TRACE(version);
     game.set_save_version(version);

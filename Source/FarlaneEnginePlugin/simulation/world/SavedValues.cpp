@@ -1,0 +1,172 @@
+#include "simulation/world/SavedValues.h"
+
+#include "orvanta.pb.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdint>
+#include <set>
+#include <string>
+
+namespace Quill::FarlaneBase {
+
+using Quill::QuillBase::LoadResult;
+
+namespace {
+
+// Collects the first lie; every later check is then skipped.
+class Check {
+public:
+  bool finite(double value, const char* what) {
+    if (!mReason.empty() || std::isfinite(value)) return mReason.empty();
+    return fail(std::string(what) + " is not a number");
+  }
+  bool within(double value, double limit, const char* what) {
+    if (!finite(value, what)) return false;
+    if (std::fabs(value) <= limit) return true;
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return fail(std::string(what) + " " + text + " is out of range");
+  }
+  bool time(double value, const char* what) { return within(value, SavedValueLimits::Moment, what); }
+  bool atMost(std::uint64_t value, std::uint64_t limit, const char* what) {
+    if (!mReason.empty() || value <= limit) return mReason.empty();
+    return fail(std::string(what) + " " + std::to_string(value) + " is out of range");
+  }
+  // False (and the reason) when the id was seen before in the same set.
+  bool unique(std::set<std::uint64_t>& seen, std::uint64_t id, const char* what) {
+    if (!mReason.empty() || seen.insert(id).second) return mReason.empty();
+    return fail(std::string(what) + " " + std::to_string(id) + " appears twice");
+  }
+  bool fail(std::string reason) {
+    if (mReason.empty()) mReason = std::move(reason);
+    return false;
+  }
+  LoadResult result() const { return mReason.empty() ? LoadResult::loaded() : LoadResult::refused(mReason); }
+
+private:
+  std::string mReason;
+};
+
+void checkPolar(Check& check, const OrvantaPB::PolarCoordinate& p, const char* what) {
+  check.finite(p.radius(), what);
+  check.finite(p.angle(), what);
+}
+
+void checkVector(Check& check, const OrvantaPB::Vector2& v, const char* what) {
+  check.finite(v.x(), what);
+  check.finite(v.y(), what);
+}
+
+void checkShip(Check& check, const OrvantaPB::SpaceShip& ship) {
+  const OrvantaPB::Trajectory& t = ship.trajectory();
+  check.time(t.start_time(), "ship: trajectory start");
+  checkPolar(check, t.start_position(), "ship: trajectory start position");
+  checkPolar(check, t.start_velocity(), "ship: trajectory start velocity");
+  for (float value : {t.radial_duration_1(), t.radial_duration_2(), t.radial_acceleration_1(), t.radial_acceleration_2(),
+                      t.angular_duration_1(), t.angular_duration_2(), t.angular_acceleration_1(),
+                      t.angular_acceleration_2()})
+    check.finite(value, "ship: trajectory");
+  for (const OrvantaPB::ManouverPhase& phase : t.phases()) {
+    checkVector(check, phase.acceleration(), "ship: trajectory acceleration");
+    check.time(phase.duration(), "ship: trajectory phase duration");
+  }
+  checkPolar(check, ship.polar_position(), "ship: position");
+  checkPolar(check, ship.polar_velocity(), "ship: velocity");
+  checkVector(check, ship.position(), "ship: position");
+  checkVector(check, ship.heading(), "ship: heading");
+  for (float value : {ship.medical_supplies(), ship.medical_supplies_max(), ship.food_supplies(), ship.food_supplies_max(),
+                      ship.navigation_system_state(), ship.hull()})
+    check.finite(value, "ship: supplies or hull");
+  check.time(ship.movement_time(), "ship: movement time");
+  std::set<std::uint64_t> roomIds;
+  for (const OrvantaPB::Room& room : ship.rooms()) {
+    check.finite(room.damage(), "ship: room damage");
+    check.finite(room.dirt(), "ship: room dirt");
+    if (room.has_room_id() && room.room_id() != 0) check.unique(roomIds, room.room_id(), "ship: room id");
+  }
+}
+
+void checkNeeds(Check& check, const OrvantaPB::NeedSystem& needs) {
+  for (const OrvantaPB::Need& need : needs.needs()) check.finite(need.value(), "crew: need");
+}
+
+void checkCrew(Check& check, const OrvantaPB::Player& player) {
+  std::set<std::uint64_t> slots;
+  std::set<std::uint64_t> ids;
+  for (const OrvantaPB::PlayersCrewMember& entry : player.crew_members()) {
+    check.unique(slots, entry.slot(), "crew: slot");
+    if (entry.has_unique_id() && entry.unique_id() != 0) check.unique(ids, entry.unique_id(), "crew: member id");
+    const OrvantaPB::CrewMember& member = entry.crew_member();
+    for (float value : {member.wage(), member.promotion_wage(), member.promotion_cost(), member.crew_state_days_left(),
+                        member.strike_days(), member.experience(), member.morale()})
+      check.within(value, SavedValueLimits::Money, "crew: wage, experience or morale");
+    for (const OrvantaPB::Skill& skill : member.skills()) check.finite(skill.value(), "crew: skill");
+    checkNeeds(check, member.need_system());
+    check.time(member.last_update_time(), "crew: last update");
+  }
+  for (const OrvantaPB::CrewmemberRelationship& relationship : player.relationships())
+    check.finite(relationship.value(), "crew: relationship");
+  for (const OrvantaPB::PlayersPassenger& entry : player.passengers()) {
+    checkNeeds(check, entry.passenger().need_system());
+    check.time(entry.passenger().boarding_time(), "passenger: boarding time");
+  }
+}
+
+void checkScripts(Check& check, const OrvantaPB::Player& player) {
+  // Quests and random events draw their ids from one counter.
+  std::set<std::uint64_t> ids;
+  for (const OrvantaPB::Quest& quest : player.quests()) {
+    if (quest.has_unique_script_id()) check.unique(ids, quest.unique_script_id(), "quest: script id");
+    check.time(quest.deadline(), "quest: deadline");
+    check.finite(quest.real_timer(), "quest: timer");
+  }
+  for (const OrvantaPB::RandomEvent& event : player.random_events()) {
+    check.unique(ids, event.unique_script_id(), "random event: script id");
+    check.time(event.deadline(), "random event: deadline");
+    check.finite(event.real_timer(), "random event: timer");
+  }
+}
+
+void checkPlayer(Check& check, const OrvantaPB::Player& player) {
+  check.within(player.money(), SavedValueLimits::Money, "player: money");
+  check.time(player.next_payday(), "player: next payday");
+  std::uint64_t units = 0;
+  for (const OrvantaPB::CargoPacket& packet : player.cargo()) {
+    units += packet.amount();
+    check.within(packet.total_price(), SavedValueLimits::Money, "player: cargo price");
+  }
+  check.atMost(units, SavedValueLimits::CargoUnits, "player: cargo units");
+  check.atMost(player.blocked_cargo_space(), SavedValueLimits::CargoUnits, "player: blocked cargo space");
+  for (const OrvantaPB::PlayerLoan& loan : player.loans()) check.time(loan.due_time(), "player: loan due time");
+  check.finite(player.piloting_efficiency(), "player: piloting efficiency");
+  check.finite(player.required_piloting_work(), "player: piloting work");
+  checkShip(check, player.ship());
+  checkCrew(check, player);
+  checkScripts(check, player);
+}
+
+void checkPlanets(Check& check, const OrvantaPB::ActiveSolarSystem& system) {
+  for (const OrvantaPB::Planet& planet : system.planets()) {
+    check.time(planet.last_update_time(), "planet: last update");
+    check.time(planet.player_ban_time(), "planet: ban time");
+    for (std::uint32_t stock : planet.trading_station().stock())
+      check.atMost(stock, SavedValueLimits::StockUnits, "trading station: stock");
+    for (float fraction : planet.trading_station().stock_fraction()) check.within(fraction, 1.0, "trading station: stock part");
+    if (planet.has_bulletin_board()) check.time(planet.bulletin_board().next_refresh_time(), "bulletin board: refresh");
+  }
+}
+
+}  // namespace
+
+LoadResult CheckSavedValues(const OrvantaPB::Game& game) {
+  Check check;
+  if (check.within(game.game_time(), SavedValueLimits::GameTime, "game time") && game.game_time() < 0.0)
+    check.fail("game time is negative");
+  checkPlayer(check, game.player());
+  checkPlanets(check, game.active_solar_system());
+  for (const OrvantaPB::Pirate& pirate : game.pirate_manager().pirates()) checkShip(check, pirate.ship());
+  return check.result();
+}
+
+}  // namespace Quill::FarlaneBase
