@@ -154,6 +154,7 @@ protected:
   // Frames, each after the generation (if one runs) has finished: the tests do not race it.
   void frames(int count) {
     for (int i = 0; i < count; ++i) {
+      if (mAnswerPopups) answerPopups();
       if (GameManager* manager = GameManager::Find())
         Vision::GetThreadManager()->WaitForTask(
             const_cast<Quill::Farlane::SolarSystemGenerationTask*>(&manager->getGenerationTask()));
@@ -207,6 +208,16 @@ protected:
                                                            &game.mTaskCatalogue);
     return dynamic_cast<Quill::FarlaneBase::CrewMember*>(game.mPlayer.employCrewMember(profile));
   }
+  // Answers the running game's open popups with their first button, as a player would: while one
+  // is open the clock stands still.
+  void answerPopups() {
+    GameManager* manager = GameManager::Find();
+    auto* session = manager ? dynamic_cast<Quill::Farlane::GameWorldSession*>(manager->getWorld()) : nullptr;
+    if (!session || !manager->isWorldAvailable()) return;
+    const VScaleformValue first(0);
+    for (int i = 0; i < 20 && session->world().mPopupQueue.isPopupOpen(); ++i)
+      mMovie->ExternalCall("PopupButtonClicked", &first, 1);
+  }
   // A room of the first current room type that `wanted` accepts, put by the interior on the first
   // cell that takes it, as the yard places rooms; null when none fits.
   Quill::FarlaneBase::Room* installRoom(const std::function<bool(const Quill::FarlaneBase::RoomType&)>& wanted) {
@@ -232,6 +243,9 @@ protected:
   }
 
   static constexpr double Step = 0.2;
+  // Each popup is answered before the next frame, as a player would (the campaign's first message
+  // and a flight's random events would stop the clock); tests of popups turn it off.
+  bool mAnswerPopups = true;
   TestHome mHome;
   Quill::Farlane::VisionSignals mBridge;
   VScaleformMovieInstancePtr mMovie;

@@ -3,6 +3,7 @@
 #include "host/Game.h"
 #include "control/GameWorldSession.h"
 #include "control/SystemManager.h"
+#include "host/OptionsUISync.h"
 #include "host/UISync.h"
 
 #include "framework/ByteBuffer.h"
@@ -104,6 +105,8 @@ GameManager::GameManager() : mNotificationGroup(&mStateMachine), mMusicManager(&
   gPresentationRandom.seed(clockSeed());
   const InputManager* input = SystemManager::Find() ? &SystemManager::Get().getInputManager() : nullptr;
   mPopupManager = std::make_unique<PopupManager>(nullptr, &mStateMachine, input);
+  mPopupManager->mPauseGameHook = decltype(mPopupManager->mPauseGameHook)::bind<&GameManager::pauseGame>(this);
+  mPopupManager->mResumeGameHook = decltype(mPopupManager->mResumeGameHook)::bind<&GameManager::resumeGame>(this);
 
   mUpdateCallback.bind<&GameManager::update>(this);
   mInterfaceCallCallback.bind<&GameManager::onInterfaceCall>(this);
@@ -262,6 +265,10 @@ void GameManager::connectWorld() {
   mFightStartedCallback.connect(mWorld->fightStartedSignal());
   mDockedCallback.connect(mWorld->dockedSignal());
   mUndockedCallback.connect(mWorld->undockedSignal());
+  if (FarlaneBase::GameWorld* world = mWorld->gameWorld()) {
+    world->mPlayerShip.mOrbitEnteredSignal.connect(mMusicManager.mDockedCallback);
+    world->mPlayerShip.mOrbitLeftSignal.connect(mMusicManager.mUndockedCallback);
+  }
 }
 
 void GameManager::disconnectWorld() {
@@ -270,6 +277,8 @@ void GameManager::disconnectWorld() {
   mFightStartedCallback.disconnectAll();
   mDockedCallback.disconnectAll();
   mUndockedCallback.disconnectAll();
+  mMusicManager.mDockedCallback.disconnectAll();
+  mMusicManager.mUndockedCallback.disconnectAll();
   mNotificationGroup.disconnect();
   mCrewEventNotifier.disconnect();
   mShipEventNotifier.disconnect();
@@ -292,11 +301,11 @@ void GameManager::onSolarSystemGenerated() {
   }
 
   if (PresentationMaker) {
-    PresentationServices services;
-    services.states = &mStateMachine;
-    services.loader = &mPrefabLoader;
-    if (SystemManager* system = SystemManager::Find()) services.input = &system->getInputManager();
-    PresentationMaker(*mWorld, mPresentation, services);
+    mPresentationServices = PresentationServices();
+    mPresentationServices.states = &mStateMachine;
+    mPresentationServices.loader = &mPrefabLoader;
+    if (SystemManager* system = SystemManager::Find()) mPresentationServices.input = &system->getInputManager();
+    PresentationMaker(*mWorld, mPresentation, mPresentationServices);
   }
   connectWorld();
   if (mPresentation.galaxyMap) mPresentation.galaxyMap->generate();
@@ -365,7 +374,11 @@ void GameManager::onGameReady() {
     }
   }
   mWorld->showStartGuide();
-  if (mPopupManager) mPopupManager->connectToWorld(PopupManager::WorldLinks{mWorld->popups(), nullptr, nullptr});
+  if (mPopupManager) mPopupManager->connectToWorld(popupLinks());
+  // The options screen of the pause menu switches the world's tutorials too.
+  if (auto* options = UISync::mRegistry.get<OptionsUISync>(UISyncType::Options))
+    if (FarlaneBase::GameWorld* world = mWorld->gameWorld()) options->setRunningGame(&world->mTipQueue.mEnabled);
+  for (const std::string& link : missingLinks()) hkvLog::Error("The running game left the link %s empty", link.c_str());
   mStateMachine.clearState(GameState::LoadingScreen);
   mLoadPhase = 7;
   if (SystemManager* system = SystemManager::Find()) system->setLoadingScreenVisibility(false);
@@ -380,6 +393,13 @@ void GameManager::createUISyncs() {
   mTimeLinks.engineTimer = Vision::GetTimer();
   mTimeLinks.realtimeTimer = mRealtimeTimer;
   mTimeLinks.gameMovie = mMovie.get();
+  if (FarlaneBase::GameWorld* world = mWorld ? mWorld->gameWorld() : nullptr) {
+    FarlaneBase::SpaceShip& ship = world->mPlayerShip;
+    mTimeLinks.movementStateSignal = &ship.mMovementStateSignal;
+    mTimeLinks.movementState = decltype(mTimeLinks.movementState)::bind<&FarlaneBase::SpaceShip::getMovementState>(&ship);
+    mTimeLinks.trajectory = decltype(mTimeLinks.trajectory)::bind<&GameManager::playerTrajectory>(this);
+    mTimeLinks.trajectorySignal = &world->mPlayer.mTrajectoryChangedSignal;
+  }
   UISyncGameLinks& links = UISync::mRegistry.game;
   links.states = &mStateMachine;
   links.statesChangedSignal = &mStatesChangedSignal;
@@ -488,6 +508,40 @@ void GameManager::returnToMainMenu() {
 void GameManager::setFightCameraZoom(float zoom) {
   if (auto* camera = dynamic_cast<GameStateCamera*>(mPresentation.camera.get()))
     camera->record(GameStateCamera::FightViewId).mZoom = zoom;
+}
+
+FarlaneBase::Trajectory* GameManager::playerTrajectory() {
+  FarlaneBase::GameWorld* world = isWorldAvailable() ? mWorld->gameWorld() : nullptr;
+  return world ? &world->mPlayerShip.getTrajectory() : nullptr;
+}
+
+PopupManager::WorldLinks GameManager::popupLinks() const {
+  PopupManager::WorldLinks links{mWorld ? mWorld->popups() : nullptr, nullptr, nullptr};
+  if (FarlaneBase::GameWorld* world = mWorld ? mWorld->gameWorld() : nullptr) {
+    links.tooltipRequests = &world->mDescriptionSource.mRequestSignal;
+    links.tooltipSetting = &world->mDescriptionSource.mTooltipSetting;
+  }
+  return links;
+}
+
+std::vector<std::string> GameManager::missingLinks() const {
+  QuillBase::MissingLinks missing;
+  // A build without the presentation leaves the scene's links empty on purpose.
+  missing.withScene = PresentationMaker != nullptr;
+  missing.withSystem = SystemManager::Find() != nullptr;
+  if (missing.withScene) mPresentationServices.requireLinks(missing);
+  mPresentation.requireLinks(missing);
+  UISync::mRegistry.game.requireLinks(missing);
+  mTimeLinks.requireLinks(missing);
+  mEconomyLinks.requireLinks(missing);
+  mFightLinks.requireLinks(missing);
+  mSolarSystemLinks.requireLinks(missing);
+  mCrewLinks.requireLinks(missing);
+  mShipScreenLinks.requireLinks(missing);
+  popupLinks().requireLinks(missing);
+  missing.require("PopupManager", "mPauseGameHook", mPopupManager && mPopupManager->mPauseGameHook);
+  missing.require("PopupManager", "mResumeGameHook", mPopupManager && mPopupManager->mResumeGameHook);
+  return missing.names;
 }
 
 void GameManager::destroyUISyncs() {
@@ -661,7 +715,9 @@ void GameManager::resumeGame() {
   syncWorldClock();
   if (VDefaultTimer* timer = Vision::GetTimer()) {
     timer->Freeze(false);
-    const float scale = mTimeFactor / Game::NormalGameTimeFactor / mSituationFactor;
+    // The scale of the speed mode, as applySpeed sets it: the factor's quotient by the situation
+    // would give 1600 for a speed-up while docked.
+    const float scale = mSpeedUpMode == 1 ? Game::SpeedUpFactor : 1.0f;
     timer->SetTimeScale(scale);
     timer->EnableTimeScaling(std::fabs(scale - 1.0f) > 0.001f);
   }
@@ -696,6 +752,7 @@ void GameManager::refuseSave(const std::string& reason) {
 }
 
 void GameManager::shutdown() {
+  if (auto* options = UISync::mRegistry.get<OptionsUISync>(UISyncType::Options)) options->setRunningGame(nullptr);
   destroyUISyncs();
   mPresentation.travellerMarkers.reset();
   mPresentation.solarMap.reset();

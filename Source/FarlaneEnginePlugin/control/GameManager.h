@@ -39,6 +39,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Quill::Farlane {
 
@@ -121,6 +122,7 @@ public:
   QuillBase::GameStateMachine& getStateMachine() { return mStateMachine; }
   GameNotificationGroup& getNotificationGroup() { return mNotificationGroup; }
   GamePresentation& getPresentation() { return mPresentation; }
+  PopupManager& getPopupManager() { return *mPopupManager; }
   AsyncPrefabLoader& getPrefabLoader() { return mPrefabLoader; }
   int getLoadPhase() const { return mLoadPhase; }
   // The load phase of a game whose save was refused: nothing runs.
@@ -135,6 +137,9 @@ public:
   const SolarSystemGenerationTask& getGenerationTask() const { return mGenerationTask; }
   // Writes the world report into the file; false when there is no world or no file.
   bool writeWorldReport(const char* fileName);
+  // The required links of the game's screens and popups that are empty ("Owner.link"); logged
+  // as errors when the game becomes ready.
+  std::vector<std::string> missingLinks() const;
 
   QuillBase::Signal<void (*)(void)> mStatesChangedSignal;
 
@@ -157,6 +162,9 @@ private:
   // The navigation screen's started flight, drawn on the player ship.
   void showPlayerTrajectory(const FarlaneBase::Trajectory* trajectory, bool highlighted);
   void syncWorldClock();
+  // The player ship's current trajectory, for the time bar; null without a world.
+  FarlaneBase::Trajectory* playerTrajectory();
+  PopupManager::WorldLinks popupLinks() const;
   void showTimeSpeed();
   bool isGenerating() const;
   void updateTravel();
@@ -165,6 +173,7 @@ private:
 
   std::unique_ptr<GameSession> mWorld;
   GamePresentation mPresentation;
+  PresentationServices mPresentationServices;
   VScaleformMovieInstancePtr mMovie;
   FarlaneBase::SolarSystemCoordinate mDestination;
   GameNotificationGroup mNotificationGroup;

@@ -260,6 +260,7 @@ TEST_F(GameManagerTest, EachSituationSetsItsGameSpeed) {
   for (const Step& s : steps) {
     SCOPED_TRACE(s.name);
     s.act();
+    answerPopups();  // a flight's random event stops the clock until it is answered
     EXPECT_FLOAT_EQ(manager.getSituationFactor(), s.situation);
     EXPECT_FLOAT_EQ(manager.getTimeFactor(), s.timeFactor);
     EXPECT_EQ(manager.getSpeedUpMode(), s.speedUp);
@@ -396,6 +397,7 @@ TEST_F(GameManagerTest, APauseDuringTheTunnelsGenerationHoldsTheClockOnceItIsOve
   GameWorld& w = world();
   Quill::FarlaneBase::SolarSystemRecord settings;
   ASSERT_TRUE(manager.getWorld()->systemSettings(GameSession::CurrentSystem, settings));
+  answerPopups();
   HeldWorkers workers;
   manager.departToSolarSystem(settings, {0, 0, 1});
   for (int i = 0; i < 1000 && manager.getLoadPhase() == 4; ++i) VisionRunFrame();
