@@ -749,6 +749,10 @@ void SpaceFightUISync::concludeDeal() {
   }
   mResult = worth + mOffer.money <= 0.0f ? SpaceFightResult::PlayerLostByDiplomacy
                                          : SpaceFightResult::PlayerWonByDiplomacy;
+  // A fight won by talking counts as won, with no fight time.
+  if (mResult == SpaceFightResult::PlayerWonByDiplomacy)
+    mLinks.world->mAchievementTracker.onEnemyShipDestroyed(FarlaneBase::SpacefightArena::EnemyDestroyedEvent, true,
+                                                           false, -1.0f);
   setGameState(GameState::Diplomacy, false);
   record.money = mOffer.money;
   record.kind = mResult;

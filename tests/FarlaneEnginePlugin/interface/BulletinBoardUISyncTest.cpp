@@ -60,6 +60,14 @@ protected:
   }
   static std::uint32_t idOf(const VScaleformValue& entry) { return entry.GetArrayElement(0).GetUInt(); }
   std::size_t popups() const { return world->mPopupQueue.getPopups().size(); }
+  // What the mission list shows: the quests the player runs, the campaign's among them.
+  unsigned acceptedQuests() const {
+    unsigned count = 0;
+    for (const auto& owned : world->mPlayer.getQuests())
+      if (auto* quest = dynamic_cast<const Quest*>(owned.get()); quest && quest->getQuestState() == Quest::State::Accepted)
+        ++count;
+    return count;
+  }
 
   GameManager* manager = nullptr;
   Quill::FarlaneBase::GameWorld* world = nullptr;
@@ -111,8 +119,10 @@ TEST_F(MissionBoard, AcceptingAnOfferMovesItFromTheBoardToTheMissionList) {
   EXPECT_EQ(invokes(Offers)[0][0].GetArraySize(), static_cast<unsigned>(count - 1));
   const auto missions = invokes(Missions);
   ASSERT_FALSE(missions.empty());
-  ASSERT_EQ(missions.back()[0].GetArraySize(), 1u);
-  EXPECT_EQ(idOf(missions.back()[0].GetArrayElement(0)), id);
+  // After the campaign's own quests.
+  const unsigned listed = missions.back()[0].GetArraySize();
+  ASSERT_EQ(listed, acceptedQuests());
+  EXPECT_EQ(idOf(missions.back()[0].GetArrayElement(listed - 1)), id);
 
   // Indexes outside the board and calls without an int change nothing.
   mMovie->ClearInvokes();
@@ -126,7 +136,7 @@ TEST_F(MissionBoard, AcceptingTheLastOfferSendsAnEmptyBoard) {
   openBoard();
   while (board->getOfferCount() > 0) call("MissionAccepted", {VScaleformValue(0)});
   EXPECT_EQ(invokes(Offers).back()[0].GetArraySize(), 0u);
-  EXPECT_EQ(invokes(Missions).back()[0].GetArraySize(), world->mPlayer.getQuests().size());
+  EXPECT_EQ(invokes(Missions).back()[0].GetArraySize(), acceptedQuests());
 }
 
 TEST_F(MissionBoard, AnOfferTheShipCannotTakeIsRefusedWithWhatIsMissing) {
@@ -144,6 +154,7 @@ TEST_F(MissionBoard, AnOfferTheShipCannotTakeIsRefusedWithWhatIsMissing) {
       {"both", cargo + 4, seats + 2, "You cannot take this mission: " + cargoText + " and " + seatsText + "."},
   };
   openBoard();
+  const std::size_t quests = world->mPlayer.getQuests().size();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::int32_t count = board->getOfferCount();
@@ -159,7 +170,7 @@ TEST_F(MissionBoard, AnOfferTheShipCannotTakeIsRefusedWithWhatIsMissing) {
     EXPECT_EQ(popup.text, c.message);
     EXPECT_EQ(popup.buttons, std::vector<std::string>{"OK"});
   }
-  EXPECT_TRUE(world->mPlayer.getQuests().empty());
+  EXPECT_EQ(world->mPlayer.getQuests().size(), quests);
 }
 
 TEST_F(MissionBoard, AfterUndockingTheBoardIsGoneAndAnAcceptIsIgnored) {

@@ -173,7 +173,8 @@ TEST_F(ScriptsInTheRunningGame, ADeliveryFromTheBoardIsFlownCompletedAndPaidAsAM
 }
 
 TEST_F(ScriptsInTheRunningGame, ARandomEventInFlightIsAnsweredThroughItsPopup) {
-  Base::GameWorld& world = startGame();
+  // No campaign: its own popups would come first.
+  Base::GameWorld& world = startGame(GameMode::NewGame);
   world.mRandomEventScripts = Base::RandomEventDatabase{};
   world.mRandomEventScripts.addScript("scripts/randomEvents/DuringFlight/TVLottery.lua",
                                       Base::RandomEventTypes::DuringFlight, 1.0f,

@@ -321,6 +321,29 @@ void SpaceShip::setResearchFlag(std::int32_t researchId, bool value) {
   if (changesValues && mInitialised) recalculateShipValues();
 }
 
+void SpaceShip::applyResearch(std::int32_t technology) {
+  // Technologies that only give rooms leave the ship as it is.
+  constexpr std::int32_t FlaggedTechnologies[] = {0, 1, 3, 4, 5, 8, 9, 11, 12, 15, 16, 29, 32, 48, 49, 55, 56};
+  constexpr std::int32_t EvadeActualizer = 0, HullTechnology = 5, Bulletboost = 45, Burstboost = 46, Spreadbang = 48,
+                         ShieldDisruptor = 49, QuickAndTurn = 51, DoublePack = 52;
+  if (std::find(std::begin(FlaggedTechnologies), std::end(FlaggedTechnologies), technology) !=
+      std::end(FlaggedTechnologies))
+    setResearchFlag(technology, true);
+  switch (technology) {
+    case EvadeActualizer: mFightValueFactors = {1.2f, 1.2f, 1.1f, 1.2f, 1.2f}; break;
+    case HullTechnology:
+      for (const auto& room : mInterior.rooms()) room->applyHullResearch();
+      break;
+    case Bulletboost: mInterior.applyAmmunitionUpgrade(1, 1); break;
+    case Burstboost: mInterior.applyWeaponDefinitionUpgrade(1, 1); break;
+    case Spreadbang: mInterior.applyAmmunitionUpgrade(hasResearchFlag(ShieldDisruptor) ? 4 : 2, 2); break;
+    case ShieldDisruptor: mInterior.applyAmmunitionUpgrade(hasResearchFlag(Spreadbang) ? 4 : 3, 2); break;
+    case QuickAndTurn: mInterior.applyAmmunitionUpgrade(0, 0); break;
+    case DoublePack: mInterior.applyWeaponDefinitionUpgrade(0, 0); break;
+    default: break;
+  }
+}
+
 void SpaceShip::onRoomAdded(Room* room) {
   if (RoomShare* block = room->share()) {
     mStatBlocks.push_back(block);

@@ -199,6 +199,9 @@ public:
   bool hasResearchFlag(std::int32_t researchId) const;
   // Research that changes the ship's values recalculates them once the ship is initialised.
   void setResearchFlag(std::int32_t researchId, bool value);
+  // A finished technology's effect on this ship: its flag, its fight values, rooms and weapons.
+  // Effects on the player's research (faster research, explored systems) are the world's.
+  void applyResearch(std::int32_t technology);
   float getFightValueFactor(std::int32_t index) const { return mFightValueFactors[static_cast<std::size_t>(index)]; }
 
   void save(OrvantaPB::SpaceShip& message) const override;

@@ -16,7 +16,8 @@ std::int32_t CrewFightTask::firingState() const {
 
 std::int32_t CrewFightTask::shieldState() const {
   const auto* shield = dynamic_cast<const ActivateShieldTask*>(&mTask);
-  return shield && shield->stationState() == ShieldStationState::ShieldUp ? 1 : 0;
+  // A recharging, disrupted or broken station is neither ready nor raised.
+  return shield ? shield->stationState() : ShieldStationState::OutOfOrder;
 }
 
 std::int32_t CrewFightTask::hackTarget() const {

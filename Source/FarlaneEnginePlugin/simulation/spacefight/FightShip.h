@@ -99,7 +99,7 @@ public:
   virtual Room* taskRoom() const = 0;
   // Weapon tasks: 0 when idle.
   virtual std::int32_t firingState() const = 0;
-  // Shield tasks: 0 ready, 1 raised.
+  // Shield tasks: the station's state (0 ready, 1 raised, others neither).
   virtual std::int32_t shieldState() const = 0;
   // Hacking tasks.
   virtual std::int32_t hackTarget() const = 0;

@@ -5,6 +5,7 @@
 #include "framework/RecordFile.h"
 #include "simulation/crew/Need.h"
 #include "simulation/planets/SolarSystemGenerator.h"
+#include "simulation/world/Quest.h"
 
 #include "orvanta.pb.h"
 
@@ -121,6 +122,8 @@ void GameWorld::wire() {
   mPlayer.mPirateSpawnSignal.connect(mPirateSpawnCallback);
   mFightResultCallback.bind<&GameWorld::onSpaceFightResult>(this);
   mSpacefightArena.mSpaceFightFinishedSignal.connect(mFightResultCallback);
+  mEnemyDestroyedCallback.bind<&AchievementTracker::onEnemyShipDestroyed>(&mAchievementTracker);
+  mSpacefightArena.mEnemyShipDestroyedSignal.connect(mEnemyDestroyedCallback);
   mArenaCleanedCallback.bind<&GameWorld::releasePirateShip>(this);
   mSpacefightArena.mCleanedUpSignal.connect(mArenaCleanedCallback);
   mFightRequestCallback.bind<&GameWorld::startTravellerFight>(this);
@@ -399,7 +402,7 @@ void GameWorld::onResearchProjectFinished(ResearchProject project) {
       mResearchTables.markMaterialResearched(project.key, technologies);
       bool handled = false;
       for (const ResearchTechnology* technology : technologies) {
-        mPlayerShip.setResearchFlag(technology->key, true);
+        applyTechnology(technology->key);
         std::vector<const RoomType*> types;
         mShipCatalogue.getRoomTypesOfResearch(technology->key, types);
         for (const RoomType* type : types) {
@@ -428,6 +431,14 @@ void GameWorld::onResearchProjectFinished(ResearchProject project) {
   raiseAchievementEvent(ResearchFinishedEvent);
 }
 
+void GameWorld::applyTechnology(std::int32_t technology) {
+  mPlayerShip.applyResearch(technology);
+  if (technology == ResearchTables::TechnologyKey::QuickTech) mPlayerResearch.setQuickTech();
+  if (technology == ResearchTables::TechnologyKey::SolarUnlock)
+    mPlayerResearch.completeSectorProjects(mCurrentSolarSystem.sectorX, mCurrentSolarSystem.sectorY,
+                                           mCurrentSolarSystem.systemIndex);
+}
+
 void GameWorld::reapplyResearch() {
   const std::vector<ResearchProject> rooms = mPlayerResearch.projects(ResearchType::Rooms);
   for (const ResearchProject& project : rooms)
@@ -438,8 +449,9 @@ void GameWorld::reapplyResearch() {
     if (project.isFinished()) applySectorResearch(project);
 }
 
-// The campaign's reward is an achievement: it joins with the achievement tracker.
+// The campaign's reward is an achievement.
 void GameWorld::unlockReward(std::int32_t reward) {
+  if (reward == GameReward::FinishedCampaign) mAchievementTracker.unlockReward(reward);
   if (reward != GameReward::UnlockPirateShipI) return;
   const ShipModel* pirateShip = mShipCatalogue.getShipModel(PirateShipModel);
   for (PlanetaryObject* body : mPlanetaryObjects) {
@@ -465,10 +477,37 @@ void GameWorld::installShipModelRooms(std::int32_t shipModel) {
   }
 }
 
-void GameWorld::startNewGame(std::int32_t) {
+void GameWorld::startNewGame(std::int32_t mode) {
   mPlayer.addMoney(StartCapital, TransactionType::StartCapital);
   mStatistics.open(statisticsContext());
   mBusy = false;
+  if (mode != WorldStartMode::NewCampaignGame && mode != WorldStartMode::NewEpicQuestGame) return;
+  LuaBaseContext context;
+  context.world = this;
+  if (PlanetaryObject* planet = mPlayerShip.getOrbitedPlanet()) context.startPlanet = planet->getIndex();
+  std::unique_ptr<Quest> quest;
+  if (mode == WorldStartMode::NewCampaignGame) {
+    quest = mQuestScripts.campaign().create(mGameSeed, context);
+    if (quest) quest->initSolarRequirements(-1);
+  } else {
+    // The epic quest starts with the start system's middle ring already explored.
+    const std::vector<ResearchProject>& rings = mPlayerResearch.projects(ResearchType::SolarSystemRing);
+    if (rings.size() > 1) {
+      ResearchProject middle = rings[1];
+      mPlayerResearch.finishProject(middle);
+      middle.remainingTime = middle.remainingSecondValue = 0.0f;
+      mPlayerResearch.mProjectFinishedSignal.emit(middle);
+    }
+    quest = mQuestScripts.epic().create(mGameSeed, context);
+  }
+  if (!quest) {
+    QuillBase::quillLog(QuillBase::LogLevel::Error, "GameWorld: the start quest of game mode %d cannot be loaded", mode);
+    return;
+  }
+  Quest* started = quest.get();
+  started->initScriptBaseValues();
+  mPlayer.addQuest(std::move(quest));
+  started->kickOffScript();
 }
 
 // Save and load.
@@ -588,7 +627,10 @@ bool GameWorld::applySave(const OrvantaPB::Game& game, std::string* error) {
 
 ActivitySupplyShip* GameWorld::supplyShipOf(const TaskOwnerContext& context) { return context.mShip; }
 HackingShip* GameWorld::hackingShipOf(const TaskOwnerContext& context) { return context.mShip; }
-TaskResearch* GameWorld::researchOf(const TaskOwnerContext&) { return nullptr; }
+// Only the player's ship researches: an NPC ship's science lab has nothing to work on.
+TaskResearch* GameWorld::researchOf(const TaskOwnerContext& context) {
+  return context.mShip == &mPlayerShip ? &mResearchTaskLink : nullptr;
+}
 bool GameWorld::hullResearchedOf(const TaskOwnerContext&) { return mResearchTables.isResearched(Room::HullTechnology); }
 
 RoomServices GameWorld::roomServices() {

@@ -44,6 +44,7 @@
 #include "simulation/world/Research.h"
 #include "simulation/world/ResearchProject.h"
 #include "simulation/world/ResearchTables.h"
+#include "simulation/world/ResearchTaskLink.h"
 #include "simulation/world/SolarSystemCoordinate.h"
 #include "simulation/world/SpaceFightOpponent.h"
 #include "simulation/world/TimeKeeper.h"
@@ -197,6 +198,8 @@ public:
 
   void onResearchProjectFinished(ResearchProject project);
   void reapplyResearch();
+  // A technology's effects on the player's ship and research.
+  void applyTechnology(std::int32_t technology);
   void unlockReward(std::int32_t reward);
 
   // The galaxy cache.
@@ -230,6 +233,8 @@ public:
   // 4: the player: its ship, its research, its eight crew members, then the rest of its state.
   SpaceShip mPlayerShip;
   Research mPlayerResearch;
+  // The science rooms' view of it.
+  ResearchTaskLink mResearchTaskLink{mPlayerResearch};
   std::array<CrewMember, Player::CrewSlotCount> mCrewMembers;
   Player mPlayer;
   SpaceShipCatalogue mShipCatalogue;       // 5
@@ -352,6 +357,7 @@ private:
   WorldAchievements mAchievements{*this};
   QuillBase::Callback<void (*)()> mPirateSpawnCallback{0};
   QuillBase::Callback<void (*)(std::int32_t)> mFightResultCallback{0};
+  QuillBase::Callback<void (*)(std::int32_t, bool, bool, float)> mEnemyDestroyedCallback{0};
   QuillBase::Callback<void (*)()> mArenaCleanedCallback{0};
   QuillBase::Callback<void (*)(SolarTraveller*)> mFightRequestCallback{0};
   QuillBase::Callback<void (*)(std::int32_t)> mScriptFightRelay{0};

@@ -118,6 +118,10 @@ void Research::applyScienceWork(float dt, float efficiency) {
   }
 }
 
+void Research::setCurrentRemainingTime(float time) {
+  if (ResearchProject* project = current()) project->remainingTime = time;
+}
+
 void Research::completeCurrentProjectIfDone() {
   const ResearchProject* project = current();
   if (!project || !project->isFinished()) return;

@@ -52,6 +52,8 @@ public:
   // below zero finishes it.
   void applyScienceWork(float dt, float efficiency);
   void completeCurrentProjectIfDone();
+  // The science rooms' work on the current project; nothing when none is current.
+  void setCurrentRemainingTime(float time);
   // Sets the remaining values of every project matching the record to 0, silently.
   void finishProject(const ResearchProject& key);
   // Finishes the given system's unfinished rings with signals; every other unfinished ring only
