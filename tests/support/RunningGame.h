@@ -15,6 +15,7 @@
 #include "scripting/QuillModule.h"
 #include "simulation/crew/CrewMember.h"
 #include "simulation/crew/ProfileGenerator.h"
+#include "simulation/ships/ShipInterior.h"
 #include "simulation/world/GameWorld.h"
 #include "support/ShippedSound.h"
 #include "support/ShippedTexts.h"
@@ -208,6 +209,21 @@ protected:
     game.generationTarget().profileSource->generateProfile(request, profile, &game.mActivityCatalogue,
                                                            &game.mTaskCatalogue);
     return dynamic_cast<Quill::FarlaneBase::CrewMember*>(game.mPlayer.employCrewMember(profile));
+  }
+  // A room of the first current room type that `wanted` accepts, put by the interior on the first
+  // cell that takes it, as the yard places rooms; null when none fits.
+  Quill::FarlaneBase::Room* installRoom(const std::function<bool(const Quill::FarlaneBase::RoomType&)>& wanted) {
+    Quill::FarlaneBase::GameWorld& game = world();
+    Quill::FarlaneBase::ShipInterior& interior = game.mPlayerShip.interior();
+    for (int kind = 0; kind < Quill::FarlaneBase::SpaceShipCatalogue::RoomKindCount; ++kind) {
+      const Quill::FarlaneBase::RoomType* type = game.mShipCatalogue.getCurrentRoomType(kind);
+      if (!type || !wanted(*type)) continue;
+      for (std::int32_t row = 0; row < interior.rows(); ++row)
+        for (std::int32_t column = 0; column < interior.columns(); ++column)
+          if (interior.canPlaceRoom(column, type->mPlacementFlag, row, type->mWidth, nullptr))
+            return interior.addRoom(column, row, *type, true);
+    }
+    return nullptr;
   }
   bool logged(const std::string& text) const {
     for (const auto& line : mLog)

@@ -325,10 +325,10 @@ bool PlayerShipUISync::onRoomInfoCall(VOnExternalInterfaceCall& call) {
     } else if (value == 6) {
       room->setTaskPrioritized(second == 1, CleanRoomTask);
     } else if (value == 8) {
-      room->mOptionFlags = (room->mOptionFlags & ~Room::OptionBitA) | (second ? Room::OptionBitA : 0);
+      room->mOptionFlags = (room->mOptionFlags & ~Room::ClosedToCrew) | (second ? Room::ClosedToCrew : 0);
     } else if (value == 9) {
       if (room->mKind == PassengerCabinKind || room->mKind == PassengerBayKind) return true;
-      room->mOptionFlags = (room->mOptionFlags & ~Room::OptionBitB) | (second ? Room::OptionBitB : 0);
+      room->mOptionFlags = (room->mOptionFlags & ~Room::ClosedToPassengers) | (second ? Room::ClosedToPassengers : 0);
     } else {
       hkvLog::Warning("RoomInfoCheckbox: unsupported Index");
     }
@@ -681,14 +681,16 @@ void PlayerShipUISync::buyShip(VOnExternalInterfaceCall& call) {
       if (offer.count > 0 && offer.shipModel && offer.shipModel->mId == modelId) model = offer.shipModel;
   if (!model) return;
   if (mPlayer->getShipModelValue(*model) > mPlayer->getMoney() + mShip->getShipValue()) return;
+  // The catalogue's record: the ship keeps pointing to it, and the sale may rebuild the offers.
+  const ShipModel* bought = mWorld->mShipCatalogue.getShipModel(model->mId);
+  if (!bought) return;
   if (mLinks.crewFigures) mLinks.crewFigures->detachCharactersFromShip();
-  for (std::int32_t slot = 0; slot < FarlaneBase::Player::CrewSlotCount; ++slot)
-    if (FarlaneBase::PlayerCrewMember* crew = mPlayer->getCrewMember(slot)) crew->removeFromShip();
-  const ShipModel bought = *model;  // the offer may be rebuilt by the sale
+  // Detached, not just removed: only a detached crew member is brought aboard the new ship.
+  mPlayer->setCrewAttachedToShip(false);
   mPlayer->sellShip();
-  mPlayer->buyShip(bought, true);
+  mPlayer->buyShip(*bought, true);
   if (mLinks.shipScene) mLinks.shipScene->setShip(mShip);
-  mWorld->installShipModelRooms(bought.mId);
+  mWorld->installShipModelRooms(bought->mId);
   mPlayer->setCrewAttachedToShip(true);
   sendShipItems();
 }
@@ -887,8 +889,8 @@ void PlayerShipUISync::sendRoomInfo(Room& room) {
       checkbox(3549, room.isTaskPrioritized(RepairRoomTask), 194, true),
       checkbox(3550, room.isTaskPrioritized(CleanRoomTask), 194, true),
       label(1, textOf(3551)),
-      checkbox(3552, (room.mOptionFlags & Room::OptionBitA) != 0, 195, true),
-      checkbox(3553, (room.mOptionFlags & Room::OptionBitB) != 0, 195, !passengerRoom)};
+      checkbox(3552, (room.mOptionFlags & Room::ClosedToCrew) != 0, 195, true),
+      checkbox(3553, (room.mOptionFlags & Room::ClosedToPassengers) != 0, 195, !passengerRoom)};
   VScaleformValue table = createArray();
   table.SetArraySize(RoomInfoRows);
   for (unsigned k = 0; k < RoomInfoRows; ++k) table.SetArrayElement(k, rows[k]);
@@ -915,7 +917,7 @@ void PlayerShipUISync::requestPortrait(int slot, std::int32_t crewSlot) {
   if (!crew) return;
   const FarlaneBase::FigureIdentity identity = crew->presentedIdentity();
   mPendingPortraits[static_cast<std::size_t>(slot)] = static_cast<std::int32_t>(identity.mId);
-  if (mLinks.kit) mLinks.kit->constructCharacter(identity, mPlayer->getUniformColour());
+  if (mLinks.kit) mLinks.kit->constructCharacter(identity);
 }
 
 void PlayerShipUISync::refreshRoomInfo() {

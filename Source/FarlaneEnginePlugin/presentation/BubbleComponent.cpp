@@ -91,9 +91,17 @@ void BubbleComponent::init(TickSignal& tick, ShipFigureHost* ship, float height)
   mShip = ship;
   mHeight = height;
   mPauseLeft = nextPause();
+  attachToShipModel(ship ? ship->shipModelObject() : nullptr);
+}
+
+void BubbleComponent::attachToShipModel(VisObject3D_cl* model) {
   VisMeshBufferObject_cl* q = quad();
   if (!q) return;
-  if (VisObject3D_cl* model = ship ? ship->shipModelObject() : nullptr) q->AttachToParent(model);
+  if (model) {
+    q->AttachToParent(model);
+  } else {
+    q->DetachFromParent();
+  }
   q->SetLocalOrientation(hkvVec3(180.0f, 0.0f, 0.0f));
 }
 

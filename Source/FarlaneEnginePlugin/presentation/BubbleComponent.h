@@ -54,6 +54,9 @@ public:
   void initForCrewMember(TickSignal& tick, FarlaneBase::PresentedCrewMember* crewMember, ShipFigureHost* ship);
   void initForPassenger(TickSignal& tick, FarlaneBase::PresentedCharacter* passenger, ShipFigureHost* ship);
 
+  // Hangs the quad on a ship model (the bought ship's, or the first one of a loaded game, which
+  // may come after the figure); null takes it off, so it outlives the model it hung on.
+  void attachToShipModel(VisObject3D_cl* model);
   // Shows atlas cell (row, column) on the quad.
   void setIcon(int row, int column);
   // Draws a kind from the character's state and shows its icon; kind 14 leaves the quad as it is.

@@ -88,8 +88,7 @@ void CharacterEntityConstructionKit::freeSlot(ConstructionSlot& slot) {
 
 // ---- construction ----
 
-std::int32_t CharacterEntityConstructionKit::constructCharacter(const FarlaneBase::FigureIdentity& identity,
-                                                               int uniformIndex) {
+std::int32_t CharacterEntityConstructionKit::constructCharacter(const FarlaneBase::FigureIdentity& identity) {
   if (identity.mId == QuillBase::None) return NoFigure;
   for (BuiltCharacter& record : mCache) {
     if (record.mId != identity.mId) continue;
@@ -104,7 +103,8 @@ std::int32_t CharacterEntityConstructionKit::constructCharacter(const FarlaneBas
   slot.mShipPending = 0;
   slot.mPortraitPending = 0;
   slot.mInUse = true;
-  const AppearanceChoice choice = mCatalogue.pickAppearance(appearanceOf(identity), uniformIndex);
+  const AppearanceChoice choice =
+      mCatalogue.pickAppearance(appearanceOf(identity), mPlayer ? mPlayer->getUniformColour() : 0);
   slot.mId = choice.mId;
   slot.mCategory = choice.mCategory;
   slot.mParts = choice.mParts;

@@ -72,8 +72,8 @@ public:
 
   // The figure gender of the character's category when a figure is or will be available, 9999
   // otherwise (also when all 20 slots are busy: nothing is touched then). A cached character is
-  // signalled within this call.
-  std::int32_t constructCharacter(const FarlaneBase::FigureIdentity& identity, int uniformIndex = 0);
+  // signalled within this call. The body wears the player's crew uniform (the first without a player).
+  std::int32_t constructCharacter(const FarlaneBase::FigureIdentity& identity);
   // Drops cached characters; with keepCrew those of the player's employed crew stay.
   void releaseCachedCharacters(bool keepCrew);
   void setPlayer(FarlaneBase::Player* player) { mPlayer = player; }

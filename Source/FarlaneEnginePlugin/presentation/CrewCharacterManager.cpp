@@ -184,7 +184,9 @@ void CrewCharacterManager::attachCharactersToShip(VisObject3D_cl* shipObject) {
   for (int slot = 0; slot < SlotCount; ++slot) {
     CharacterComponent* figure = mFigures[static_cast<std::size_t>(slot)];
     FarlaneBase::PlayerCrewMember* member = mPlayer.getCrewMember(slot);
-    if (figure && member && member->isEmployed()) placeInShip(figure->shipBody(), shipObject);
+    if (!figure || !member || !member->isEmployed()) continue;
+    placeInShip(figure->shipBody(), shipObject);
+    if (BubbleComponent* bubble = bubbleOf(*figure)) bubble->attachToShipModel(shipObject);
   }
 }
 
@@ -192,8 +194,16 @@ void CrewCharacterManager::detachCharactersFromShip() {
   for (int slot = 0; slot < SlotCount; ++slot) {
     CharacterComponent* figure = mFigures[static_cast<std::size_t>(slot)];
     FarlaneBase::PlayerCrewMember* member = mPlayer.getCrewMember(slot);
-    if (figure && figure->shipBody() && member && member->isEmployed()) figure->shipBody()->DetachFromParent();
+    if (!figure || !member || !member->isEmployed()) continue;
+    if (figure->shipBody()) figure->shipBody()->DetachFromParent();
+    // The bubble hangs on the model that is about to go; it stays for the next one.
+    if (BubbleComponent* bubble = bubbleOf(*figure)) bubble->attachToShipModel(nullptr);
   }
+}
+
+BubbleComponent* CrewCharacterManager::bubbleOf(const CharacterComponent& figure) {
+  VisBaseEntity_cl* head = figure.shipHead();
+  return head ? static_cast<BubbleComponent*>(head->GetComponentOfType(BubbleComponent::GetClassTypeId())) : nullptr;
 }
 
 }  // namespace Quill::Farlane

@@ -21,6 +21,7 @@ class PlayerCrewMember;
 namespace Quill::Farlane {
 
 struct BuiltCharacter;
+class BubbleComponent;
 class CharacterEntityConstructionKit;
 class GameStateCamera;
 class ShipFigureHost;
@@ -58,6 +59,8 @@ public:
   void releaseCachedCharacters(bool keepCrew) override;
 
   CharacterComponent* figure(int slot) const { return mFigures[static_cast<std::size_t>(slot)]; }
+  // The mood bubble on the figure's head; null when it has none.
+  static BubbleComponent* bubbleOf(const CharacterComponent& figure);
   const std::vector<std::uint32_t>& pendingIds() const { return mPending; }
   bool charactersVisible() const { return mFiguresVisible; }
   std::int32_t environment() const { return mEnvironment; }

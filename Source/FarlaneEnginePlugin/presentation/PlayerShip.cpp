@@ -455,6 +455,8 @@ void PlayerShip::placeInShipYard() {
 }
 
 void PlayerShip::playDockingAnimation(const char* sequence) {
+  // After the tunnel the ship has entered the new orbit but is not docked at its station yet.
+  if (!mStationObject) dockAtSpaceStation();
   if (!mStationObject) return;
   if (auto* cam = findChildByKey<VisBaseEntity_cl>(mStationObject, "cam_ani")) {
     mCameraAnimation = AnimationManagementComponent::GetOrCreate(cam);

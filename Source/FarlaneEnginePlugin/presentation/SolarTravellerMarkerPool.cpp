@@ -5,6 +5,8 @@
 #include "simulation/planets/SolarTraveller.h"
 #include "simulation/world/GameWorld.h"
 
+#include <algorithm>
+
 namespace Quill::Farlane {
 
 namespace {
@@ -124,7 +126,18 @@ int SolarTravellerMarkerPool::freeCount() const {
 }
 
 void SolarTravellerMarkerPool::connectSignals() {
-  if (mScene.world) mClockCallback.connect(mScene.world->mClock.mGameTimeSignal);
+  if (mScene.world) {
+    // Ships already flying when the pool came (the first system of a game, a loaded game)
+    // were announced before anyone listened.
+    FarlaneBase::SolarTravellerPool& travellers = mScene.world->mTravellerPool;
+    for (std::size_t i = 0; i < FarlaneBase::SolarTravellerPool::Size; ++i) {
+      FarlaneBase::SolarTraveller& traveller = travellers.at(i);
+      const bool marked = std::any_of(mActive.begin(), mActive.end(),
+                                      [&](const SolarTravellerMarker* record) { return record->traveller == &traveller; });
+      if (traveller.isActive() && !marked) onTravellerActivated(&traveller);
+    }
+    mClockCallback.connect(mScene.world->mClock.mGameTimeSignal);
+  }
   if (mScene.camera) mCameraCallback.connect(mScene.camera->presetTransitionSignal());
 }
 

@@ -22,6 +22,8 @@ FarlaneBase::CharacterActivity* TakingDumpActivityProxy::Create(const FarlaneBas
                                                                 const FarlaneBase::TaskOwnerContext& roomContext) {
   auto* proxy = new TakingDumpActivityProxy();
   proxy->initFromDefinition(definition);
+  // Like every room activity it names its room, which the characters' closing switches ask about.
+  proxy->mOwnerContext = roomContext;
   proxy->mRoomContext = roomContext;
   proxy->mRoomObject = nullptr;
   proxy->mDirtCallback.bind<&TakingDumpActivityProxy::onRoomDirtChanged>(proxy);

@@ -418,7 +418,7 @@ TEST_F(RoomInfo, CheckboxesSwitchTheRoomOrWarn) {
     call("roomInfo_Checkbox", c.args);
     EXPECT_EQ(log.texts(), c.warning.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.warning});
   }
-  EXPECT_EQ(room->mOptionFlags, Room::OptionBitA | Room::OptionBitB);
+  EXPECT_EQ(room->mOptionFlags, Room::ClosedToCrew | Room::ClosedToPassengers);
 }
 
 TEST_F(RoomInfo, APassengerCabinKeepsItsSecondSwitchSilently) {
@@ -431,7 +431,7 @@ TEST_F(RoomInfo, APassengerCabinKeepsItsSecondSwitchSilently) {
   OrvantaTest::LogCapture log;
   call("roomInfo_Checkbox", {VScaleformValue(9), VScaleformValue(1)});
   EXPECT_TRUE(log.lines.empty());
-  EXPECT_EQ(cabin->mOptionFlags & Room::OptionBitB, 0);
+  EXPECT_EQ(cabin->mOptionFlags & Room::ClosedToPassengers, 0);
 }
 
 TEST_F(RoomInfo, LeavingTheShipViewHidesThePanelAndClearsTheSocialSlots) {

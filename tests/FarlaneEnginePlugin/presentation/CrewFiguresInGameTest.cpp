@@ -114,7 +114,8 @@ protected:
     ASSERT_NE(body, nullptr);
     EXPECT_EQ(body->GetParent(), ship->shipModel());
     const AppearanceChoice look = catalogue.pickAppearance(
-        CharacterEntityConstructionKit::appearanceOf(member(slot)->presentedIdentity()), 0);
+        CharacterEntityConstructionKit::appearanceOf(member(slot)->presentedIdentity()),
+        world->mPlayer.getUniformColour());
     ASSERT_NE(look.mCategory, -1);
 
     EXPECT_EQ(body->GetObjectKey(), stem(look.mParts[AppearancePart::Body].mShipPrefab));
@@ -178,6 +179,18 @@ protected:
 };
 
 }  // namespace
+
+TEST_F(CrewFiguresInGameTest, MembersHiredAfterTheShipWasCustomisedWearTheChosenUniform) {
+  start(GameMode::NewCampaignGame);
+  const VScaleformValue customised[] = {VScaleformValue("Swift"), VScaleformValue(1u), VScaleformValue(2u),
+                                        VScaleformValue(3u), VScaleformValue(4)};
+  mMovie->ExternalCall("CustomizedShip", customised, 5);
+  ASSERT_EQ(world->mPlayer.getUniformColour(), 4);
+  const int slot = hire(404);
+  ASSERT_GE(slot, 0);
+  untilBuilt();
+  expectDressed(slot);
+}
 
 TEST_F(CrewFiguresInGameTest, HiredMembersStandDressedInTheShipUntilFiredOrTheirBodyIsDismissed) {
   start(GameMode::NewCampaignGame);

@@ -201,24 +201,7 @@ void CrewMember::initFromProfile(const CharacterProfile& profile, const TaskOwne
 void CrewMember::setup(const CharacterProfile& profile, const TaskOwnerContext& context) {
   reset();
   setContext(context);
-
-  // A new crew member appears at the first cell a person may stand on.
-  std::int32_t column = 0;
-  std::int32_t row = 0;
-  ShipInterior* ship = interior();
-  if (ship) {
-    bool found = false;
-    for (std::int32_t r = 0; r < ship->rows() && !found; ++r)
-      for (std::int32_t c = 0; c < ship->columns() && !found; ++c)
-        if (ship->cell(c, r).mFlags != 0) {
-          column = c;
-          row = r;
-          found = true;
-        }
-  }
-  const float offset[2] = {ship ? ship->getCellWidth() * 0.5f : 0.0f, 0.0f};
-  mWalker.init(mContext, WalkerSurroundings{ship, mServices.mFrameSignal}, WalkingSpeed, LiftSpeed, column, row,
-               offset);
+  placeAtFirstStandingCell();
 
   mRandom.seed(profile.mIdentity.mProfileSeed);
   if (mServices.mActivities) {
@@ -291,6 +274,31 @@ void CrewMember::setTaskRegistry(TaskEnvironments::Enum environment, ShipTaskReg
 void CrewMember::bindTaskEnvironment(TaskEnvironment* environment) {
   mNeedSystem.setEnvironment(environment);
   mEnvironmentChangedSignal.emit(environment);
+}
+
+void CrewMember::placeAtFirstStandingCell() {
+  std::int32_t column = 0;
+  std::int32_t row = 0;
+  ShipInterior* ship = interior();
+  if (ship) {
+    bool found = false;
+    for (std::int32_t r = 0; r < ship->rows() && !found; ++r)
+      for (std::int32_t c = 0; c < ship->columns() && !found; ++c)
+        if (ship->cell(c, r).mFlags != 0) {
+          column = c;
+          row = r;
+          found = true;
+        }
+  }
+  const float offset[2] = {ship ? ship->getCellWidth() * 0.5f : 0.0f, 0.0f};
+  mWalker.init(mContext, WalkerSurroundings{ship, mServices.mFrameSignal}, WalkingSpeed, LiftSpeed, column, row,
+               offset);
+}
+
+void CrewMember::returnToShip() {
+  mSpotReserved = false;  // the spot belonged to the interior the crew member left
+  placeAtFirstStandingCell();
+  mActive = true;
 }
 
 void CrewMember::removeFromShip() {

@@ -158,6 +158,7 @@ public:
   void bindTaskEnvironment(TaskEnvironment* environment) override;
   void setTaskEnvironment(std::uint32_t environment) override;
   void removeFromShip() override;
+  void returnToShip() override;
   void removeSpecials() override { removeAllModificators(); }
   void setTaskRegistries(ShipTaskRegistry* flight, ShipTaskRegistry* fight) override {
     setTaskRegistry(TaskEnvironments::SpaceFlight, flight);
@@ -320,6 +321,8 @@ public:
 private:
   void buildTree();
   void releaseStandingSpot();
+  // The walker at the first cell of the interior a person may stand on.
+  void placeAtFirstStandingCell();
   // A found activity replaces the target and the served need.
   void takeFoundActivity(Need* need, CharacterActivity* activity);
   void resetTaskWork();

@@ -266,9 +266,11 @@ bool NeedSystem::characterCell(std::int32_t cell[2]) const {
   return true;
 }
 
-bool NeedSystem::refusedByRoom(const CharacterActivity&) const {
-  // No room refuses a kind of character.
-  return false;
+bool NeedSystem::refusedByRoom(const CharacterActivity& activity) const {
+  const Room* room = activity.mOwnerContext.mRoom;
+  if (!room || !mCharacter) return false;
+  const std::int32_t closing = mCharacter->isCrewMember() ? Room::ClosedToCrew : Room::ClosedToPassengers;
+  return (room->mOptionFlags & closing) != 0;
 }
 
 CharacterActivity* NeedSystem::updateBestActivity(std::uint32_t needId) {
@@ -387,7 +389,7 @@ BTStatus::Enum NeedSystem::chooseServedNeed() {
         const NeedEffectPair* pair = pairFor(definition, need->needId());
         if (!pair || !(pair->rate < 0.0f)) continue;
         for (CharacterActivity* activity : mEnvironment->getActivities(definition.mId)) {
-          if (!activity) continue;
+          if (!activity || refusedByRoom(*activity)) continue;
           const bool qualifies = (activity->mAvailable && !activity->mOpenEnded) ||
                                  (activity == mCurrentActivity && effectOn(*activity, need->needId()) < 0.0f);
           if (qualifies) {
@@ -405,7 +407,7 @@ BTStatus::Enum NeedSystem::chooseServedNeed() {
 CharacterActivity* NeedSystem::findFreeSeat() const {
   if (!mEnvironment) return nullptr;
   for (CharacterActivity* activity : mEnvironment->getActivities(SittingActivity))
-    if (activity && freeOrCurrent(*activity, mCurrentActivity)) return activity;
+    if (activity && !refusedByRoom(*activity) && freeOrCurrent(*activity, mCurrentActivity)) return activity;
   return nullptr;
 }
 

@@ -22,14 +22,4 @@ void SpaceStationEnvironment::createActivities() {
   mBuilt = true;
 }
 
-void SpaceStationEnvironment::addActivity(CharacterActivity* activity) {
-  if (activity) mRegistry[activity->mActivityId].push_back(activity);
-}
-
-const std::vector<CharacterActivity*>& SpaceStationEnvironment::activities(std::int32_t activityId) const {
-  static const std::vector<CharacterActivity*> none;
-  auto it = mRegistry.find(activityId);
-  return it == mRegistry.end() ? none : it->second;
-}
-
 }  // namespace Quill::FarlaneBase

@@ -1,22 +1,20 @@
 #pragma once
 // The activity places of a planet's space station: eight of every station-enabled definition,
 // built once when the solar system is generated (on the generation worker; it touches only its
-// own lists and reads the catalogue).
+// own lists and reads the catalogue). Docked crew find them through its task environment part.
 
 #include "simulation/crew/CharacterActivity.h"
+#include "simulation/ships/ShipTaskRegistry.h"
 
 #include <cstddef>
-#include <cstdint>
 #include <deque>
-#include <map>
-#include <vector>
 
 namespace Quill::FarlaneBase {
 
 class ActivityCatalogue;
 class PlanetaryObject;
 
-class SpaceStationEnvironment {
+class SpaceStationEnvironment : public TaskEnvironment {
 public:
   static constexpr int PlacesPerDefinition = 8;
 
@@ -24,12 +22,10 @@ public:
   SpaceStationEnvironment(const SpaceStationEnvironment&) = delete;
   SpaceStationEnvironment& operator=(const SpaceStationEnvironment&) = delete;
 
-  // Needs the catalogue; does nothing once built.
+  // Needs the catalogue; does nothing once built. Places are registered under their definition's
+  // activity id, so variants share their base's entry.
   void createActivities();
 
-  // Registered under the definition's activity id, so variants share their base's entry.
-  void addActivity(CharacterActivity* activity);
-  const std::vector<CharacterActivity*>& activities(std::int32_t activityId) const;
   std::size_t placeCount() const { return mStationActivities.size(); }
   const std::deque<CharacterActivity>& stationActivities() const { return mStationActivities; }
   bool built() const { return mBuilt; }
@@ -38,7 +34,6 @@ public:
   const ActivityCatalogue* mCatalogue = nullptr;
 
 private:
-  std::map<std::int32_t, std::vector<CharacterActivity*>> mRegistry;
   std::deque<CharacterActivity> mStationActivities;  // stable addresses for the registry
   bool mBuilt = false;
 };

@@ -206,9 +206,12 @@ PlanetTrait* PlanetaryObject::addTrait(const EconomyTables& tables, std::int32_t
   return created;
 }
 
-bool PlanetaryObject::isCataport() const {
-  // The cataport environment's built flag joins this test once station environments exist.
-  return mIndex == 0;
+bool PlanetaryObject::isCataport() const { return mCataportEnvironment.built() || mIndex == 0; }
+
+TaskEnvironment* PlanetaryObject::offeredTaskEnvironment() {
+  if (mStationEnvironment.built()) return &mStationEnvironment;
+  if (mCataportEnvironment.built()) return &mCataportEnvironment;
+  return nullptr;
 }
 
 void PlanetaryObject::info(std::ostream& out, const EconomyTables& tables,

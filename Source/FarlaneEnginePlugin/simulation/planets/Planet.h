@@ -7,6 +7,7 @@
 #include "framework/NoneValue.h"
 #include "framework/QuillRandom.h"
 #include "framework/Signal.h"
+#include "simulation/crew/SpaceStationEnvironment.h"
 #include "simulation/planets/CustomsScan.h"
 #include "simulation/planets/EmploymentOffice.h"
 #include "simulation/planets/PlanetEconomyHost.h"
@@ -141,6 +142,13 @@ public:
   EmploymentOffice& getJobBoard() { return mJobBoard; }
   const EmploymentOffice& getJobBoard() const { return mJobBoard; }
   bool isCataport() const;
+  // The generator builds one of the two: the station's places, or the cataport's on the system's
+  // first body.
+  SpaceStationEnvironment& getStationEnvironment() { return mStationEnvironment; }
+  SpaceStationEnvironment& getCataportEnvironment() { return mCataportEnvironment; }
+  // Where a docked crew finds its activities: the station's places when built, else the
+  // cataport's when built; null when the body offers none.
+  TaskEnvironment* offeredTaskEnvironment();
   // The developers' overview block of this body: its market and its traits' production record at
   // the world's game time. Names come out empty without a localisation database.
   void info(std::ostream& out, const EconomyTables& tables, QuillBase::LocaDatabase* loca,
@@ -208,7 +216,8 @@ private:
   TradingStation* mTradingStation = nullptr;  // owned by the economy
   std::vector<std::unique_ptr<PlanetTrait>> mTraits;  // in the order they were applied
   BulletinBoard mBulletinBoard;
-  // The two station environments follow here once those exist.
+  SpaceStationEnvironment mStationEnvironment;
+  SpaceStationEnvironment mCataportEnvironment;
 
   std::uint32_t mSeed = 0;
 

@@ -274,8 +274,8 @@ void Room::save(OrvantaPB::Room& record) const {
   if (mRobot) mRobot->save(*record.mutable_robot());
   record.set_repair_prioritized(isTaskPrioritized(TempTask::RepairRoomTask));
   record.set_cleaning_prioritized(isTaskPrioritized(TempTask::CleanRoomTask));
-  record.set_room_option_1((mOptionFlags & OptionBitA) != 0);
-  record.set_room_option_2((mOptionFlags & OptionBitB) != 0);
+  record.set_room_option_1((mOptionFlags & ClosedToCrew) != 0);
+  record.set_room_option_2((mOptionFlags & ClosedToPassengers) != 0);
   record.set_room_id(mUniqueId);
   if (mWeapon.present()) record.set_stored_amount(mWeapon.mStoredAmmunition);
   record.set_upgrade_variant(mLevel == NoId ? 0 : mLevel);
@@ -289,7 +289,7 @@ void Room::load(const OrvantaPB::Room& record) {
       record.has_room_option_2()) {
     setTaskPrioritized(record.repair_prioritized(), TempTask::RepairRoomTask);
     setTaskPrioritized(record.cleaning_prioritized(), TempTask::CleanRoomTask);
-    mOptionFlags = (record.room_option_1() ? OptionBitA : 0) | (record.room_option_2() ? OptionBitB : 0);
+    mOptionFlags = (record.room_option_1() ? ClosedToCrew : 0) | (record.room_option_2() ? ClosedToPassengers : 0);
   }
   if (record.has_room_id()) mUniqueId = record.room_id();
   if (record.has_stored_amount()) addStoredAmount(record.stored_amount());

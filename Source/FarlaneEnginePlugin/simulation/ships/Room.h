@@ -94,8 +94,10 @@ public:
   static constexpr int TaskSlots = 4;
   static constexpr int ActivitySlots = 8;
   static constexpr std::int32_t HullTechnology = 5;
-  static constexpr std::int32_t OptionBitA = 1;
-  static constexpr std::int32_t OptionBitB = 2;
+  // The player's closing switches of mOptionFlags: the need systems of that group of characters
+  // pass over the room's activities.
+  static constexpr std::int32_t ClosedToCrew = 1;
+  static constexpr std::int32_t ClosedToPassengers = 2;
 
   using RoomSignal = Quill::QuillBase::Signal<void (*)(Room*)>;
   using WeaponFiredSignal = Quill::QuillBase::Signal<void (*)(const WeaponDefinition&, float speed)>;

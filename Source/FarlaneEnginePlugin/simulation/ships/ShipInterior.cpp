@@ -148,7 +148,11 @@ Room* ShipInterior::addRoom(std::int32_t column, std::int32_t row, const RoomTyp
     reserveStandingSpot(column, row);
   else if (room->mPlacementClass == CellFlag::Engine)
     reserveStandingSpot(column + room->mWidth - 1, row);
-  // The weapon record has no launch points yet; the mounts are kept for the fight code.
+  if (room->mWeapon.present())
+    for (const ShipWeaponMount& mount : mMounts)
+      if (mount.mColumn == column && mount.mRow == row)
+        for (std::size_t p = 0; p < mount.mOffsets.size(); ++p)
+          room->mWeapon.mLaunchPoints[p] = {true, {mount.mOffsets[p].x, mount.mOffsets[p].y, mount.mOffsets[p].z}};
   mRoomAddedSignal.emit(room);
   return room;
 }

@@ -262,8 +262,7 @@ public:
   RoomDestroyedSignal& roomDestroyedRelay() override { return mRoomDestroyedRelay; }
   TaskEnvironment* flightEnvironment() override { return &mInterior.mFlightActivities; }
   TaskEnvironment* fightEnvironment() override { return &mInterior.mFightActivities; }
-  // Planets hold no station activity places of this kind yet: none while docked either.
-  TaskEnvironment* stationEnvironment() override { return nullptr; }
+  TaskEnvironment* stationEnvironment() override;
   void attachToTaskRegistries(PlayerCrewMember& crewMember) override {
     crewMember.setTaskRegistries(&mInterior.mFlightTasks, &mInterior.mFightTasks);
   }

@@ -48,6 +48,10 @@ void SpaceShip::enterOrbit(PlanetaryObject* planet) {
   mOrbitEnteredSignal.emit(planet);
 }
 
+TaskEnvironment* SpaceShip::stationEnvironment() {
+  return mOrbitedPlanet ? mOrbitedPlanet->offeredTaskEnvironment() : nullptr;
+}
+
 void SpaceShip::leaveOrbit() {
   mMovementState = MovementState::OnTrajectory;
   mMovementStateSignal.emit(mMovementState, &mTrajectory);

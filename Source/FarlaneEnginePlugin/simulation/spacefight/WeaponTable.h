@@ -78,6 +78,13 @@ struct WeaponDefinition {
   std::int32_t mShotsPerLoad = 0;
   std::int32_t mAimingMode = AimingMode::LeadAimed;
   std::array<WeaponModel, 3> mModels{};
+  // Copied from the ship model's mount on the room's cell when the room is installed; unset
+  // while the room stands on no mount.
+  struct LaunchPoint {
+    bool mSet = false;
+    std::array<float, 3> mOffset{};
+  };
+  std::array<LaunchPoint, 3> mLaunchPoints{};
 
   bool present() const { return mKind != WeaponKind::InvalidWeapon; }
   // Ammunition units a full room holds.

@@ -358,6 +358,16 @@ void GameWorld::enterSolarSystem() {
   mPirates.spawnPirates(pirateCountForPlanets(planets), TempShips::PirateShipSmall);
 }
 
+void GameWorld::linkStationActivities() {
+  for (std::size_t n = 0; n < mPlanetaryObjects.size(); ++n) {
+    PlanetaryObject* body = mPlanetaryObjects[n];
+    SpaceStationEnvironment& places = n == 0 ? body->getCataportEnvironment() : body->getStationEnvironment();
+    places.mOwnerPlanet = body;
+    places.mCatalogue = &mActivityCatalogue;
+    places.createActivities();
+  }
+}
+
 SolarSystemGenerationTarget GameWorld::generationTarget() {
   SolarSystemGenerationTarget target;
   target.sun = &mActiveSolarSystem.mSun;
@@ -656,6 +666,12 @@ PlayerWorld GameWorld::playerWorld() {
       QuillBase::Delegate<void (*)(std::int32_t, std::int32_t)>::bind<&GameWorld::raiseAchievementEventWithValue>(this);
   for (std::size_t slot = 0; slot < mCrewMembers.size(); ++slot) world.crew[slot] = &mCrewMembers[slot];
   world.relationshipProfiles = RelationshipProfileLookup::bind<&GameWorld::relationshipProfileOf>(this);
+  // The player is built before the world fills its own table; the table's values are constants.
+  WeaponTable weapons;
+  weapons.fill();
+  for (std::size_t t = 0; t < world.weaponAmmunition.size(); ++t)
+    if (const WeaponDefinition* weapon = weapons.getWeapon(static_cast<int>(t)))
+      world.weaponAmmunition[t] = {weapon->mProjectile.mKind, weapon->capacity()};
   return world;
 }
 

@@ -181,9 +181,11 @@ public:
   // nothing else touches the world). False when the coordinate names no system.
   bool generateCurrentSolarSystem(SolarSystemGenerator::DebugCallback debug = {});
   // Called by the generator for the new bodies: every planet without a cataport gets its board
-  // of 3 to 8 offers. Planets carry no station places yet.
+  // of 3 to 8 offers.
   void initBulletinBoards();
-  void linkStationActivities() {}
+  // Called by the generator for the new bodies: the first (the cataport) builds its cataport
+  // places, every other body its station places.
+  void linkStationActivities();
   std::vector<PlanetaryObject*> getPlanetaryObjects() const { return mPlanetaryObjects; }
 
   // Fights. A random pirate of model PirateShipSmall with the same five room shares every time.

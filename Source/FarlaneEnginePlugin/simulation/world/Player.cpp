@@ -394,6 +394,7 @@ void Player::setCrewAttachedToShip(bool attach) {
       member->setTaskEnvironment(mTaskEnvironment);
       member->setDetached(false);
       member->setEmployed(true);
+      member->returnToShip();
     }
   }
 }

@@ -51,6 +51,8 @@ public:
   virtual void setTaskEnvironment(std::uint32_t environment) = 0;
   // Stops work and walking, disconnects its listeners and clears the employed flag.
   virtual void removeFromShip() = 0;
+  // Back aboard a (new) ship after removeFromShip: standing on its first free cell, active again.
+  virtual void returnToShip() = 0;
   virtual void removeSpecials() = 0;
   // The ship's flight and fight task registries, whose tasks the crew member takes.
   virtual void setTaskRegistries(ShipTaskRegistry* flight, ShipTaskRegistry* fight) = 0;

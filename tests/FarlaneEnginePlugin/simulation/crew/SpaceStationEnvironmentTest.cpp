@@ -20,15 +20,15 @@ TEST(SpaceStationEnvironmentTest, StationOffersEightPlacesPerStationDefinition) 
 
   EXPECT_TRUE(station.built());
   EXPECT_EQ(station.placeCount(), 128u);
-  EXPECT_EQ(station.activities(A::Sleep_Bed).size(), 16u) << "both bed definitions file under the bed";
-  EXPECT_EQ(station.activities(A::Sleep_Floor).size(), 8u);
-  EXPECT_EQ(station.activities(A::Bar).size(), 8u);
-  EXPECT_EQ(station.activities(A::Wellness).size(), 8u);
-  EXPECT_TRUE(station.activities(A::Idle).empty());
-  EXPECT_TRUE(station.activities(A::Sleep_Bed_NoiseInsualtion).empty());
+  EXPECT_EQ(station.getActivities(A::Sleep_Bed).size(), 16u) << "both bed definitions file under the bed";
+  EXPECT_EQ(station.getActivities(A::Sleep_Floor).size(), 8u);
+  EXPECT_EQ(station.getActivities(A::Bar).size(), 8u);
+  EXPECT_EQ(station.getActivities(A::Wellness).size(), 8u);
+  EXPECT_TRUE(station.getActivities(A::Idle).empty());
+  EXPECT_TRUE(station.getActivities(A::Sleep_Bed_NoiseInsualtion).empty());
 
   // Plain places: no creator ran, so no context and no grid position.
-  const CharacterActivity& bed = *station.activities(A::Sleep_Bed).back();
+  const CharacterActivity& bed = *station.getActivities(A::Sleep_Bed).back();
   EXPECT_EQ(typeid(bed), typeid(CharacterActivity));
   EXPECT_EQ(bed.mDefinition, &data.activities.activity(A::Sleep_Bed_NoiseInsualtion));
   EXPECT_EQ(bed.mOwnerContext.mShip, nullptr);
@@ -36,10 +36,10 @@ TEST(SpaceStationEnvironmentTest, StationOffersEightPlacesPerStationDefinition) 
   EXPECT_FALSE(bed.mNeedEffects.empty());
 
   // Built once: a second build adds nothing and the registered places stay valid.
-  const CharacterActivity* first = station.activities(A::Bar).front();
+  const CharacterActivity* first = station.getActivities(A::Bar).front();
   station.createActivities();
   EXPECT_EQ(station.placeCount(), 128u);
-  EXPECT_EQ(station.activities(A::Bar).front(), first);
+  EXPECT_EQ(station.getActivities(A::Bar).front(), first);
   EXPECT_EQ(first->mActivityId, A::Bar);
 }
 
@@ -48,5 +48,5 @@ TEST(SpaceStationEnvironmentTest, WithoutCatalogueNothingIsBuilt) {
   station.createActivities();
   EXPECT_FALSE(station.built());
   EXPECT_EQ(station.placeCount(), 0u);
-  EXPECT_TRUE(station.activities(A::Bar).empty());
+  EXPECT_TRUE(station.getActivities(A::Bar).empty());
 }

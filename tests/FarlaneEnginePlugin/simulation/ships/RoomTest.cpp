@@ -293,7 +293,7 @@ TEST_F(RoomTest, SaveAndLoadRestoreConditionFlagsAndStore) {
   room->repair(-1.0f, false);
   room->changeDirt(0.25f, false);
   room->setTaskPrioritized(true, TempTask::CleanRoomTask);
-  room->mOptionFlags = Room::OptionBitB;
+  room->mOptionFlags = Room::ClosedToPassengers;
   room->mUniqueId = 17;
   room->addStoredAmount(9);
   OrvantaPB::Room record;
@@ -312,7 +312,7 @@ TEST_F(RoomTest, SaveAndLoadRestoreConditionFlagsAndStore) {
   EXPECT_FLOAT_EQ(copy->dirt(), 0.25f);
   EXPECT_TRUE(copy->isTaskPrioritized(TempTask::CleanRoomTask));
   EXPECT_FALSE(copy->isTaskPrioritized(TempTask::RepairRoomTask));
-  EXPECT_EQ(copy->mOptionFlags, Room::OptionBitB);
+  EXPECT_EQ(copy->mOptionFlags, Room::ClosedToPassengers);
   EXPECT_EQ(copy->mUniqueId, 17u);
   EXPECT_EQ(copy->mWeapon.mStoredAmmunition, 9);
 }

@@ -259,7 +259,7 @@ TEST_F(ShipInteriorTest, UpgradeReplacesRoomsOfTheKindInPlace) {
   Room* medic = add(TempRooms::Medic, 0, 0);
   Room* cargo = add(TempRooms::Cargo, 5, 0);
   medic->setTaskPrioritized(true, TempTask::RepairRoomTask);
-  medic->mOptionFlags = Room::OptionBitB;
+  medic->mOptionFlags = Room::ClosedToPassengers;
   SignalRecorder<Room*, Room*> replaced(interior.mRoomReplacedSignal);
 
   interior.upgradeRooms(world.type(TempRooms::Medic, 1));
@@ -270,7 +270,7 @@ TEST_F(ShipInteriorTest, UpgradeReplacesRoomsOfTheKindInPlace) {
   EXPECT_EQ(upgraded->mUniqueId, 1u);
   EXPECT_EQ(interior.getRoomAt(2, 0), upgraded);
   EXPECT_TRUE(upgraded->isTaskPrioritized(TempTask::RepairRoomTask));
-  EXPECT_EQ(upgraded->mOptionFlags, Room::OptionBitB);
+  EXPECT_EQ(upgraded->mOptionFlags, Room::ClosedToPassengers);
   ASSERT_EQ(replaced.seen.size(), 1u);
   EXPECT_EQ(std::get<1>(replaced.seen[0]), upgraded);
   ASSERT_EQ(owner.moved.size(), 1u);

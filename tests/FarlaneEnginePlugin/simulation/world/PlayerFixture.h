@@ -139,6 +139,7 @@ public:
     employed = false;
     ++removals;
   }
+  void returnToShip() override { ++returns; }
   void removeSpecials() override { ++specialsRemoved; }
   void setTaskRegistries(ShipTaskRegistry* f, ShipTaskRegistry* g) override {
     flightTasks = f;
@@ -172,6 +173,7 @@ public:
   int bindings = 0;
   std::uint32_t environmentKind = 9999;
   int removals = 0;
+  int returns = 0;
   int specialsRemoved = 0;
   ShipTaskRegistry* flightTasks = nullptr;
   ShipTaskRegistry* fightTasks = nullptr;

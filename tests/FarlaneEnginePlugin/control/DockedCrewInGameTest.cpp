@@ -1,0 +1,265 @@
+// The crew of a running game at a station and through a ship purchase: the generated planets hold
+// their station places, docking puts the crew on them and tells the screens and figures, a crew
+// docked for weeks lives on them, rooms closed to the crew are passed over, and a bought ship takes
+// the whole crew aboard.
+#include "interface/PlayerShipUISync.h"
+
+#include "support/RunningGame.h"
+#include "support/SignalRecorder.h"
+#include "host/Game.h"
+#include "control/GameWorldSession.h"
+#include "presentation/CrewCharacterManager.h"
+#include "presentation/BubbleComponent.h"
+#include "presentation/CharacterComponent.h"
+#include "presentation/CrewPresentation.h"
+#include "presentation/PlayerShip.h"
+#include "simulation/crew/CrewMember.h"
+#include "simulation/crew/CrewTypes.h"
+#include "simulation/crew/NeedSystem.h"
+#include "simulation/planets/Planet.h"
+#include "simulation/ships/ShipInterior.h"
+#include "simulation/world/GameWorld.h"
+
+#include "framework/TransactionType.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <vector>
+
+namespace {
+
+using namespace Quill::Farlane;
+using Quill::FarlaneBase::CharacterActivity;
+using Quill::FarlaneBase::CrewMember;
+using Quill::FarlaneBase::GameWorld;
+using Quill::FarlaneBase::PlanetaryObject;
+using Quill::FarlaneBase::SpaceStationEnvironment;
+using Quill::FarlaneBase::TaskEnvironments;
+
+constexpr std::uint32_t Dead = 4;  // CrewState::Dead
+
+class DockedCrewInGame : public OrvantaTest::RunningGame {
+protected:
+  void SetUp() override {
+    RunningGame::SetUp();
+    manager = &running(GameMode::NewCampaignGame, 1);
+    frames(1);
+    game = &world();
+  }
+  std::vector<CrewMember*> hireCrew(int count) {
+    std::vector<CrewMember*> crew;
+    for (int i = 0; i < count; ++i) crew.push_back(hireCrewMember(static_cast<std::int32_t>(i), 101u + i));
+    return crew;
+  }
+  PlanetaryObject* docked() const { return game->mPlayerShip.getOrbitedPlanet(); }
+  // Another body with a station than the one the ship orbits.
+  PlanetaryObject* otherStation() const {
+    for (PlanetaryObject* body : game->getPlanetaryObjects())
+      if (body != docked() && body->getStationEnvironment().built()) return body;
+    return nullptr;
+  }
+  CrewCharacterManager* figures() const {
+    auto* crew = dynamic_cast<CrewPresentation*>(manager->getPresentation().crewFigures.get());
+    return crew ? crew->manager() : nullptr;
+  }
+  // Game days at the clock's speed, in frames of the fixture's step.
+  void days(double count) {
+    const double end = game->getGameTime() + count;
+    while (game->getGameTime() < end) frames(1);
+  }
+
+  GameManager* manager = nullptr;
+  GameWorld* game = nullptr;
+};
+
+}  // namespace
+
+TEST_F(DockedCrewInGame, EveryGeneratedBodyHoldsItsPlacesTheCataportInItsSecondEnvironment) {
+  const std::vector<PlanetaryObject*> bodies = game->getPlanetaryObjects();
+  ASSERT_GT(bodies.size(), 1u);
+  for (std::size_t n = 0; n < bodies.size(); ++n) {
+    SCOPED_TRACE(bodies[n]->getName());
+    SpaceStationEnvironment& built = n == 0 ? bodies[n]->getCataportEnvironment() : bodies[n]->getStationEnvironment();
+    SpaceStationEnvironment& other = n == 0 ? bodies[n]->getStationEnvironment() : bodies[n]->getCataportEnvironment();
+    EXPECT_TRUE(built.built());
+    EXPECT_EQ(built.placeCount(), 128u);
+    EXPECT_EQ(built.mOwnerPlanet, bodies[n]);
+    EXPECT_FALSE(other.built());
+    EXPECT_EQ(bodies[n]->offeredTaskEnvironment(), &built);
+  }
+  EXPECT_TRUE(bodies[0]->isCataport());
+}
+
+TEST_F(DockedCrewInGame, HiredAtTheStationAndDockingAgainTheCrewStandsOnTheStationsPlaces) {
+  ASSERT_NE(docked(), nullptr);
+  ASSERT_EQ(game->mPlayer.getTaskEnvironmentKind(), TaskEnvironments::SpaceStation);
+  std::vector<CrewMember*> crew = hireCrew(2);
+  for (CrewMember* member : crew) {
+    ASSERT_NE(member, nullptr);
+    EXPECT_EQ(member->needSystem().environment(), docked()->offeredTaskEnvironment());
+  }
+
+  OrvantaTest::SignalRecorder<std::int32_t> heard(game->mPlayer.mTaskEnvironmentChangedSignal);
+  PlanetaryObject* next = otherStation();
+  ASSERT_NE(next, nullptr);
+  game->mPlayerShip.leaveOrbit();
+  for (CrewMember* member : crew) EXPECT_EQ(member->needSystem().environment(), game->mPlayerShip.flightEnvironment());
+  game->mPlayerShip.enterOrbit(next);
+  frames(1);
+
+  ASSERT_EQ(heard.count(), 2u);
+  EXPECT_EQ(std::get<0>(heard.seen[0]), TaskEnvironments::SpaceFlight);
+  EXPECT_EQ(std::get<0>(heard.seen[1]), TaskEnvironments::SpaceStation);
+  for (CrewMember* member : crew) EXPECT_EQ(member->needSystem().environment(), &next->getStationEnvironment());
+  ASSERT_NE(figures(), nullptr);
+  EXPECT_EQ(figures()->environment(), TaskEnvironments::SpaceStation);
+}
+
+TEST_F(DockedCrewInGame, ACrewDockedForTwentyDaysLivesOnTheStationsActivities) {
+  std::vector<CrewMember*> crew = hireCrew(3);
+  ASSERT_NE(docked(), nullptr);
+  const SpaceStationEnvironment* station = &docked()->getStationEnvironment();
+  ASSERT_EQ(docked()->offeredTaskEnvironment(), station);
+  std::set<const CharacterActivity*> places;
+  for (const CharacterActivity& place : station->stationActivities()) places.insert(&place);
+
+  std::set<CrewMember*> usedStation;
+  const double end = game->getGameTime() + 20.0;
+  while (game->getGameTime() < end) {
+    game->mClock.mSpeed = Game::NormalGameTimeFactor * 40.0f;
+    frames(1);
+    for (CrewMember* member : crew)
+      if (places.count(member->needSystem().currentActivity())) usedStation.insert(member);
+  }
+  for (CrewMember* member : crew) {
+    SCOPED_TRACE(member->getName());
+    EXPECT_NE(member->getCrewState(), Dead);
+    EXPECT_TRUE(member->isEmployed());
+    EXPECT_TRUE(usedStation.count(member)) << "never on a station place";
+  }
+  EXPECT_EQ(game->mPlayer.getNumberOfLivingCrewMembers(), 3);
+}
+
+TEST_F(DockedCrewInGame, RoomsClosedToTheCrewArePassedOverInFlight) {
+  std::vector<CrewMember*> crew = hireCrew(2);
+  // The start ship has no room of that kind: a bed, table or shower is put in as the yard would.
+  ASSERT_NE(installRoom([](const Quill::FarlaneBase::RoomType& type) {
+              return !type.mWeapon.present() &&
+                     std::any_of(type.mActivities.begin(), type.mActivities.end(),
+                                 [](const auto& slot) { return !slot.empty(); });
+            }),
+            nullptr);
+  // The rooms' own places: what needs lead to; work at tasks goes on.
+  std::set<const CharacterActivity*> roomPlaces;
+  for (const auto& room : game->mPlayerShip.interior().rooms()) {
+    room->mOptionFlags = Quill::FarlaneBase::Room::ClosedToCrew;
+    for (int slot = 0; slot < Quill::FarlaneBase::Room::ActivitySlots; ++slot)
+      if (const CharacterActivity* place = room->activity(slot)) roomPlaces.insert(place);
+  }
+  ASSERT_FALSE(roomPlaces.empty());
+  game->mPlayerShip.leaveOrbit();
+  const auto inRoomPlace = [&] {
+    for (CrewMember* member : crew)
+      if (roomPlaces.count(member->needSystem().targetActivity())) return true;
+    return false;
+  };
+  const double end = game->getGameTime() + 1.0;
+  while (game->getGameTime() < end) {
+    game->mClock.mSpeed = Game::NormalGameTimeFactor * 10.0f;
+    frames(1);
+    ASSERT_FALSE(inRoomPlace()) << "a crew member went to a place in a room closed to the crew";
+  }
+  // Opened again, the same places are taken: the closing was what kept the crew out.
+  for (const auto& room : game->mPlayerShip.interior().rooms()) room->mOptionFlags = 0;
+  const double reopened = game->getGameTime() + 1.0;
+  bool taken = false;
+  while (!taken && game->getGameTime() < reopened) {
+    game->mClock.mSpeed = Game::NormalGameTimeFactor * 10.0f;
+    frames(1);
+    taken = inRoomPlace();
+  }
+  EXPECT_TRUE(taken);
+}
+
+TEST_F(DockedCrewInGame, ABoughtShipTakesTheWholeCrewAboardWithTheirFiguresAndPlaces) {
+  auto* screen = UISync::mRegistry.get<PlayerShipUISync>(UISyncType::PlayerShip);
+  ASSERT_NE(screen, nullptr);
+  Quill::FarlaneBase::Shipyard* yard = docked() ? docked()->getShipyard() : nullptr;
+  ASSERT_NE(yard, nullptr) << "the campaign starts at a yard";
+  std::vector<CrewMember*> crew = hireCrew(3);
+  // The dearest model on offer that is not the current one.
+  const Quill::FarlaneBase::ShipModel* bigger = nullptr;
+  for (const auto& offer : yard->shipOffers())
+    if (offer.count > 0 && offer.shipModel && offer.shipModel->mId != game->mPlayerShip.getShipModel().mId &&
+        (!bigger || offer.shipModel->mPrice > bigger->mPrice))
+      bigger = offer.shipModel;
+  ASSERT_NE(bigger, nullptr);
+  game->mPlayer.addMoney(bigger->mPrice * 4.0f, Quill::FarlaneBase::TransactionType::Trade);
+
+  const VScaleformValue item(screen->shipOffset() + bigger->mId);
+  mMovie->ExternalCall("BoughtShip", &item, 1);
+  ASSERT_EQ(game->mPlayerShip.getShipModel().mId, bigger->mId);
+  auto* shipPresentation = dynamic_cast<PlayerShip*>(manager->getPresentation().playerShip.get());
+  ASSERT_NE(shipPresentation, nullptr);
+  VisObject3D_cl* oldModel = shipPresentation->shipModel();
+  // The new model comes from a background load; the figures go into it when it is there.
+  ASSERT_TRUE(framesUntil([&] {
+    VisObject3D_cl* model = shipPresentation->shipModel();
+    CharacterComponent* figure = figures() ? figures()->figure(0) : nullptr;
+    return model && model != oldModel && figure && figure->shipBody() && figure->shipBody()->GetParent() == model;
+  }));
+  VisObject3D_cl* model = shipPresentation->shipModel();
+  days(0.1);
+
+  EXPECT_EQ(game->mPlayer.getNumberOfCrewMembers(), 3);
+  const Quill::FarlaneBase::ShipInterior& interior = game->mPlayerShip.interior();
+  for (std::size_t slot = 0; slot < crew.size(); ++slot) {
+    CrewMember* member = crew[slot];
+    SCOPED_TRACE(member->getName());
+    EXPECT_TRUE(member->isEmployed());
+    EXPECT_FALSE(member->isDetached());
+    EXPECT_TRUE(member->isActive());
+    EXPECT_EQ(member->needSystem().environment(), docked()->offeredTaskEnvironment());
+    EXPECT_NE(interior.cell(member->workerColumn(), member->workerRow()).mFlags, 0) << "not standing in the new ship";
+    CharacterComponent* figure = figures()->figure(static_cast<int>(slot));
+    ASSERT_NE(figure, nullptr);
+    EXPECT_EQ(figure->shipBody()->GetParent(), model);
+    BubbleComponent* bubble = CrewCharacterManager::bubbleOf(*figure);
+    ASSERT_NE(bubble, nullptr);
+    ASSERT_NE(bubble->quad(), nullptr) << "the mood bubble went with the old ship";
+    EXPECT_EQ(bubble->quad()->GetParent(), model);
+  }
+  // The crew keeps living: the clock's ticks and the deaths still reach the player.
+  game->mClock.mSpeed = Game::NormalGameTimeFactor * 20.0f;
+  days(3.0);
+  EXPECT_EQ(game->mPlayer.getNumberOfLivingCrewMembers(), 3);
+}
+
+TEST_F(DockedCrewInGame, ACrewLoadedWhileDockedStandsOnTheStationsPlacesAndItsBubblesOnTheShip) {
+  hireCrew(2);
+  GameManager::TryToSaveContinueFile();
+  GameManager::DestroyGameManager();
+  manager = &running(GameMode::LoadGame, 1);
+  frames(1);
+  game = &world();
+  ASSERT_NE(docked(), nullptr);
+  ASSERT_EQ(game->mPlayer.getNumberOfCrewMembers(), 2);
+  auto* shipPresentation = dynamic_cast<PlayerShip*>(manager->getPresentation().playerShip.get());
+  ASSERT_NE(shipPresentation, nullptr);
+  ASSERT_TRUE(framesUntil([&] {
+    CharacterComponent* last = figures() ? figures()->figure(1) : nullptr;
+    return shipPresentation->shipModel() && last && last->shipBody() &&
+           last->shipBody()->GetParent() == shipPresentation->shipModel();
+  }));
+  for (int slot = 0; slot < 2; ++slot) {
+    auto* member = dynamic_cast<CrewMember*>(game->mPlayer.getCrewMember(slot));
+    ASSERT_NE(member, nullptr);
+    EXPECT_EQ(member->needSystem().environment(), docked()->offeredTaskEnvironment());
+    BubbleComponent* bubble = CrewCharacterManager::bubbleOf(*figures()->figure(slot));
+    ASSERT_NE(bubble, nullptr);
+    ASSERT_NE(bubble->quad(), nullptr);
+    EXPECT_EQ(bubble->quad()->GetParent(), shipPresentation->shipModel()) << "the bubble hangs in the air";
+  }
+}
