@@ -3,6 +3,7 @@
 #include "host/Game.h"
 #include "control/GameWorldSession.h"
 #include "control/SystemManager.h"
+#include "host/OptionsUISync.h"
 #include "host/UISync.h"
 
 #include "framework/ByteBuffer.h"
@@ -104,6 +105,8 @@ GameManager::GameManager() : mNotificationGroup(&mStateMachine), mMusicManager(&
   gPresentationRandom.seed(clockSeed());
   const InputManager* input = SystemManager::Find() ? &SystemManager::Get().getInputManager() : nullptr;
   mPopupManager = std::make_unique<PopupManager>(nullptr, &mStateMachine, input);
+  mPopupManager->mPauseGameHook = decltype(mPopupManager->mPauseGameHook)::bind<&GameManager::pauseGame>(this);
+  mPopupManager->mResumeGameHook = decltype(mPopupManager->mResumeGameHook)::bind<&GameManager::resumeGame>(this);
 
   mUpdateCallback.bind<&GameManager::update>(this);
   mInterfaceCallCallback.bind<&GameManager::onInterfaceCall>(this);
@@ -253,6 +256,10 @@ void GameManager::connectWorld() {
   mFightStartedCallback.connect(mWorld->fightStartedSignal());
   mDockedCallback.connect(mWorld->dockedSignal());
   mUndockedCallback.connect(mWorld->undockedSignal());
+  if (FarlaneBase::GameWorld* world = mWorld->gameWorld()) {
+    world->mPlayerShip.mOrbitEnteredSignal.connect(mMusicManager.mDockedCallback);
+    world->mPlayerShip.mOrbitLeftSignal.connect(mMusicManager.mUndockedCallback);
+  }
 }
 
 void GameManager::disconnectWorld() {
@@ -261,6 +268,8 @@ void GameManager::disconnectWorld() {
   mFightStartedCallback.disconnectAll();
   mDockedCallback.disconnectAll();
   mUndockedCallback.disconnectAll();
+  mMusicManager.mDockedCallback.disconnectAll();
+  mMusicManager.mUndockedCallback.disconnectAll();
   mNotificationGroup.disconnect();
   mCrewEventNotifier.disconnect();
   mShipEventNotifier.disconnect();
@@ -350,7 +359,11 @@ void GameManager::onGameReady() {
     }
   }
   mWorld->showStartGuide();
-  if (mPopupManager) mPopupManager->connectToWorld(PopupManager::WorldLinks{mWorld->popups(), nullptr, nullptr});
+  if (mPopupManager) mPopupManager->connectToWorld(popupLinks());
+  // The options screen of the pause menu switches the world's tutorials too.
+  if (auto* options = UISync::mRegistry.get<OptionsUISync>(UISyncType::Options))
+    if (FarlaneBase::GameWorld* world = mWorld->gameWorld()) options->setRunningGame(&world->mTipQueue.mEnabled);
+  for (const std::string& link : missingLinks()) hkvLog::Error("The running game left the link %s empty", link.c_str());
   mStateMachine.clearState(GameState::LoadingScreen);
   mLoadPhase = 7;
   if (SystemManager* system = SystemManager::Find()) system->setLoadingScreenVisibility(false);
@@ -365,6 +378,13 @@ void GameManager::createUISyncs() {
   mTimeLinks.engineTimer = Vision::GetTimer();
   mTimeLinks.realtimeTimer = mRealtimeTimer;
   mTimeLinks.gameMovie = mMovie.get();
+  if (FarlaneBase::GameWorld* world = mWorld ? mWorld->gameWorld() : nullptr) {
+    FarlaneBase::SpaceShip& ship = world->mPlayerShip;
+    mTimeLinks.movementStateSignal = &ship.mMovementStateSignal;
+    mTimeLinks.movementState = decltype(mTimeLinks.movementState)::bind<&FarlaneBase::SpaceShip::getMovementState>(&ship);
+    mTimeLinks.trajectory = decltype(mTimeLinks.trajectory)::bind<&GameManager::playerTrajectory>(this);
+    mTimeLinks.trajectorySignal = &world->mPlayer.mTrajectoryChangedSignal;
+  }
   UISyncGameLinks& links = UISync::mRegistry.game;
   links.states = &mStateMachine;
   links.statesChangedSignal = &mStatesChangedSignal;
@@ -473,6 +493,38 @@ void GameManager::returnToMainMenu() {
 void GameManager::setFightCameraZoom(float zoom) {
   if (auto* camera = dynamic_cast<GameStateCamera*>(mPresentation.camera.get()))
     camera->record(GameStateCamera::FightViewId).mZoom = zoom;
+}
+
+FarlaneBase::Trajectory* GameManager::playerTrajectory() {
+  FarlaneBase::GameWorld* world = isWorldAvailable() ? mWorld->gameWorld() : nullptr;
+  return world ? &world->mPlayerShip.getTrajectory() : nullptr;
+}
+
+PopupManager::WorldLinks GameManager::popupLinks() const {
+  PopupManager::WorldLinks links{mWorld ? mWorld->popups() : nullptr, nullptr, nullptr};
+  if (FarlaneBase::GameWorld* world = mWorld ? mWorld->gameWorld() : nullptr) {
+    links.tooltipRequests = &world->mDescriptionSource.mRequestSignal;
+    links.tooltipSetting = &world->mDescriptionSource.mTooltipSetting;
+  }
+  return links;
+}
+
+std::vector<std::string> GameManager::missingLinks() const {
+  QuillBase::MissingLinks missing;
+  // A build without the presentation leaves the scene's links empty on purpose.
+  missing.withScene = mPresentation.playerShip != nullptr;
+  missing.withSystem = SystemManager::Find() != nullptr;
+  UISync::mRegistry.game.requireLinks(missing);
+  mTimeLinks.requireLinks(missing);
+  mEconomyLinks.requireLinks(missing);
+  mFightLinks.requireLinks(missing);
+  mSolarSystemLinks.requireLinks(missing);
+  mCrewLinks.requireLinks(missing);
+  mShipScreenLinks.requireLinks(missing);
+  popupLinks().requireLinks(missing);
+  missing.require("PopupManager", "mPauseGameHook", mPopupManager && mPopupManager->mPauseGameHook);
+  missing.require("PopupManager", "mResumeGameHook", mPopupManager && mPopupManager->mResumeGameHook);
+  return missing.names;
 }
 
 void GameManager::destroyUISyncs() {
@@ -674,6 +726,7 @@ void GameManager::writeSaveSlot(const std::uint8_t* bytes, std::size_t size) {
 }
 
 void GameManager::shutdown() {
+  if (auto* options = UISync::mRegistry.get<OptionsUISync>(UISyncType::Options)) options->setRunningGame(nullptr);
   destroyUISyncs();
   mPresentation.travellerMarkers.reset();
   mPresentation.solarMap.reset();

@@ -39,6 +39,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Quill::Farlane {
 
@@ -119,6 +120,7 @@ public:
   QuillBase::GameStateMachine& getStateMachine() { return mStateMachine; }
   GameNotificationGroup& getNotificationGroup() { return mNotificationGroup; }
   GamePresentation& getPresentation() { return mPresentation; }
+  PopupManager& getPopupManager() { return *mPopupManager; }
   AsyncPrefabLoader& getPrefabLoader() { return mPrefabLoader; }
   int getLoadPhase() const { return mLoadPhase; }
   int getReadyFlags() const { return mReadyFlags; }
@@ -131,6 +133,9 @@ public:
   const SolarSystemGenerationTask& getGenerationTask() const { return mGenerationTask; }
   // Writes the world report into the file; false when there is no world or no file.
   bool writeWorldReport(const char* fileName);
+  // The required links of the game's screens and popups that are empty ("Owner.link"); logged
+  // as errors when the game becomes ready.
+  std::vector<std::string> missingLinks() const;
 
   QuillBase::Signal<void (*)(void)> mStatesChangedSignal;
 
@@ -153,6 +158,9 @@ private:
   // The navigation screen's started flight, drawn on the player ship.
   void showPlayerTrajectory(const FarlaneBase::Trajectory* trajectory, bool highlighted);
   void syncWorldClock();
+  // The player ship's current trajectory, for the time bar; null without a world.
+  FarlaneBase::Trajectory* playerTrajectory();
+  PopupManager::WorldLinks popupLinks() const;
   void showTimeSpeed();
   bool isGenerating() const;
   void updateTravel();

@@ -10,10 +10,15 @@
 #include "control/SystemManager.h"
 
 #include "simulation/crew/CrewMember.h"
+#include "simulation/planets/EconomySimulation.h"
 #include "simulation/planets/Planet.h"
+#include "simulation/planets/PlanetTrait.h"
+#include "simulation/planets/TradingStation.h"
 #include "simulation/ships/Trajectory.h"
 
 #include "Platform/engine/Log.h"
+
+#include <sstream>
 
 namespace Quill::Farlane {
 
@@ -218,8 +223,59 @@ FarlaneBase::TimeKeeper* GameWorldSession::clock() { return &mWorld->mClock; }
 FarlaneBase::PopupQueue* GameWorldSession::popups() { return &mWorld->mPopupQueue; }
 
 void GameWorldSession::gatherReport(WorldReport& report) const {
-  report.gameTime = mWorld->getGameTime();
+  // A trait whose production has not succeeded for this long has its requirements unmet.
+  constexpr double UnmetDays = 10.0;
+  QuillBase::LocaDatabase* loca = UISync::mRegistry.locaDatabase;
+  auto text = [loca](std::int32_t id) { return std::string(loca ? loca->getLocalizedString(id) : ""); };
+  const FarlaneBase::EconomyTables& tables = mWorld->mEconomyTables;
+  const double now = mWorld->getGameTime();
+  report.gameTime = now;
   for (int ring = 0; ring < 3; ++ring) report.ringPlanets[ring] = mWorld->mActiveSolarSystem.mRingPlanetCounts[ring];
+
+  std::vector<WorldReport::Trait> traits(FarlaneBase::kPlanetTraitCount);
+  report.goods.assign(FarlaneBase::kGoodCount, {});
+  for (std::size_t g = 0; g < report.goods.size(); ++g)
+    report.goods[g].name = text(tables.good(static_cast<std::int32_t>(g)).nameTextId);
+  // The system's planets, the sun being the first body.
+  const FarlaneBase::ActiveSolarSystem& system = mWorld->mActiveSolarSystem;
+  for (std::size_t n = 0; n < system.getPlanetCount(); ++n) {
+    FarlaneBase::PlanetaryObject* planet = system.getPlanet(n);
+    if (!planet) continue;
+    std::ostringstream block;
+    planet->info(block, tables, loca, now);
+    report.planetBlocks.push_back(block.str());
+    for (std::size_t t = 0; t < planet->getTraitCount(); ++t) {
+      const FarlaneBase::PlanetTrait* trait = planet->getTrait(t);
+      if (!trait || trait->traitIndex < 0 || trait->traitIndex >= FarlaneBase::kPlanetTraitCount) continue;
+      WorldReport::Trait& entry = traits[static_cast<std::size_t>(trait->traitIndex)];
+      entry.name = text(trait->nameTextId);
+      ++entry.count;
+      if (now - trait->lastProductionTime > UnmetDays) ++entry.older;
+    }
+    const FarlaneBase::TradingStation* station = planet->tradingStation();
+    if (!station) continue;
+    for (std::int32_t g = 0; g < station->entryCount() && g < FarlaneBase::kGoodCount; ++g) {
+      const FarlaneBase::MarketEntry& market = station->entry(g);
+      WorldReport::Good& good = report.goods[static_cast<std::size_t>(g)];
+      good.stock += market.stock;
+      if (market.stockType == FarlaneBase::StockType::Producer) ++good.produced;
+      else if (market.stockType == FarlaneBase::StockType::Consumer) ++good.consumed;
+      else if (market.stockType == FarlaneBase::StockType::Illegal) ++good.ignored;
+    }
+  }
+  for (WorldReport::Trait& trait : traits)
+    if (trait.count > 0) report.traits.push_back(std::move(trait));
+  for (std::size_t slot = 0; slot < FarlaneBase::EconomySimulation::TraderCount; ++slot) {
+    const FarlaneBase::Trader& trader = mWorld->mEconomy.trader(slot);
+    WorldReport::Trader entry;
+    entry.active = trader.state() != FarlaneBase::Trader::State::Inactive;
+    if (entry.active) {
+      std::ostringstream block;
+      trader.describe(block);
+      entry.block = block.str();
+    }
+    report.traders.push_back(std::move(entry));
+  }
 }
 
 // ---- the factory ----

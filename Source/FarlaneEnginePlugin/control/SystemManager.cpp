@@ -98,6 +98,7 @@ SystemManager::SystemManager() {
 
   mOptions.attachSoundManager(&mSoundManager);
   mOptions.attachLocaDatabase(UISync::mRegistry.locaDatabase);
+  mOptions.attachInputManager(&mInputManager);
 
   mInterfaceCallCallback.bind<&SystemManager::onInterfaceCall>(this);
   mResolutionCallback.bind<&SystemManager::onResolutionChanged>(this);
@@ -117,6 +118,7 @@ SystemManager::~SystemManager() {
   // ended with the game objects before this point.
   if (mCurlInitialized) curl_global_cleanup();
   mOptions.attachLocaDatabase(nullptr);
+  mOptions.attachInputManager(nullptr);
   FarlaneBase::setQuoteTextLookup({});
   UISync::DestroyUISync(UISyncType::LocaDatabase);
   PlayerProfileImpl::DestroyPlayerProfile();

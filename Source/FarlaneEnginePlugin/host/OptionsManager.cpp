@@ -7,6 +7,7 @@
 #include "framework/LocaDatabase.h"
 #include "framework/QuillLog.h"
 #include "framework/RecordFile.h"
+#include "host/InputManager.h"
 #include "host/SoundManager.h"
 
 #include "Platform/engine/Renderer.h"
@@ -270,6 +271,7 @@ void OptionsManager::setHardwareCursor(bool value) {
   else
     while (ShowCursor(0) >= 0) {
     }
+  if (mInputManager) mInputManager->setCursorDrawing(!value);
   mHardwareCursor = value;
 }
 

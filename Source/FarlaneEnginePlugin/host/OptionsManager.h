@@ -19,6 +19,7 @@ class LocaDatabase;
 
 namespace Quill::Farlane {
 
+class InputManager;
 class SoundManager;
 
 class OptionsManager {
@@ -43,6 +44,8 @@ public:
   void attachSoundManager(SoundManager* soundManager);
   // Where applyLanguage switches the texts and save reads the current language.
   void attachLocaDatabase(QuillBase::LocaDatabase* database) { mLocaDatabase = database; }
+  // The input manager draws the game's cursor while the hardware cursor is off.
+  void attachInputManager(InputManager* input) { mInputManager = input; }
 
   // Reads "options" of the folder and applies it; a missing or damaged file changes nothing.
   // False when nothing was applied.
@@ -99,6 +102,7 @@ private:
   void enumerateVideoModes();
 
   QuillBase::LocaDatabase* mLocaDatabase = nullptr;
+  InputManager* mInputManager = nullptr;
 };
 
 }  // namespace Quill::Farlane

@@ -9,6 +9,7 @@
 #include "framework/FrameworkTextIds.h"
 #include "framework/LocaDatabase.h"
 #include "framework/QuillLog.h"
+#include "simulation/world/ProfileHooks.h"
 
 #include <cstdio>
 #include <ctime>
@@ -130,7 +131,7 @@ void OptionsUISync::onMovieCall(VOnExternalInterfaceCall& call) {
 
 void OptionsUISync::onPopupButton(int button) {
   if (mPopupKind == PopupKind::ResetTutorials && button == 0) {
-    mResetTutorialsHook();
+    FarlaneBase::ProfileHooks::ResetTutorialsCallback();
     if (mMode != Mode::Closed) open(static_cast<Mode::Enum>(mMode));
   }
   if (!isGameRunning()) invokeMovie("_root.guiManager.setPopupVisibility", false, false);
@@ -371,7 +372,8 @@ VScaleformValue OptionsUISync::possibleSetting(int index) {
     case Setting::Tutorials:
       label = LocalizedText(Text::Tutorials);
       offOn();
-      resetButton = mAnyTutorialShownHook();
+      // The player profile answers; without one no tutorial was shown.
+      resetButton = FarlaneBase::ProfileHooks::AnyTutorialShownCallback();
       break;
     case Setting::Language: {
       label = LocalizedText(Text::Language);

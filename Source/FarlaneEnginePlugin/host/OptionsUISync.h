@@ -62,10 +62,6 @@ public:
   void setRunningGame(bool* worldTutorialsEnabled);
   bool isGameRunning() const { return mWorldTutorialsEnabled != nullptr; }
 
-  // The player profile's answers: whether any tutorial was shown, and forgetting them all.
-  QuillBase::Delegate<bool (*)(void)> mAnyTutorialShownHook;
-  QuillBase::Delegate<void (*)(void)> mResetTutorialsHook;
-
   void onMovieCall(VOnExternalInterfaceCall& call);
 
   void open(Mode::Enum variant);

@@ -10,6 +10,7 @@
 #include "Platform/movie/Scaleform.h"
 
 #include "framework/GameState.h"
+#include "framework/MissingLinks.h"
 #include "framework/Signal.h"
 
 #include <array>
@@ -89,6 +90,21 @@ struct UISyncGameLinks {
   const PlayerShipUISyncLinks* playerShip = nullptr;
   // The job market's applicant portraits (null: none are shown).
   PortraitBuilder* portraits = nullptr;
+
+  // The portraits may be absent in a build without the presentation; the rest a running game binds.
+  void requireLinks(QuillBase::MissingLinks& missing) const {
+    missing.require("UISyncGameLinks", "states", states);
+    missing.require("UISyncGameLinks", "statesChangedSignal", statesChangedSignal);
+    missing.require("UISyncGameLinks", "gameTime", gameTime);
+    missing.require("UISyncGameLinks", "economy", economy);
+    missing.require("UISyncGameLinks", "world", world);
+    missing.require("UISyncGameLinks", "playerPages", playerPages);
+    missing.require("UISyncGameLinks", "spaceFight", spaceFight);
+    missing.require("UISyncGameLinks", "solarSystem", solarSystem);
+    missing.require("UISyncGameLinks", "crew", crew);
+    missing.require("UISyncGameLinks", "playerShip", playerShip);
+    if (missing.withScene) missing.require("UISyncGameLinks", "portraits", portraits);
+  }
 };
 
 // Slots 0..11 hold the synchronisers by type, slot 12 the localisation database. The registry

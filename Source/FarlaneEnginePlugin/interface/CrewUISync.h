@@ -6,6 +6,7 @@
 #include "host/UISync.h"
 
 #include "framework/GameState.h"
+#include "framework/MissingLinks.h"
 #include "framework/Signal.h"
 #include "simulation/world/TooltipRegistry.h"
 
@@ -46,6 +47,18 @@ struct CrewUISyncLinks {
   // The game manager's pause without the pause menu, and its resume.
   QuillBase::Delegate<void (*)(bool)> pauseGame;
   QuillBase::Delegate<void (*)()> resumeGame;
+
+  // The scene's links (kit, figures, ship, camera) may be absent in a build without the
+  // presentation; a running game binds them all.
+  void requireLinks(QuillBase::MissingLinks& missing) const {
+    missing.require("CrewUISyncLinks", "pauseGame", pauseGame);
+    missing.require("CrewUISyncLinks", "resumeGame", resumeGame);
+    if (!missing.withScene) return;
+    missing.require("CrewUISyncLinks", "kit", kit);
+    missing.require("CrewUISyncLinks", "figures", figures);
+    missing.require("CrewUISyncLinks", "ship", ship);
+    missing.require("CrewUISyncLinks", "camera", camera);
+  }
 };
 
 class CrewUISync : public UISync {

@@ -6,6 +6,7 @@
 
 #include "interface/ScreenUISync.h"
 
+#include "framework/MissingLinks.h"
 #include "framework/Signal.h"
 #include "simulation/planets/EconomyTables.h"
 
@@ -29,6 +30,15 @@ struct EconomyUISyncLinks {
   QuillBase::Signal<void (*)(double)>* daySignal = nullptr;  // the clock's day signal
   // The achievement tracker's event with a value.
   QuillBase::Delegate<void (*)(std::int32_t, std::int32_t)> achievementEventWithValue;
+
+  // All of them.
+  void requireLinks(QuillBase::MissingLinks& missing) const {
+    missing.require("EconomyUISyncLinks", "player", player);
+    missing.require("EconomyUISyncLinks", "orbitedStation", orbitedStation);
+    missing.require("EconomyUISyncLinks", "goods", !goods.empty());
+    missing.require("EconomyUISyncLinks", "daySignal", daySignal);
+    missing.require("EconomyUISyncLinks", "achievementEventWithValue", achievementEventWithValue);
+  }
 };
 
 class EconomyUISync : public ScreenUISync {

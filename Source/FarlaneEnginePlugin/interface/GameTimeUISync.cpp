@@ -49,6 +49,7 @@ GameTimeUISync::GameTimeUISync(VScaleformMovieInstance* movie, QuillBase::GameSt
   if (mLinks.movementStateSignal) mLinks.movementStateSignal->connect(mMovementStateCallback);
   if (mLinks.trajectorySignal) mLinks.trajectorySignal->connect(mTrajectoryCallback);
   Game::ScaleformSignal.connect(mMovieCallback);
+  if (mMovie) mEtaText = mMovie->GetVariableBinding(EtaTextPath);
 
   const std::int32_t state = mLinks.movementState ? mLinks.movementState() : 0;
   onMovementStateChanged(state, mLinks.trajectory ? mLinks.trajectory() : nullptr);
@@ -98,7 +99,8 @@ void GameTimeUISync::showTime(bool immediate, double time) {
     const float remaining = static_cast<float>(mEtaTarget - time);
     char text[32] = "0";
     if (remaining >= 0.0f) std::snprintf(text, sizeof text, "%.2f", static_cast<double>(remaining));
-    mMovie->SetVariable(EtaTextPath, VScaleformValue(text));
+    mEtaText.InternalGetValue() = VScaleformValue(text);
+    mEtaText.UpdateActionScript();
   }
 }
 

@@ -5,6 +5,7 @@
 #include "host/UISync.h"
 
 #include "framework/GameState.h"
+#include "framework/MissingLinks.h"
 #include "framework/Signal.h"
 
 #include <cstdint>
@@ -46,6 +47,18 @@ struct GameTimeUISyncLinks {
   VDefaultTimer* engineTimer = nullptr;    // the engine's game timer
   VDefaultTimer* realtimeTimer = nullptr;  // the game's real-time timer
   VScaleformMovieInstance* gameMovie = nullptr;  // the game's interface movie; may be null
+
+  // Everything but the movie.
+  void requireLinks(QuillBase::MissingLinks& missing) const {
+    missing.require("GameTimeUISyncLinks", "clock", clock);
+    missing.require("GameTimeUISyncLinks", "movementStateSignal", movementStateSignal);
+    missing.require("GameTimeUISyncLinks", "movementState", movementState);
+    missing.require("GameTimeUISyncLinks", "trajectory", trajectory);
+    missing.require("GameTimeUISyncLinks", "trajectorySignal", trajectorySignal);
+    missing.require("GameTimeUISyncLinks", "speed", speed);
+    missing.require("GameTimeUISyncLinks", "engineTimer", engineTimer);
+    missing.require("GameTimeUISyncLinks", "realtimeTimer", realtimeTimer);
+  }
 };
 
 class GameTimeUISync : public UISync, public QuillBase::GameStateHolder {
@@ -93,6 +106,8 @@ private:
   bool mEtaShown = false;
   std::int32_t mEtaKind = 0;
   double mEtaTarget = NoEtaTarget;
+  // The arrival bar's text field, kept for the write every frame.
+  VScaleformVariable mEtaText;
   // Hides the arrival bar while the clipboard covers it.
   QuillBase::GameStateCallbackHelper mClipboardWatch;
 

@@ -11,6 +11,7 @@
 
 #include "framework/GameState.h"
 #include "framework/NoneValue.h"
+#include "framework/MissingLinks.h"
 #include "framework/Signal.h"
 #include "simulation/crew/AnimationSet.h"
 
@@ -62,6 +63,21 @@ struct PlayerShipUISyncLinks {
   QuillBase::Delegate<void (*)()> resumeGame;
   // The station's customs officer figure; null while the station shows none.
   QuillBase::Delegate<VisObject3D_cl* (*)()> customsOfficer;
+
+  // The scene's links (ship, kit, figures, customs officer) may be absent in a build without the
+  // presentation; a running game binds them all.
+  void requireLinks(QuillBase::MissingLinks& missing) const {
+    missing.require("PlayerShipUISyncLinks", "world", world);
+    missing.require("PlayerShipUISyncLinks", "states", states);
+    if (missing.withSystem) missing.require("PlayerShipUISyncLinks", "input", input);
+    missing.require("PlayerShipUISyncLinks", "pauseGame", pauseGame);
+    missing.require("PlayerShipUISyncLinks", "resumeGame", resumeGame);
+    if (!missing.withScene) return;
+    missing.require("PlayerShipUISyncLinks", "shipScene", shipScene);
+    missing.require("PlayerShipUISyncLinks", "kit", kit);
+    missing.require("PlayerShipUISyncLinks", "crewFigures", crewFigures);
+    missing.require("PlayerShipUISyncLinks", "customsOfficer", customsOfficer);
+  }
 };
 
 class PlayerShipUISync : public UISync, public QuillBase::GameStateHolder {

@@ -20,12 +20,14 @@ PopupManager::PopupManager(VScaleformMovieInstance* movie, const QuillBase::Game
   mPopupShownCallback.bind<&PopupManager::showPopup>(this);
   mNotificationCallback.bind<&PopupManager::addNotification>(this);
   Game::ScaleformSignal.connect(mMovieCallback);
+  mPictureSlot.image.loadImageResource(PictureSlot::Movie, PictureSlot::Image);
 }
 
 PopupManager::~PopupManager() {
   mMovieCallback.disconnectAll();
   mPopupShownCallback.disconnectAll();
   mNotificationCallback.disconnectAll();
+  mPictureSlot.image.release();
 }
 
 void PopupManager::connectToWorld(const WorldLinks& world) {
@@ -104,6 +106,7 @@ bool PopupManager::showPicture(const std::string& name) {
   VTextureObjectPtr texture(Vision::TextureManager.Load2DTexture(path));
   if (!texture) return false;
   mPictureSlot.texture = texture;
+  mPictureSlot.image.assignTexture(texture.get(), mMovie);
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include "host/UISync.h"
 
 #include "framework/GameState.h"
+#include "framework/MissingLinks.h"
 #include "framework/Signal.h"
 #include "simulation/world/PopupQueue.h"
 #include "simulation/world/TooltipRegistry.h"
@@ -31,7 +32,8 @@ public:
   struct PictureSlot {
     static constexpr const char* Movie = "scaleform/popup.swf";
     static constexpr const char* Image = "popup_picture";
-    VTextureObjectPtr texture;  // what the slot shows; empty until a popup brought a picture
+    VScaleformImageResource image;  // loaded with the manager
+    VTextureObjectPtr texture;      // what the slot shows; empty until a popup brought a picture
   };
 
   // What of the world the manager uses once the game is ready.
@@ -39,6 +41,13 @@ public:
     FarlaneBase::PopupQueue* popups = nullptr;
     FarlaneBase::TooltipRequestSignal* tooltipRequests = nullptr;
     const std::uint32_t* tooltipSetting = nullptr;  // the clipboard tooltip setting
+
+    // All of them.
+    void requireLinks(QuillBase::MissingLinks& missing) const {
+      missing.require("PopupManager::WorldLinks", "popups", popups);
+      missing.require("PopupManager::WorldLinks", "tooltipRequests", tooltipRequests);
+      missing.require("PopupManager::WorldLinks", "tooltipSetting", tooltipSetting);
+    }
   };
 
   // `movie` is the game's interface movie (null: nothing is shown), `states` the game states

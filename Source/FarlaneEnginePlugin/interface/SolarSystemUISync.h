@@ -14,6 +14,7 @@
 
 #include "framework/GameState.h"
 #include "framework/NoneValue.h"
+#include "framework/MissingLinks.h"
 #include "framework/Signal.h"
 #include "simulation/ships/Trajectory.h"
 #include "simulation/world/SolarSystemCoordinate.h"
@@ -71,7 +72,7 @@ struct NavigationPicks {
   QuillBase::Delegate<void (*)(SolarTravellerMarker*, bool)> setMarkerHovered;
 };
 
-// What the navigation screen is made with in a running game; every pointer may be null.
+// What the navigation screen is made with in a running game (requireLinks names what must be bound).
 struct SolarSystemUISyncLinks {
   using GalaxySelectionSignal =
       QuillBase::Signal<void (*)(std::int32_t, std::int32_t, std::int32_t, const FarlaneBase::SolarSystemRecord*)>;
@@ -91,6 +92,25 @@ struct SolarSystemUISyncLinks {
   QuillBase::Delegate<void (*)(const FarlaneBase::Trajectory*, bool)> showTrajectory;
   // The solar map drops the bands of researched rings when a system is shown.
   QuillBase::Delegate<void (*)()> removeResearchedRingBands;
+
+  // The scene's links (picks, galaxy map, camera, trajectory, ring bands) may be absent in a
+  // build without the presentation; a running game binds them all.
+  void requireLinks(QuillBase::MissingLinks& missing) const {
+    missing.require("SolarSystemUISyncLinks", "world", world);
+    missing.require("SolarSystemUISyncLinks", "states", states);
+    if (missing.withSystem) missing.require("SolarSystemUISyncLinks", "input", input);
+    missing.require("SolarSystemUISyncLinks", "departToSolarSystem", departToSolarSystem);
+    if (!missing.withScene) return;
+    missing.require("SolarSystemUISyncLinks", "picks.planetOf", picks.planetOf);
+    missing.require("SolarSystemUISyncLinks", "picks.travellerOf", picks.travellerOf);
+    missing.require("SolarSystemUISyncLinks", "picks.markerOf", picks.markerOf);
+    missing.require("SolarSystemUISyncLinks", "picks.setMarkerHovered", picks.setMarkerHovered);
+    missing.require("SolarSystemUISyncLinks", "galaxySystemSelected", galaxySystemSelected);
+    missing.require("SolarSystemUISyncLinks", "cameraPresetTransition", cameraPresetTransition);
+    missing.require("SolarSystemUISyncLinks", "cameraZoomChanged", cameraZoomChanged);
+    missing.require("SolarSystemUISyncLinks", "showTrajectory", showTrajectory);
+    missing.require("SolarSystemUISyncLinks", "removeResearchedRingBands", removeResearchedRingBands);
+  }
 };
 
 // The four kept movie variables of one planet label.

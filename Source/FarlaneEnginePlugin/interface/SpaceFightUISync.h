@@ -8,6 +8,7 @@
 #include "host/IntercomSounds.h"
 
 #include "framework/GameState.h"
+#include "framework/MissingLinks.h"
 #include "framework/Signal.h"
 #include "simulation/spacefight/LootRecord.h"
 #include "simulation/spacefight/SpaceFightDiplomacy.h"
@@ -43,6 +44,14 @@ struct SpaceFightUISyncLinks {
   QuillBase::Delegate<void (*)(float)> setFightZoom;
   // The intercom's rings and the music's pause; null plays nothing.
   IntercomSounds* sounds = nullptr;
+
+  // The scene's, the zoom's and the sounds' links may be absent.
+  void requireLinks(QuillBase::MissingLinks& missing) const {
+    missing.require("SpaceFightUISyncLinks", "world", world);
+    missing.require("SpaceFightUISyncLinks", "pauseGame", pauseGame);
+    missing.require("SpaceFightUISyncLinks", "resumeGame", resumeGame);
+    missing.require("SpaceFightUISyncLinks", "returnToMainMenu", returnToMainMenu);
+  }
 };
 
 class SpaceFightUISync : public UISync, public QuillBase::GameStateHolder {

@@ -446,6 +446,18 @@ void CloudSaveSync::update(float dt) {
 
 // ---- profile merge ----
 
+void CloudSaveSync::resetShownTutorials() {
+  if (!client().GetAuthenticated()) return;
+  GameSparks::Api::Requests::LogEventRequest request(client());
+  request.SetEventKey("TUT_RESET_SHOWN");
+  request.Send([](GS&, const GSResponse& response) {
+    if (const std::optional<GameSparks::Core::GSData> errors = response.GetErrors())
+      print(("TUT_RESET_SHOWN Error: " + errors->GetJSON()).c_str());
+    else
+      print("TUT_RESET_SHOWN Success");
+  });
+}
+
 void CloudSaveSync::syncProfile(int stage) {
   if (!client().GetAuthenticated()) return;
   if (stage == 0) {

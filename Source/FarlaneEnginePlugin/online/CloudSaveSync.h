@@ -38,6 +38,7 @@ public:
   void update(float dt) override;
   void onUploadComplete(const std::string& uploadId) override;
   bool reservesSlot(int slot) const override;
+  void resetShownTutorials() override;
 
   // Asks for the backend's slot records; the comparison follows their arrival.
   void requestAllSaveData();

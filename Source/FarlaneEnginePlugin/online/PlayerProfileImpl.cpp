@@ -451,6 +451,7 @@ bool PlayerProfileImpl::anyTutorialShown() const {
 
 void PlayerProfileImpl::resetTutorials() {
   std::fill(std::begin(mTutorialShown), std::end(mTutorialShown), 0);
+  if (mBackendSync) mBackendSync->resetShownTutorials();
   saveProfile();
 }
 

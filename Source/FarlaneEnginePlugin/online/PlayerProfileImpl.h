@@ -163,6 +163,8 @@ public:
     virtual void onUploadComplete(const std::string&) {}
     // A slot the running synchronisation will still delete in the cloud or has yet to decide.
     virtual bool reservesSlot(int) const { return false; }
+    // The player forgot the shown tutorials: the backend forgets them too (when logged in).
+    virtual void resetShownTutorials() {}
     virtual ~BackendSync() = default;
   };
   void setBackendSync(BackendSync* sync) { mBackendSync = sync; }

@@ -69,6 +69,7 @@ void makeCrewPresentation(GameSession& world, GamePresentation& presentation, co
   InputManager* input = services.input;
   auto camera = std::make_unique<GameStateCamera>(*services.states, input ? &input->mZoomSignal : nullptr,
                                                   input ? &input->mDragSignal : nullptr, &Game::UpdateSceneEndSignal);
+  if (input) camera->readTriggers(&input->getInputMap());
   presentation.crewFigures = std::make_unique<CrewPresentation>(world, *services.loader, camera.get());
   // The camera joins the zoom input first: the ambience reads the zoom the step has made.
   presentation.atmosphere = std::make_unique<AtmoSounds>(*services.states,

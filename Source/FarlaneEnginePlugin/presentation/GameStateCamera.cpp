@@ -287,6 +287,15 @@ void GameStateCamera::takeSnapshot() {
 }
 
 void GameStateCamera::update(float dt) {
+  if (mTriggers) {
+    InputEvent pan;
+    pan.dx = (mTriggers->GetTrigger(2) - mTriggers->GetTrigger(1)) * TriggerPanPixels * dt;
+    pan.dy = (mTriggers->GetTrigger(4) - mTriggers->GetTrigger(3)) * TriggerPanPixels * dt;
+    pan.frameTime = dt;
+    if (pan.dx != 0.0f || pan.dy != 0.0f) onDrag(&pan);
+    const float zoom = (mTriggers->GetTrigger(5) - mTriggers->GetTrigger(6)) * TriggerZoomSpeed * dt;
+    if (zoom != 0.0f) onZoom(zoom, 0.0f, 0.0f);
+  }
   if (mOrbit.mEnabled) mOrbit.update(dt);
   if (mProgress != 1.0f) {
     if (mProgress > BlendBrakePoint)

@@ -17,6 +17,8 @@
 #include <array>
 #include <cstdint>
 
+class VInputMap;
+
 namespace Quill::Farlane {
 
 struct InputEvent;
@@ -108,6 +110,12 @@ public:
   void update(float dt);
   void onZoom(float step, float x, float y);
   void onDrag(InputEvent* event);
+  // The input map whose triggers 1-4 pan (left, right, up, down) and 5-6 zoom (in, out) every
+  // frame, as keys or a pad's stick would; null: none.
+  void readTriggers(const VInputMap* triggers) { mTriggers = triggers; }
+  // Pan per second at full trigger, in the drag's pixels; zoom per second.
+  static constexpr float TriggerPanPixels = 400.0f;
+  static constexpr float TriggerZoomSpeed = 0.5f;
 
   // ---- anchors ----
   void connectShipModel(ModelSignal& modelLoaded);
@@ -171,6 +179,7 @@ private:
   QuillBase::Callback<void (*)(float)> mUpdateCallback{UpdatePriority};
   QuillBase::Callback<void (*)(VisBaseEntity_cl*)> mShipModelCallback{0};
   HeroOrbitController mOrbit;
+  const VInputMap* mTriggers = nullptr;
   CameraAnchorSource* mAnchorSource = nullptr;
 };
 

@@ -4,6 +4,7 @@
 
 #include "host/Game.h"
 #include "control/GameManager.h"
+#include "host/InputManager.h"
 #include "host/OptionsUISync.h"
 #include "host/UISync.h"
 #include "host/VisionSignals.h"
@@ -374,6 +375,27 @@ TEST_F(SystemManagerTest, ShutDownUnloadsTheInterfaceBeforeTheLibrariesAndTheTex
   VOnExternalInterfaceCall call(nullptr, "PauseMainButtonPressed", &two, 1);
   Game::ScaleformSignal.emit(call);
   EXPECT_TRUE(Game::UpdateSceneEndOneTimeSignal.empty());
+}
+
+// The options' software cursor is the input manager's drawn one, from the options file on.
+TEST_F(SystemManagerTest, TheSoftwareCursorIsDrawnWhileTheHardwareCursorIsOff) {
+  auto cursorDrawn = [] {
+    VisionRunFrame();
+    for (const VOverlayQuad& quad : Vision::Renderer2D.GetLastFrameQuads())
+      if (quad.texture == InputManager::CursorTexturePath) return true;
+    return false;
+  };
+  SystemManager& manager = create("en");
+  EXPECT_FALSE(cursorDrawn());
+  manager.getOptions().setHardwareCursor(false);
+  EXPECT_TRUE(cursorDrawn());
+  manager.getOptions().save(manager.getStorageFolder());
+  manager.getOptions().setHardwareCursor(true);
+  EXPECT_FALSE(cursorDrawn());
+
+  SystemManager::DestroySystemManager();
+  create("en");
+  EXPECT_TRUE(cursorDrawn()) << "the options file turns it on at start";
 }
 
 TEST_F(SystemManagerTest, AMenuStartShowsTheLoadingScreenAndStartsTheGame) {

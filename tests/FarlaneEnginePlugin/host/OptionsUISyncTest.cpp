@@ -1,9 +1,11 @@
-// The options screen: what it sends the movie, and what the movie's calls change.
+// The options screen: what it sends the movie, and what the movie's calls change. The pause menu's
+// variant of a running game is tested in the running game (OptionsInTheRunningGameTest.cpp).
 #include "host/OptionsUISync.h"
 
 #include "host/OptionsManager.h"
 #include "host/SoundManager.h"
 #include "host/VisionSignals.h"
+#include "online/PlayerProfileImpl.h"
 
 #include "framework/FrameworkTextIds.h"
 #include "framework/LocaDatabase.h"
@@ -12,6 +14,7 @@
 #include "support/TestHome.h"
 
 #include "Platform/sound/Fmod.h"
+#include "Platform/storefront/Storefront.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -35,11 +38,18 @@ std::vector<char> ShippedLocadb() {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-struct ProfileProbe {
-  bool anyShown = false;
-  int resets = 0;
-  bool anyTutorialShown() { return anyShown; }
-  void resetTutorials() { ++resets; }
+// The player profile the screen asks about shown tutorials and has forget them.
+struct Profile {
+  Profile() {
+    SteamAPI_Init();
+    PlayerProfileImpl::CreatePlayerProfile();
+  }
+  ~Profile() {
+    PlayerProfileImpl::DestroyPlayerProfile();
+    SteamAPI_Shutdown();
+  }
+  void showTutorial() { PlayerProfileImpl::Get()->setTutorialShown(3); }
+  bool anyShown() const { return PlayerProfileImpl::Get()->anyTutorialShown(); }
 };
 
 class OptionsScreen : public ::testing::Test {
@@ -57,9 +67,6 @@ protected:
     screen = UISync::mRegistry.get<OptionsUISync>(UISyncType::Options);
     ASSERT_NE(screen, nullptr);
     screen->attachOptions(options.get(), home.path());
-    screen->mAnyTutorialShownHook =
-        decltype(screen->mAnyTutorialShownHook)::bind<&ProfileProbe::anyTutorialShown>(&profile);
-    screen->mResetTutorialsHook = decltype(screen->mResetTutorialsHook)::bind<&ProfileProbe::resetTutorials>(&profile);
   }
   void TearDown() override {
     UISync::DestroyUISync(UISyncType::Options);
@@ -105,11 +112,11 @@ protected:
   VScaleformMovieInstancePtr movie{new VScaleformMovieInstance("scaleform/GUIManager.gfx", 1280, 720)};
   std::unique_ptr<OptionsManager> options;
   OptionsUISync* screen = nullptr;
-  ProfileProbe profile;
+  Profile profile;
 };
 
 TEST_F(OptionsScreen, OpeningFromTheMainMenuSendsLabelsAllFourteenSettingsAndTheirValues) {
-  profile.anyShown = true;
+  profile.showTutorial();
   call("MainMenuButtonPressed", {VScaleformValue(2)});
   EXPECT_EQ(screen->getMode(), OptionsUISync::Mode::MainMenu);
   EXPECT_TRUE(screen->isOpen());
@@ -168,47 +175,6 @@ TEST_F(OptionsScreen, MainMenuButtonOpensOnlyForItsOwnValueAndOnlyOnce) {
   // Without a profile hook, or when nothing was shown, there is no reset button.
   const VScaleformValue possible = lastCall("_root.guiManager.setOptions_possibleSettings")->args.at(0);
   EXPECT_EQ(possible.GetArrayElement(12).GetArraySize(), 4u);
-}
-
-TEST_F(OptionsScreen, PauseMenuOfARunningGameLeavesOutResolutionFullScreenAndLanguage) {
-  bool worldTutorials = true;
-  screen->setRunningGame(&worldTutorials);
-  call("PauseMenuButtonPressed", {VScaleformValue(0)});
-  EXPECT_EQ(screen->getMode(), OptionsUISync::Mode::PauseMenu);
-  ASSERT_NE(lastCall("_root.guiManager.pausemenuSetOptions_currentSettings"), nullptr);
-  EXPECT_EQ(lastCall("_root.guiManager.setOptions_currentSettings"), nullptr);
-
-  const VScaleformValue possible = lastCall("_root.guiManager.pausemenuSetOptions_possibleSettings")->args.at(0);
-  std::vector<int> indexes;
-  for (unsigned i = 0; i < possible.GetArraySize(); ++i) {
-    indexes.push_back(possible.GetArrayElement(i).GetArrayElement(0).GetInt());
-  }
-  EXPECT_EQ(indexes, (std::vector<int>{2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
-  const std::vector<int> current = intsOf(lastCall("_root.guiManager.pausemenuSetOptions_currentSettings")->args.at(0));
-  ASSERT_EQ(current.size(), 11u);
-  EXPECT_EQ(current[0], screen->getCurrent(Setting::Gamma));
-  EXPECT_EQ(current[10], screen->getCurrent(Setting::Tutorials));
-
-  // A tip comes with every press, also when the screen is already open.
-  const auto tip = lastCall("_root.guiManager.pausemenuSetTip");
-  ASSERT_NE(tip, nullptr);
-  const std::size_t before = movie->GetInvokes().size();
-  call("PauseMenuButtonPressed");
-  EXPECT_EQ(movie->GetInvokes().size(), before + 1);
-  EXPECT_EQ(movie->GetInvokes().back().path, "_root.guiManager.pausemenuSetTip");
-
-  // During a game the tutorial setting reaches the world as well.
-  call("OptionsChanged", {VScaleformValue(Setting::Tutorials), VScaleformValue(0)});
-  EXPECT_FALSE(options->mTutorialsEnabled);
-  EXPECT_FALSE(worldTutorials);
-}
-
-TEST(OptionsPauseTip, OneOfTheLoadingTipsByTheLow32BitsOfTheTime) {
-  struct Case { std::uint64_t time; int id; };
-  for (const Case c : {Case{0, 1089}, Case{61, 1150}, Case{62, 1089}, Case{1000, 1089 + 1000 % 62},
-                       Case{(std::uint64_t{1} << 32) + 5, 1094}, Case{0xFFFFFFFFull, 1089 + 0xFFFFFFFFu % 62}}) {
-    EXPECT_EQ(OptionsUISync::PauseTipId(c.time), c.id) << c.time;
-  }
 }
 
 TEST_F(OptionsScreen, GammaAppliesAtOnceAndDiscardingRestoresTheValueSeenAtOpening) {
@@ -349,6 +315,7 @@ TEST_F(OptionsScreen, ClosingBeforeTheScreenWasEverOpenedKeepsTheScreenMode) {
 }
 
 TEST_F(OptionsScreen, MalformedCallsChangeNothing) {
+  profile.showTutorial();
   call("MainMenuButtonPressed", {VScaleformValue(2)});
   const float gamma = options->mGamma;
   movie->ClearInvokes();
@@ -364,7 +331,7 @@ TEST_F(OptionsScreen, MalformedCallsChangeNothing) {
   EXPECT_FLOAT_EQ(options->mGamma, gamma);
   EXPECT_EQ(screen->getPopupKind(), OptionsUISync::PopupKind::None);
   EXPECT_EQ(screen->getPendingReset(), OptionsUISync::NoPendingReset);
-  EXPECT_EQ(profile.resets, 0);
+  EXPECT_TRUE(profile.anyShown());
   EXPECT_TRUE(movie->GetInvokes().empty());
 }
 
@@ -386,7 +353,7 @@ TEST_F(OptionsScreen, FillsAMovieArrayWithTextsByIdentifier) {
 }
 
 TEST_F(OptionsScreen, ConfirmedResetForgetsTheTutorialsAndReopens) {
-  profile.anyShown = true;
+  profile.showTutorial();
   call("MainMenuButtonPressed", {VScaleformValue(2)});
   movie->ClearInvokes();
   call("OptionsReset", {VScaleformValue(3)});
@@ -402,7 +369,7 @@ TEST_F(OptionsScreen, ConfirmedResetForgetsTheTutorialsAndReopens) {
 
   movie->ClearInvokes();
   call("PopupButtonClicked", {VScaleformValue(0)});
-  EXPECT_EQ(profile.resets, 1);
+  EXPECT_FALSE(profile.anyShown());
   EXPECT_EQ(calledPaths(), (std::vector<std::string>{"_root.guiManager.setOptions_labelTexts",
                                                      "_root.guiManager.setOptions_possibleSettings",
                                                      "_root.guiManager.setOptions_currentSettings",
@@ -410,18 +377,6 @@ TEST_F(OptionsScreen, ConfirmedResetForgetsTheTutorialsAndReopens) {
   EXPECT_EQ(movie->GetInvokes().back().args.size(), 2u);
   EXPECT_EQ(screen->getPopupKind(), OptionsUISync::PopupKind::None);
   EXPECT_EQ(screen->getPendingReset(), OptionsUISync::NoPendingReset);
-}
-
-TEST_F(OptionsScreen, DeclinedResetDuringAGameOnlyForgetsThePopup) {
-  bool worldTutorials = true;
-  screen->setRunningGame(&worldTutorials);
-  call("PauseMenuButtonPressed");
-  call("OptionsReset", {VScaleformValue(1)});
-  movie->ClearInvokes();
-  call("PopupButtonClicked", {VScaleformValue(1)});
-  EXPECT_EQ(profile.resets, 0);
-  EXPECT_TRUE(movie->GetInvokes().empty());  // the game's popups hide themselves
-  EXPECT_EQ(screen->getPopupKind(), OptionsUISync::PopupKind::None);
 }
 
 // A small text database with a long multi-byte confirmation text.

@@ -1,4 +1,6 @@
 // Popups shown one at a time with their answers back to the queue, notifications and tooltips.
+// The pause while a popup is open, the world's tooltip providers and the picture in the movie are
+// the running game's (PopupsInTheRunningGameTest.cpp).
 #include "interface/PopupManager.h"
 
 #include "host/Game.h"
@@ -23,7 +25,6 @@ using Quill::FarlaneBase::TooltipKey;
 using Quill::FarlaneBase::TooltipRequestCallback;
 using Quill::FarlaneBase::TooltipRequestSignal;
 using Quill::QuillBase::Callback;
-using Quill::QuillBase::GameState;
 using Quill::QuillBase::GameStateMachine;
 
 namespace {
@@ -40,8 +41,6 @@ std::string TgaImage() {
 
 struct GameProbe {
   std::vector<std::string> log;
-  void pause(bool pauseMenu) { log.push_back(pauseMenu ? "pause with menu" : "pause"); }
-  void resume() { log.push_back("resume"); }
   void closed(const Popup* popup, std::int32_t button) {
     log.push_back("closed " + std::to_string(popup->id) + " by " + std::to_string(button));
   }
@@ -63,8 +62,6 @@ protected:
   void SetUp() override {
     Quill::QuillBase::defineGameStates(states);
     manager = std::make_unique<PopupManager>(movie.get(), &states, nullptr);
-    manager->mPauseGameHook = decltype(manager->mPauseGameHook)::bind<&GameProbe::pause>(&game);
-    manager->mResumeGameHook = decltype(manager->mResumeGameHook)::bind<&GameProbe::resume>(&game);
     closedCallback.bind<&GameProbe::closed>(&game);
     queue.mPopupClosedSignal.connect(closedCallback);
     activatedCallback.bind<&GameProbe::activated>(&game);
@@ -121,7 +118,6 @@ TEST_F(Popups, HeldBackUntilTheWorldIsConnectedThenShownOneAtATime) {
                         "setPopupVisibility true",
                         "showPopup [0, \"Pirates\", \"They hail you.\", [\"Fight\", \"Flee\"], [12, -3], false]",
                         "clipboard_setTooltips [1]",
-                        "pause",
                     }));
 
   call("PopupButtonClicked", {VScaleformValue(1)});
@@ -129,19 +125,16 @@ TEST_F(Popups, HeldBackUntilTheWorldIsConnectedThenShownOneAtATime) {
                         "setPopupVisibility false",
                         "setPopupVisibility true",
                         "showPopup [0, \"Cargo\", \"A crate drifts by.\", [\"OK\"], [], false]",
-                        "resume",
                         "closed " + std::to_string(first) + " by 1",
-                        "pause",
                     }));
 
   call("PopupButtonClicked", {VScaleformValue(0)});
-  EXPECT_EQ(take(), (std::vector<std::string>{"setPopupVisibility false", "resume",
-                                              "closed " + std::to_string(second) + " by 0"}));
+  EXPECT_EQ(take(), (std::vector<std::string>{"setPopupVisibility false", "closed " + std::to_string(second) + " by 0"}));
   EXPECT_FALSE(queue.isPopupOpen());
 
   // A popup posted in a running game appears at once.
   queue.addPopup(0, "Mail", "News.", {"OK"}, "");
-  EXPECT_EQ(take().size(), 3u);
+  EXPECT_EQ(take().size(), 2u);
 }
 
 TEST_F(Popups, ResearchKindsCarryTheExtraTextInsteadOfValuesAndPicture) {
@@ -191,15 +184,6 @@ TEST_F(Popups, APictureIsShownOnlyWhenItsFileLoads) {
   }
   ASSERT_TRUE(manager->getPictureSlot().texture);
   EXPECT_EQ(manager->getPictureSlot().texture->GetFilename(), "textures/luatextures/captain.tga");
-}
-
-TEST_F(Popups, ClosingUnderThePauseMenuKeepsTheGamePaused) {
-  connect();
-  queue.addPopup(0, "T", "X", {"OK"}, "");
-  states.setState(GameState::PauseMenu);
-  take();
-  call("PopupButtonClicked", {VScaleformValue(0)});
-  EXPECT_EQ(take(), (std::vector<std::string>{"setPopupVisibility false", "closed 1 by 0"}));
 }
 
 TEST_F(Popups, ButtonClicksThatNameNoButtonOfTheOpenPopupAreIgnored) {
@@ -284,7 +268,7 @@ TEST_F(Popups, WithoutAMovieTheQueueStillGetsItsAnswers) {
   VScaleformValue button(0);
   VOnExternalInterfaceCall click(nullptr, "PopupButtonClicked", &button, 1);
   Game::ScaleformSignal.emit(click);
-  EXPECT_EQ(take(), (std::vector<std::string>{"pause", "resume", "closed 1 by 0"}));
+  EXPECT_EQ(take(), (std::vector<std::string>{"closed 1 by 0"}));
 }
 
 TEST_F(Popups, ADestroyedManagerNoLongerListens) {

@@ -529,6 +529,22 @@ TEST_F(CloudSaveSyncTest, TutorialsAndAchievementsMergeWithoutInflating) {
   EXPECT_EQ(stored[9]["unlocked"], 1);
 }
 
+// Forgetting the shown tutorials (the options screen's reset) forgets them on the backend too
+// while logged in; logged out nothing is sent.
+TEST_F(CloudSaveSyncTest, ResettingTheTutorialsWhileLoggedInResetsThemOnTheBackend) {
+  useDevice("A");
+  mProfile->setTutorialShown(3);
+  mProfile->resetTutorials();
+  EXPECT_EQ(log().find("TUT_RESET_SHOWN"), std::string::npos) << "not logged in: nothing is sent";
+  mProfile->setTutorialShown(3);
+  registerAccount("pilot");
+  ASSERT_EQ(mBackend.shownTutorials("pilot"), "[3]");
+  Quill::FarlaneBase::ProfileHooks::ResetTutorialsCallback();
+  EXPECT_FALSE(mProfile->anyTutorialShown());
+  EXPECT_TRUE(runUntil([&] { return log().find("TUT_RESET_SHOWN Success") != std::string::npos; })) << log();
+  EXPECT_EQ(mBackend.shownTutorials("pilot"), "[]");
+}
+
 // The storefront follows a synchronisation both ways: what another device unlocked and saw reaches
 // this device's storefront statistics and the profile kept in its remote storage, and an
 // achievement only this device's storefront held reaches the other device's.

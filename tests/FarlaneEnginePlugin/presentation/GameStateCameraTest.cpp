@@ -287,3 +287,39 @@ TEST_F(CameraFixture, HeroViewReleasedAfterHoldingStillStopsAtOnce) {
   EXPECT_EQ(camera.orbitController().mVelocity, 0.0f);
   EXPECT_TRUE(camera.orbitController().mHold);
 }
+
+// The input map's camera triggers, as the input manager maps them: keys pan and zoom every frame.
+TEST_F(CameraFixture, TheInputMapsTriggersPanAndZoomEveryFrame) {
+  InputManager input;
+  camera.readTriggers(&input.getInputMap());
+  show({GS::ShipView});
+  show({GS::SolarView});
+  CameraFollowPoint& solar = camera.record(1);
+  const float step = 85.0f - 70.5f * solar.mZoom;
+  struct Key {
+    unsigned int code;
+    float panB, panA;
+  };
+  for (const Key& key : {Key{158, 1.0f, 0.0f}, Key{157, -1.0f, 0.0f}, Key{160, 0.0f, 1.0f}, Key{159, 0.0f, -1.0f}}) {
+    solar.mPanA = solar.mPanB = 0.0f;
+    Vision::Key.SetKeyDown(key.code, true);
+    frameEnd.emit(0.1f);
+    Vision::Key.SetKeyDown(key.code, false);
+    EXPECT_NEAR(solar.mPanB, key.panB * GameStateCamera::TriggerPanPixels * 0.1f * step, 0.01f) << key.code;
+    EXPECT_NEAR(solar.mPanA, key.panA * GameStateCamera::TriggerPanPixels * 0.1f * step, 0.01f) << key.code;
+  }
+  const float zoom = solar.mZoom;
+  Vision::Key.SetKeyDown(142, true);
+  frameEnd.emit(0.1f);
+  Vision::Key.SetKeyDown(142, false);
+  EXPECT_GT(solar.mZoom, zoom);
+  Vision::Key.SetKeyDown(137, true);
+  frameEnd.emit(0.1f);
+  frameEnd.emit(0.1f);
+  Vision::Key.SetKeyDown(137, false);
+  EXPECT_LT(solar.mZoom, zoom);
+  // No key down: nothing moves.
+  solar.mPanA = solar.mPanB = 0.0f;
+  frameEnd.emit(0.1f);
+  EXPECT_EQ(solar.mPanB, 0.0f);
+}

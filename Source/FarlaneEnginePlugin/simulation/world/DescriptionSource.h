@@ -20,11 +20,14 @@ public:
   DescriptionSource(const DescriptionSource&) = delete;
   DescriptionSource& operator=(const DescriptionSource&) = delete;
 
+  void setLocalizedText(TextLookup localizedText) { mLocalizedText = localizedText; }
   // Both texts stay empty when no provider knows the key.
   void request(TooltipKey key, std::string* title, std::string* body) { mRequestSignal.emit(key, title, body); }
 
   TooltipRequestSignal mRequestSignal;
   TooltipKey mKeyCounter = GenericKey;
+  // The clipboard's tooltip setting the movie is given when a game is ready.
+  std::uint32_t mTooltipSetting = 1;
 
 private:
   void answerGeneric(TooltipKey key, std::string* title, std::string* body);

@@ -87,6 +87,7 @@ GameWorld::~GameWorld() {
 // Steps 29 to 35 of the construction: the static tables, each joining the description source.
 void GameWorld::fillTables() {
   const TextLookup texts = TextLookup::bind<&GameWorld::localizedText>(this);
+  mDescriptionSource.setLocalizedText(texts);
   CrewDataServices crew;
   crew.tooltipKeyCounter = &mDescriptionSource.mKeyCounter;
   crew.tooltipRequests = &mDescriptionSource.mRequestSignal;

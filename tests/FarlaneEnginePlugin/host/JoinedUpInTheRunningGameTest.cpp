@@ -1,0 +1,292 @@
+// What the game manager joins up in a running game: every link its screens and popups need, in
+// every kind of game; popups that stop the clock until the last is answered; tooltips answered by
+// the world; the time bar following the ship's flight; the options screen of the pause menu; the
+// music following the docking; the developer's world report.
+#include "FarlaneEnginePlugin/interface/RunningScreens.h"
+
+#include "host/OptionsManager.h"
+#include "host/OptionsUISync.h"
+#include "host/SoundManager.h"
+#include "interface/CrewUISync.h"
+#include "interface/GameTimeUISync.h"
+
+#include "framework/LocaDatabase.h"
+
+#include "simulation/planets/Planet.h"
+#include "simulation/world/GameWorld.h"
+
+#include "Platform/engine/Input.h"
+#include "Platform/sound/Fmod.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+using namespace Quill::Farlane;
+using Quill::FarlaneBase::SpaceShip;
+
+namespace {
+
+std::string joined(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names) text += name + " ";
+  return text;
+}
+
+class LinksInGame : public OrvantaTest::RunningGame {};
+
+TEST_F(LinksInGame, EveryKindOfGameBindsEveryRequiredLink) {
+  constexpr int Slot = 1;
+  for (GameMode::Enum mode : {GameMode::NewGame, GameMode::NewCampaignGame, GameMode::NewEpicQuestGame,
+                              GameMode::LoadGame}) {
+    SCOPED_TRACE(mode);
+    GameManager& manager = running(mode, Slot);
+    ASSERT_EQ(manager.getLoadPhase(), 7);
+    // A load that fell back to a new game would not test the loaded one.
+    if (mode == GameMode::LoadGame) {
+      EXPECT_FALSE(logged("a new game starts instead"));
+    }
+    EXPECT_TRUE(manager.missingLinks().empty()) << joined(manager.missingLinks());
+    EXPECT_FALSE(logged("left the link"));
+    GameManager::TryToSaveContinueFile();
+    GameManager::DestroyGameManager();
+  }
+  std::filesystem::remove(slotFile(Slot));
+}
+
+// A campaign game, with the options screen and the sound the system manager would give it.
+class JoinedUp : public OrvantaTest::RunningScreens {
+protected:
+  JoinedUp() : RunningScreens(2) {}
+  void beforeGame() override {
+    sound = std::make_unique<SoundManager>();
+    options = std::make_unique<OptionsManager>();
+    UISync::CreateUISync(mMovie.get(), UISyncType::Options);
+    optionsScreen()->attachOptions(options.get(), mHome.path());
+  }
+  void afterGame() override {
+    UISync::DestroyUISync(UISyncType::Options);
+    options.reset();
+    sound.reset();
+    VFmodManager::GlobalManager().Reset();
+  }
+  OptionsUISync* optionsScreen() { return UISync::mRegistry.get<OptionsUISync>(UISyncType::Options); }
+  double gameTime() const { return manager->getWorld()->getGameTime(); }
+  // Answers the game's popups until none is open (the start of a game may bring some).
+  void answerAllPopups() {
+    for (int i = 0; i < 20 && world->mPopupQueue.isPopupOpen(); ++i) call("PopupButtonClicked", {VScaleformValue(0)});
+    ASSERT_FALSE(world->mPopupQueue.isPopupOpen());
+  }
+  std::vector<VScaleformValue> last(const std::string& path) const {
+    const auto all = invokes(path);
+    return all.empty() ? std::vector<VScaleformValue>{} : all.back();
+  }
+  std::string etaText() const { return mMovie->GetVariable(GameTimeUISync::EtaTextPath).GetString(); }
+  // The navigation screen's first planet label, then the start button.
+  void startFlight() {
+    call("solarMapNavigation_pressed", {VScaleformValue(2)});
+    frames(1);
+    call("solarMapPlanetLabel_pressed", {VScaleformValue(0)});
+    frames(1);
+    call("flightPlanStartFlightButtonPressed");
+    frames(1);
+  }
+
+  std::unique_ptr<SoundManager> sound;
+  std::unique_ptr<OptionsManager> options;
+};
+
+}  // namespace
+
+TEST_F(JoinedUp, PopupsStopTheClockUntilTheLastIsAnswered) {
+  answerAllPopups();
+  frames(3);
+  ASSERT_FALSE(manager->isPaused());
+  world->mPopupQueue.addPopup(0, "Pirates", "They hail you.", {"Fight", "Flee"}, "");
+  world->mPopupQueue.addPopup(0, "Cargo", "A crate drifts by.", {"OK"}, "");
+  const double stopped = gameTime();
+  frames(10);
+  EXPECT_TRUE(manager->isPaused());
+  EXPECT_EQ(gameTime(), stopped);
+  EXPECT_EQ(last("_root.guiManager.showPopup").at(0).GetArrayElement(1).ToText(), "\"Pirates\"");
+
+  // The first answer brings the second popup: the clock stays stopped.
+  call("PopupButtonClicked", {VScaleformValue(1)});
+  frames(10);
+  EXPECT_TRUE(manager->isPaused());
+  EXPECT_EQ(gameTime(), stopped);
+  EXPECT_EQ(last("_root.guiManager.showPopup").at(0).GetArrayElement(1).ToText(), "\"Cargo\"");
+
+  call("PopupButtonClicked", {VScaleformValue(0)});
+  frames(10);
+  EXPECT_FALSE(manager->isPaused());
+  EXPECT_GT(gameTime(), stopped);
+}
+
+TEST_F(JoinedUp, APopupAnsweredUnderThePauseMenuLeavesTheGamePaused) {
+  answerAllPopups();
+  call("PauseMenuButtonPressed");
+  world->mPopupQueue.addPopup(0, "Mail", "News.", {"OK"}, "");
+  call("PopupButtonClicked", {VScaleformValue(0)});
+  const double stopped = gameTime();
+  frames(5);
+  EXPECT_TRUE(manager->isPaused());
+  EXPECT_EQ(gameTime(), stopped);
+  call("PauseMenuButtonPressed");
+  frames(5);
+  EXPECT_GT(gameTime(), stopped);
+}
+
+TEST_F(JoinedUp, APopupsPictureReachesTheMovie) {
+  const std::string folder = mHome.path() + "pictures/textures/luatextures/";
+  std::filesystem::create_directories(folder);
+  std::string tga(18, '\0');
+  tga[2] = 2, tga[12] = 1, tga[14] = 1, tga[16] = 32;
+  OrvantaTest::writeFile(folder + "captain.tga", tga + std::string(4, '\x7f'));
+  Vision::File.AddSearchPath((mHome.path() + "pictures").c_str());
+  answerAllPopups();
+  world->mPopupQueue.addPopup(0, "Captain", "Hello.", {"OK"}, "captain.tga");
+  EXPECT_EQ(last("_root.guiManager.showPopup").at(0).GetArrayElement(5).ToText(), "true");
+  const VScaleformImageResource& slot = manager->getPopupManager().getPictureSlot().image;
+  EXPECT_EQ(slot.GetSubMovie(), "scaleform/popup.swf");
+  EXPECT_EQ(slot.GetImageName(), "popup_picture");
+  EXPECT_EQ(slot.GetAssignedTexture(), "textures/luatextures/captain.tga");
+}
+
+TEST_F(JoinedUp, TooltipsAreAnsweredByTheWorldAndTheSettingIsSent) {
+  EXPECT_EQ(invokes("_root.guiManager.clipboard_setTooltips").size(), 1u);
+  EXPECT_EQ(last("_root.guiManager.clipboard_setTooltips").at(0).ToText(), "[1]");
+
+  // The world's generic entry.
+  call("ShowTooltip", {VScaleformValue(Quill::FarlaneBase::DescriptionSource::GenericKey)});
+  ASSERT_EQ(last("_root.guiManager.showTooltip").size(), 4u);
+  EXPECT_STREQ(last("_root.guiManager.showTooltip")[0].GetString(),
+               UISync::mRegistry.locaDatabase->getLocalizedString(Quill::FarlaneBase::DescriptionSource::GenericTitleText));
+
+  // The crew bar's needs of the selected crew member.
+  ASSERT_NE(hireCrewMember(2), nullptr);
+  call("selectMemberPressed", {VScaleformValue(0)});
+  auto* crew = UISync::mRegistry.get<CrewUISync>(UISyncType::Crew);
+  ASSERT_NE(crew, nullptr);
+  mMovie->ClearInvokes();
+  call("ShowTooltip", {VScaleformValue(crew->getTooltipProviderId())});
+  ASSERT_EQ(last("_root.guiManager.showTooltip").size(), 4u);
+  const std::string title = last("_root.guiManager.showTooltip")[0].GetString();
+  EXPECT_EQ(title.rfind(UISync::mRegistry.locaDatabase->getLocalizedString(CrewUISync::MoraleTooltipText), 0), 0u)
+      << title;
+}
+
+TEST_F(JoinedUp, TheTimeBarCountsDownTheArrivalAndShowsEveryKind) {
+  auto eta = [this] {
+    const std::vector<VScaleformValue> shown = last("_root.guiManager.timeBar_showETA");
+    return shown.size() == 2 ? shown[0].ToText() + " " + shown[1].ToText() : std::string("none");
+  };
+  answerAllPopups();
+  startFlight();
+  // On its trajectory; without a pilot on board the flight is flagged, with the same arrival.
+  const std::int32_t flying = world->mPlayerShip.getMovementState();
+  ASSERT_TRUE(flying == SpaceShip::MovementState::OnTrajectory || flying == SpaceShip::MovementState::FlaggedTrajectory);
+  EXPECT_EQ(eta(), "true 0");
+  const Quill::FarlaneBase::Trajectory& flight = world->mPlayerShip.getTrajectory();
+  const double arrival = flight.mStartTime + flight.mTotalDuration;
+  frames(1);
+  const double first = std::stod(etaText());
+  EXPECT_NEAR(first, arrival - gameTime(), 0.01);
+  // The events of the flight may stop the clock: they are answered as they come.
+  ASSERT_TRUE(framesUntil([&] {
+    answerAllPopups();
+    return std::stod(etaText()) < first;
+  }, 200));
+
+  const struct {
+    std::int32_t state;
+    const char* shown;
+  } cases[] = {{SpaceShip::MovementState::Drift, "true 1"}, {3, "true 2"}, {5, "true 3"}, {0, "false 0"}};
+  for (const auto& c : cases) {
+    world->mPlayerShip.setMovementState(c.state);
+    EXPECT_EQ(eta(), c.shown) << c.state;
+  }
+}
+
+TEST_F(JoinedUp, ThePauseMenusOptionsKnowTheRunningGame) {
+  answerAllPopups();
+  PlayerProfileImpl::Get()->setTutorialShown(3);
+  call("PauseMenuButtonPressed");
+  const VScaleformValue possible = last("_root.guiManager.pausemenuSetOptions_possibleSettings").at(0);
+  ASSERT_EQ(possible.GetArraySize(), 11u);
+  EXPECT_EQ(possible.GetArrayElement(0).GetArrayElement(0).GetInt(), OptionsUISync::Setting::Gamma);
+  const VScaleformValue tutorials = possible.GetArrayElement(10);
+  EXPECT_EQ(tutorials.GetArrayElement(0).GetInt(), OptionsUISync::Setting::Tutorials);
+  EXPECT_EQ(tutorials.GetArraySize(), 6u) << "the reset button is offered";
+  EXPECT_EQ(last("_root.guiManager.pausemenuSetOptions_currentSettings").at(0).GetArraySize(), 11u);
+
+  call("OptionsChanged", {VScaleformValue(OptionsUISync::Setting::Tutorials), VScaleformValue(0)});
+  EXPECT_FALSE(world->mTipQueue.mEnabled);
+  call("OptionsChanged", {VScaleformValue(OptionsUISync::Setting::Tutorials), VScaleformValue(1)});
+  EXPECT_TRUE(world->mTipQueue.mEnabled);
+
+  call("OptionsReset", {VScaleformValue(1)});
+  call("PopupButtonClicked", {VScaleformValue(0)});
+  EXPECT_FALSE(PlayerProfileImpl::Get()->anyTutorialShown());
+  EXPECT_EQ(last("_root.guiManager.pausemenuSetOptions_possibleSettings").at(0).GetArrayElement(10).GetArraySize(), 4u);
+
+  // After the game the screen offers everything again.
+  GameManager::DestroyGameManager();
+  call("MainMenuButtonPressed", {VScaleformValue(2)});
+  EXPECT_EQ(last("_root.guiManager.setOptions_possibleSettings").at(0).GetArraySize(), 14u);
+}
+
+TEST_F(JoinedUp, TheMusicFollowsTheShipOutOfOrbitAndIntoTheNext) {
+  FMOD::MusicSystem* music = sound->getMusicSystem();
+  ASSERT_NE(music, nullptr);
+  answerAllPopups();
+  music->setParameterValue(MusicManager::PlaceParameter, -1.0f);
+  startFlight();
+  float place = -1.0f;
+  music->getParameterValue(MusicManager::PlaceParameter, &place);
+  EXPECT_TRUE(place == 0.0f || place == 1.0f) << place;
+
+  call("SetSpeed", {VScaleformValue(1)});
+  Quill::FarlaneBase::PlanetaryObject* docked = nullptr;
+  ASSERT_TRUE(framesUntil([&] {
+    answerAllPopups();
+    docked = world->mPlayerShip.getMovementState() == 0 ? world->mPlayerShip.getOrbitedPlanet() : nullptr;
+    return docked != nullptr;
+  }));
+  music->getParameterValue(MusicManager::PlaceParameter, &place);
+  bool oneOfItsThemes = false;
+  for (auto theme : docked->mMusicThemes) oneOfItsThemes = oneOfItsThemes || static_cast<float>(theme) == place;
+  EXPECT_TRUE(oneOfItsThemes) << place;
+}
+
+TEST_F(JoinedUp, TheDumpKeyWritesTheWorldReportOnce) {
+  const std::string report = mHome.path() + "out/" + GameManager::DumpFileName;
+  std::filesystem::create_directories(mHome.path() + "out");
+  const std::string output = Vision::File.GetOutputDirectory();
+  Vision::File.SetOutputDirectory(mHome.path() + "out/");
+  Vision::Key.SetKeyDown(GameManager::DumpKey, true);
+  frames(1);
+  ASSERT_TRUE(std::filesystem::exists(report));
+  std::filesystem::remove(report);
+  frames(2);
+  EXPECT_FALSE(std::filesystem::exists(report)) << "held down, the key writes once";
+  Vision::Key.SetKeyDown(GameManager::DumpKey, false);
+  frames(1);
+  Vision::Key.SetKeyDown(GameManager::DumpKey, true);
+  frames(1);
+  Vision::Key.SetKeyDown(GameManager::DumpKey, false);
+  Vision::File.SetOutputDirectory(output);
+
+  std::ifstream in(report);
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string dump = text.str();
+  EXPECT_EQ(dump.rfind("Gametime: ", 0), 0u);
+  for (const char* part : {"------------ TraitOverview ------------", "------------ GoodOverview ------------",
+                           "----------- TraderOverview -----------", "---- Trader 31 ----", "Total Stock: "})
+    EXPECT_NE(dump.find(part), std::string::npos) << part;
+  // Every planet but the first has its block.
+  EXPECT_NE(dump.find("Planet"), std::string::npos);
+}
