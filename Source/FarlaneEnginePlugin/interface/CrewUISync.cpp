@@ -228,8 +228,10 @@ VScaleformValue CrewUISync::memberStatus(const CrewMember& crewMember) const {
   const float morale = crewMember.morale();
   const std::int32_t moraleTrend = effects > 0.0f && morale < 1.0f ? 1 : effects < 0.0f ? -1 : 0;
   VScaleformValue status = createArray();
-  // Six leading values, then three per need: sized so that every written value fits.
-  status.SetArraySize(6 + 3 * static_cast<unsigned>(count));
+  // The movie reads three places per need; the six leading values and the shown needs' three each
+  // are written in order and grow the array past that where they need to, so a member with hidden
+  // needs ends in undefined places.
+  status.SetArraySize(3 + 3 * static_cast<unsigned>(count));
   status.SetArrayElement(0, VScaleformValue(0));
   status.SetArrayElement(1, VScaleformValue(morale));
   status.SetArrayElement(2, VScaleformValue(static_cast<float>(moraleTrend)));

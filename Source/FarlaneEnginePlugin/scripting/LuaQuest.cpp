@@ -40,6 +40,7 @@ LuaQuest::LuaQuest() {
   mPassengersChangedCallback.bind<&LuaQuest::onPassengersChanged>(this);
   mRoomChangedCallback.bind<&LuaQuest::onRoomChanged>(this);
   mRoomUpgradedCallback.bind<&LuaQuest::onRoomUpgraded>(this);
+  mInteriorChangedCallback.bind<&LuaQuest::onInteriorChanged>(this);
   mCrewChangedCallback.bind<&LuaQuest::onCrewChanged>(this);
   mResearchFinishedCallback.bind<&LuaQuest::onResearchFinished>(this);
   mSpaceFightFinishedCallback.bind<&LuaQuest::onSpaceFightFinished>(this);
@@ -145,6 +146,9 @@ void LuaQuest::connectSignals() {
   mRoomChangedCallback.connect(interior.mRoomAddedSignal);
   mRoomChangedCallback.connect(interior.mRoomDestroyedSignal);
   mRoomChangedCallback.connect(interior.mRoomRepairedSignal);
+  mRoomChangedCallback.connect(interior.mRoomRemovedSignal);
+  mRoomChangedCallback.connect(interior.mRoomMovedSignal);
+  mInteriorChangedCallback.connect(interior.mRoomSoldSignal);
   mRoomUpgradedCallback.connect(interior.mRoomReplacedSignal);
   mCrewChangedCallback.connect(player.mCrewMemberHiredSignal);
   mCrewChangedCallback.connect(player.mCrewMemberFiredSignal);
@@ -160,6 +164,7 @@ void LuaQuest::disconnectAll() {
   mPassengersChangedCallback.disconnectAll();
   mRoomChangedCallback.disconnectAll();
   mRoomUpgradedCallback.disconnectAll();
+  mInteriorChangedCallback.disconnectAll();
   mCrewChangedCallback.disconnectAll();
   mResearchFinishedCallback.disconnectAll();
 }

@@ -105,6 +105,8 @@ public:
   void onPassengersChanged(Passenger* passenger);
   void onRoomChanged(Room* room);
   void onRoomUpgraded(Room* oldRoom, Room* newRoom);
+  // A sold room is gone when this is raised: the checks see the interior without it.
+  void onInteriorChanged() { onRoomChanged(nullptr); }
   void onCrewChanged(std::int32_t slot, PlayerCrewMember* member);
   void onResearchFinished(const ResearchProject* project);
   void onSpaceFightFinished(std::int32_t result);
@@ -127,6 +129,7 @@ public:
   QuillBase::Callback<void (*)(Passenger*)> mPassengersChangedCallback{0};
   QuillBase::Callback<void (*)(Room*)> mRoomChangedCallback{0};
   QuillBase::Callback<void (*)(Room*, Room*)> mRoomUpgradedCallback{0};
+  QuillBase::Callback<void (*)()> mInteriorChangedCallback{0};
   QuillBase::Callback<void (*)(std::int32_t, PlayerCrewMember*)> mCrewChangedCallback{0};
   QuillBase::Callback<void (*)(const ResearchProject*)> mResearchFinishedCallback{0};
   QuillBase::Callback<void (*)(std::int32_t)> mSpaceFightFinishedCallback{-1};

@@ -415,7 +415,11 @@ TEST_F(CrewScreens, AMemberStatusCarriesMoraleAndThreeValuesPerShownNeed) {
   const VScaleformValue status = update[2];
   const int needs = member.needSystem().activeNeedCount();
   ASSERT_GT(needs, 0);
-  EXPECT_EQ(status.GetArraySize(), 6u + 3u * static_cast<unsigned>(needs));
+  unsigned shown = 0;
+  for (int i = 0; i < needs; ++i) shown += member.needSystem().need(i)->mDefinition.mShown ? 1u : 0u;
+  const unsigned written = 6u + 3u * shown;
+  EXPECT_EQ(status.GetArraySize(), std::max(3u + 3u * static_cast<unsigned>(needs), written));
+  for (unsigned i = written; i < status.GetArraySize(); ++i) EXPECT_TRUE(status.GetArrayElement(i).IsUndefined()) << i;
   EXPECT_EQ(status.GetArrayElement(1), VScaleformValue(member.morale()));
   const auto* first = member.needSystem().need(0);
   EXPECT_EQ(status.GetArrayElement(6), VScaleformValue(first->mDefinition.mIconId));

@@ -239,6 +239,27 @@ TEST_F(ScriptHostTest, TheConditionalEventFiresWhenAllItsConditionsHoldAndOnlyWh
   EXPECT_EQ(notes(quest), "");
 }
 
+// Every change of the interior runs the checks: while the conditions hold, each one fires the event.
+TEST_F(ScriptHostTest, RemovingMovingAndSellingARoomRunTheConditionalChecks) {
+  AddRoom(*world, TempRooms::Cargo);
+  Room* spare = AddRoom(*world, TempRooms::Cargo);
+  ASSERT_NE(spare, nullptr);
+  LuaQuest& quest = acceptOffer();
+  quest.addEventConditionGood(3, 2);
+  world->mPlayer.addCargo(3, 2, 0.0f, true);
+  ASSERT_EQ(notes(quest), "conditional;");
+  ShipInterior& interior = world->mPlayerShip.interior();
+  bool moved = false;
+  for (int column = 0; column < 20 && !moved; ++column)
+    for (int row = 0; row < 10 && !moved; ++row) moved = interior.moveRoom(spare, column, row);
+  ASSERT_TRUE(moved);
+  EXPECT_EQ(notes(quest), "conditional;") << "moved";
+  interior.removeRoom(spare);
+  EXPECT_EQ(notes(quest), "conditional;") << "removed";
+  interior.mRoomSoldSignal.emit();
+  EXPECT_EQ(notes(quest), "conditional;") << "sold";
+}
+
 // Saved half-way and loaded, the quest goes on as if nothing happened: same values, the same
 // random numbers next, the script reloaded.
 TEST_F(ScriptHostTest, ASaveHalfWayGoesOnIdentically) {
