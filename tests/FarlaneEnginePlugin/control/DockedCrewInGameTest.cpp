@@ -165,7 +165,8 @@ TEST_F(DockedCrewInGame, RoomsClosedToTheCrewArePassedOverInFlight) {
       if (roomPlaces.count(member->needSystem().targetActivity())) return true;
     return false;
   };
-  const double end = game->getGameTime() + 1.0;
+  // Days long enough for the crew's needs to lead them there when it is open.
+  const double end = game->getGameTime() + 3.0;
   while (game->getGameTime() < end) {
     game->mClock.mSpeed = Game::NormalGameTimeFactor * 10.0f;
     frames(1);
@@ -173,7 +174,7 @@ TEST_F(DockedCrewInGame, RoomsClosedToTheCrewArePassedOverInFlight) {
   }
   // Opened again, the same places are taken: the closing was what kept the crew out.
   for (const auto& room : game->mPlayerShip.interior().rooms()) room->mOptionFlags = 0;
-  const double reopened = game->getGameTime() + 1.0;
+  const double reopened = game->getGameTime() + 3.0;
   bool taken = false;
   while (!taken && game->getGameTime() < reopened) {
     game->mClock.mSpeed = Game::NormalGameTimeFactor * 10.0f;
