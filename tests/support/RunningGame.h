@@ -155,6 +155,7 @@ protected:
   // Frames, each after the generation (if one runs) has finished: the tests do not race it.
   void frames(int count) {
     for (int i = 0; i < count; ++i) {
+      if (mAnswerPopups) answerPopups();
       if (GameManager* manager = GameManager::Find())
         Vision::GetThreadManager()->WaitForTask(
             const_cast<Quill::Farlane::SolarSystemGenerationTask*>(&manager->getGenerationTask()));
@@ -225,6 +226,16 @@ protected:
     }
     return nullptr;
   }
+  // Answers the running game's open popups with their first button, as a player would: while one
+  // is open the clock stands still.
+  void answerPopups() {
+    GameManager* manager = GameManager::Find();
+    auto* session = manager ? dynamic_cast<Quill::Farlane::GameWorldSession*>(manager->getWorld()) : nullptr;
+    if (!session || !manager->isWorldAvailable()) return;
+    const VScaleformValue first(0);
+    for (int i = 0; i < 20 && session->world().mPopupQueue.isPopupOpen(); ++i)
+      mMovie->ExternalCall("PopupButtonClicked", &first, 1);
+  }
   bool logged(const std::string& text) const {
     for (const auto& line : mLog)
       if (line.find(text) != std::string::npos) return true;
@@ -235,6 +246,9 @@ protected:
   }
 
   static constexpr double Step = 0.2;
+  // Tests of long flights and fights answer each popup before the next frame (the random events
+  // of a flight would stop its clock).
+  bool mAnswerPopups = false;
   TestHome mHome;
   Quill::Farlane::VisionSignals mBridge;
   VScaleformMovieInstancePtr mMovie;

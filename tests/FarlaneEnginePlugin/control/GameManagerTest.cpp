@@ -231,6 +231,7 @@ TEST_F(GameManagerTest, EachSituationSetsItsGameSpeed) {
   for (const Step& s : steps) {
     SCOPED_TRACE(s.name);
     s.act();
+    answerPopups();  // a flight's random event stops the clock until it is answered
     EXPECT_FLOAT_EQ(manager.getSituationFactor(), s.situation);
     EXPECT_FLOAT_EQ(manager.getTimeFactor(), s.timeFactor);
     EXPECT_EQ(manager.getSpeedUpMode(), s.speedUp);

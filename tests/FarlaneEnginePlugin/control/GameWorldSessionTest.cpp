@@ -50,6 +50,7 @@ TEST_F(GameWorldSessionTest, ANewGameRunsSavesAndLoadsBackIntoTheSameSave) {
 }
 
 TEST_F(GameWorldSessionTest, AVoyageUndocksFliesToAPlanetDocksAndCrossesToAnotherSystem) {
+  mAnswerPopups = true;
   GameManager& manager = running(GameMode::NewCampaignGame, 2);
   auto& world = dynamic_cast<GameWorldSession*>(manager.getWorld())->world();
   auto& states = manager.getStateMachine();

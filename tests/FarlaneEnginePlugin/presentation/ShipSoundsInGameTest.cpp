@@ -31,6 +31,7 @@ class ShipSoundsInGameTest : public OrvantaTest::RunningGame {
 protected:
   void SetUp() override {
     RunningGame::SetUp();
+    mAnswerPopups = true;
     ASSERT_TRUE(sound.loaded());
     manager = &create(GameMode::NewCampaignGame, 1);
     untilGenerated(*manager);

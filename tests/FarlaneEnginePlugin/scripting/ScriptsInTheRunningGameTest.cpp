@@ -38,6 +38,7 @@ protected:
   // A new game from the campaign's fixed seed (or the game saved in slot 0), docked at its start
   // planet, its screens up.
   Base::GameWorld& startGame(GameMode::Enum mode = GameMode::NewCampaignGame) {
+    mAnswerPopups = true;
     mManager = &running(mode);
     EXPECT_EQ(mManager->getLoadPhase(), 7);
     return world();
@@ -175,6 +176,7 @@ TEST_F(ScriptsInTheRunningGame, ADeliveryFromTheBoardIsFlownCompletedAndPaidAsAM
 TEST_F(ScriptsInTheRunningGame, ARandomEventInFlightIsAnsweredThroughItsPopup) {
   // No campaign: its own popups would come first.
   Base::GameWorld& world = startGame(GameMode::NewGame);
+  mAnswerPopups = false;  // the event's popup is the test's to answer
   world.mRandomEventScripts = Base::RandomEventDatabase{};
   world.mRandomEventScripts.addScript("scripts/randomEvents/DuringFlight/TVLottery.lua",
                                       Base::RandomEventTypes::DuringFlight, 1.0f,
