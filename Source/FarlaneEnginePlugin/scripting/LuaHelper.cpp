@@ -4,6 +4,8 @@
 #include "simulation/planets/Planet.h"
 #include "simulation/world/GameWorld.h"
 
+#include "orvanta.pb.h"
+
 namespace Quill::FarlaneBase {
 
 LuaHelper::LuaHelper() = default;

@@ -19,9 +19,11 @@
 #include <string>
 #include <vector>
 
-#include "orvanta.pb.h"
-
 class VTypedObject;
+
+namespace OrvantaPB {
+class QuestSolarTraveller;
+}
 
 namespace Quill::FarlaneBase {
 

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+#include "orvanta.pb.h"
+
 namespace Quill::FarlaneBase {
 
 namespace {

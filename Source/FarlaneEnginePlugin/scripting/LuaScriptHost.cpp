@@ -2,6 +2,8 @@
 
 #include "simulation/world/GameWorld.h"
 
+#include "orvanta.pb.h"
+
 namespace Quill::FarlaneBase {
 
 template <class Owner, class Message> LuaScriptHost<Owner, Message>::LuaScriptHost() {

@@ -15,7 +15,10 @@
 #include <memory>
 #include <string>
 
-#include "orvanta.pb.h"
+namespace OrvantaPB {
+class Quest;
+class RandomEvent;
+}
 
 namespace Quill::FarlaneBase {
 

@@ -58,6 +58,17 @@ void GameWorld::saveScripts(OrvantaPB::Game& game) const {
   mRandomEventScripts.save(*game.mutable_random_event_database());
 }
 
+namespace {
+
+// Saves up to version 3 knew quest scripts 12 to 19 that later versions retired.
+bool IsRetiredQuest(const OrvantaPB::Quest& saved) {
+  constexpr std::int32_t LastVersionWithRetiredQuests = 3;
+  return GameWorld::LoadedSaveVersion <= LastVersionWithRetiredQuests && saved.script_id() >= 12 &&
+         saved.script_id() <= 19;
+}
+
+}  // namespace
+
 void GameWorld::loadScripts(const OrvantaPB::Game& game) {
   if (game.has_random_event_database()) {
     mRandomEventScripts.load(game.random_event_database());
@@ -66,6 +77,11 @@ void GameWorld::loadScripts(const OrvantaPB::Game& game) {
   }
   mPlayer.clearQuestsAndEvents();
   for (const OrvantaPB::Quest& saved : game.player().quests()) {
+    if (IsRetiredQuest(saved)) {
+      QuillBase::quillLog(QuillBase::LogLevel::Info, "A quest of the retired script %u was dropped from an old save",
+                          saved.script_id());
+      continue;
+    }
     const QuestScriptEntry* entry = mQuestScripts.findById(static_cast<std::int32_t>(saved.script_id()));
     if (!entry) {
       QuillBase::quillLog(QuillBase::LogLevel::Error, "A saved quest of unknown script %u was dropped",

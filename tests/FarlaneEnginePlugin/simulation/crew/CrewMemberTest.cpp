@@ -8,6 +8,8 @@
 #include <cmath>
 #include <vector>
 
+#include "orvanta.pb.h"
+
 using namespace CrewTest;
 using Quill::QuillBase::BTStatus;
 

@@ -3,7 +3,6 @@
 // with eight crew-member slots, wired the way the world wires them.
 
 #include "CrewDataFixture.h"
-#include "orvanta.pb.h"
 #include "simulation/crew/CharacterActivity.h"
 #include "simulation/crew/CrewMember.h"
 #include "simulation/crew/Need.h"

@@ -10,6 +10,8 @@
 #include <optional>
 #include <set>
 
+#include "orvanta.pb.h"
+
 namespace OrvantaTest {
 namespace {
 

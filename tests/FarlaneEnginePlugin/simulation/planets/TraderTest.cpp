@@ -8,6 +8,8 @@
 
 #include <sstream>
 
+#include "orvanta.pb.h"
+
 namespace OrvantaTest {
 namespace {
 

@@ -4,7 +4,6 @@
 // planner tests add a small line of station planets whose distances they know.
 
 #include "EconomyTestPlanet.h"
-#include "orvanta.pb.h"
 #include "simulation/planets/Planet.h"
 #include "simulation/planets/SolarTraveller.h"
 #include "simulation/planets/SolarTravellerPool.h"

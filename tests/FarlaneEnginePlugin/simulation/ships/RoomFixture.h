@@ -3,7 +3,6 @@
 // record what the rooms and their tasks ask of them.
 
 #include "../crew/CrewDataFixture.h"
-#include "orvanta.pb.h"
 #include "simulation/crew/CharacterActivity.h"
 #include "simulation/crew/RoomRobot.h"
 #include "simulation/crew/Task.h"
@@ -14,6 +13,10 @@
 #include <memory>
 #include <set>
 #include <vector>
+
+namespace OrvantaPB {
+class RoomRobot;
+}
 
 namespace RoomTest {
 
@@ -81,11 +84,9 @@ struct FakeRobot : RoomRobotPart {
     state = 5;
     ++resumes;
   }
-  void save(OrvantaPB::RoomRobot& record) const override {
-    record.set_state(state);
-    record.mutable_path();
-  }
-  void load(const OrvantaPB::RoomRobot& record) override { state = record.state(); }
+  // In RoomFixture.cpp, so the fixture's users need not compile the records.
+  void save(OrvantaPB::RoomRobot& record) const override;
+  void load(const OrvantaPB::RoomRobot& record) override;
 };
 
 class Researched : public TechnologyResearchState {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "orvanta.pb.h"
+
 using namespace Quill::FarlaneBase;
 using namespace RoomTest;
 using S = TaskState;

@@ -10,6 +10,8 @@
 #include <tuple>
 #include <vector>
 
+#include "orvanta.pb.h"
+
 using namespace Quill::FarlaneBase;
 using namespace RoomTest;
 

@@ -10,6 +10,8 @@
 #include <set>
 #include <vector>
 
+#include "orvanta.pb.h"
+
 using namespace CrewWorldTest;
 
 namespace {

@@ -2,7 +2,6 @@
 // A real game world from a fixed seed with a furnished ship drifting in space, crew hired through
 // the job boards' profile source, and the world's own save and load.
 
-#include "orvanta.pb.h"
 #include "simulation/crew/CrewMember.h"
 #include "simulation/crew/Need.h"
 #include "simulation/crew/Passenger.h"

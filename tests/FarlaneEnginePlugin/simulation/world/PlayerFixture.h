@@ -2,7 +2,6 @@
 // A player on a ship whose capacities the test sets, with a popup queue and a record of what the
 // player asked of its ship, quests and achievements.
 
-#include "orvanta.pb.h"
 #include "simulation/ships/ShipCatalogueTypes.h"
 #include "simulation/ships/Trajectory.h"
 #include "simulation/world/Player.h"
@@ -13,6 +12,10 @@
 #include <algorithm>
 #include <array>
 #include <string>
+
+namespace OrvantaPB {
+class SpaceShip;
+}
 #include <utility>
 #include <vector>
 

@@ -8,6 +8,8 @@
 #include <set>
 #include <vector>
 
+#include "orvanta.pb.h"
+
 using namespace CrewWorldTest;
 
 namespace {

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "orvanta.pb.h"
+
 using namespace CrewWorldTest;
 
 namespace {
