@@ -286,11 +286,11 @@ void GameManager::onSolarSystemGenerated() {
     mWorld->applyKeptSave();
 
   if (PresentationMaker) {
-    PresentationServices services;
-    services.states = &mStateMachine;
-    services.loader = &mPrefabLoader;
-    if (SystemManager* system = SystemManager::Find()) services.input = &system->getInputManager();
-    PresentationMaker(*mWorld, mPresentation, services);
+    mPresentationServices = PresentationServices();
+    mPresentationServices.states = &mStateMachine;
+    mPresentationServices.loader = &mPrefabLoader;
+    if (SystemManager* system = SystemManager::Find()) mPresentationServices.input = &system->getInputManager();
+    PresentationMaker(*mWorld, mPresentation, mPresentationServices);
   }
   connectWorld();
   if (mPresentation.galaxyMap) mPresentation.galaxyMap->generate();
@@ -512,8 +512,10 @@ PopupManager::WorldLinks GameManager::popupLinks() const {
 std::vector<std::string> GameManager::missingLinks() const {
   QuillBase::MissingLinks missing;
   // A build without the presentation leaves the scene's links empty on purpose.
-  missing.withScene = mPresentation.playerShip != nullptr;
+  missing.withScene = PresentationMaker != nullptr;
   missing.withSystem = SystemManager::Find() != nullptr;
+  if (missing.withScene) mPresentationServices.requireLinks(missing);
+  mPresentation.requireLinks(missing);
   UISync::mRegistry.game.requireLinks(missing);
   mTimeLinks.requireLinks(missing);
   mEconomyLinks.requireLinks(missing);

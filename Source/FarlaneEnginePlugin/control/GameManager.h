@@ -169,6 +169,7 @@ private:
 
   std::unique_ptr<GameSession> mWorld;
   GamePresentation mPresentation;
+  PresentationServices mPresentationServices;
   VScaleformMovieInstancePtr mMovie;
   FarlaneBase::SolarSystemCoordinate mDestination;
   GameNotificationGroup mNotificationGroup;

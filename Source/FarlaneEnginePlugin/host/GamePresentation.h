@@ -4,6 +4,7 @@
 // an absent object answers at once (a docking animation that is not shown has finished).
 
 #include "framework/GameState.h"
+#include "framework/MissingLinks.h"
 
 #include <cstdint>
 #include <memory>
@@ -85,7 +86,7 @@ public:
   virtual ~FightScenePresenter() = default;
 };
 
-// What a game shows; every member may be null.
+// What a game shows; every member may be null in a build without the presentation.
 struct GamePresentation {
   std::unique_ptr<PlayerShipPresenter> playerShip;
   std::unique_ptr<SolarMapPresenter> solarMap;
@@ -96,6 +97,19 @@ struct GamePresentation {
   std::unique_ptr<AtmosphereSoundPresenter> atmosphere;
   std::unique_ptr<FightScenePresenter> fightScene;
   std::unique_ptr<TravellerMarkerPresenter> travellerMarkers;
+
+  // With the scene, every object but the fight's (the game manager keeps that one itself).
+  void requireLinks(QuillBase::MissingLinks& missing) const {
+    if (!missing.withScene) return;
+    missing.require("GamePresentation", "playerShip", playerShip);
+    missing.require("GamePresentation", "solarMap", solarMap);
+    missing.require("GamePresentation", "galaxyMap", galaxyMap);
+    missing.require("GamePresentation", "stations", stations);
+    missing.require("GamePresentation", "crewFigures", crewFigures);
+    missing.require("GamePresentation", "camera", camera);
+    missing.require("GamePresentation", "atmosphere", atmosphere);
+    missing.require("GamePresentation", "travellerMarkers", travellerMarkers);
+  }
 };
 
 // What the game's owners lend the scene objects: the game states, the background prefab loader,
@@ -104,6 +118,13 @@ struct PresentationServices {
   QuillBase::GameStateMachine* states = nullptr;
   AsyncPrefabLoader* loader = nullptr;
   InputManager* input = nullptr;
+
+  // The input only where the system manager runs the game.
+  void requireLinks(QuillBase::MissingLinks& missing) const {
+    missing.require("PresentationServices", "states", states);
+    missing.require("PresentationServices", "loader", loader);
+    if (missing.withSystem) missing.require("PresentationServices", "input", input);
+  }
 };
 
 // Builds the scene objects of a game once its first solar system is generated.

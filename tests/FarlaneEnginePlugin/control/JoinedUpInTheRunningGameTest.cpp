@@ -50,6 +50,13 @@ TEST_F(LinksInGame, EveryKindOfGameBindsEveryRequiredLink) {
     }
     EXPECT_TRUE(manager.missingLinks().empty()) << joined(manager.missingLinks());
     EXPECT_FALSE(logged("left the link"));
+    if (mode == GameMode::NewGame) {
+      // A link left empty is named.
+      const auto* crew = UISync::mRegistry.game.crew;
+      UISync::mRegistry.game.crew = nullptr;
+      EXPECT_EQ(manager.missingLinks(), std::vector<std::string>{"UISyncGameLinks.crew"});
+      UISync::mRegistry.game.crew = crew;
+    }
     GameManager::TryToSaveContinueFile();
     GameManager::DestroyGameManager();
   }
