@@ -68,6 +68,8 @@ class JoinedUp : public OrvantaTest::RunningScreens {
 protected:
   JoinedUp() : RunningScreens(2) {}
   void beforeGame() override {
+    // The sound manager loads the project itself.
+    mSound.reset();
     sound = std::make_unique<SoundManager>();
     options = std::make_unique<OptionsManager>();
     UISync::CreateUISync(mMovie.get(), UISyncType::Options);
