@@ -24,6 +24,7 @@ long peakMemoryAfter(double days) {
             "1 call guiLoaded_base\n"
             "2 call MainMenu_GameSlotNew 0 1\n"
             "60 call guiLoaded_main\n"
+            "61 call PopupButtonClicked 0\n"  // the campaign's first message stops the clock
             "62 call SetSpeed 1\n");
   const int frames = 62 + static_cast<int>(days * 86400.0 / 8000.0 * 60.0) + 1;
   auto result = runCommand("ORVANTA_REPORT_PEAK_MEMORY=1 " + shellQuote(kProgram) + " --script " +

@@ -19,6 +19,8 @@ namespace Base = Quill::FarlaneBase;
 
 class ResearchInGame : public OrvantaTest::RunningGame {
 protected:
+  // Open popups are answered, as a player would: the campaign's first message stops the clock.
+  ResearchInGame() { mAnswerPopups = true; }
   // A scientist hired with the shift plan the game gives it, and a lab of the start ship (one is
   // added when the ship has none).
   Base::CrewMember* scientist(Base::GameWorld& world) {
