@@ -700,9 +700,10 @@ void GameManager::resumeGame() {
   syncWorldClock();
   if (VDefaultTimer* timer = Vision::GetTimer()) {
     timer->Freeze(false);
-    const float scale = mTimeFactor / Game::NormalGameTimeFactor / mSituationFactor;
+    // The same scale as the speed's own setting: a popup answered must not speed the clock up.
+    const float scale = mSpeedUpMode == 1 ? Game::SpeedUpFactor : 1.0f;
     timer->SetTimeScale(scale);
-    timer->EnableTimeScaling(std::fabs(scale - 1.0f) > 0.001f);
+    timer->EnableTimeScaling(scale != 1.0f);
   }
   mStateMachine.clearState(GameState::PauseMenu);
 }
