@@ -372,7 +372,7 @@ TEST_F(GameManagerTest, APauseDuringTheTunnelsGenerationHoldsTheClockOnceItIsOve
   ASSERT_TRUE(manager.getWorld()->systemSettings(GameSession::CurrentSystem, settings));
   HeldWorkers workers;
   manager.departToSolarSystem(settings, {0, 0, 1});
-  for (int i = 0; i < 1000 && manager.getLoadPhase() == 4; ++i) VisionRunFrame();
+  for (int i = 0; i < 1000 && manager.getLoadPhase() == 4; ++i) frameAndWait();
   ASSERT_EQ(manager.getLoadPhase(), 5);
   ASSERT_FALSE(manager.isWorldAvailable()) << "the worker has the world";
   manager.pauseGame(true);
