@@ -1,7 +1,10 @@
 // Game days simulated per second of computation: a new campaign game with its start ship, running
 // at speed-up on 1/60 s headless frames (the whole frame: engine, game manager, world with its
 // traders and pirates, screens).
-// Argument 1: with four crew members aboard (three from the job boards' generator, one unique).
+// The argument is the crew aboard: that many less one from the job boards' generator, and one unique.
+// The game runs as it ships, on its data folder with its quest and event scripts.
+#include "ShippedData.h"
+
 #include "control/GameManager.h"
 #include "control/GameWorldSession.h"
 #include "host/VisionSignals.h"
@@ -16,17 +19,18 @@ namespace {
 
 using namespace Quill::Farlane;
 
-void HireFourCrew(Quill::FarlaneBase::GameWorld& world) {
+void HireCrew(Quill::FarlaneBase::GameWorld& world, int count) {
+  if (count <= 0) return;
   using namespace Quill::FarlaneBase;
   const std::uint32_t skills[3][3] = {{TempSkills::CleaningSkill, TempSkills::PilotingSkill, TempSkills::RepairingSkill},
                                       {TempSkills::CookingSkill, TempSkills::CleaningSkill, TempSkills::ManTurretSkill},
                                       {TempSkills::RepairingSkill, TempSkills::CleaningSkill, TempSkills::PilotingSkill}};
-  for (std::uint32_t i = 0; i < 3; ++i) {
+  for (std::uint32_t i = 0; i + 1 < static_cast<std::uint32_t>(count); ++i) {
     GenerationRequest request;
     request.mSeed = 11 + i;
-    request.mLevel = request.mHighestLevel = 2 + i;
+    request.mLevel = request.mHighestLevel = 2 + i % 3;
     request.mLowestLevel = 1;
-    for (int k = 0; k < 3; ++k) request.mSkills[k] = skills[i][k];
+    for (int k = 0; k < 3; ++k) request.mSkills[k] = skills[i % 3][k];
     request.mRequestFlag = 1;
     CharacterProfile profile;
     world.generationTarget().profileSource->generateProfile(request, profile, &world.mActivityCatalogue,
@@ -37,6 +41,7 @@ void HireFourCrew(Quill::FarlaneBase::GameWorld& world) {
 }
 
 void BM_RunningGameDaysAtSpeedUp(benchmark::State& state) {
+  const OrvantaBench::ShippedData shipped;
   hkvLog::SetListener([](hkvLog::Level, const std::string&) {});
   VEngineClock::SetFixedStep(1.0 / 60.0);
   VEngineClock::Reset();
@@ -47,16 +52,18 @@ void BM_RunningGameDaysAtSpeedUp(benchmark::State& state) {
     Vision::GetThreadManager()->WaitForAllThreads();
     VisionRunFrame();
   }
-  for (int i = 0; i < 3 && manager.getLoadPhase() != 7; ++i) {
-    VOnExternalInterfaceCall loaded(nullptr, "guiLoaded_main", nullptr, 0);
-    manager.onInterfaceCall(loaded);
+  VOnExternalInterfaceCall loaded(nullptr, "guiLoaded_main", nullptr, 0);
+  manager.onInterfaceCall(loaded);
+  // The game comes up once the ship's prefabs have loaded in the background.
+  for (int i = 0; i < 1000 && manager.getLoadPhase() != 7; ++i) {
     VisionRunFrame();
+    Vision::GetThreadManager()->WaitForAllThreads();
   }
   if (manager.getLoadPhase() != 7 || !manager.getWorld()) {
     state.SkipWithError("the game did not reach its running phase");
   } else {
     auto* session = dynamic_cast<GameWorldSession*>(manager.getWorld());
-    if (state.range(0) == 1 && session) HireFourCrew(session->world());
+    if (session) HireCrew(session->world(), static_cast<int>(state.range(0)));
     state.counters["crew"] = session ? session->world().mPlayer.getNumberOfCrewMembers() : 0;
     manager.setTimeSpeed(1, false);
     const double start = manager.getWorld()->getGameTime();
@@ -69,11 +76,13 @@ void BM_RunningGameDaysAtSpeedUp(benchmark::State& state) {
       for (std::size_t i = 0; i < Quill::FarlaneBase::SolarTravellerPool::Size; ++i)
         travellers += session->world().mTravellerPool.at(i).isActive() ? 1 : 0;
     state.counters["npc_ships"] = travellers;
+    // Figures' animation controls live at the end: a count that grew with the frames would be a leak.
+    state.counters["controls"] = Vision::Animation.GetLiveControlCount();
   }
   GameManager::DestroyGameManager();
   VEngineClock::SetFixedStep(0.0);
   hkvLog::SetListener(nullptr);
 }
-BENCHMARK(BM_RunningGameDaysAtSpeedUp)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RunningGameDaysAtSpeedUp)->Arg(0)->Arg(4)->Arg(8)->Unit(benchmark::kMicrosecond)->Iterations(20000)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace

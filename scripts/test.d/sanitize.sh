@@ -40,6 +40,7 @@ targets=(
   record_fuzz_game:game record_fuzz_profile:profile record_fuzz_options:options
   consume_fuzz_options:options consume_fuzz_profile:profile consume_fuzz_slot:game
   consume_fuzz_locadb:locadb consume_fuzz_script:script world_fuzz_load:game
+  script_fuzz_quest:quest-script
 )
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 if [ "${ORVANTA_SANITIZE_TESTS:-0}" = "1" ]; then

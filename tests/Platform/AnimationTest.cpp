@@ -131,3 +131,47 @@ TEST_F(SkeletalAnimationFixture, EngineFrameAdvancesControlsByGameTimeAndHoldsTh
   EXPECT_FLOAT_EQ(control->GetCurrentSequencePosition() - afterOne, 0.25f);
   VEngineClock::SetFixedStep(0.0);
 }
+
+namespace {
+// At the end of its sequence it lets the other control go and starts a new one.
+struct Replacer : IVObjectComponent {
+  const VType* GetTypeId() const override { return &gRecorderType; }
+  void MessageFunction(int id, void*, void*) override {
+    if (id != VIS_MSG_EVENT) return;
+    freed = nullptr;
+    made = VSmartPtr<VisSkeletalAnimControl_cl>(VisSkeletalAnimControl_cl::Create("models/body.model", sequence, 0, 1.0f, false));
+    made->Play();
+  }
+  VisAnimSequence_cl* sequence = nullptr;
+  VSmartPtr<VisSkeletalAnimControl_cl> freed;
+  VSmartPtr<VisSkeletalAnimControl_cl> made;
+};
+}  // namespace
+
+TEST_F(SkeletalAnimationFixture, ControlsFreedOrMadeByAnEventHandlerSkipTheRestOfTheFrame) {
+  const int before = Vision::Animation.GetLiveControlCount();
+  VisAnimSequence_cl* shortOne = sequence("models/body.model", "blink", 0.1f);
+  VisAnimSequence_cl* longOne = sequence("models/body.model", "idle", 10.0f);
+  VSmartPtr<VisSkeletalAnimControl_cl> first(VisSkeletalAnimControl_cl::Create("models/body.model", shortOne, 0, 1.0f, false));
+  VisBaseEntity_cl entity;
+  auto* replacer = new Replacer();
+  replacer->sequence = longOne;
+  replacer->freed = VSmartPtr<VisSkeletalAnimControl_cl>(VisSkeletalAnimControl_cl::Create("models/body.model", longOne, 0, 1.0f, false));
+  ASSERT_TRUE(entity.AddComponent(replacer));
+  first->GetEventListener()->AddEventListener(&entity);
+  replacer->freed->Play();
+  first->Play();
+  EXPECT_EQ(Vision::Animation.GetLiveControlCount(), before + 2);
+
+  Vision::Animation.Update(0.5f);  // the first ends; its handler frees the second before its turn
+  EXPECT_EQ(replacer->freed.get(), nullptr);
+  ASSERT_NE(replacer->made.get(), nullptr);
+  EXPECT_FLOAT_EQ(replacer->made->GetCurrentSequencePosition(), 0.0f);  // starts with the next frame
+  EXPECT_EQ(Vision::Animation.GetLiveControlCount(), before + 2);
+  Vision::Animation.Update(0.5f);
+  EXPECT_FLOAT_EQ(replacer->made->GetCurrentSequencePosition(), 0.5f);
+  first->GetEventListener()->RemoveEventListener(&entity);
+  first = nullptr;
+  replacer->made = nullptr;
+  EXPECT_EQ(Vision::Animation.GetLiveControlCount(), before);
+}

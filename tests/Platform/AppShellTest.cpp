@@ -121,7 +121,10 @@ TEST_F(AppShellFixture, MissingStartSceneEndsTheRunWithFailure) {
   startup.maxFrames = 1;
   RecordingApp app;
   EXPECT_EQ(runApp(app), 1);
-  EXPECT_EQ(app.calls[5], "afterSceneLoaded 0");
+  // Which engine callbacks come before depends on what earlier runs in this process set up.
+  const auto load = std::find(app.calls.begin(), app.calls.end(), "loadStartScene");
+  ASSERT_TRUE(load != app.calls.end() && load + 1 != app.calls.end());
+  EXPECT_EQ(*(load + 1), "afterSceneLoaded 0");
   EXPECT_EQ(std::count(app.calls.begin(), app.calls.end(), "frame 1"), 0);
   EXPECT_EQ(Vision::GetFrameCount(), 0u);
 }

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <thread>
 
@@ -19,7 +18,8 @@ const auto u32 = OrvantaTest::u32Bytes;
 namespace {
 
 bool waitUntilComplete(const VResourceSnapshot& snapshot) {
-  for (int i = 0; i < 500 && !snapshot.IsComplete(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  // The snapshot loads on a worker: all of them finished, it has too.
+  Vision::GetThreadManager()->WaitForAllThreads();
   return snapshot.IsComplete();
 }
 

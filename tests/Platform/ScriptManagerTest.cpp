@@ -118,6 +118,19 @@ TEST(ScriptManager, RunawayScriptsAreStoppedAndTheHostGoesOn) {
       {"pcall(function() local t = {} while true do t[#t + 1] = string.rep('x', 1000) .. #t end end) reached = true",
        "memory cap exceeded"},
       {"local s = string.rep('x', 64 * 1024 * 1024)", "memory cap exceeded"},
+      // A message handler runs under the budget too, also for the budget's own error.
+      {"xpcall(function() error('x') end, function() while true do end end) reached = true",
+       "instruction budget exceeded"},
+      {"xpcall(function() while true do end end, function() while true do end end) reached = true",
+       "instruction budget exceeded"},
+      // Work inside one C call: refused before it starts when its worst case passes the budget.
+      {"string.find(string.rep('a', 40), string.rep('a*', 30) .. 'b')", "pattern too costly"},
+      {"string.match('aaaa', string.rep('a?', 300000))", "pattern too costly"},
+      {"string.gsub(string.rep('a', 3000), '(a-)(a-)(a-)b', '')", "pattern too costly"},
+      {"for w in string.gmatch(string.rep('a', 3000), 'a*a*a*b') do end", "pattern too costly"},
+      {"string.match('b', string.rep('a*', 300000))", "pattern too complex"},
+      {"string.find(string.rep('a', 1000000), string.rep('a', 100000) .. 'b', 1, true)", "pattern too costly"},
+      {"local s = string.rep('ab', 2^30)", "memory cap exceeded"},
   };
   ScriptHost host(limits);
   for (const Case& c : cases) {
@@ -131,6 +144,90 @@ TEST(ScriptManager, RunawayScriptsAreStoppedAndTheHostGoesOn) {
     EXPECT_EQ(host.global("fine"), "1");
     EXPECT_LT(host.manager.GetMemoryInUse(), limits.memorySoftCap);
   }
+}
+
+// What the guards leave alone still works as the library does.
+TEST(ScriptManager, GuardedLibraryCallsKeepTheirResults) {
+  const std::vector<std::pair<const char*, const char*>> cases = {
+      {"result = xpcall(function() return 1 end, print)", "true"},
+      {"result = select(2, xpcall(function() error('boom', 0) end, function(m) return 'handled ' .. m end))",
+       "handled boom"},
+      {"result = select('#', xpcall(function() return 1, 2, 3 end, print))", "4"},
+      {"result = select(2, xpcall(function() error('boom') end, function() error('again') end))",
+       "error in error handling"},
+      {"result = string.match('  ' .. string.rep('word ', 300) .. ' ', '^%s*(.-)%s*$'):len()", "1499"},
+      {"result = string.gsub('Fly to %PLANET% in %SYSTEM%', '%%(%u+)%%', {PLANET = 'Vega'})", "Fly to Vega in %SYSTEM%"},
+      {"result = ('x'):rep(3) .. string.rep('', 2^31) .. string.rep('y', 0) .. string.rep('z', 0/0)", "xxx"},
+      {"result = select(2, string.find('a.b', '.', 1, true))", "2"},
+      {"local n = 0 for w in ('a b c'):gmatch('%a') do n = n + 1 end result = n", "3"},
+      {"result = ('abc'):find('^b')", "nil"},
+  };
+  ScriptHost host;
+  for (const auto& [code, expected] : cases) {
+    ASSERT_EQ(host.errorOf(code), "") << code;
+    EXPECT_EQ(host.global("result"), expected) << code;
+  }
+}
+
+// One script's writes (to its globals, the libraries, the shared metatables, a module, through
+// loadstring) reach no other script. Each case may succeed or fail; the next script must not see it.
+TEST(ScriptManager, AScriptsWritesStayItsOwn) {
+  TestHome home;
+  writeFile(home.path() + "data/scripts/lib/util.lua", "local M = {}\nfunction M.twice(x) return 2 * x end\nreturn M\n");
+  Vision::File.AddSearchPath((home.path() + "data").c_str());
+  const std::vector<const char*> attacks = {
+      "string.rep = nil string.format = nil",
+      "_G.print = nil rawset(_G, 'tostring', nil) tostring = nil",
+      "math.floor = function() return 0 end table.insert = nil",
+      "getmetatable('').__index = {}",
+      "setmetatable(getmetatable('') or {}, nil)",
+      "getmetatable(_G).__index = function() return nil end",
+      "loadstring('string.upper = nil; tostring = nil')()",
+      "local function tail() return loadstring('tostring = nil') end tail()()",
+      "assert(load(function() return nil end))",
+      "require('lib.util').twice = nil",
+      "local s = string s.len = nil string = nil",
+      "for k in pairs(_G) do _G[k] = nil end",
+  };
+  const char* check =
+      "local u = require('lib.util')\n"
+      "result = string.format('%d', u.twice(math.floor(2.5))) .. ('x'):upper() .. string.rep('a', 2) .. #tostring(1)\n"
+      "local t = {} table.insert(t, 1) result = result .. #t .. string.len('abc')";
+  ScriptHost host;
+  for (const char* attack : attacks) {
+    host.errorOf(attack);
+    ASSERT_EQ(host.errorOf(check), "") << "after: " << attack;
+    EXPECT_EQ(host.global("result"), "4Xaa113") << "after: " << attack;
+  }
+  EXPECT_EQ(host.errorOf("x = getmetatable('')"), "");
+  EXPECT_EQ(host.global("x"), "false") << "the strings' metatable is locked";
+  Vision::File.RemoveAllSearchPaths();
+}
+
+// A failing function is not called again on each update, and a file that failed to load is not
+// read and run again on each try of its caller (until the state is reset).
+TEST(ScriptManager, WhatFailedIsNotRetried) {
+  ScriptHost host;
+  ASSERT_TRUE(host.load("function Tick(self) ticks = (ticks or 0) + 1 error('broken') end\n"
+                        "function Fine(self) fine = (fine or 0) + 1 end"));
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_FALSE(host.script->ExecuteFunctionArg("Tick", ""));
+    EXPECT_TRUE(host.script->ExecuteFunctionArg("Fine", ""));
+  }
+  EXPECT_EQ(host.global("ticks"), "1");
+  EXPECT_EQ(host.global("fine"), "3");
+
+  TestHome home;
+  const std::string file = home.path() + "data/scripts/quests/flaky.lua";
+  writeFile(file, "error('not today')\n");
+  Vision::File.AddSearchPath((home.path() + "data").c_str());
+  EXPECT_FALSE(host.manager.CreateScriptInstanceFromFile("scripts/quests/flaky.lua"));
+  writeFile(file, "ok = true\n");
+  EXPECT_FALSE(host.manager.CreateScriptInstanceFromFile("scripts/quests/flaky.lua")) << "not loaded again";
+  host.script = nullptr;
+  host.manager.ResetState();
+  EXPECT_TRUE(VSmartPtr<IVScriptInstance>(host.manager.CreateScriptInstanceFromFile("scripts/quests/flaky.lua")));
+  Vision::File.RemoveAllSearchPaths();
 }
 
 TEST(ScriptManager, ARunawayMainChunkFailsTheLoad) {

@@ -111,6 +111,14 @@ TEST_F(SoundFixture, EventsFollowTheirFlags) {
   EXPECT_TRUE(kept->Stop());
   EXPECT_TRUE(kept->GetVolume(volume));
   EXPECT_FLOAT_EQ(volume, 0.25f);
+  // A room sound is set every frame: its history keeps the latest changes only, so memory stays flat.
+  for (int frame = 0; frame < 1000; ++frame) EXPECT_TRUE(kept->SetVolume(0.25f));
+  EXPECT_EQ(kept->GetVolumeHistory(), std::vector<float>{0.25f});
+  for (int frame = 0; frame < 1000; ++frame) kept->SetVolume(static_cast<float>(frame) / 1000.0f);
+  const std::vector<float>& history = kept->GetVolumeHistory();
+  ASSERT_EQ(history.size(), 256u);
+  EXPECT_FLOAT_EQ(history.front(), 744.0f / 1000.0f);
+  EXPECT_FLOAT_EQ(history.back(), 999.0f / 1000.0f);
   EXPECT_EQ(fmod.GetEvents().size(), 2u);
   kept->Release();
   EXPECT_EQ(fmod.GetEvents(), std::vector<VFmodEvent*>{plain});

@@ -156,7 +156,10 @@ TEST_F(RecordFileTest, WriteIntoMissingFolderFails) {
 }
 
 TEST(RecordLibrary, RegistersAndShutsDownOnceOnly) {
-  // Shutting the library down ends record use for the whole process, so this runs in a child.
+  // Shutting the library down ends record use for the whole process, so this runs in a child: a
+  // fresh one, as threads of earlier tests in this process would not survive a bare fork, and it
+  // leaves without the program's exit handlers, which would wait for those threads.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
         Quill::QuillBase::registerRecordLibrary();
@@ -165,7 +168,7 @@ TEST(RecordLibrary, RegistersAndShutsDownOnceOnly) {
         const bool stored = RecordFile::serialize(OrvantaSamples::makeProfile(), bytes).ok;
         Quill::QuillBase::shutdownRecordLibrary();
         Quill::QuillBase::shutdownRecordLibrary();
-        std::exit(stored ? 0 : 1);
+        ::_exit(stored ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
 }

@@ -30,7 +30,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -166,22 +165,20 @@ protected:
   void untilGenerated(GameManager& manager) {
     for (int i = 0; i < 1000 && (manager.getLoadPhase() == 2 || manager.getLoadPhase() == 3 || i < 2); ++i) frames(1);
   }
-  // Frames until the game is ready (its screens up), which may wait for the ship's background loads.
-  // One frame, with a moment for the background loader.
+  // One frame, then the background work it started (prefab snapshots) runs to its end: the next
+  // frame takes it up however busy the machine is.
   void frameAndWait() {
     frames(1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    Vision::GetThreadManager()->WaitForAllThreads();
   }
-  // Frames until done() holds; background loads may need many of them on a busy machine.
+  // Frames until done() holds.
   bool framesUntil(const std::function<bool()>& done, int limit = 3000) {
     for (int i = 0; i < limit && !done(); ++i) frameAndWait();
     return done();
   }
+  // Frames until the game is ready (its screens up), which may wait for the ship's background loads.
   void untilReady(GameManager& manager) {
-    for (int i = 0; i < 3000 && manager.getLoadPhase() != 7; ++i) {
-      frames(1);
-      if (manager.getLoadPhase() != 7) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    for (int i = 0; i < 3000 && manager.getLoadPhase() != 7; ++i) frameAndWait();
   }
   // A game of the mode in the slot, generated, its movie loaded, ready.
   GameManager& running(GameMode::Enum mode = GameMode::NewGame, int slot = 0) {

@@ -129,6 +129,8 @@ GameManager::~GameManager() {
   mInterfaceCallCallback.disconnectAll();
   mPopupManager.reset();
   mPresentation = GamePresentation();
+  // The world copied the toilet activity's maker when it was built; the next game sets it again.
+  FarlaneBase::TakingDumpActivityFactory = FarlaneBase::ActivityFactory();
 }
 
 void GameManager::OnHandleCallback(IVisCallbackDataObject_cl* data) {
@@ -139,9 +141,11 @@ void GameManager::OnHandleCallback(IVisCallbackDataObject_cl* data) {
 // ---- every frame ----
 
 void GameManager::update(float) {
+  bool startedNow = false;
   if (mStartPending) {
     if (mStartArmed) {
       startGame();
+      startedNow = true;
       mReadyFlags |= ReadyFlag::Started;
       onGameReady();
       mStartPending = false;
@@ -163,7 +167,9 @@ void GameManager::update(float) {
     }
     case 2:
     case 3:
-      if (mGenerationTask.GetState() == TASKSTATE_FINISHED) onSolarSystemGenerated();
+      // A generation scheduled in this update is taken up from the next one, however far the
+      // workers got meanwhile: the frame the game comes up on does not depend on the machine's load.
+      if (!startedNow && mGenerationTask.GetState() == TASKSTATE_FINISHED) onSolarSystemGenerated();
       break;
     case 4:
     case 5:

@@ -194,6 +194,11 @@ void PlayerShip::onRoomAdded(Room* room) {
   }
   mActiveSlots.push_back(&slot);
   slot.inUse = 1;
+  // A room added while no rooms are being placed (by the game itself) loads at once when the ship's
+  // model is there; otherwise the model's arrival loads it, or the end of the placement.
+  const bool placing =
+      mScene.hasState(QuillBase::GameState::BuyRooms) || mScene.hasState(QuillBase::GameState::EditRooms);
+  if (!placing && mModel) requestRoomPrefab(slot);
   if (isCargoRoom(*room)) {
     collectMarkedRoomCells();
     placeCargoBoxes();

@@ -1,6 +1,8 @@
 #include "scripting/ScriptBinding.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -20,6 +22,18 @@ ScriptType gTypeVec4{"_p_hkvVec4", "hkvVec4 *"};
 ScriptType gTypeColor{"_p_VColorRef", "VColorRef *"};
 ScriptType gTypeULong{"_p_unsigned_long",
                       "HANDLE_PTR *|DWORD *|ULONG_PTR *|DWORD_PTR *|FLONG *|unsigned long *|ULONG *|SIZE_T *|LCID *"};
+
+Form::Form(const char* checkName_, const char* convName_, int minArgs_, int maxArgs_, std::vector<ArgRule> args_,
+           Thunk thunk_, std::vector<double> defaults_, bool goneCheck_)
+    : checkName(checkName_), convName(convName_), minArgs(minArgs_), maxArgs(maxArgs_), args(std::move(args_)),
+      thunk(thunk_), defaults(std::move(defaults_)), goneCheck(goneCheck_) {
+  const std::size_t widest = std::max({static_cast<std::size_t>(std::max(maxArgs, 0)), args.size(), defaults.size()});
+  if (widest > static_cast<std::size_t>(kMaxArguments)) {
+    std::fprintf(stderr, "script binding %s takes %zu arguments, more than the %d a call holds\n", checkName, widest,
+                 kMaxArguments);
+    std::abort();
+  }
+}
 
 namespace {
 

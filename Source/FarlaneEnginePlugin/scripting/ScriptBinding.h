@@ -79,15 +79,23 @@ struct Arg {
   bool flag = false;
 };
 
+// The most arguments (self included) any bound form takes: showMessageWithImage's self and seven.
+inline constexpr int kMaxArguments = 8;
+
 struct Call {
   lua_State* L;
   int count;
-  std::array<Arg, 6> a;
+  std::array<Arg, kMaxArguments> a;
 };
 
 using Thunk = int (*)(Call& call);
 
 struct Form {
+  // Stops the program when the form takes more arguments than a Call holds: a binding that
+  // could write past the array is a build mistake, caught the first time the forms are built.
+  Form(const char* checkName, const char* convName, int minArgs, int maxArgs, std::vector<ArgRule> args, Thunk thunk,
+       std::vector<double> defaults = {}, bool goneCheck = false);
+
   const char* checkName;
   const char* convName;
   int minArgs, maxArgs;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <unordered_map>
 
 namespace Vision {
 VisAnimationManager_cl Animation;
@@ -56,14 +57,47 @@ void VisAnimEventListener_cl::Send(int eventId, void* control) const {
 
 // ---- controls ----
 
+// Where each live control stands in the animation system's list, and beside the list whether it
+// may be playing: a control leaving finds its slot at once, and a frame passes over the finished
+// controls of every figure without touching them.
+namespace {
+std::unordered_map<const VisSkeletalAnimControl_cl*, std::size_t> gSlots;
+std::vector<char> gPlaying;
+int gUpdating = 0;       // an update is walking the list: leaving controls only empty their slot
+std::size_t gEmpty = 0;  // slots emptied during the update
+
+void compactControls(std::vector<VisSkeletalAnimControl_cl*>& controls) {
+  if (gEmpty == 0) return;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < controls.size(); ++i)
+    if (VisSkeletalAnimControl_cl* c = controls[i]) {
+      gSlots[c] = kept;
+      gPlaying[kept] = gPlaying[i];
+      controls[kept++] = c;
+    }
+  controls.resize(kept);
+  gPlaying.resize(kept);
+  gEmpty = 0;
+}
+}  // namespace
+
 VisSkeletalAnimControl_cl::VisSkeletalAnimControl_cl(std::string skeleton, VisAnimSequence_cl* sequence, float speed)
     : mSkeleton(std::move(skeleton)), mSequence(sequence), mSpeed(speed) {
-  Vision::Animation.mControls.push_back(this);
+  auto& controls = Vision::Animation.mControls;
+  gSlots[this] = controls.size();
+  controls.push_back(this);
+  gPlaying.push_back(0);
 }
 
 VisSkeletalAnimControl_cl::~VisSkeletalAnimControl_cl() {
   auto& controls = Vision::Animation.mControls;
-  controls.erase(std::remove(controls.begin(), controls.end(), this), controls.end());
+  const auto slot = gSlots.find(this);
+  controls[slot->second] = nullptr;
+  gPlaying[slot->second] = 0;
+  gSlots.erase(slot);
+  ++gEmpty;
+  // Outside an update the list holds live controls only (its length is the live count).
+  if (gUpdating == 0) compactControls(controls);
 }
 
 VisSkeletalAnimControl_cl* VisSkeletalAnimControl_cl::Create(const char* skeleton, VisAnimSequence_cl* sequence,
@@ -79,6 +113,7 @@ void VisSkeletalAnimControl_cl::Play() {
   if (mFinished) mPosition = 0.0f;
   mFinished = false;
   ++mPlayCount;
+  gPlaying[gSlots.find(this)->second] = 1;
 }
 
 void VisSkeletalAnimControl_cl::SetCurrentSequencePosition(float seconds) {
@@ -150,12 +185,17 @@ const char* VisAnimationManager_cl::GetEventName(int id) const {
 }
 
 void VisAnimationManager_cl::Update(float dt) {
-  // Controls may be created or freed by the event handlers of others.
-  const std::vector<VisSkeletalAnimControl_cl*> controls = mControls;
-  for (VisSkeletalAnimControl_cl* c : controls) {
-    if (std::find(mControls.begin(), mControls.end(), c) == mControls.end()) continue;
-    c->Advance(dt);
+  // Event handlers may create controls (they start next frame) or free any control (its slot
+  // empties): the walk covers the controls live at its start, by index.
+  const std::size_t count = mControls.size();
+  ++gUpdating;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!gPlaying[i] || !mControls[i]) continue;
+    mControls[i]->Advance(dt);
+    // Finished (or stopped from outside): passed over until played again.
+    if (mControls[i] && mControls[i]->IsFinished()) gPlaying[i] = 0;
   }
+  if (--gUpdating == 0) compactControls(mControls);
 }
 
 void VisAnimationManager_cl::Reset() {

@@ -1,6 +1,7 @@
 #include "Platform/engine/ScriptManager.h"
 
 #include "Platform/engine/Log.h"
+#include "Platform/engine/ScriptPatternCost.h"
 #include "Platform/engine/Vision.h"
 
 #include <algorithm>
@@ -20,6 +21,14 @@ const char* const kProxies = "orvanta.proxies";
 const char* const kLoaded = "orvanta.loaded";
 const char* const kEnvMeta = "orvanta.envmeta";
 const char* const kManager = "orvanta.manager";
+// The shared globals every environment reads through to, and the metatables of the library
+// shadows.
+const char* const kBase = "orvanta.base";
+// The key under which an environment keeps the modules it required (scripts cannot make it).
+char kModulesKey = 0;
+const char* const kShadowMetas = "orvanta.shadowmetas";
+// Nested matcher calls one pattern may cause (each is a C stack frame of the library's).
+const int kMaxPatternDepth = 200;
 // Instructions between two checks of the budget and the memory cap.
 const int kHookStep = 1000;
 
@@ -60,6 +69,82 @@ bool readDataFile(const char* path, std::string& out) {
   return true;
 }
 
+// A library table as one environment sees it: an empty table that reads through to the shared
+// one and keeps its own writes. A module's setter of a variable (".set" in the shared table's
+// metatable) still answers writes of that variable. Upvalue 1 is the shared table.
+int shadowNewIndex(lua_State* L) {
+  if (lua_getmetatable(L, lua_upvalueindex(1))) {
+    lua_getfield(L, -1, ".set");
+    if (lua_istable(L, -1)) {
+      lua_pushvalue(L, 2);
+      lua_rawget(L, -2);
+      if (lua_isfunction(L, -1)) {
+        lua_pushvalue(L, 3);
+        lua_call(L, 1, 0);
+        return 0;
+      }
+    }
+  }
+  lua_settop(L, 3);
+  lua_rawset(L, 1);
+  return 0;
+}
+
+// Pushes a new shadow of the table at index; its metatable is made once per shared table.
+void pushShadow(lua_State* L, int index, const char* metas) {
+  if (index < 0) index = lua_gettop(L) + 1 + index;
+  lua_newtable(L);
+  lua_getfield(L, LUA_REGISTRYINDEX, metas);
+  lua_pushvalue(L, index);
+  lua_rawget(L, -2);
+  if (lua_isnil(L, -1)) {
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_pushvalue(L, index);
+    lua_setfield(L, -2, "__index");
+    lua_pushvalue(L, index);
+    lua_pushcclosure(L, shadowNewIndex, 1);
+    lua_setfield(L, -2, "__newindex");
+    lua_pushboolean(L, 0);
+    lua_setfield(L, -2, "__metatable");
+    lua_pushvalue(L, index);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, -4);
+  }
+  lua_remove(L, -2);
+  lua_setmetatable(L, -2);
+}
+
+// Scripts can no longer read or replace the metatable of the value on top (getmetatable answers
+// false, setmetatable refuses); the engine reaches it raw as before.
+void lockMetatableOf(lua_State* L, int index) {
+  if (!lua_getmetatable(L, index)) return;
+  lua_pushboolean(L, 0);
+  lua_setfield(L, -2, "__metatable");
+  lua_pop(L, 1);
+}
+
+void lockTable(lua_State* L, int index) {
+  lua_pushboolean(L, 0);
+  lua_setfield(L, index < 0 ? index - 1 : index, "__metatable");
+}
+
+// The environment of the innermost script function running; false when none runs.
+bool pushCallerEnvironment(lua_State* L) {
+  lua_Debug ar;
+  for (int level = 1; lua_getstack(L, level, &ar); ++level) {
+    if (!lua_getinfo(L, "Sf", &ar)) break;
+    // A frame a tail call replaced has no function left to ask.
+    if (std::strcmp(ar.what, "C") != 0 && lua_isfunction(L, -1)) {
+      lua_getfenv(L, -1);
+      lua_remove(L, -2);
+      if (lua_istable(L, -1)) return true;
+    }
+    lua_pop(L, 1);
+  }
+  return false;
+}
+
 IVScriptManager* gOverride = nullptr;
 bool gOverridden = false;
 IVScriptManager* gRegistering = nullptr;
@@ -98,8 +183,12 @@ bool IVScriptInstance::HasFunction(const char* name) {
   return found;
 }
 
+bool IVScriptInstance::HasFailed(const char* name) const {
+  return name && std::find(mFailedFunctions.begin(), mFailedFunctions.end(), name) != mFailedFunctions.end();
+}
+
 bool IVScriptInstance::ExecuteFunctionArg(const char* name, const char* format, ...) {
-  if (IsDisposed() || !mManager || !name) return false;
+  if (IsDisposed() || !mManager || !name || HasFailed(name)) return false;
   lua_State* L = mManager->mState;
   PushEnvironment(L);
   lua_getfield(L, -1, name);
@@ -125,7 +214,11 @@ bool IVScriptInstance::ExecuteFunctionArg(const char* name, const char* format, 
   }
   va_end(args);
   std::string what = mPath + ":" + name;
-  return mManager->ProtectedCall(count, what.c_str());
+  if (mManager->ProtectedCall(count, what.c_str())) return true;
+  // Called again on the next update it would only fail again, or burn the whole budget again.
+  mFailedFunctions.emplace_back(name);
+  hkvLog::Error("Script function %s is not called again", what.c_str());
+  return false;
 }
 
 void IVScriptInstance::DisposeObject() {
@@ -154,6 +247,7 @@ void IVScriptManager::ResetState() {
 }
 
 void IVScriptManager::closeState() {
+  mFailedLoads.clear();
   for (IVScriptInstance* instance : mInstances) instance->mEnvRef = -1;
   if (mState) lua_close(mState);
   mState = nullptr;
@@ -297,7 +391,34 @@ int IVScriptManager::luaLoadString(lua_State* L) {
     lua_insert(L, -2);
     return 2;
   }
+  // The chunk runs among the globals of the script that loaded it, never the shared ones.
+  if (!pushCallerEnvironment(L)) managerOf(L)->PushNewEnvironment(L);
+  lua_setfenv(L, -2);
   return 1;
+}
+
+// xpcall with the message handler run after the failed call has unwound: Lua would run it at
+// the error with hooks off when the error came from the budget's hook, and a looping handler
+// would never be stopped. Scripts have no debug library, so the handler sees the same message.
+int IVScriptManager::luaXpcall(lua_State* L) {
+  luaL_checkany(L, 2);
+  lua_settop(L, 2);
+  lua_pushvalue(L, 1);
+  if (lua_pcall(L, 0, LUA_MULTRET, 0) == 0) {
+    lua_pushboolean(L, 1);
+    lua_replace(L, 1);
+    lua_remove(L, 2);
+    return lua_gettop(L);
+  }
+  lua_pushvalue(L, 2);
+  lua_insert(L, -2);
+  if (lua_pcall(L, 1, 1, 0) != 0) {
+    lua_pop(L, 1);
+    lua_pushstring(L, "error in error handling");
+  }
+  lua_pushboolean(L, 0);
+  lua_insert(L, -2);
+  return 2;
 }
 
 int IVScriptManager::luaLoad(lua_State* L) {
@@ -333,21 +454,47 @@ int IVScriptManager::luaRequire(lua_State* L) {
   for (const char* c = name; *c && valid; ++c)
     valid = std::isalnum(static_cast<unsigned char>(*c)) || *c == '_' || (*c == '.' && c[1] != '.' && c[1] != 0);
   if (!valid) return luaL_error(L, "module name '%s' is not allowed", name);
-  lua_getfield(L, LUA_REGISTRYINDEX, kLoaded);
-  lua_getfield(L, -1, name);
+  IVScriptManager* self = managerOf(L);
+  // A module's value is the requiring script's own: another script requiring it runs it again.
+  // The environment keeps its modules itself, so they go with it in one collection.
+  if (!pushCallerEnvironment(L)) self->PushNewEnvironment(L);
+  lua_pushlightuserdata(L, &kModulesKey);
+  lua_rawget(L, -2);
+  if (lua_isnil(L, -1)) {
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_pushlightuserdata(L, &kModulesKey);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, -4);
+  }
+  int modules = lua_gettop(L);
+  lua_getfield(L, modules, name);
   if (!lua_isnil(L, -1)) return 1;
   lua_pop(L, 1);
-  std::string path = std::string("scripts/") + name + ".lua";
-  std::replace(path.begin() + 8, path.end() - 4, '.', '/');
-  std::string text;
-  if (!readDataFile(path.c_str(), text)) return luaL_error(L, "module '%s' not found under scripts/", name);
-  IVScriptManager* self = managerOf(L);
-  std::string chunkName = "@" + path;
-  if (!self->loadText(text.data(), text.size(), chunkName.c_str())) return lua_error(L);
-  // A module's own globals stay its own.
-  lua_newtable(L);
-  lua_getfield(L, LUA_REGISTRYINDEX, kEnvMeta);
-  lua_setmetatable(L, -2);
+  // The compiled chunk is kept; each run gets a new environment.
+  lua_getfield(L, LUA_REGISTRYINDEX, kLoaded);
+  lua_getfield(L, -1, name);
+  if (lua_isnil(L, -1)) {
+    lua_pop(L, 1);
+    // The texts are gone before an error unwinds past this frame (it skips destructors).
+    bool loaded = false;
+    {
+      std::string path = std::string("scripts/") + name + ".lua";
+      std::replace(path.begin() + 8, path.end() - 4, '.', '/');
+      std::string text;
+      if (readDataFile(path.c_str(), text)) {
+        loaded = self->loadText(text.data(), text.size(), ("@" + path).c_str());
+      } else {
+        luaL_where(L, 1);
+        lua_pushfstring(L, "module '%s' not found under scripts/", name);
+        lua_concat(L, 2);
+      }
+    }
+    if (!loaded) return lua_error(L);
+    lua_pushvalue(L, -1);
+    lua_setfield(L, -3, name);
+  }
+  self->PushNewEnvironment(L);
   lua_setfenv(L, -2);
   lua_pushstring(L, name);
   lua_call(L, 1, 1);
@@ -356,7 +503,76 @@ int IVScriptManager::luaRequire(lua_State* L) {
     lua_pushboolean(L, 1);
   }
   lua_pushvalue(L, -1);
-  lua_setfield(L, -3, name);
+  lua_setfield(L, modules, name);
+  return 1;
+}
+
+// A global the environment has not got yet: the shared value, a library table as a shadow of
+// its own made on first use.
+int IVScriptManager::environmentIndex(lua_State* L) {
+  lua_getfield(L, LUA_REGISTRYINDEX, kBase);
+  lua_pushvalue(L, 2);
+  lua_rawget(L, -2);
+  if (!lua_istable(L, -1)) return 1;
+  pushShadow(L, -1, kShadowMetas);
+  lua_pushvalue(L, 2);
+  lua_pushvalue(L, -2);
+  lua_rawset(L, 1);
+  return 1;
+}
+
+void IVScriptManager::PushNewEnvironment(lua_State* L) {
+  lua_newtable(L);
+  lua_getfield(L, LUA_REGISTRYINDEX, kEnvMeta);
+  lua_setmetatable(L, -2);
+  lua_pushvalue(L, -1);
+  lua_setfield(L, -2, "_G");
+}
+
+// The pattern functions weigh their worst case first; upvalue 1 is the library's function,
+// upvalue 2 whether a leading '^' anchors, upvalue 3 whether argument 4 can ask for plain text.
+int IVScriptManager::guardedPattern(lua_State* L) {
+  IVScriptManager* self = managerOf(L);
+  if (lua_type(L, 1) == LUA_TSTRING || lua_type(L, 1) == LUA_TNUMBER) {
+    if (lua_type(L, 2) == LUA_TSTRING || lua_type(L, 2) == LUA_TNUMBER) {
+      size_t subjectSize = 0, patternSize = 0;
+      const char* subject = lua_tolstring(L, 1, &subjectSize);
+      const char* pattern = lua_tolstring(L, 2, &patternSize);
+      const double left = static_cast<double>(self && self->mHostDepth > 0 ? self->mInstructionsLeft
+                                                                              : self ? self->mLimits.instructionBudget : 0);
+      const bool plainAsked = lua_toboolean(L, lua_upvalueindex(3)) && lua_toboolean(L, 4);
+      ScriptPatternCost cost;
+      if (plainAsked || (lua_toboolean(L, lua_upvalueindex(3)) && IsPlainPattern(pattern, patternSize)))
+        cost.steps = WeighPlainSearch(subjectSize, patternSize);
+      else
+        cost = WeighPattern(subject, subjectSize, pattern, patternSize, lua_toboolean(L, lua_upvalueindex(2)), left);
+      if (cost.depth > kMaxPatternDepth) return luaL_error(L, "pattern too complex (more than %d items)", kMaxPatternDepth);
+      if (cost.steps > left)
+        return luaL_error(L, "pattern too costly for a subject of %d characters", static_cast<int>(subjectSize));
+    }
+  }
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_insert(L, 1);
+  lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+  return lua_gettop(L);
+}
+
+// string.rep: the library repeats even an empty text count times inside one C call.
+int IVScriptManager::guardedRep(lua_State* L) {
+  size_t size = 0;
+  luaL_checklstring(L, 1, &size);
+  const lua_Number count = luaL_checknumber(L, 2);
+  if (size == 0 || !(count >= 1)) {
+    lua_pushliteral(L, "");
+    return 1;
+  }
+  IVScriptManager* self = managerOf(L);
+  if (self && static_cast<double>(size) * count > static_cast<double>(self->mLimits.memoryHardCap))
+    return luaL_error(L, "script stopped: memory cap exceeded (string.rep of %d characters)",
+                      static_cast<int>(std::min<double>(static_cast<double>(size) * count, 2e9)));
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_insert(L, 1);
+  lua_call(L, lua_gettop(L) - 1, 1);
   return 1;
 }
 
@@ -378,16 +594,61 @@ void IVScriptManager::installSandbox() {
   lua_register(L, "loadstring", luaLoadString);
   lua_register(L, "load", luaLoad);
   lua_register(L, "require", luaRequire);
+  lua_register(L, "xpcall", luaXpcall);
   lua_newtable(L);
   lua_setfield(L, LUA_REGISTRYINDEX, kLoaded);
   lua_newtable(L);
   lua_setfield(L, LUA_REGISTRYINDEX, kProxies);
   lua_newtable(L);
+  lua_setfield(L, LUA_REGISTRYINDEX, kShadowMetas);
   lua_pushvalue(L, LUA_GLOBALSINDEX);
+  lua_setfield(L, LUA_REGISTRYINDEX, kBase);
+  lua_newtable(L);
+  lua_pushcfunction(L, environmentIndex);
   lua_setfield(L, -2, "__index");
+  lockTable(L, -1);
   lua_setfield(L, LUA_REGISTRYINDEX, kEnvMeta);
   lua_pushlightuserdata(L, this);
   lua_setfield(L, LUA_REGISTRYINDEX, kManager);
+}
+
+void IVScriptManager::sealSandbox() {
+  lua_State* L = mState;
+  lua_pushliteral(L, "");
+  lockMetatableOf(L, -1);
+  lua_pop(L, 1);
+  // The module tables the registration put among the globals, and the bound classes.
+  lua_pushnil(L);
+  while (lua_next(L, LUA_GLOBALSINDEX)) {
+    if (lua_istable(L, -1)) lockMetatableOf(L, -1);
+    lua_pop(L, 1);
+  }
+  lua_getfield(L, LUA_REGISTRYINDEX, "SWIG");
+  if (lua_istable(L, -1)) {
+    lua_pushnil(L);
+    while (lua_next(L, -2)) {
+      if (lua_istable(L, -1)) lockTable(L, -1);
+      lua_pop(L, 1);
+    }
+  }
+  lua_pop(L, 1);
+  struct Guard {
+    const char* name;
+    bool anchors, plain;
+  };
+  lua_getglobal(L, "string");
+  for (const Guard& g : {Guard{"find", true, true}, Guard{"match", true, false}, Guard{"gmatch", false, false},
+                         Guard{"gsub", true, false}}) {
+    lua_getfield(L, -1, g.name);
+    lua_pushboolean(L, g.anchors);
+    lua_pushboolean(L, g.plain);
+    lua_pushcclosure(L, guardedPattern, 3);
+    lua_setfield(L, -2, g.name);
+  }
+  lua_getfield(L, -1, "rep");
+  lua_pushcclosure(L, guardedRep, 1);
+  lua_setfield(L, -2, "rep");
+  lua_pop(L, 1);
 }
 
 void IVScriptManager::openState() {
@@ -404,15 +665,23 @@ void IVScriptManager::openState() {
   IVisCallbackDataObject_cl data(&OnRegisterScriptFunctions);
   OnRegisterScriptFunctions.TriggerCallbacks(&data);
   gRegistering = previous;
+  sealSandbox();
 }
 
 IVScriptInstance* IVScriptManager::CreateScriptInstanceFromFile(const char* path) {
   std::string text;
+  // A file that failed is not read, compiled and run again on every try of its caller.
+  if (path && std::find(mFailedLoads.begin(), mFailedLoads.end(), path) != mFailedLoads.end()) return nullptr;
   if (!path || !mState || !readDataFile(path, text)) {
     hkvLog::Error("Script %s not found among the data files", path ? path : "(null)");
     return nullptr;
   }
-  return CreateScriptInstanceFromString(text.c_str(), (std::string("@") + path).c_str());
+  IVScriptInstance* instance = CreateScriptInstanceFromString(text.c_str(), (std::string("@") + path).c_str());
+  if (!instance) {
+    mFailedLoads.emplace_back(path);
+    hkvLog::Error("Script %s is not loaded again", path);
+  }
+  return instance;
 }
 
 IVScriptInstance* IVScriptManager::CreateScriptInstanceFromString(const char* source, const char* chunkName) {
@@ -428,9 +697,7 @@ IVScriptInstance* IVScriptManager::CreateScriptInstanceFromString(const char* so
     lua_pop(L, 1);
     return nullptr;
   }
-  lua_newtable(L);
-  lua_getfield(L, LUA_REGISTRYINDEX, kEnvMeta);
-  lua_setmetatable(L, -2);
+  PushNewEnvironment(L);
   lua_pushvalue(L, -1);
   int envRef = luaL_ref(L, LUA_REGISTRYINDEX);
   lua_setfenv(L, -2);

@@ -1,11 +1,22 @@
 #pragma once
 // The engine's script manager on Lua 5.1: one sandboxed state, script instances loaded by path
-// through the data file system (each with its own environment over the shared globals), calls
-// by name, and the proxies that stand for typed engine objects inside scripts.
+// through the data file system, calls by name, and the proxies that stand for typed engine
+// objects inside scripts.
+//
+// Each script instance, each module it requires and each chunk it loads runs in an environment
+// of its own: each library table it sees is its own shadow of the shared one, made when first
+// used, which reads through and keeps the script's writes, so what one script writes (even into
+// `string` or `Quill`) no other script sees. A shadow lists only what the script wrote (pairs
+// over a library finds nothing else). The shared metatables (strings, bound classes, the module)
+// are locked against scripts.
 //
 // Every host call and chunk load runs under an instruction budget and the state under a memory
 // cap; a runaway script is stopped with an error naming its file and line (also when it sits
-// inside pcall) and the caller carries on.
+// inside pcall or xpcall, also inside a message handler) and the caller carries on. The string
+// functions that run long inside one C call (pattern matching, repetition) first weigh their
+// worst case against what is left of the budget. A function that failed (or was stopped) is not
+// called again on that instance, and a file that failed to load is not loaded again until the
+// state is reset.
 
 #include "Platform/engine/Callbacks.h"
 #include "Platform/engine/RefCounter.h"
@@ -42,6 +53,8 @@ public:
   bool ExecuteFunctionArg(const char* name, const char* format, ...);
   // Drops the script's environment; later calls do nothing.
   void DisposeObject();
+  // Whether a call of this function failed before: it is not called again.
+  bool HasFailed(const char* name) const;
   bool IsDisposed() const { return mEnvRef < 0; }
   // Pushes the instance's environment table (nil once disposed).
   void PushEnvironment(lua_State* L) const;
@@ -51,6 +64,7 @@ private:
   IVScriptManager* mManager;
   std::string mPath;
   int mEnvRef;
+  std::vector<std::string> mFailedFunctions;
 };
 
 struct VScriptLimits {
@@ -90,6 +104,10 @@ public:
   // line and traceback and returns false; results are dropped.
   bool ProtectedCall(int nargs, const char* what);
 
+  // Pushes a new sandbox environment: the shared globals seen through shadows made on first use,
+  // `_G` itself. A compiled chunk run again for another instance takes a new one by setfenv.
+  void PushNewEnvironment(lua_State* L);
+
   // Engine type link: the script type record and class name that proxies of objects of this
   // engine class carry. The first link of a type stays.
   void LinkScriptType(const VType* engineType, void* scriptType, const char* className);
@@ -116,6 +134,12 @@ private:
   static int luaRequire(lua_State* L);
   static int luaLoadString(lua_State* L);
   static int luaLoad(lua_State* L);
+  static int luaXpcall(lua_State* L);
+  static int environmentIndex(lua_State* L);
+  static int guardedPattern(lua_State* L);
+  static int guardedRep(lua_State* L);
+  // Locks the metatables scripts can reach and wraps the string functions; after registration.
+  void sealSandbox();
   void onObjectDied(VTypedObject* object);
   void openState();
   void closeState();
@@ -135,6 +159,8 @@ private:
   // Set once a runaway is detected: every further hook raises until the host call ends.
   std::string mAbortReason;
   std::string mLastError;
+  // Files whose load failed since the state was opened.
+  std::vector<std::string> mFailedLoads;
   std::map<const VType*, Link> mLinks;
   std::vector<IVScriptInstance*> mInstances;
   // Where the hard memory cap refused an allocation ("file:line"), for the error line.

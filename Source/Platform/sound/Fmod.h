@@ -194,7 +194,7 @@ public:
   const std::string& GetEventName() const { return mName; }
   const std::string& GetProjectPath() const { return mProject; }
   int GetFlags() const { return mFlags; }
-  // Every volume set, in order (for checks).
+  // The latest 256 volume changes, in order (for checks).
   const std::vector<float>& GetVolumeHistory() const { return mVolumes; }
 
 private:

@@ -366,7 +366,15 @@ bool VFmodEvent::GetVolume(float& volume) const {
 
 bool VFmodEvent::SetVolume(float volume) {
   if (!mValid || !(volume >= 0.0f && volume <= 1.0f)) return false;
+  // Room sounds are set every frame: the history keeps changes only, and the latest of them, so a
+  // long game's memory stays flat.
+  constexpr std::size_t kKept = 256;
+  if (!mVolumes.empty() && mVolumes.back() == volume) {
+    mVolume = volume;
+    return true;
+  }
   mVolume = volume;
+  if (mVolumes.size() == kKept) mVolumes.erase(mVolumes.begin());
   mVolumes.push_back(volume);
   return true;
 }

@@ -10,8 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
 
 namespace {
 
@@ -142,7 +140,7 @@ TEST_F(ConsoleActionsTest, AGenerationTestRunsEachTimeInAnEmptySystemAndReportsI
   EXPECT_EQ(Vision::GetActionManager()->GetConsoleLines().back(), "Solarsystem generation test is still running!");
   for (int i = 0; i < 5000 && module.isRunning(); ++i) {
     VisionRunFrame();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    Vision::GetThreadManager()->WaitForAllThreads();  // the run's generation, however busy the machine
   }
   ASSERT_FALSE(module.isRunning());
   EXPECT_EQ(module.iterations(), 3);

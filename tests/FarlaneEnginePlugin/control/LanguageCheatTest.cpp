@@ -54,6 +54,8 @@ TEST_F(LanguageCheatTest, SwitchesTheTextsAndRaisesTheLanguageSignal) {
 }
 
 TEST_F(LanguageCheatTest, WithoutTextsItRefusesInsteadOfCrashing) {
+  // Texts an earlier test in this process left registered go first.
+  UISync::DestroyUISync(UISyncType::LocaDatabase);
   ASSERT_EQ(UISync::mRegistry.locaDatabase, nullptr);
   EXPECT_EQ(console->Execute("setlanguage 3"), 0);
   EXPECT_EQ(console->GetConsoleLines().back(), "setlanguage: no texts are loaded");

@@ -99,17 +99,21 @@ TEST_F(LocaFixture, ATextSurvivesNineFurtherLookUpsAndTheEleventhReusesItsBuffer
 
 TEST_F(LocaFixture, ABufferGrowsForALongTextAndKeepsItsCapacity) {
   loca.setLanguage(Language::English);
-  const int slot = LocaDatabase::nextResultIndex();
-  EXPECT_EQ(LocaDatabase::resultBuffer(slot).capacity, 256u);
-  loca.getLocalizedString(11);
-  EXPECT_EQ(LocaDatabase::resultBuffer(slot).capacity, 512u);
-  EXPECT_EQ(LocaDatabase::resultBuffer(slot).size, 301u);
-  for (int i = 0; i < 9; ++i) LocaDatabase::storeResult("filler");
-  ASSERT_EQ(LocaDatabase::nextResultIndex(), slot);
-  EXPECT_STREQ(LocaDatabase::storeResult("ten chars!"), "ten chars!");
-  EXPECT_EQ(LocaDatabase::resultBuffer(slot).capacity, 512u);
-  EXPECT_EQ(LocaDatabase::resultBuffer(slot).size, 301u);
-  EXPECT_EQ(LocaDatabase::storeResult(nullptr), nullptr);
+  // The result buffers are each thread's own: a fresh thread starts from unused ones, whatever
+  // this process looked up before.
+  std::thread([&] {
+    const int slot = LocaDatabase::nextResultIndex();
+    EXPECT_EQ(LocaDatabase::resultBuffer(slot).capacity, 256u);
+    loca.getLocalizedString(11);
+    EXPECT_EQ(LocaDatabase::resultBuffer(slot).capacity, 512u);
+    EXPECT_EQ(LocaDatabase::resultBuffer(slot).size, 301u);
+    for (int i = 0; i < 9; ++i) LocaDatabase::storeResult("filler");
+    ASSERT_EQ(LocaDatabase::nextResultIndex(), slot);
+    EXPECT_STREQ(LocaDatabase::storeResult("ten chars!"), "ten chars!");
+    EXPECT_EQ(LocaDatabase::resultBuffer(slot).capacity, 512u);
+    EXPECT_EQ(LocaDatabase::resultBuffer(slot).size, 301u);
+    EXPECT_EQ(LocaDatabase::storeResult(nullptr), nullptr);
+  }).join();
 }
 
 TEST_F(LocaFixture, LanguageChangedSignalOnlyOnARealChange) {

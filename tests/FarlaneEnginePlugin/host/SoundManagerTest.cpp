@@ -173,7 +173,7 @@ TEST_F(SoundManagerFixture, FadeGlidesOverOneSecondOfWorldUpdates) {
   EXPECT_TRUE(fader.connected);
   for (int step = 0; step < 6; ++step) world.emit(0.25f);
   EXPECT_FALSE(fader.fading);
-  const std::vector<float> expected = {0.2f, 0.2f, 0.4f, 0.6f, 0.8f, 1.0f};
+  const std::vector<float> expected = {0.2f, 0.4f, 0.6f, 0.8f, 1.0f};  // the changes
   const std::vector<float>& history = fader.mEvent->GetVolumeHistory();
   ASSERT_EQ(history.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(history[i], expected[i], 1e-6f) << i;

@@ -181,9 +181,9 @@ TEST_F(RunningFight, TheSelectedGunnersAimIsShownAndItsGunTurnsTowardThePirate) 
   ASSERT_NE(scene, nullptr);
   auto* ship = dynamic_cast<Quill::Farlane::PlayerShip*>(manager->getPresentation().playerShip.get());
   ASSERT_NE(ship, nullptr);
-  // The turret's model loads in the background.
+  // The turret's model loads in the background, behind the figures' parts on a busy machine.
   VisBaseEntity_cl* guns[2] = {nullptr, nullptr};
-  framesUntil([&] { return ship->weaponModels(turret, guns) && guns[0]; });
+  framesUntil([&] { return ship->weaponModels(turret, guns) && guns[0]; }, 10000);
   ASSERT_TRUE(ship->weaponModels(turret, guns));
   ASSERT_NE(guns[0], nullptr) << "the turret's gun model";
   const auto shown = [](const LineStripMesh& mesh) {

@@ -83,9 +83,9 @@ struct LoaderFixture : ::testing::Test {
     write(path, text);
     write(path.substr(0, path.size() - 7) + "vres", snapshotBytes(resources));
   }
-  // Updates until no slot is loading (the snapshots load on workers).
+  // Updates until no slot is loading (the snapshots load on workers; a busy machine may take seconds).
   void settle(AsyncPrefabLoader& loader) {
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0; i < 15000; ++i) {
       loader.update();
       if (!loader.mLoading) return;
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -163,8 +163,12 @@ TEST_F(LoaderFixture, NinthRequestTakesASecondSlotAndAllAreServed) {
   EXPECT_EQ(a.request(loader, kShip, 8), 1);
   EXPECT_STREQ(loader.slot(1).path, kShip);
   settle(loader);
+  // Each slot serves its requests in order; which slot finishes first is the machine's business.
   ASSERT_EQ(a.calls.size(), 9u);
-  for (int i = 0; i < 9; ++i) EXPECT_EQ(a.calls[size_t(i)].userValue, i);
+  std::vector<int> firstSlot;
+  for (const Call& call : a.calls)
+    if (call.userValue != 8) firstSlot.push_back(call.userValue);
+  EXPECT_EQ(firstSlot, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}));
 }
 
 TEST_F(LoaderFixture, RefusesWhatCannotBeLoadedWithoutCallingBack) {

@@ -6,6 +6,7 @@
 #include "scripting/LuaQuest.h"
 #include "scripting/LuaRandomEvent.h"
 #include "scripting/QuillModule.h"
+#include "scripting/ScriptBinding.h"
 #include "support/ScriptTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -140,6 +141,32 @@ TEST_F(HostBindings, MessagesRememberTheLatestPopup) {
   EXPECT_EQ(popups.getPopups().back().buttons, (std::vector<std::string>{"Yes", "No"}));
   EXPECT_NE(first, second);
   EXPECT_EQ(std::to_string(quest->mMessagePopupId), second);
+}
+
+// The longest call forms (self and six or seven arguments) reach the game whole.
+TEST_F(HostBindings, TheLongestCallFormsArriveWhole) {
+  const PopupQueue& popups = world->mPopupQueue;
+  onQuest("result = self:showMessage('T', 'X', 'A', 'B', 'C', 'D')");
+  EXPECT_EQ(popups.getPopups().back().buttons, (std::vector<std::string>{"A", "B", "C", "D"}));
+  onEvent("result = self:showMessageWithImage('pic.png', 'T', 'X', 'A', 'B', 'C', 'D')");
+  EXPECT_EQ(popups.getPopups().back().picture, "pic.png");
+  EXPECT_EQ(popups.getPopups().back().buttons, (std::vector<std::string>{"A", "B", "C", "D"}));
+  onQuest("result = Quill.PostPopupWithImage('pic.png', 'T', 'X', 'A', 'B', 'C', 'D')");
+  EXPECT_EQ(popups.getPopups().back().buttons, (std::vector<std::string>{"A", "B", "C", "D"}));
+  EXPECT_NE(onQuest("result = self:requireRandomPlanet(0, 9, -1, -1, false, true)").find_first_of("0123456789"),
+            std::string::npos);
+  EXPECT_NE(onQuest("self:showMessageWithImage('p', 'T', 'X', 'A', 'B', 'C', 'D', 'E')").find("expected 4..8 args, got 9"),
+            std::string::npos);
+}
+
+// A form wider than a call's argument array is refused when it is built, not when it is called.
+TEST(HostBindingForms, AFormWiderThanACallStopsTheProgramWhenBuilt) {
+  using namespace Quill::Scripting;
+  const ArgRule text{ArgKind::Text, "char const *"};
+  const auto thunk = [](Call&) { return 0; };
+  EXPECT_DEATH(Form("tooWide", "tooWide", 0, kMaxArguments + 1, std::vector<ArgRule>(kMaxArguments + 1, text), thunk),
+               "tooWide takes 9 arguments");
+  EXPECT_DEATH(Form("tooWide", "tooWide", 0, kMaxArguments + 1, {text}, thunk), "tooWide takes 9 arguments");
 }
 
 TEST_F(HostBindings, MoneyIsPaidForTheRightReason) {

@@ -328,6 +328,9 @@ private:
   void fillTables();
   void saveScripts(OrvantaPB::Game& game) const;
   void loadScripts(const OrvantaPB::Game& game);
+  // Saved quests (their records' bytes) whose script would not load: written back unchanged, so
+  // a script that fails today does not cost the player the quest for good.
+  std::vector<std::string> mUnloadedQuests;
   void wire();
   // Traders' and pirates' context: the player and the world.
   TaskOwnerContext npcContext() { return {nullptr, nullptr, &mPlayer, nullptr, nullptr, this}; }

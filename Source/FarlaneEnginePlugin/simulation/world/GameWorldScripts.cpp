@@ -51,6 +51,7 @@ void GameWorld::saveScripts(OrvantaPB::Game& game) const {
     const auto* quest = dynamic_cast<const Quest*>(owned.get());
     if (quest && quest->mState <= Quest::State::Accepted) quest->save(*player.add_quests());
   }
+  for (const std::string& bytes : mUnloadedQuests) player.add_quests()->ParseFromString(bytes);
   player.clear_random_events();
   for (const auto& event : mPlayer.getRandomEvents()) {
     if (event->mEventState != RandomEvent::State::Finished) event->save(*player.add_random_events());
@@ -76,6 +77,10 @@ void GameWorld::loadScripts(const OrvantaPB::Game& game) {
     mRandomEventManager.reseedScriptPools();
   }
   mPlayer.clearQuestsAndEvents();
+  mUnloadedQuests.clear();
+  // The scripts whose passengers come back aboard, and how many those added.
+  std::vector<std::uint32_t> restoredScripts;
+  std::int32_t restoredPassengers = 0;
   for (const OrvantaPB::Quest& saved : game.player().quests()) {
     if (IsRetiredQuest(saved)) {
       QuillBase::quillLog(QuillBase::LogLevel::Info, "A quest of the retired script %u was dropped from an old save",
@@ -90,7 +95,13 @@ void GameWorld::loadScripts(const OrvantaPB::Game& game) {
     }
     LuaBaseContext context = contextOf(*this, saved);
     std::unique_ptr<Quest> quest = entry->create(saved.seed(), context);
-    if (!quest) continue;
+    if (!quest) {
+      QuillBase::quillLog(QuillBase::LogLevel::Error, "A saved quest of script %u is kept unloaded", saved.script_id());
+      mUnloadedQuests.push_back(saved.SerializeAsString());
+      restoredScripts.push_back(saved.unique_script_id());
+      restoredPassengers += static_cast<std::int32_t>(saved.added_passengers());
+      continue;
+    }
     quest->load(saved);
     mPlayer.restoreQuest(std::move(quest));
   }
@@ -113,8 +124,6 @@ void GameWorld::loadScripts(const OrvantaPB::Game& game) {
   mPlayer.emitQuestsChanged();
   mPlayer.emitRandomEventsChanged();
   // The passengers come back for the quests and events that were restored.
-  std::vector<std::uint32_t> restoredScripts;
-  std::int32_t restoredPassengers = 0;
   for (const auto& quest : mPlayer.getQuests()) {
     if (const auto* script = dynamic_cast<const Quest*>(quest.get())) {
       restoredScripts.push_back(static_cast<std::uint32_t>(script->getUniqueLuaScriptID()));

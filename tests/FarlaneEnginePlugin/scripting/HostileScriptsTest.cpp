@@ -1,0 +1,109 @@
+// Hostile and broken scripts in the running game: a quest whose script no longer loads stays in
+// the save, and one script's writes to the game's module reach no other script.
+
+#include "support/RunningGame.h"
+
+#include "Platform/engine/SmartPtr.h"
+#include "framework/RecordFile.h"
+#include "simulation/world/Quest.h"
+#include "support/TestHome.h"
+
+#include "orvanta.pb.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace Quill::Farlane;
+namespace Base = Quill::FarlaneBase;
+
+class HostileScripts : public OrvantaTest::RunningGame {
+protected:
+  OrvantaPB::Game savedGame() {
+    OrvantaPB::Game game;
+    const std::string bytes = OrvantaTest::readFile(slotFile(0));
+    EXPECT_TRUE(Quill::QuillBase::RecordFile::parse(game, bytes.data(), bytes.size()));
+    return game;
+  }
+};
+
+TEST_F(HostileScripts, AQuestWhoseScriptFailsToLoadStaysInTheSave) {
+  running(GameMode::NewCampaignGame);
+  // The mission screen takes an offer the ship has room for.
+  Base::BulletinBoard& board = world().mPlayerShip.getOrbitedPlanet()->getBulletinBoard();
+  Base::Player& player = world().mPlayer;
+  const std::size_t held = player.getQuests().size();
+  for (std::int32_t i = 0; i < board.getOfferCount() && player.getQuests().size() == held; ++i) {
+    const Base::Quest* offer = board.getOffer(i);
+    if (offer->getRequiredCargoAmount() > player.getFreeCargoSpace() ||
+        offer->getRequiredPassengerSeats() > player.getFreePassengerSeats())
+      continue;
+    VScaleformValue index(i);
+    mMovie->ExternalCall("MissionAccepted", &index, 1);
+  }
+  ASSERT_EQ(player.getQuests().size(), held + 1) << "the player took an offer of the board";
+  const auto* taken = dynamic_cast<const Base::Quest*>(player.getQuests().back().get());
+  ASSERT_NE(taken, nullptr);
+  const std::int32_t brokenScript = taken->mQuestScriptId;
+  GameManager::TryToSaveContinueFile();
+  GameManager::DestroyGameManager();
+  auto recordOf = [brokenScript](const OrvantaPB::Player& p) {
+    for (const OrvantaPB::Quest& quest : p.quests())
+      if (static_cast<std::int32_t>(quest.script_id()) == brokenScript) return quest.SerializeAsString();
+    return std::string("missing");
+  };
+  const OrvantaPB::Player before = savedGame().player();
+  ASSERT_NE(recordOf(before), "missing");
+
+  // The taken quest's script, broken, stands before the shipped one.
+  Base::QuestScriptDatabase scripts;
+  scripts.fill(Base::GameWorld::QuestScriptLoader);
+  const Base::QuestScriptEntry* entry = scripts.findById(brokenScript);
+  ASSERT_NE(entry, nullptr);
+  const std::string broken = ::testing::TempDir() + "orvanta-broken-scripts/";
+  OrvantaTest::writeFile(broken + entry->scriptPath, "error('this quest script is broken')\n");
+  std::vector<std::string> paths = Vision::File.GetSearchPaths();
+  Vision::File.RemoveAllSearchPaths();
+  Vision::File.AddSearchPath(broken.c_str());
+  for (const std::string& path : paths) Vision::File.AddSearchPath(path.c_str());
+
+  running(GameMode::LoadGame);
+  for (const auto& quest : world().mPlayer.getQuests())
+    EXPECT_NE(dynamic_cast<const Base::Quest&>(*quest).mQuestScriptId, brokenScript) << "it could not be rebuilt";
+  GameManager::TryToSaveContinueFile();
+  GameManager::DestroyGameManager();
+  std::filesystem::remove_all(broken);
+
+  // Every quest is saved again; the one kept unloaded exactly as it was.
+  const OrvantaPB::Player after = savedGame().player();
+  ASSERT_EQ(after.quests_size(), before.quests_size());
+  EXPECT_EQ(recordOf(after), recordOf(before));
+  EXPECT_EQ(after.passengers_size(), before.passengers_size());
+}
+
+// A script that tears down the game's module, the string library and the strings' metatable
+// leaves the board's quests, drawn afterwards, their names and texts.
+TEST_F(HostileScripts, OneScriptsWritesToTheModuleReachNoOtherScript) {
+  running(GameMode::NewGame);
+  const char* attack =
+      "Quill.GetLocalizedString = nil Quill.PostNotification = nil string.format = nil "
+      "for k in pairs(Quill) do Quill[k] = nil end _G.Quill = nil rawset(_G, 'string', nil)\n"
+      "getmetatable('').__index = nil\n";
+  VSmartPtr<IVScriptInstance> script = mScripts->CreateScriptInstanceFromString(attack, "@attack.lua");
+  EXPECT_FALSE(script) << "the locked metatable stops it at its last line";
+  EXPECT_NE(mScripts->GetLastError().find("attack.lua:2:"), std::string::npos) << mScripts->GetLastError();
+  Base::BulletinBoard& board = world().mPlayerShip.getOrbitedPlanet()->getBulletinBoard();
+  board.clearOffers();
+  board.createOffers(3);
+  ASSERT_GT(board.getOfferCount(), 0);
+  for (std::int32_t i = 0; i < board.getOfferCount(); ++i) {
+    EXPECT_FALSE(board.getOffer(i)->getName().empty()) << "offer " << i;
+    EXPECT_FALSE(board.getOffer(i)->getDescription().empty()) << "offer " << i;
+  }
+}
+
+}  // namespace
