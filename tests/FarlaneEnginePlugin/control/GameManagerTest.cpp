@@ -372,7 +372,11 @@ TEST_F(GameManagerTest, APauseDuringTheTunnelsGenerationHoldsTheClockOnceItIsOve
   ASSERT_TRUE(manager.getWorld()->systemSettings(GameSession::CurrentSystem, settings));
   HeldWorkers workers;
   manager.departToSolarSystem(settings, {0, 0, 1});
-  for (int i = 0; i < 1000 && manager.getLoadPhase() == 4; ++i) frameAndWait();
+  // The held workers would block a wait for background work: a moment of sleep lets the departure end.
+  for (int i = 0; i < 1000 && manager.getLoadPhase() == 4; ++i) {
+    frames(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   ASSERT_EQ(manager.getLoadPhase(), 5);
   ASSERT_FALSE(manager.isWorldAvailable()) << "the worker has the world";
   manager.pauseGame(true);
