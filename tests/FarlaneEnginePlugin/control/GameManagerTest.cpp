@@ -38,6 +38,8 @@ namespace {
 
 class GameManagerTest : public OrvantaTest::RunningGame {
 protected:
+  // Open popups are answered, as a player would: the campaign's first message stops the clock.
+  GameManagerTest() { mAnswerPopups = true; }
   void waitForGeneration(GameManager& manager) {
     Vision::GetThreadManager()->WaitForTask(const_cast<SolarSystemGenerationTask*>(&manager.getGenerationTask()));
   }
@@ -400,7 +402,11 @@ TEST_F(GameManagerTest, APauseDuringTheTunnelsGenerationHoldsTheClockOnceItIsOve
   answerPopups();
   HeldWorkers workers;
   manager.departToSolarSystem(settings, {0, 0, 1});
-  for (int i = 0; i < 1000 && manager.getLoadPhase() == 4; ++i) VisionRunFrame();
+  // The held workers would block a wait for background work: a moment of sleep lets the departure end.
+  for (int i = 0; i < 1000 && manager.getLoadPhase() == 4; ++i) {
+    frames(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   ASSERT_EQ(manager.getLoadPhase(), 5);
   ASSERT_FALSE(manager.isWorldAvailable()) << "the worker has the world";
   manager.pauseGame(true);

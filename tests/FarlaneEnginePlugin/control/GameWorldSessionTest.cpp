@@ -20,6 +20,7 @@ using Quill::QuillBase::GameState;
 using GameWorldSessionTest = OrvantaTest::RunningGame;
 
 TEST_F(GameWorldSessionTest, ANewGameRunsSavesAndLoadsBackIntoTheSameSave) {
+  mAnswerPopups = true;  // the campaign's first message stops the clock until it is closed
   GameManager& manager = running(GameMode::NewCampaignGame, 3);
   ASSERT_EQ(manager.getLoadPhase(), 7);
   auto* session = dynamic_cast<GameWorldSession*>(manager.getWorld());
