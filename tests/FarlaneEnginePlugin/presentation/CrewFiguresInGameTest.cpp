@@ -62,7 +62,8 @@ protected:
     GameManager& manager = create(mode, SaveSlot);
     untilGenerated(manager);
     mMovie->ExternalCall("guiLoaded_main");
-    frames(1);
+    // The screens come up once the ship's background loads are in, later on a busy machine.
+    untilReady(manager);
     world = &dynamic_cast<GameWorldSession*>(manager.getWorld())->world();
     ship = dynamic_cast<PlayerShip*>(manager.getPresentation().playerShip.get());
     crew = dynamic_cast<CrewPresentation*>(manager.getPresentation().crewFigures.get());
