@@ -15,6 +15,7 @@
 #include "simulation/world/Player.h"
 #include "simulation/world/PopupQueue.h"
 #include "simulation/world/TimeKeeper.h"
+#include "support/ShipRooms.h"
 
 #include <array>
 #include <memory>
@@ -108,15 +109,7 @@ public:
   MovingSolarObject* findSolarTraveller(std::uint32_t) override { return nullptr; }
 
   // The first free place for the kind; null when the ship has none.
-  Room* place(int kind) {
-    const RoomType& type = *catalogues.ships.getRoomType(kind, 0);
-    ShipInterior& interior = ship.interior();
-    for (int row = 0; row < interior.rows(); ++row)
-      for (int column = 0; column < interior.columns(); ++column)
-        if (interior.canPlaceRoom(column, type.mPlacementFlag, row, type.mWidth, nullptr))
-          return interior.addRoom(column, row, type, true);
-    return nullptr;
-  }
+  Room* place(int kind) { return OrvantaTest::placeRoom(ship.interior(), *catalogues.ships.getRoomType(kind, 0)); }
 
   CharacterProfile profile(std::uint32_t seed, std::uint32_t level, std::uint32_t skill0, std::uint32_t skill1,
                            std::uint32_t skill2) {

@@ -1,7 +1,7 @@
 #include "PlayerFixture.h"
 
 #include "simulation/ships/SpaceShipCatalogue.h"
-#include "simulation/ships/TechnologyResearchState.h"
+#include "simulation/world/ResearchTables.h"
 
 #include <memory>
 #include <vector>
@@ -14,14 +14,10 @@ using Quill::FarlaneBase::TempTradingGood;
 constexpr std::int32_t Beer = TempTradingGood::Beer;
 constexpr std::int32_t Wine = TempTradingGood::Wine;
 
-class NothingResearched : public TechnologyResearchState {
-public:
-  bool isResearched(int) const override { return false; }
-};
-
 struct ShipyardFixture : PlayerFixture {
   ShipyardFixture() {
     int keyCounter = 100;
+    research.fill(keyCounter, &tooltipRequests, {});
     catalogue.fill(keyCounter, &tooltipRequests, &research, {});
   }
   PlayerWorld worldWithCatalogue() {
@@ -31,7 +27,7 @@ struct ShipyardFixture : PlayerFixture {
   }
 
   TooltipRequestSignal tooltipRequests;
-  NothingResearched research;
+  ResearchTables research;  // nothing researched
   SpaceShipCatalogue catalogue;
 };
 
