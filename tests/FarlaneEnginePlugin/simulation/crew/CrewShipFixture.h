@@ -14,6 +14,9 @@
 #include "simulation/spacefight/WeaponTable.h"
 #include "simulation/world/Player.h"
 #include "simulation/world/PopupQueue.h"
+#include "simulation/world/Research.h"
+#include "simulation/world/ResearchTables.h"
+#include "simulation/world/ResearchTaskLink.h"
 #include "simulation/world/TimeKeeper.h"
 #include "support/ShipRooms.h"
 
@@ -38,13 +41,16 @@ struct CrewCatalogues {
     data.tasks.fill(data.services(), data.activities, taskCreators.creators());
     weapons.fill();
     int keys = 500;
-    ships.fill(keys, &shipRequests, nullptr, {});
+    researched.fill(keys, &shipRequests, {});
+    ships.fill(keys, &shipRequests, &researched, {});
   }
   CrewCatalogues(const CrewCatalogues&) = delete;
 
+  // The game's look-ups: a room's own ship supplies and hacks.
   ActivitySupplyShip* supplyShip(const TaskOwnerContext& c) { return c.mShip; }
-  HackingShip* hackingShip(const TaskOwnerContext&) { return nullptr; }
-  TaskResearch* research(const TaskOwnerContext&) { return nullptr; }
+  HackingShip* hackingShip(const TaskOwnerContext& c) { return c.mShip; }
+  // Only the player's ship researches; the ships here are the player's.
+  TaskResearch* research(const TaskOwnerContext& c) { return c.mShip ? &researchLink : nullptr; }
 
   RoomServices roomServices() {
     RoomServices s;
@@ -62,6 +68,9 @@ struct CrewCatalogues {
                                 TextLookup::bind<&FakeTexts::lookup>(&data.texts)};
   CrewData data;
   TooltipRequestSignal shipRequests;
+  ResearchTables researched;  // nothing researched
+  Research playerResearch;
+  ResearchTaskLink researchLink{playerResearch};
   SpaceShipCatalogue ships;
   WeaponTable weapons;
 };
