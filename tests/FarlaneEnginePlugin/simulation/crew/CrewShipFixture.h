@@ -18,7 +18,7 @@
 #include "simulation/world/ResearchTables.h"
 #include "simulation/world/ResearchTaskLink.h"
 #include "simulation/world/TimeKeeper.h"
-#include "support/ShipRooms.h"
+#include "../../../support/ShipRooms.h"  // relative: the benchmarks include this fixture too
 
 #include <array>
 #include <memory>
