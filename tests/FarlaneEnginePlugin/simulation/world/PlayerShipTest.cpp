@@ -1,7 +1,7 @@
 #include "PlayerFixture.h"
 
-#include "simulation/ships/SpaceShipCatalogue.h"
-#include "simulation/world/ResearchTables.h"
+#include "../ships/RoomFixture.h"
+#include "support/ShipRooms.h"
 
 #include <memory>
 #include <vector>
@@ -14,25 +14,21 @@ using Quill::FarlaneBase::TempTradingGood;
 constexpr std::int32_t Beer = TempTradingGood::Beer;
 constexpr std::int32_t Wine = TempTradingGood::Wine;
 
+// The yard's side of the player: the real catalogues and the player's real ship.
 struct ShipyardFixture : PlayerFixture {
-  ShipyardFixture() {
-    int keyCounter = 100;
-    research.fill(keyCounter, &tooltipRequests, {});
-    catalogue.fill(keyCounter, &tooltipRequests, &research, {});
-  }
   PlayerWorld worldWithCatalogue() {
     PlayerWorld w = world();
-    w.catalogue = &catalogue;
+    w.catalogue = &rooms.ships;
     return w;
   }
 
-  TooltipRequestSignal tooltipRequests;
-  ResearchTables research;  // nothing researched
-  SpaceShipCatalogue catalogue;
+  RoomTest::RoomWorld rooms;
+  SpaceShipCatalogue& catalogue = rooms.ships;
+  SpaceShip& realShip = *rooms.ship;
 };
 
 TEST_F(ShipyardFixture, ModelValueAddsTheCurrentPriceOfEveryPreinstalledRoom) {
-  Player buyer(ship, worldWithCatalogue());
+  Player buyer(realShip, worldWithCatalogue());
   for (const ShipModel& model : catalogue.shipModels()) {
     float expected = model.mPrice;
     int rooms = 0;
@@ -50,27 +46,33 @@ TEST_F(ShipyardFixture, ModelValueAddsTheCurrentPriceOfEveryPreinstalledRoom) {
 }
 
 TEST_F(ShipyardFixture, ChangingShipsSellsTheOldAndPaysForTheNew) {
-  Player buyer(ship, worldWithCatalogue(), 200000.0f);
+  Player buyer(realShip, worldWithCatalogue(), 200000.0f);
   const ShipModel& model = *catalogue.getShipModel(TempShips::CargoFreighterLvl1);
-  ship.value = 15000.0f;
-  ship.ammunition = {3, 4, 5};
+  ASSERT_NE(placeRoom(realShip.interior(), rooms.type(TempRooms::Cargo)), nullptr);
+  for (std::int32_t type = 0; type < 3; ++type) realShip.setAmmunition(type, 3 + type);
+  const float oldValue = realShip.getShipValue();
+  ASSERT_GT(oldValue, realShip.getShipModel().mPrice) << "the room and the rounds count";
 
   buyer.sellShip();
+  EXPECT_TRUE(realShip.interior().rooms().empty()) << "sold with the ship";
   buyer.buyShip(model, true);
 
-  EXPECT_FLOAT_EQ(buyer.getMoney(), 200000.0f + 15000.0f - buyer.getShipModelValue(model));
-  EXPECT_EQ(ship.calls, (std::vector<std::string>{"clearAmmunition", "removeAllRooms", "initFromShipModel"}));
-  EXPECT_EQ(ship.ammunition, (std::array<std::int32_t, 3>{}));
-  EXPECT_EQ(ship.modelId, TempShips::CargoFreighterLvl1);
-  EXPECT_EQ(ship.owningPlayer, &buyer);
+  EXPECT_FLOAT_EQ(buyer.getMoney(), 200000.0f + oldValue - buyer.getShipModelValue(model));
+  for (std::int32_t type = 0; type < 3; ++type) EXPECT_EQ(realShip.getAmmunition(type), 0) << type;
+  EXPECT_EQ(realShip.getShipModel().mId, TempShips::CargoFreighterLvl1);
+  // Rooms built into the new ship belong to the buyer.
+  Room* cargo = placeRoom(realShip.interior(), rooms.type(TempRooms::Cargo));
+  ASSERT_NE(cargo, nullptr);
+  EXPECT_EQ(cargo->ownerContext().mPlayer, &buyer);
+  EXPECT_EQ(cargo->ownerContext().mShip, &realShip);
   EXPECT_EQ(events.back(), std::make_pair(Player::ShipBoughtEvent, static_cast<int>(TempShips::CargoFreighterLvl1)));
 }
 
 TEST_F(ShipyardFixture, TheFirstShipIsFree) {
-  Player buyer(ship, worldWithCatalogue());
+  Player buyer(realShip, worldWithCatalogue());
   buyer.buyShip(*catalogue.getShipModel(TempShips::EntryShip), false);
   EXPECT_EQ(buyer.getMoney(), 0.0f);
-  EXPECT_EQ(ship.modelId, TempShips::EntryShip);
+  EXPECT_EQ(realShip.getShipModel().mId, TempShips::EntryShip);
   EXPECT_EQ(events, (std::vector<std::pair<int, int>>{{Player::ShipBoughtEvent, TempShips::EntryShip}}));
 }
 
