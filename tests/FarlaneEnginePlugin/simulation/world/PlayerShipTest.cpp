@@ -2,7 +2,9 @@
 
 #include "../ships/RoomFixture.h"
 #include "support/ShipRooms.h"
+#include "support/SignalRecorder.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -14,8 +16,8 @@ using Quill::FarlaneBase::TempTradingGood;
 constexpr std::int32_t Beer = TempTradingGood::Beer;
 constexpr std::int32_t Wine = TempTradingGood::Wine;
 
-// The yard's side of the player: the real catalogues and the player's real ship.
-struct ShipyardFixture : PlayerFixture {
+// A player on the real ship the catalogues build, as the yard and the world hand it over.
+struct PlayersShip : PlayerFixture {
   PlayerWorld worldWithCatalogue() {
     PlayerWorld w = world();
     w.catalogue = &rooms.ships;
@@ -27,7 +29,7 @@ struct ShipyardFixture : PlayerFixture {
   SpaceShip& realShip = *rooms.ship;
 };
 
-TEST_F(ShipyardFixture, ModelValueAddsTheCurrentPriceOfEveryPreinstalledRoom) {
+TEST_F(PlayersShip, ModelValueAddsTheCurrentPriceOfEveryPreinstalledRoom) {
   Player buyer(realShip, worldWithCatalogue());
   for (const ShipModel& model : catalogue.shipModels()) {
     float expected = model.mPrice;
@@ -45,7 +47,7 @@ TEST_F(ShipyardFixture, ModelValueAddsTheCurrentPriceOfEveryPreinstalledRoom) {
   }
 }
 
-TEST_F(ShipyardFixture, ChangingShipsSellsTheOldAndPaysForTheNew) {
+TEST_F(PlayersShip, ChangingShipsSellsTheOldAndPaysForTheNew) {
   Player buyer(realShip, worldWithCatalogue(), 200000.0f);
   const ShipModel& model = *catalogue.getShipModel(TempShips::CargoFreighterLvl1);
   ASSERT_NE(placeRoom(realShip.interior(), rooms.type(TempRooms::Cargo)), nullptr);
@@ -68,7 +70,7 @@ TEST_F(ShipyardFixture, ChangingShipsSellsTheOldAndPaysForTheNew) {
   EXPECT_EQ(events.back(), std::make_pair(Player::ShipBoughtEvent, static_cast<int>(TempShips::CargoFreighterLvl1)));
 }
 
-TEST_F(ShipyardFixture, TheFirstShipIsFree) {
+TEST_F(PlayersShip, TheFirstShipIsFree) {
   Player buyer(realShip, worldWithCatalogue());
   buyer.buyShip(*catalogue.getShipModel(TempShips::EntryShip), false);
   EXPECT_EQ(buyer.getMoney(), 0.0f);
@@ -76,23 +78,31 @@ TEST_F(ShipyardFixture, TheFirstShipIsFree) {
   EXPECT_EQ(events, (std::vector<std::pair<int, int>>{{Player::ShipBoughtEvent, TempShips::EntryShip}}));
 }
 
-TEST_F(PlayerFixture, LostCargoRoomDropsSingleUnitsAndPostsOnePopup) {
-  ship.cargoCapacity = 20.0f;
-  ASSERT_TRUE(player.addCargo(Beer, 12, 10.0f, false));
-  ASSERT_TRUE(player.addCargo(Wine, 8, 5.0f, false));
+TEST_F(PlayersShip, ADestroyedCargoRoomDropsSingleUnitsAndPostsOnePopup) {
+  Player owner(realShip, worldWithCatalogue());
+  std::vector<Room*> holds;
+  for (int i = 0; i < 4; ++i) holds.push_back(placeRoom(realShip.interior(), rooms.type(TempRooms::Cargo)));
+  ASSERT_EQ(std::count(holds.begin(), holds.end(), nullptr), 0);
+  const float perHold = realShip.getCargoCapacity() / 4.0f;
+  ASSERT_GE(perHold, 6.0f);
+  const std::int32_t beer = static_cast<std::int32_t>(2.0f * perHold), wine = static_cast<std::int32_t>(perHold) + 2;
+  ASSERT_TRUE(owner.addCargo(Beer, beer, 10.0f, false));
+  ASSERT_TRUE(owner.addCargo(Wine, wine, 5.0f, false));
   int cargoSignals = 0;
   Quill::QuillBase::Callback<void (*)(const Player::CargoList*)> onCargo(
       Quill::QuillBase::Delegate<void (*)(const Player::CargoList*)>([](void* n, const Player::CargoList*) { ++*static_cast<int*>(n); }, &cargoSignals));
-  onCargo.connect(player.mCargoChangedSignal);
+  onCargo.connect(owner.mCargoChangedSignal);
 
-  ship.cargoCapacity = 17.9f;
-  ship.relay.emit(0);
+  holds[0]->repair(-1.0f, true);  // hit to pieces: its space is gone
+  ASSERT_TRUE(holds[0]->destroyed());
 
-  EXPECT_EQ(player.getUsedCargoSpace(), 17);
-  EXPECT_EQ(player.findCargo(Beer)->amount + player.findCargo(Wine)->amount, 17);
+  const std::int32_t left = static_cast<std::int32_t>(realShip.getCargoCapacity());
+  ASSERT_LT(left, beer + wine);
+  EXPECT_EQ(owner.getUsedCargoSpace(), left);
+  EXPECT_EQ(owner.findCargo(Beer)->amount + owner.findCargo(Wine)->amount, left);
   // The paid totals stay as they were.
-  EXPECT_FLOAT_EQ(player.getCargoValue(Beer), 120.0f);
-  EXPECT_FLOAT_EQ(player.getCargoValue(Wine), 40.0f);
+  EXPECT_FLOAT_EQ(owner.getCargoValue(Beer), 10.0f * static_cast<float>(beer));
+  EXPECT_FLOAT_EQ(owner.getCargoValue(Wine), 5.0f * static_cast<float>(wine));
   EXPECT_EQ(cargoSignals, 1);
   ASSERT_EQ(popups.getPopups().size(), 1u);
   EXPECT_EQ(popups.getPopups().front().title, "text 3673");
@@ -101,14 +111,19 @@ TEST_F(PlayerFixture, LostCargoRoomDropsSingleUnitsAndPostsOnePopup) {
   EXPECT_EQ(popups.getNotifications().size(), 1u);
 }
 
-TEST_F(PlayerFixture, CapacityWithinLimitsChangesNothingAndPostsNothing) {
-  ship.cargoCapacity = 10.0f;
-  ship.ammunitionCapacity = 10;
-  ship.ammunition = {4, 3, 3};
-  ASSERT_TRUE(player.addCargo(Beer, 10, 1.0f, false));
-  ship.relay.emit(0);
-  EXPECT_EQ(player.findCargo(Beer)->amount, 10);
-  EXPECT_EQ(ship.ammunition, (std::array<std::int32_t, 3>{4, 3, 3}));
+TEST_F(PlayersShip, ADestroyedRoomWithinTheLimitsChangesNothingAndPostsNothing) {
+  Player owner(realShip, worldWithCatalogue());
+  Room* spare = placeRoom(realShip.interior(), rooms.type(TempRooms::Cargo));
+  Room* hold = placeRoom(realShip.interior(), rooms.type(TempRooms::Cargo));
+  ASSERT_TRUE(spare && hold && placeRoom(realShip.interior(), rooms.type(TempRooms::AmmunitionSmall)));
+  const std::int32_t units = static_cast<std::int32_t>(realShip.getCargoCapacity() / 2.0f);
+  ASSERT_TRUE(owner.addCargo(Beer, units, 1.0f, false));
+  const std::int32_t rounds = realShip.getAmmunitionCapacity() / 3;
+  ASSERT_GT(rounds, 0);
+  for (std::int32_t type = 0; type < 3; ++type) realShip.setAmmunition(type, rounds);
+  spare->repair(-1.0f, true);
+  EXPECT_EQ(owner.findCargo(Beer)->amount, units);
+  for (std::int32_t type = 0; type < 3; ++type) EXPECT_EQ(realShip.getAmmunition(type), rounds) << type;
   EXPECT_TRUE(popups.getPopups().empty());
 }
 
@@ -149,21 +164,25 @@ TEST_F(PlayerFixture, ExcessThatNoQuestHoldsStaysAndTheLoopEnds) {
   EXPECT_EQ(popups.getPopups().size(), 1u);
 }
 
-TEST_F(PlayerFixture, AmmunitionOverCapacityIsShedInBatches) {
-  RecordingShip armed;
-  armed.ammunitionCapacity = 30;
-  armed.ammunition = {20, 20, 20};
-  PlayerWorld w = world();
+TEST_F(PlayersShip, AmmunitionOverALostStoresCapacityIsShedInBatches) {
+  PlayerWorld w = worldWithCatalogue();
   w.weaponAmmunition = {{{0, 7}, {1, 7}, {2, 7}}};
-  Player gunner(armed, w);
+  Player gunner(realShip, w);
+  std::vector<Room*> stores;
+  for (int i = 0; i < 2; ++i) stores.push_back(placeRoom(realShip.interior(), rooms.type(TempRooms::AmmunitionSmall)));
+  ASSERT_EQ(std::count(stores.begin(), stores.end(), nullptr), 0);
+  const std::int32_t full = realShip.getAmmunitionCapacity();
+  for (std::int32_t type = 0; type < 3; ++type) realShip.setAmmunition(type, full / 3);
+  SignalRecorder<> changes(realShip.mAmmunitionSignal);
 
-  armed.ammunitionCapacity = 10;
-  armed.relay.emit(0);
+  stores[0]->repair(-1.0f, true);
 
-  const int left = armed.ammunition[0] + armed.ammunition[1] + armed.ammunition[2];
-  EXPECT_LE(left, 10);
-  EXPECT_GT(left, 10 - 7);  // the last batch taken crossed the limit
-  EXPECT_GE(armed.ammunitionSignals, 8);
+  const std::int32_t capacity = realShip.getAmmunitionCapacity();
+  ASSERT_LT(capacity + 7, full - full % 3) << "more than a batch over";
+  const int left = realShip.getAmmunition(0) + realShip.getAmmunition(1) + realShip.getAmmunition(2);
+  EXPECT_LE(left, capacity);
+  EXPECT_GT(left, capacity - 7);  // the last batch taken crossed the limit
+  EXPECT_GE(changes.count(), static_cast<std::size_t>((full - full % 3 - capacity) / 7));
   ASSERT_EQ(popups.getPopups().size(), 1u);
   EXPECT_EQ(popups.getPopups().front().title, "text 3676");
   EXPECT_EQ(popups.getPopups().front().buttons, std::vector<std::string>{"text 3677"});
