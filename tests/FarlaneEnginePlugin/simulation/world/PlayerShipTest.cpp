@@ -127,40 +127,52 @@ TEST_F(PlayersShip, ADestroyedRoomWithinTheLimitsChangesNothingAndPostsNothing) 
   EXPECT_TRUE(popups.getPopups().empty());
 }
 
-TEST_F(PlayerFixture, LostSpaceFailsQuestsButNeverTheCampaign) {
+TEST_F(PlayersShip, LostSpaceFailsQuestsButNeverTheCampaign) {
+  Player owner(realShip, worldWithCatalogue());
+  Room* first = placeRoom(realShip.interior(), rooms.type(TempRooms::Cargo));
+  Room* second = placeRoom(realShip.interior(), rooms.type(TempRooms::Cargo));
+  ASSERT_TRUE(first && second);
+  ASSERT_GE(realShip.getCargoCapacity() / 2.0f, 4.0f) << "one hold keeps more than the campaign's units";
   int failures = 0;
-  player.addQuest(std::make_unique<RecordingQuest>(12, 3, 0, &failures));
-  player.addQuest(std::make_unique<RecordingQuest>(PlayerQuest::CampaignQuestId, 4, 0, &failures));
-  player.setBlockedCargoSpace(7);
+  owner.addQuest(std::make_unique<RecordingQuest>(12, 3, 0, &failures));
+  owner.addQuest(std::make_unique<RecordingQuest>(PlayerQuest::CampaignQuestId, 4, 0, &failures));
+  owner.setBlockedCargoSpace(7);
 
-  ship.cargoCapacity = 2.0f;  // free -5: the first quest fails, then the campaign's 4 units count as freed
-  ship.relay.emit(0);
-
-  auto& other = static_cast<RecordingQuest&>(*player.getQuests()[0]);
-  auto& campaign = static_cast<RecordingQuest&>(*player.getQuests()[1]);
+  first->repair(-1.0f, true);  // short of space: the first quest holding some fails
+  auto& other = static_cast<RecordingQuest&>(*owner.getQuests()[0]);
+  auto& campaign = static_cast<RecordingQuest&>(*owner.getQuests()[1]);
   EXPECT_EQ(other.blocked, 0);
+  EXPECT_EQ(failures, 1);
+  second->repair(-1.0f, true);  // no space left: the campaign's units count as freed
   EXPECT_EQ(campaign.blocked, 4);
   EXPECT_EQ(failures, 1);
-  EXPECT_EQ(popups.getPopups().size(), 1u);
+  EXPECT_EQ(popups.getPopups().size(), 2u) << "one for each hold lost";
 }
 
-TEST_F(PlayerFixture, ACampaignHoldingSpaceFirstIsCountedUntilTheHoldFits) {
+TEST_F(PlayersShip, ACampaignHoldingSpaceFirstIsCountedUntilTheHoldFits) {
+  Player owner(realShip, worldWithCatalogue());
+  Room* lost = placeRoom(realShip.interior(), rooms.type(TempRooms::Cargo));
+  ASSERT_TRUE(lost && placeRoom(realShip.interior(), rooms.type(TempRooms::Cargo)));
   int failures = 0;
-  player.addQuest(std::make_unique<RecordingQuest>(PlayerQuest::CampaignQuestId, 4, 0, &failures));
-  player.addQuest(std::make_unique<RecordingQuest>(12, 3, 0, &failures));
-  player.setBlockedCargoSpace(7);
-  ship.cargoCapacity = 2.0f;
-  ship.relay.emit(0);
+  owner.addQuest(std::make_unique<RecordingQuest>(PlayerQuest::CampaignQuestId, 4, 0, &failures));
+  owner.addQuest(std::make_unique<RecordingQuest>(12, 3, 0, &failures));
+  owner.setBlockedCargoSpace(7);
+  const std::int32_t shortfall = 7 - static_cast<std::int32_t>(realShip.getCargoCapacity() / 2.0f);
+  ASSERT_TRUE(shortfall > 0 && shortfall <= 4) << "the campaign's units cover the shortfall";
+  lost->repair(-1.0f, true);
   // Each pass takes the first quest with blocked space again; the campaign keeps its units.
   EXPECT_EQ(failures, 0);
   EXPECT_EQ(popups.getPopups().size(), 1u);
 }
 
-TEST_F(PlayerFixture, ExcessThatNoQuestHoldsStaysAndTheLoopEnds) {
-  player.setBlockedCargoSpace(5);  // reserved by random events
-  ship.cargoCapacity = 3.0f;
-  ship.relay.emit(0);
-  EXPECT_EQ(player.getFreeCargoSpace(), -2);
+TEST_F(PlayersShip, ExcessThatNoQuestHoldsStaysAndTheLoopEnds) {
+  Player owner(realShip, worldWithCatalogue());
+  Room* hold = placeRoom(realShip.interior(), rooms.type(TempRooms::Cargo));
+  ASSERT_NE(hold, nullptr);
+  owner.setBlockedCargoSpace(5);  // reserved by random events
+  hold->repair(-1.0f, true);
+  EXPECT_EQ(owner.getFreeCargoSpace(), static_cast<std::int32_t>(realShip.getCargoCapacity()) - 5);
+  EXPECT_LT(owner.getFreeCargoSpace(), 0);
   EXPECT_EQ(popups.getPopups().size(), 1u);
 }
 
