@@ -92,6 +92,9 @@ void BM_RunningGameDaysAtSpeedUp(benchmark::State& state) {
     state.counters["controls"] = Vision::Animation.GetLiveControlCount();
   }
   GameManager::DestroyGameManager();
+  // The figures and the scene's other objects go with the scene, as the game's return to its menu
+  // unloads it: the next repetition's frames would animate them along with its own.
+  Vision::Game.RemoveAllObjects();
   VEngineClock::SetFixedStep(0.0);
   hkvLog::SetListener(nullptr);
 }
