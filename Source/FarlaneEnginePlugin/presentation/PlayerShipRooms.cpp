@@ -373,11 +373,14 @@ void PlayerShip::registerCharacter(ShipLitFigure* figure) {
   if (!figure) return;
   mCharacterRemovedCallback.connect(figure->destroyedSignal());
   mCharacters.push_back(figure);
+  mCharacterLights.emplace_back();
 }
 
 void PlayerShip::unregisterCharacter(ShipLitFigure* figure) {
   auto it = std::find(mCharacters.begin(), mCharacters.end(), figure);
-  if (it != mCharacters.end()) mCharacters.erase(it);
+  if (it == mCharacters.end()) return;
+  mCharacterLights.erase(mCharacterLights.begin() + (it - mCharacters.begin()));
+  mCharacters.erase(it);
 }
 
 void PlayerShip::highlightCharacter(std::int32_t crewSlot) {
@@ -400,7 +403,8 @@ void PlayerShip::rebuildLightGrids() {
     mLitRoomsNow.push_back({room.mColumn, room.mRow, room.mWidth, slot->component->appliedDiffuse(),
                             slot->component->appliedLightmap()});
   }
-  if (mGridsFilled && mLitRoomsNow == mLitRooms) return;
+  mGridsChanged = !mGridsFilled || mLitRoomsNow != mLitRooms;
+  if (!mGridsChanged) return;
   mLitRooms.swap(mLitRoomsNow);
   mGridsFilled = true;
   mGridA.fill(0xFFFFFFFFu);
@@ -414,11 +418,16 @@ void PlayerShip::rebuildLightGrids() {
 }
 
 void PlayerShip::updateCharacterLightColours() {
-  for (ShipLitFigure* figure : mCharacters) {
+  for (std::size_t i = 0; i < mCharacters.size(); ++i) {
+    ShipLitFigure* figure = mCharacters[i];
     VisObject3D_cl* object = figure->litObject();
     if (!object) continue;
     const hkvVec3& p = object->GetLocalPosition();
-    figure->setShipLight(mGridA.sample(p.x, p.z), mGridB.sample(p.x, p.z));
+    FigureLight& light = mCharacterLights[i];
+    if (mGridsChanged || !light.sampled || p.x != light.position.x || p.z != light.position.z) {
+      light = {p, mGridA.sample(p.x, p.z), mGridB.sample(p.x, p.z), true};
+    }
+    figure->setShipLight(light.diffuse, light.lightmap);
   }
 }
 

@@ -98,11 +98,7 @@ bool VTypedObject::IsOfType(const VType* type) const {
   const VType* t = GetTypeId();
   for (int depth = 0; t && depth < 64; ++depth) {
     if (t == type) return true;
-    const char* base = t->GetBaseClassName();
-    if (!base || !*base) return false;
-    const VType* next = t->GetModule() ? t->GetModule()->FindType(base) : nullptr;
-    if (!next) next = Vision::GetEngineModule().FindType(base);
-    t = next;
+    t = t->GetBaseType();
   }
   return false;
 }
@@ -312,7 +308,12 @@ VisBaseEntity_cl::~VisBaseEntity_cl() {
 }
 
 VDynamicMesh* VisBaseEntity_cl::GetMesh() const {
-  return mModelFile.empty() ? nullptr : VisModelManager_cl::GlobalManager().FindModel(mModelFile.c_str());
+  VisModelManager_cl& models = VisModelManager_cl::GlobalManager();
+  if (mMeshGeneration != models.GetGeneration()) {
+    mMesh = mModelFile.empty() ? nullptr : models.FindModel(mModelFile.c_str());
+    mMeshGeneration = models.GetGeneration();
+  }
+  return mMesh;
 }
 
 VisShaderSet_cl* VisBaseEntity_cl::GetActiveShaderSet() {
