@@ -238,7 +238,9 @@ hkvVec3 VisObject3D_cl::GetDirection() const {
 void VisObject3D_cl::SetDirection(const hkvVec3& d) {
   const float flat = std::sqrt(d.x * d.x + d.y * d.y);
   if (flat == 0.0f && d.z == 0.0f) return;
-  SetOrientation({std::atan2(d.y, d.x) * RadToDeg, std::atan2(-d.z, flat) * RadToDeg, 0.0f});
+  // A direction in the plane has no pitch: atan2(-0, flat) is -0 (and atan2(0, flat) 0), without the call.
+  const float pitch = d.z == 0.0f ? -d.z : std::atan2(-d.z, flat);
+  SetOrientation({std::atan2(d.y, d.x) * RadToDeg, pitch * RadToDeg, 0.0f});
 }
 
 void VisObject3D_cl::IncPosition(const hkvVec3& delta) {
