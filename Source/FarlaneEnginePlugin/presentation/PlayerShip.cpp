@@ -185,8 +185,6 @@ void PlayerShip::setShip(SpaceShip* ship) {
   const FarlaneBase::ShipInterior& interior = ship->interior();
   for (LightGrid* grid : {&mGridA, &mGridB})
     grid->setGeometry(originX(), originZ(), cellWidth(), cellHeight(), interior.columns(), interior.rows());
-  // The figures stand on other cells now.
-  mGridsFilled = false;
   mAmmunitionCallback.connect(ship->mAmmunitionSignal);
   mRoomAmmoCallback.connect(ship->mRoomStorageSignal);
   mShieldCallback.connect(ship->mShieldStatusSignal);

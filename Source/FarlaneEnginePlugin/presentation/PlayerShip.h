@@ -258,15 +258,6 @@ private:
   std::vector<LitRoom> mLitRooms;
   std::vector<LitRoom> mLitRoomsNow;
   bool mGridsFilled = false;
-  bool mGridsChanged = false;
-  // Beside each of mCharacters, where it was last lit and the light it got there: a figure that
-  // stood still under unchanged grids keeps it.
-  struct FigureLight {
-    hkvVec3 position;
-    std::uint32_t diffuse = 0, lightmap = 0;
-    bool sampled = false;
-  };
-  std::vector<FigureLight> mCharacterLights;
   std::vector<std::vector<Socket>> mSockets;
   std::vector<CargoCell> mCargoCells;
   std::vector<CargoBox> mCargoBoxes;

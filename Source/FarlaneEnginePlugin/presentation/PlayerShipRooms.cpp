@@ -373,14 +373,11 @@ void PlayerShip::registerCharacter(ShipLitFigure* figure) {
   if (!figure) return;
   mCharacterRemovedCallback.connect(figure->destroyedSignal());
   mCharacters.push_back(figure);
-  mCharacterLights.emplace_back();
 }
 
 void PlayerShip::unregisterCharacter(ShipLitFigure* figure) {
   auto it = std::find(mCharacters.begin(), mCharacters.end(), figure);
-  if (it == mCharacters.end()) return;
-  mCharacterLights.erase(mCharacterLights.begin() + (it - mCharacters.begin()));
-  mCharacters.erase(it);
+  if (it != mCharacters.end()) mCharacters.erase(it);
 }
 
 void PlayerShip::highlightCharacter(std::int32_t crewSlot) {
@@ -403,8 +400,7 @@ void PlayerShip::rebuildLightGrids() {
     mLitRoomsNow.push_back({room.mColumn, room.mRow, room.mWidth, slot->component->appliedDiffuse(),
                             slot->component->appliedLightmap()});
   }
-  mGridsChanged = !mGridsFilled || mLitRoomsNow != mLitRooms;
-  if (!mGridsChanged) return;
+  if (mGridsFilled && mLitRoomsNow == mLitRooms) return;
   mLitRooms.swap(mLitRoomsNow);
   mGridsFilled = true;
   mGridA.fill(0xFFFFFFFFu);
@@ -418,16 +414,11 @@ void PlayerShip::rebuildLightGrids() {
 }
 
 void PlayerShip::updateCharacterLightColours() {
-  for (std::size_t i = 0; i < mCharacters.size(); ++i) {
-    ShipLitFigure* figure = mCharacters[i];
+  for (ShipLitFigure* figure : mCharacters) {
     VisObject3D_cl* object = figure->litObject();
     if (!object) continue;
     const hkvVec3& p = object->GetLocalPosition();
-    FigureLight& light = mCharacterLights[i];
-    if (mGridsChanged || !light.sampled || p.x != light.position.x || p.z != light.position.z) {
-      light = {p, mGridA.sample(p.x, p.z), mGridB.sample(p.x, p.z), true};
-    }
-    figure->setShipLight(light.diffuse, light.lightmap);
+    figure->setShipLight(mGridA.sample(p.x, p.z), mGridB.sample(p.x, p.z));
   }
 }
 

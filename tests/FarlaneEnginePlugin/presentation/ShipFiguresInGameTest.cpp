@@ -146,12 +146,12 @@ TEST_F(ShipFiguresInGameTest, BoardingPassengersBecomeDressedFiguresAndLeavingOn
 // cells. A room whose light changes, a room that moves and a room that goes show on the next frame.
 TEST_F(ShipFiguresInGameTest, TheLightGridsFollowEachRoomsLightAndPlace) {
   placeBays(1);
-  frames(2);
-  EXPECT_EQ(gridMismatches(), "");
   ShipInterior& interior = world->mPlayerShip.interior();
   Quill::FarlaneBase::Room* bay = interior.rooms().back().get();
-  ASSERT_NE(ship->slotOf(bay), nullptr);
-  ASSERT_NE(ship->slotOf(bay)->component, nullptr);
+  // The room's prefab comes from the background loader.
+  ASSERT_TRUE(framesUntil([&] { return ship->slotOf(bay) && ship->slotOf(bay)->component; }));
+  frames(2);
+  EXPECT_EQ(gridMismatches(), "");
   const std::uint32_t before = ship->lightGridA().get(bay->mColumn, bay->mRow);
 
   ship->markRoomSelected(bay);
@@ -177,3 +177,4 @@ TEST_F(ShipFiguresInGameTest, TheLightGridsFollowEachRoomsLightAndPlace) {
   EXPECT_EQ(ship->lightGridA().get(column, row), 0xFFFFFFFFu) << "the cell of the room that went";
   EXPECT_EQ(gridMismatches(), "") << "after the room went";
 }
+
