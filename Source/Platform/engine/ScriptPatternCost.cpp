@@ -208,9 +208,11 @@ public:
     for (std::size_t k = items.size() - 1; k-- > 0;) step(items[k]);
   }
 
-  // Steps of the whole search, as the library's loop over start positions takes it.
-  double search(PatternSearch kind, bool anchored) const {
+  // Steps of the whole search, as the library's loop over start positions takes it; the matches
+  // that gmatch and gsub find on the way.
+  double search(PatternSearch kind, bool anchored, long& matches) const {
     double total = 0;
+    matches = -1;
     if (kind == PatternSearch::First) {
       // find and match: from the start the script gives, on to the first match.
       double fromHere = 0;
@@ -222,9 +224,11 @@ public:
       return total;
     }
     std::size_t s = 0;
+    matches = 0;
     while (total < cap_) {
       total += 1 + cost_[s];
       const long e = end_[s];
+      if (e >= 0) ++matches;
       if (kind == PatternSearch::Replace && e > static_cast<long>(s)) s = static_cast<std::size_t>(e);
       else if (kind == PatternSearch::Each && e >= 0) s = static_cast<std::size_t>(e) + (e == static_cast<long>(s));
       else if (s < n_) ++s;
@@ -385,7 +389,7 @@ ScriptPatternCost WeighPattern(const char* subject, std::size_t subjectSize, con
   }
   Walk walk(subject, subjectSize, std::min(limit, kSaturated) + 1);
   walk.run(items);
-  cost.steps = walk.search(search, anchored);
+  cost.steps = walk.search(search, anchored, cost.matches);
   return cost;
 }
 

@@ -10,6 +10,9 @@ struct ScriptPatternCost {
   int depth = 0;
   // Character steps the search may take at most (saturates once past the limit).
   double steps = 0;
+  // The matches gmatch or gsub would find, when the search was followed step by step up to the
+  // limit; -1 otherwise.
+  long matches = -1;
 };
 
 // How the library walks the subject: find and match stop at the first match (from any start the
