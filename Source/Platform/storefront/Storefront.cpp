@@ -14,8 +14,8 @@
 #include <fstream>
 #include <map>
 #include <sys/stat.h>
-#include <vector>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 bool gRunning = false;

@@ -32,7 +32,6 @@ public:
   // files of a throw-away folder, where the file system would take all the time. The names and
   // the answers stay those of the folder; switching either way starts from no files.
   void SetInMemory(bool inMemory);
-  bool InMemory() const { return mInMemory; }
 
 private:
   bool mInMemory = false;
