@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -145,9 +146,12 @@ struct Item {
 std::vector<Item> parseItems(const char* p, std::size_t size, bool anchored, int& depth) {
   std::vector<Item> items;
   std::size_t i = anchored ? 1 : 0;
-  auto stop = [&](Item::Kind kind) { items.push_back({kind}); };
+  const auto stop = [&items](Item::Kind kind) {
+    items.push_back({kind});
+    return std::move(items);
+  };
   while (true) {
-    if (i >= size) return stop(Item::End), items;
+    if (i >= size) return stop(Item::End);
     const char c = p[i];
     if (c == '(' || c == ')') {
       ++depth;
@@ -155,12 +159,12 @@ std::vector<Item> parseItems(const char* p, std::size_t size, bool anchored, int
       i += c == '(' && i + 1 < size && p[i + 1] == ')' ? 2 : 1;  // "()" captures a position
       continue;
     }
-    if (c == '$' && i + 1 == size) return stop(Item::EndOfSubject), items;
+    if (c == '$' && i + 1 == size) return stop(Item::EndOfSubject);
     if (c == '%') {
-      if (i + 1 >= size) return stop(Item::Malformed), items;
+      if (i + 1 >= size) return stop(Item::Malformed);
       const char d = p[i + 1];
       if (d == 'b') {
-        if (i + 3 >= size) return stop(Item::Malformed), items;
+        if (i + 3 >= size) return stop(Item::Malformed);
         items.push_back({Item::Balance, p + i + 2, p + i + 4});
         i += 4;
         continue;
@@ -168,7 +172,7 @@ std::vector<Item> parseItems(const char* p, std::size_t size, bool anchored, int
       if (d == 'f') {
         i += 2;
         const std::size_t end = i < size && p[i] == '[' ? classEnd(p, i, size) : 0;
-        if (end == 0) return stop(Item::Malformed), items;
+        if (end == 0) return stop(Item::Malformed);
         items.push_back({Item::Frontier, p + i, p + end});
         i = end;
         continue;
@@ -180,7 +184,7 @@ std::vector<Item> parseItems(const char* p, std::size_t size, bool anchored, int
       }
     }
     const std::size_t end = classEnd(p, i, size);
-    if (end == 0) return stop(Item::Malformed), items;
+    if (end == 0) return stop(Item::Malformed);
     const char q = end < size ? p[end] : 0;
     const bool quantified = q == '*' || q == '+' || q == '-' || q == '?';
     if (quantified) ++depth;
