@@ -10,6 +10,7 @@
 #include "framework/QuillRandom.h"
 #include "framework/Signal.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -39,6 +40,8 @@ template <int N> struct ValueSet {
     for (; set != 0u; set >>= 4) n += Nibble[set & 0xfu];
     return n;
   }
+  // Exactly one value: count(set) == 1 without counting.
+  static constexpr bool single(std::uint64_t set) { return set != 0u && (set & (set - 1u)) == 0u; }
   static int lowest(std::uint64_t set) {
     for (int v = 0; v < N; ++v)
       if (set & bit(v)) return v;
@@ -60,7 +63,7 @@ public:
   using Set = ValueSet<N>;
 
   std::uint64_t domain() const { return mDomain; }
-  bool isFixed() const { return Set::count(mDomain) == 1; }
+  bool isFixed() const { return Set::single(mDomain); }
   // The lowest value still allowed, -1 for an empty domain.
   int lowestValue() const { return Set::lowest(mDomain); }
   const std::vector<Constraint<N>*>& constraints() const { return mConstraints; }
@@ -68,14 +71,20 @@ public:
   // The only way a domain changes. Refused (false, domain kept) when it would empty the domain;
   // false as well when a constraint fails during propagation, which leaves its changes for the
   // solver's undo.
-  bool restrict(std::uint64_t mask) {
+  // `all`: every constraint propagates, watched values touched or not.
+  bool restrict(std::uint64_t mask, bool all = false) {
     const std::uint64_t narrowed = mDomain & mask;
     if (narrowed == 0u) return false;
     if (narrowed == mDomain) return true;
     if (mSolver) mSavedLevel = mSolver->saveVariable(mSavedLevel, *this);
-    setDomain(narrowed);
-    for (Constraint<N>* constraint : mConstraints) {
-      if (!constraint->propagate(*this)) return false;
+    const std::uint64_t touched = setDomain(narrowed);
+    // A constraint that watches none of the touched values sees what it saw before, and once the
+    // search has propagated it, it is at its fixpoint before a restriction: it would find nothing
+    // to do. The
+    // propagators only narrow domains, so the outcome and the final domains do not depend on
+    // the order in which they run.
+    for (std::size_t i = 0; i < mConstraints.size(); ++i) {
+      if ((all || (mWatched[i] & touched)) && !mConstraints[i]->propagate(*this)) return false;
     }
     return true;
   }
@@ -84,16 +93,24 @@ private:
   template <int> friend class ConstraintSolver;
   template <int> friend class Constraint;
 
-  // Every constraint hears of the change before any of them propagates, so counts kept by a
-  // constraint always match the domains of the moment.
-  void setDomain(std::uint64_t domain) {
+  // Every constraint that watches a touched value hears of the change before any of them
+  // propagates, so counts kept by a constraint always match the domains of the moment. Touched:
+  // the values that came or went, and the value of a domain that became or stopped being that
+  // value alone. Returns them.
+  std::uint64_t setDomain(std::uint64_t domain) {
     const std::uint64_t before = mDomain;
     mDomain = domain;
-    for (Constraint<N>* constraint : mConstraints) constraint->domainChanged(before, domain);
+    const std::uint64_t touched =
+        (before ^ domain) | (Set::single(before) ? before : 0u) | (Set::single(domain) ? domain : 0u);
+    for (std::size_t i = 0; i < mConstraints.size(); ++i) {
+      if (mWatched[i] & touched) mConstraints[i]->domainChanged(before, domain);
+    }
+    return touched;
   }
 
   std::uint64_t mDomain = Set::All;
   std::vector<Constraint<N>*> mConstraints;
+  std::vector<std::uint64_t> mWatched;  // per constraint, the values it watches
   SaveVariableInterface<N>* mSolver = nullptr;
   std::int32_t mSavedLevel = -1;
 };
@@ -104,6 +121,9 @@ public:
   // Called with the failing constraint's text.
   using DebugCallback = Delegate<void (*)(const char*)>;
 
+  // A constraint whose view of a variable is only some values' presence (and whether the domain
+  // is one of them alone) watches those values; others watch all.
+  explicit Constraint(std::uint64_t watched = Set::All) : mWatched(watched) {}
   virtual ~Constraint() = default;
   // false on failure.
   virtual bool propagate(ConstraintVariable<N>& changed) = 0;
@@ -114,9 +134,11 @@ public:
   void attach(ConstraintVariable<N>& variable) {
     mVariables.push_back(&variable);
     variable.mConstraints.push_back(this);
+    variable.mWatched.push_back(mWatched);
     domainChanged(0u, variable.domain());
   }
   const std::vector<ConstraintVariable<N>*>& variables() const { return mVariables; }
+  std::uint64_t watched() const { return mWatched; }
   void setDebugCallback(DebugCallback callback) { mDebugCallback = callback; }
 
 protected:
@@ -126,6 +148,7 @@ protected:
 
   std::vector<ConstraintVariable<N>*> mVariables;
   DebugCallback mDebugCallback;
+  std::uint64_t mWatched;
 };
 
 // Bounds how many of its variables end up fixed to one value.
@@ -134,7 +157,7 @@ public:
   using Set = ValueSet<N>;
 
   CardinalityConstraint(int value, std::int32_t minimum, std::int32_t maximum)
-      : mValue(Set::bit(value)), mMinimum(minimum), mMaximum(maximum) {}
+      : Constraint<N>(Set::bit(value) ? Set::bit(value) : Set::All), mValue(Set::bit(value)), mMinimum(minimum), mMaximum(maximum) {}
 
   void setName(const std::string& name) {
     mMaxText = name + " max";
@@ -277,7 +300,7 @@ public:
   bool solve() {
     mSteps = 0;
     mExhausted = false;
-    return search();
+    return search(true);
   }
   // Value choices tried by the last solve.
   std::int64_t steps() const { return mSteps; }
@@ -305,14 +328,18 @@ private:
     std::uint64_t domain;
   };
 
-  bool search() {
-    Variable* chosen = nullptr;
+  // The first variable in search order that is not fixed (an empty domain counts), or null.
+  Variable* firstOpen() const {
     for (const auto& v : mVariables) {
-      if (Set::count(v->mDomain) != 1) {
-        chosen = v.get();
-        break;
-      }
+      if (!Set::single(v->mDomain)) return v.get();
     }
+    return nullptr;
+  }
+
+  // The first level's choices propagate every constraint of the chosen variable: before them no
+  // constraint has propagated, so a constraint cannot yet skip what it does not watch.
+  bool search(bool first = false) {
+    Variable* chosen = firstOpen();
     if (!chosen) return true;
 
     const std::size_t level0 = mTrail.size();
@@ -327,7 +354,7 @@ private:
         undoTo(level0);
         return false;
       }
-      if (chosen->restrict(Set::bit(value)) && search()) return true;
+      if (chosen->restrict(Set::bit(value), first) && search()) return true;
       undoTo(level0);
     }
     return false;
