@@ -56,6 +56,10 @@ public:
   // Records the variable's domain unless it was recorded in the current step; returns the step
   // to store in the variable.
   virtual std::int32_t saveVariable(std::int32_t savedLevel, ConstraintVariable<N>& variable) = 0;
+
+  // Set by the search where a restriction may skip the constraints that watch none of the values
+  // it touches (see ConstraintSolver::search).
+  bool skipUnwatched = false;
 };
 
 template <int N> class ConstraintVariable {
@@ -71,16 +75,16 @@ public:
   // The only way a domain changes. Refused (false, domain kept) when it would empty the domain;
   // false as well when a constraint fails during propagation, which leaves its changes for the
   // solver's undo.
-  // `all`: every constraint propagates, watched values touched or not.
-  bool restrict(std::uint64_t mask, bool all = false) {
+  bool restrict(std::uint64_t mask) {
     const std::uint64_t narrowed = mDomain & mask;
     if (narrowed == 0u) return false;
     if (narrowed == mDomain) return true;
     if (mSolver) mSavedLevel = mSolver->saveVariable(mSavedLevel, *this);
     const std::uint64_t touched = setDomain(narrowed);
+    const bool all = !mSolver || !mSolver->skipUnwatched;
     // A constraint that watches none of the touched values sees what it saw before, and once the
     // search has propagated it, it is at its fixpoint before a restriction: it would find nothing
-    // to do. The
+    // to do, so the search lets it be. The
     // propagators only narrow domains, so the outcome and the final domains do not depend on
     // the order in which they run.
     for (std::size_t i = 0; i < mConstraints.size(); ++i) {
@@ -300,7 +304,18 @@ public:
   bool solve() {
     mSteps = 0;
     mExhausted = false;
-    return search(true);
+    // Skipping is exact only when the first level's restriction reaches every constraint that
+    // watches some values, that is when each of them takes part in every variable (as the trait
+    // counts do); otherwise every restriction propagates everything.
+    mMaySkip = true;
+    for (const auto& v : mVariables) {
+      for (const Constraint<N>* c : v->mConstraints) {
+        if (c->watched() != Set::All && c->variables().size() != mVariables.size()) mMaySkip = false;
+      }
+    }
+    const bool solved = search(true);
+    this->skipUnwatched = false;
+    return solved;
   }
   // Value choices tried by the last solve.
   std::int64_t steps() const { return mSteps; }
@@ -336,8 +351,8 @@ private:
     return nullptr;
   }
 
-  // The first level's choices propagate every constraint of the chosen variable: before them no
-  // constraint has propagated, so a constraint cannot yet skip what it does not watch.
+  // The first level's choices propagate every constraint, as before them none has propagated;
+  // the levels below may skip what a restriction does not touch.
   bool search(bool first = false) {
     Variable* chosen = firstOpen();
     if (!chosen) return true;
@@ -354,7 +369,10 @@ private:
         undoTo(level0);
         return false;
       }
-      if (chosen->restrict(Set::bit(value), first) && search()) return true;
+      if (first) this->skipUnwatched = false;
+      const bool narrowed = chosen->restrict(Set::bit(value));
+      if (first) this->skipUnwatched = mMaySkip;
+      if (narrowed && search()) return true;
       undoTo(level0);
     }
     return false;
@@ -378,6 +396,7 @@ private:
   std::int64_t mStepLimit = DefaultStepLimit;
   std::int64_t mSteps = 0;
   bool mExhausted = false;
+  bool mMaySkip = false;
 };
 
 }  // namespace Quill::QuillBase
