@@ -10,7 +10,7 @@
 #include "framework/QuillRandom.h"
 #include "framework/Signal.h"
 
-#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -87,10 +87,13 @@ public:
     // to do, so the search lets it be. The
     // propagators only narrow domains, so the outcome and the final domains do not depend on
     // the order in which they run.
-    for (std::size_t i = 0; i < mConstraints.size(); ++i) {
-      if ((all || (mWatched[i] & touched)) && !mConstraints[i]->propagate(*this)) return false;
+    if (all) {
+      for (Constraint<N>* constraint : mConstraints) {
+        if (!constraint->propagate(*this)) return false;
+      }
+      return true;
     }
-    return true;
+    return forEachWatching(touched, [this](Constraint<N>& c) { return c.propagate(*this); });
   }
 
 private:
@@ -106,15 +109,43 @@ private:
     mDomain = domain;
     const std::uint64_t touched =
         (before ^ domain) | (Set::single(before) ? before : 0u) | (Set::single(domain) ? domain : 0u);
-    for (std::size_t i = 0; i < mConstraints.size(); ++i) {
-      if (mWatched[i] & touched) mConstraints[i]->domainChanged(before, domain);
-    }
+    forEachWatching(touched, [before, domain](Constraint<N>& c) {
+      c.domainChanged(before, domain);
+      return true;
+    });
     return touched;
+  }
+
+  // Calls `action` for each constraint that watches one of the values, the first one watching
+  // each single value by value, then the others; stops at the first false and returns it.
+  template <class Action> bool forEachWatching(std::uint64_t values, Action&& action) {
+    for (std::uint64_t rest = values & mSingleWatched; rest != 0u; rest &= rest - 1u) {
+      if (!action(*mWatchingOnly[static_cast<std::size_t>(__builtin_ctzll(rest))])) return false;
+    }
+    for (Constraint<N>* c : mWatchingMore) {
+      if ((c->watched() & values) && !action(*c)) return false;
+    }
+    return true;
+  }
+
+  void addConstraint(Constraint<N>* constraint) {
+    mConstraints.push_back(constraint);
+    const std::uint64_t watched = constraint->watched();
+    if (Set::single(watched) && !(mSingleWatched & watched)) {
+      mWatchingOnly[static_cast<std::size_t>(Set::lowest(watched))] = constraint;
+      mSingleWatched |= watched;
+    } else {
+      mWatchingMore.push_back(constraint);
+    }
   }
 
   std::uint64_t mDomain = Set::All;
   std::vector<Constraint<N>*> mConstraints;
-  std::vector<std::uint64_t> mWatched;  // per constraint, the values it watches
+  // The constraints again, by what they watch: the first one watching each single value (by that
+  // value), and the others.
+  std::array<Constraint<N>*, N> mWatchingOnly{};
+  std::vector<Constraint<N>*> mWatchingMore;
+  std::uint64_t mSingleWatched = 0u;
   SaveVariableInterface<N>* mSolver = nullptr;
   std::int32_t mSavedLevel = -1;
 };
@@ -137,8 +168,7 @@ public:
   // Both lists keep attachment order: propagation visits them in it.
   void attach(ConstraintVariable<N>& variable) {
     mVariables.push_back(&variable);
-    variable.mConstraints.push_back(this);
-    variable.mWatched.push_back(mWatched);
+    variable.addConstraint(this);
     domainChanged(0u, variable.domain());
   }
   const std::vector<ConstraintVariable<N>*>& variables() const { return mVariables; }
