@@ -377,3 +377,32 @@ TEST_F(DockedCrewInGame, ACrewLoadedWhileDockedStandsOnTheStationsPlacesAndItsBu
     EXPECT_EQ(bubble->quad()->GetParent(), shipPresentation->shipModel()) << "the bubble hangs in the air";
   }
 }
+
+// What keeps a crew alive away from stations is the ship's own rooms: a place to eat (hunger past
+// 0.7 wears health down by 0.15 a day against its own recovery of 0.075) and beds (the one place
+// aboard that brings health down, so a sickness's rise is stopped). With those two a crew flies
+// for two months; without them hunger alone kills it within about eighteen days.
+TEST_F(DockedCrewInGame, ACrewFlyingTwoMonthsLivesOnItsSnackBayAndBeds) {
+  std::vector<CrewMember*> crew = hireCrew(3);
+  const auto holding = [](std::int32_t activity) {
+    return [activity](const RoomType& type) {
+      return std::any_of(type.mActivities.begin(), type.mActivities.end(),
+                         [activity](const auto& slot) { return slot.mActivity == activity; });
+    };
+  };
+  ASSERT_NE(installRoom(holding(Quill::FarlaneBase::TempActivities::Eat_SnackBay)), nullptr);
+  ASSERT_NE(installRoom(holding(Quill::FarlaneBase::TempActivities::Sleep_Bed)), nullptr);
+  game->mPlayerShip.leaveOrbit();
+  ASSERT_EQ(game->mPlayer.getTaskEnvironmentKind(), TaskEnvironments::SpaceFlight);
+
+  std::set<CrewMember*> fellSick;
+  const bool died = daysUntil(60.0, 40.0f, [&] {
+    for (CrewMember* member : crew)
+      if (member->getCrewState() == Quill::FarlaneBase::CrewState::Sick) fellSick.insert(member);
+    return game->mPlayer.getNumberOfLivingCrewMembers() < 3;
+  });
+  EXPECT_FALSE(died) << "a crew member died in flight";
+  EXPECT_EQ(game->mPlayer.getTaskEnvironmentKind(), TaskEnvironments::SpaceFlight) << "the flight ended early";
+  // Over two months at 0.018 a day sickness comes to someone; the beds carry them through it.
+  EXPECT_FALSE(fellSick.empty());
+}
