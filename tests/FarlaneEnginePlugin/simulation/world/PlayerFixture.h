@@ -2,6 +2,7 @@
 // A player on a ship whose capacities the test sets, with a popup queue and a record of what the
 // player asked of its ship, quests and achievements.
 
+#include "PlayerAboard.h"
 #include "simulation/ships/ShipCatalogueTypes.h"
 #include "simulation/ships/Trajectory.h"
 #include "simulation/world/Player.h"
@@ -214,29 +215,12 @@ struct PlayerFixture : ::testing::Test {
     return slots;
   }
 
-  PlayerWorld world() {
-    PlayerWorld w;
-    w.popups = &popups;
-    w.localizedText = TextLookup([](void*, std::int32_t id) -> const char* {
-      static std::string text;
-      text = "text " + std::to_string(id);
-      return text.c_str();
-    }, nullptr);
-    w.achievementEvent = decltype(w.achievementEvent)(
-        [](void* self, std::int32_t event) { static_cast<PlayerFixture*>(self)->events.push_back({event, -1}); },
-        this);
-    w.achievementEventWithValue = decltype(w.achievementEventWithValue)(
-        [](void* self, std::int32_t event, std::int32_t value) {
-          static_cast<PlayerFixture*>(self)->events.push_back({event, value});
-        },
-        this);
-    return w;
-  }
+  PlayerWorld world() { return recordingPlayerWorld(popups, events); }
 
   std::array<RecordingCrewMember, 8> crew;
   RecordingShip ship;
   PopupQueue popups;
-  std::vector<std::pair<std::int32_t, std::int32_t>> events;
+  AchievementLog events;
   Player player;
 };
 
