@@ -20,10 +20,9 @@ using namespace Quill::FarlaneBase;
 
 using AchievementLog = std::vector<std::pair<std::int32_t, std::int32_t>>;  // {event, value or -1}
 
-// What the world hands the player, over the given popups and event record.
-inline PlayerWorld recordingPlayerWorld(PopupQueue& popups, AchievementLog& events) {
+// The world's texts and achievement tracker as the player sees them, into the given record.
+inline PlayerWorld recordingPlayerWorld(AchievementLog& events) {
   PlayerWorld w;
-  w.popups = &popups;
   w.localizedText = TextLookup([](void*, std::int32_t id) -> const char* {
     static std::string text;
     text = "text " + std::to_string(id);
@@ -39,7 +38,8 @@ inline PlayerWorld recordingPlayerWorld(PopupQueue& popups, AchievementLog& even
 
 struct PlayerAboard : ::testing::Test {
   PlayerWorld world() {
-    PlayerWorld w = recordingPlayerWorld(popups, events);
+    PlayerWorld w = recordingPlayerWorld(events);
+    w.popups = &popups;
     w.catalogue = &rooms.ships;
     return w;
   }

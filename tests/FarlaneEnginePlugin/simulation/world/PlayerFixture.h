@@ -215,7 +215,11 @@ struct PlayerFixture : ::testing::Test {
     return slots;
   }
 
-  PlayerWorld world() { return recordingPlayerWorld(popups, events); }
+  PlayerWorld world() {
+    PlayerWorld w = recordingPlayerWorld(events);
+    w.popups = &popups;
+    return w;
+  }
 
   std::array<RecordingCrewMember, 8> crew;
   RecordingShip ship;
