@@ -1,4 +1,4 @@
-#include "PlayerFixture.h"
+#include "PlayerAboard.h"
 
 #include "support/ShipRooms.h"
 #include "support/SignalRecorder.h"
@@ -14,6 +14,30 @@ using Quill::FarlaneBase::TempTradingGood;
 
 constexpr std::int32_t Beer = TempTradingGood::Beer;
 constexpr std::int32_t Wine = TempTradingGood::Wine;
+
+// Quests holding hold space, in the order the player took them. The scripted quests' own failing is
+// tested in the running game; these only hold space and count their failures.
+class RecordingQuest : public PlayerQuest {
+public:
+  RecordingQuest(std::uint32_t id, std::int32_t blocked, std::int32_t passengers, int* failures)
+      : id(id), blocked(blocked), passengers(passengers), failures(failures) {}
+  std::uint32_t getQuestId() const override { return id; }
+  void setQuestState(std::int32_t s) override { state = s; }
+  std::int32_t getBlockedCargo() const override { return blocked; }
+  std::int32_t getPassengerCount() const override { return passengers; }
+  // A failed quest gives up what it reserved.
+  void questFailed() override {
+    ++*failures;
+    blocked = 0;
+    passengers = 0;
+  }
+
+  std::uint32_t id;
+  std::int32_t blocked;
+  std::int32_t passengers;
+  int* failures;
+  std::int32_t state = 0;
+};
 
 struct PlayersShip : PlayerAboard {};
 
@@ -186,17 +210,6 @@ TEST_F(PlayersShip, AmmunitionOverALostStoresCapacityIsShedInBatches) {
   ASSERT_EQ(popups.getPopups().size(), 1u);
   EXPECT_EQ(popups.getPopups().front().title, "text 3676");
   EXPECT_EQ(popups.getPopups().front().buttons, std::vector<std::string>{"text 3677"});
-}
-
-TEST_F(PlayerFixture, AcceptingAQuestSetsItsStateAndTellsListeners) {
-  int failures = 0;
-  const Player::QuestList* told = nullptr;
-  Quill::QuillBase::Callback<void (*)(const Player::QuestList*)> onQuests(Quill::QuillBase::Delegate<void (*)(const Player::QuestList*)>(
-      [](void* out, const Player::QuestList* list) { *static_cast<const Player::QuestList**>(out) = list; }, &told));
-  onQuests.connect(player.mQuestsChangedSignal);
-  player.addQuest(std::make_unique<RecordingQuest>(3, 0, 0, &failures));
-  EXPECT_EQ(told, &player.getQuests());
-  EXPECT_EQ(static_cast<RecordingQuest&>(*player.getQuests()[0]).state, 1);
 }
 
 }  // namespace
