@@ -213,6 +213,32 @@ TEST_F(ScriptsInTheRunningGame, ADeliveryWhoseHoldIsShotAwayFailsAndFreesTheSpac
   EXPECT_GT(world.mPopupQueue.getNotifications().size(), popups) << "the player was told of the lost space";
 }
 
+// Two deliveries each holding a cargo hold's space, and one hold shot away: only the first quest
+// holding space fails, and what it gives back is enough for the second.
+TEST_F(ScriptsInTheRunningGame, LosingOneHoldFailsOnlyTheFirstDeliveryHoldingSpace) {
+  Base::GameWorld& world = startGame();
+  addCargoHolds(world, 2);
+  const std::uint32_t malt = acceptOnlyOffer(world, "scripts/quests/deliveries/malt.lua").getQuestId();
+  Base::LuaQuest& second = acceptOnlyOffer(world, "scripts/quests/deliveries/malt.lua");
+  ASSERT_EQ(world.mPlayer.getFreeCargoSpace(), 0) << "both hold their six units";
+  Base::Room* lost = nullptr;
+  for (const auto& room : world.mPlayerShip.interior().rooms())
+    if (room->mKind == Base::TempRooms::Cargo) lost = room.get();
+  ASSERT_NE(lost, nullptr);
+  lost->repair(-1.0f, true);
+  frames(3);
+
+  std::vector<const Base::PlayerQuest*> running;
+  for (const auto& q : world.mPlayer.getQuests())
+    if (q->getQuestId() == malt && static_cast<const Base::Quest&>(*q).getQuestState() == Base::Quest::State::Accepted)
+      running.push_back(q.get());
+  EXPECT_EQ(running, std::vector<const Base::PlayerQuest*>{&second}) << "the first delivery failed";
+  EXPECT_EQ(second.getQuestState(), Base::Quest::State::Accepted);
+  EXPECT_EQ(second.getBlockedCargo(), 6);
+  EXPECT_EQ(world.mPlayer.getBlockedCargoSpace(), 6);
+  EXPECT_EQ(world.mPlayer.getFreeCargoSpace(), 0);
+}
+
 // A board compiles each quest script once: offers drawn again from the same seeds are the same
 // quests, and the same as those of the scripts compiled afresh by a new script manager.
 TEST_F(ScriptsInTheRunningGame, OffersFromTheKeptQuestScriptsAreThoseOfAFreshCompile) {
