@@ -1,8 +1,8 @@
 // The crew of a running game at a station and through a ship purchase: the generated planets hold
 // their station places, docking puts the crew on them and tells the screens and figures, a crew
 // docked for weeks lives on them and the sick get well in the station's hospital, rooms closed in
-// the room info to the crew or to passengers are passed over by them, and a bought ship takes the
-// whole crew aboard.
+// the room info to the crew or to passengers are passed over by them, a bought ship takes the
+// whole crew aboard, and a crew in flight lives on what its own rooms offer.
 #include "interface/PlayerShipUISync.h"
 
 #include "support/RunningGame.h"
