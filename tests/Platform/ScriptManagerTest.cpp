@@ -125,7 +125,7 @@ TEST(ScriptManager, RunawayScriptsAreStoppedAndTheHostGoesOn) {
        "instruction budget exceeded"},
       // Work inside one C call: refused before it starts when its worst case passes the budget.
       {"string.find(string.rep('a', 40), string.rep('a*', 30) .. 'b')", "pattern too costly"},
-      {"string.match('aaaa', string.rep('a?', 300000))", "pattern too costly"},
+      {"string.match('aaaa', string.rep('a?', 300000))", "pattern too complex"},
       {"string.gsub(string.rep('a', 3000), '(a-)(a-)(a-)b', '')", "pattern too costly"},
       {"for w in string.gmatch(string.rep('a', 3000), 'a*a*a*b') do end", "pattern too costly"},
       {"string.match('b', string.rep('a*', 300000))", "pattern too complex"},
@@ -143,6 +143,48 @@ TEST(ScriptManager, RunawayScriptsAreStoppedAndTheHostGoesOn) {
     EXPECT_EQ(host.call("Fine"), "") << "the next call runs normally after: " << c.body;
     EXPECT_EQ(host.global("fine"), "1");
     EXPECT_LT(host.manager.GetMemoryInUse(), limits.memorySoftCap);
+  }
+}
+
+// A pattern is weighed by what it can cost on its subject: the text patterns a quest script uses
+// on long texts run (with the library's results), searches that would backtrack for longer than
+// the instruction budget are refused before they start.
+TEST(ScriptManager, PatternsAreRefusedOnlyWhenTheirSearchWouldPassTheBudget) {
+  struct Case {
+    const char* code;
+    const char* result;  // null: refused as too costly
+  };
+  const std::string text = "text = string.rep('Deliver %CARGO% to %PLANET% (%SYSTEM%) before day %DAY%. ', 400) ";
+  const std::vector<Case> cases = {
+      // Trimming, splitting and reading key = value lines of texts of thousands of characters.
+      {"result = #(('  ' .. string.rep('word ', 4000) .. ' '):match('^%s*(.-)%s*$'))", "19999"},
+      {"local n = 0 for w in string.gmatch(string.rep('alpha,', 5000), '(.-),') do n = n + 1 end result = n", "5000"},
+      {"local t = {} for i = 1, 2000 do t[i] = 'key' .. i .. ' = value' .. i end "
+       "local n = 0 for k, v in table.concat(t, '\\n'):gmatch('(%w+)%s*=%s*(%w+)') do n = n + 1 end result = n",
+       "2000"},
+      {"result = select(2, string.gsub(text, '%%(%u+)%%', {PLANET = 'Vega'}))", "1600"},
+      {"result = #string.gsub(text, '%s+', ' ')", "22800"},
+      {"result = select(2, string.gsub(text, '%f[%a]%a+', ''))", "3200"},
+      {"result = select(2, string.find(string.rep('words and more ', 2000) .. '(a (nested) aside)', '%b()'))", "30018"},
+      {"result = string.match('1.20.3', '^(%d+)%.(%d+)%.(%d+)$')", "1"},
+      {"result = string.match(string.rep('-', 30000) .. 'id=42', 'id=(%d+)')", "42"},
+      // Each of these backtracks over the square or cube of the subject's length.
+      {"string.find(string.rep('a', 5000), '(.-)(.-)b')", nullptr},
+      {"for w in string.gmatch(string.rep('x', 20000), '(.-),') do end", nullptr},
+      {"string.match(string.rep('(', 20000), '%b()')", nullptr},
+      {"string.gsub(string.rep('ab', 5000), '.-.-c', '')", nullptr},
+  };
+  for (const Case& c : cases) {
+    ScriptHost host;
+    const std::string error = host.errorOf(text + c.code);
+    if (!c.result) {
+      EXPECT_NE(error.find("pattern too costly"), std::string::npos) << c.code << " -> " << error;
+      continue;
+    }
+    EXPECT_EQ(error, "") << c.code;
+    if (error.empty()) {
+      EXPECT_EQ(host.global("result"), c.result) << c.code;
+    }
   }
 }
 
@@ -201,6 +243,68 @@ TEST(ScriptManager, AScriptsWritesStayItsOwn) {
   }
   EXPECT_EQ(host.errorOf("x = getmetatable('')"), "");
   EXPECT_EQ(host.global("x"), "false") << "the strings' metatable is locked";
+  Vision::File.RemoveAllSearchPaths();
+}
+
+// A file is compiled once; each instance runs its main chunk in an environment of its own, and
+// functions of an earlier instance keep theirs. A changed search path reads the file again.
+TEST(ScriptManager, InstancesOfOneFileShareTheCompiledChunkNotTheirGlobals) {
+  TestHome home;
+  const std::string file = home.path() + "data/scripts/quests/offer.lua";
+  writeFile(file, "runs = (runs or 0) + 1\nfunction Mark(v) mark = v end\nfunction Read() seen = mark end\n");
+  Vision::File.AddSearchPath((home.path() + "data").c_str());
+  ScriptHost host;
+  VSmartPtr<IVScriptInstance> first = host.manager.CreateScriptInstanceFromFile("scripts/quests/offer.lua");
+  ASSERT_TRUE(first);
+  EXPECT_TRUE(first->ExecuteFunctionArg("Mark", "i", 7));
+  writeFile(file, "runs = 'changed text'\n");
+  VSmartPtr<IVScriptInstance> second = host.manager.CreateScriptInstanceFromFile("scripts/quests/offer.lua");
+  ASSERT_TRUE(second);
+  EXPECT_TRUE(second->ExecuteFunctionArg("Read", ""));
+  EXPECT_TRUE(first->ExecuteFunctionArg("Read", ""));
+  host.script = second;
+  EXPECT_EQ(host.global("runs"), "1") << "the compiled chunk ran afresh, not the file's new text";
+  EXPECT_EQ(host.global("seen"), "nil") << "the first instance's globals stay its own";
+  host.script = first;
+  EXPECT_EQ(host.global("runs"), "1");
+  EXPECT_EQ(host.global("seen"), "7") << "its functions kept their environment";
+
+  Vision::File.AddSearchPath((home.path() + "other").c_str());
+  host.script = host.manager.CreateScriptInstanceFromFile("scripts/quests/offer.lua");
+  ASSERT_TRUE(host.script);
+  EXPECT_EQ(host.global("runs"), "changed text") << "read again under the new search paths";
+  Vision::File.RemoveAllSearchPaths();
+}
+
+// A main chunk that asks for another instance of its own file while it runs keeps its globals.
+TEST(ScriptManager, AnInstanceMadeWhileItsFileRunsDoesNotTakeTheRunningGlobals) {
+  TestHome home;
+  writeFile(home.path() + "data/scripts/quests/twice.lua", "order = spawnSelf()\n");
+  Vision::File.AddSearchPath((home.path() + "data").c_str());
+  ScriptHost host;
+  static IVScriptManager* manager = nullptr;
+  static int calls = 0;
+  static VSmartPtr<IVScriptInstance> inner;
+  manager = &host.manager;
+  calls = 0;
+  lua_State* L = host.L();
+  lua_pushstring(L, "spawnSelf");
+  lua_pushcfunction(L, [](lua_State* state) {
+    const int order = calls++;
+    if (order == 0) inner = manager->CreateScriptInstanceFromFile("scripts/quests/twice.lua");
+    lua_pushinteger(state, order);
+    return 1;
+  });
+  lua_rawset(L, LUA_GLOBALSINDEX);
+  host.script = host.manager.CreateScriptInstanceFromFile("scripts/quests/twice.lua");
+  ASSERT_TRUE(host.script && inner);
+  EXPECT_EQ(host.global("order"), "0");
+  host.script = inner;
+  EXPECT_EQ(host.global("order"), "1");
+  VSmartPtr<IVScriptInstance> later = host.manager.CreateScriptInstanceFromFile("scripts/quests/twice.lua");
+  host.script = later;
+  EXPECT_EQ(host.global("order"), "2");
+  inner = nullptr;
   Vision::File.RemoveAllSearchPaths();
 }
 
