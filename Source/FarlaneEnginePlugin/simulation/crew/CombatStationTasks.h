@@ -12,6 +12,8 @@
 
 namespace Quill::FarlaneBase {
 
+class FetchAmmoActivity;
+
 class TimeKeeper;
 
 // What a station needs of the crew member working it: walking to the ammunition store and back.
@@ -70,6 +72,8 @@ public:
   float coolDown() const;
 
   TurretState::Enum turretState() const { return mTurretState; }
+  // The store's fetch activity, whose timer a fetch runs down; null when there is none.
+  FetchAmmoActivity* fetchActivity() const;
 
   float mReloadTimer = 0.0f;
   std::int32_t mShotsLeft = 0;

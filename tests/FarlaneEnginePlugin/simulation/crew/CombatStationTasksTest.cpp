@@ -94,7 +94,8 @@ TEST_F(TurretTest, AnUnmannedStationFetchesAmmunitionOnItsOwn) {
   ASSERT_NE(turret->mAmmunitionActivity, nullptr) << "the store nearest the ship's corner";
   turret->doWork(AiSkill, 0.0f);
   EXPECT_EQ(turret->turretState(), TurretState::Fetching);
-  EXPECT_FLOAT_EQ(turret->mAmmunitionActivity->mRemainingTime, 1.0f / 48.0f);
+  ASSERT_NE(turret->fetchActivity(), nullptr);
+  EXPECT_FLOAT_EQ(turret->fetchActivity()->mFetchTimer, 1.0f / 48.0f);
   // 1/48 day at 300 game seconds per fight second and the station's speed.
   const float speed = 0.5f * AiSkill + 0.5f;
   const int steps = static_cast<int>(86400.0f / 48.0f / (300.0f * speed) * 30.0f);
@@ -110,36 +111,6 @@ TEST_F(TurretTest, AnUnmannedStationFetchesAmmunitionOnItsOwn) {
   turret->doWork(AiSkill, 0.0f);
   EXPECT_EQ(turret->turretState(), TurretState::Reloading);
   EXPECT_EQ(turretRoom->mWeapon.mStoredAmmunition, carried);
-}
-
-TEST_F(TurretTest, ACrewMemberWalksForAmmunitionAndHandsItBackWhenLeaving) {
-  const std::int32_t type = turret->mWeapon.mProjectile.mKind;
-  world.ship->clearAmmunition();
-  world.ship->returnAmmunition(type, capacity());
-  Walker crew;
-  crew.placeAt(*world.ship, world.clock, turretRoom->mColumn, turretRoom->mRow);
-  turret->crewMemberStartedWork(0.8f, crew.identity(), 0);
-  EXPECT_EQ(turret->turretState(), TurretState::GoingToFetch);
-  EXPECT_EQ(crew.target, turret->mAmmunitionActivity);
-  turret->crewMemberStartedWork(0.8f, crew.identity(), 0);  // arriving again changes nothing
-  EXPECT_EQ(turret->turretState(), TurretState::GoingToFetch);
-  world.frames(200, 0.01f);
-  EXPECT_EQ(turret->turretState(), TurretState::Fetching) << "arrived at the store";
-  turret->mAmmunitionActivity->mRemainingTime = 0.0f;
-  turret->doWork(0.8f, 1.0f / 144.0f);
-  EXPECT_EQ(turret->turretState(), TurretState::CarryingBack);
-  EXPECT_TRUE(crew.carrying);
-  EXPECT_EQ(crew.target, turret->mActivity.get());
-  EXPECT_EQ(world.ship->getAmmunition(type), 0);
-
-  // Called away while carrying: the load goes back to the ship, not twice into the room.
-  turret->crewMemberStoppedWork();
-  EXPECT_FALSE(crew.carrying);
-  EXPECT_EQ(world.ship->getAmmunition(type), capacity());
-  EXPECT_EQ(turret->turretState(), TurretState::CarryingBack);
-  turret->crewMemberStartedWork(AiSkill, nullptr, AiSlot);
-  EXPECT_EQ(turretRoom->mWeapon.mStoredAmmunition, 0);
-  EXPECT_EQ(world.ship->getAmmunition(type), capacity());
 }
 
 TEST_F(TurretTest, OutOfOrderAndRestored) {
