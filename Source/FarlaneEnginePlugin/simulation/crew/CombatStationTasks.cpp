@@ -1,7 +1,5 @@
 #include "simulation/crew/CombatStationTasks.h"
 
-#include "simulation/crew/CharacterActivity.h"
-
 #include "simulation/ships/Room.h"
 #include "simulation/ships/SpaceShip.h"
 #include "simulation/world/TimeKeeper.h"
@@ -162,8 +160,6 @@ void ManTurretTask::executeCommand(int index) {
   changeState(TurretState::Firing);
 }
 
-FetchAmmoActivity* ManTurretTask::fetchActivity() const { return dynamic_cast<FetchAmmoActivity*>(mAmmunitionActivity); }
-
 void ManTurretTask::onArrived(MovementPath&) {
   if (mTurretState == TurretState::GoingToFetch) changeState(TurretState::Fetching);
   else if (mTurretState == TurretState::CarryingBack) changeState(TurretState::Reloading);
@@ -179,23 +175,22 @@ void ManTurretTask::doWork(float efficiency, float) {
     changeState(shipHasAmmunition() ? TurretState::GoingToFetch : TurretState::NoAmmunition);
   } else if (s == TurretState::Firing && mShotsLeft <= 0) {
     changeState(TurretState::Reloading);
-  } else if (s == TurretState::Fetching && fetchActivity()) {
-    if (fetchActivity()->mFetchTimer <= 0.0) changeState(TurretState::CarryingBack);
+  } else if (s == TurretState::Fetching && mAmmunitionActivity) {
+    const FetchAmmoActivity* fetch = fetchActivity();
+    if (!fetch || fetch->mFetchTimer <= 0.0) changeState(TurretState::CarryingBack);
   } else if (s == TurretState::Reloading && mReloadTimer <= 0.0f) {
     changeState(TurretState::Ready);
   } else if (s == TurretState::GoingToFetch && !mWorker && mOperatingSpeed > 0.0f) {
     changeState(TurretState::Fetching);
-    if (FetchAmmoActivity* store = fetchActivity()) store->mFetchTimer = FetchTime;
+    if (FetchAmmoActivity* fetch = fetchActivity()) fetch->mFetchTimer = FetchTime;
   } else if (s == TurretState::CarryingBack && !mWorker && mOperatingSpeed > 0.0f) {
     changeState(TurretState::Reloading);
   }
 }
 
 void ManTurretTask::onFightStep(float seconds) {
-  // The store's fetch timer, not the activity's own time: a crew member doing the fetch leaves that
-  // at the activity's open-ended duration.
-  if (FetchAmmoActivity* store = mTurretState == TurretState::Fetching ? fetchActivity() : nullptr)
-    store->countDown(seconds * mOperatingSpeed * FetchPace / SecondsPerDay);
+  if (FetchAmmoActivity* fetch = mTurretState == TurretState::Fetching ? fetchActivity() : nullptr)
+    fetch->countDown(seconds * mOperatingSpeed * FetchPace / SecondsPerDay);
   mReloadTimer -= seconds;
   if (mTurretState != TurretState::Firing || mSelectedCommand != 0 || mShotsLeft <= 0) return;
   mTimeToNextShot -= seconds * mOperatingSpeed;

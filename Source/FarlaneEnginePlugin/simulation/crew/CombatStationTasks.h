@@ -12,8 +12,6 @@
 
 namespace Quill::FarlaneBase {
 
-class FetchAmmoActivity;
-
 class TimeKeeper;
 
 // What a station needs of the crew member working it: walking to the ammunition store and back.
@@ -72,8 +70,6 @@ public:
   float coolDown() const;
 
   TurretState::Enum turretState() const { return mTurretState; }
-  // The store's fetch activity, whose timer a fetch runs down; null when there is none.
-  FetchAmmoActivity* fetchActivity() const;
 
   float mReloadTimer = 0.0f;
   std::int32_t mShotsLeft = 0;
@@ -90,6 +86,8 @@ public:
 private:
   void onArrived(MovementPath& path);
   StationWorker* worker() const { return mWorker ? mWorkers(mWorker) : nullptr; }
+  // The store's fetch timer (not the activity's open-ended stay) says when the load is taken.
+  FetchAmmoActivity* fetchActivity() const { return dynamic_cast<FetchAmmoActivity*>(mAmmunitionActivity); }
   std::int32_t storedAmmunition() const;
   bool shipHasAmmunition() const;
   void takeAmmunition();

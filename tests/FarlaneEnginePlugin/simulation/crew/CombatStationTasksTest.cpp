@@ -94,8 +94,9 @@ TEST_F(TurretTest, AnUnmannedStationFetchesAmmunitionOnItsOwn) {
   ASSERT_NE(turret->mAmmunitionActivity, nullptr) << "the store nearest the ship's corner";
   turret->doWork(AiSkill, 0.0f);
   EXPECT_EQ(turret->turretState(), TurretState::Fetching);
-  ASSERT_NE(turret->fetchActivity(), nullptr);
-  EXPECT_FLOAT_EQ(turret->fetchActivity()->mFetchTimer, 1.0f / 48.0f);
+  const auto* fetch = dynamic_cast<const FetchAmmoActivity*>(turret->mAmmunitionActivity);
+  ASSERT_NE(fetch, nullptr);
+  EXPECT_FLOAT_EQ(static_cast<float>(fetch->mFetchTimer), 1.0f / 48.0f);
   // 1/48 day at 300 game seconds per fight second and the station's speed.
   const float speed = 0.5f * AiSkill + 0.5f;
   const int steps = static_cast<int>(86400.0f / 48.0f / (300.0f * speed) * 30.0f);
