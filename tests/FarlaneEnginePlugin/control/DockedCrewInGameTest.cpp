@@ -18,7 +18,9 @@
 #include "simulation/crew/NeedSystem.h"
 #include "simulation/planets/Planet.h"
 #include "simulation/ships/ShipInterior.h"
+#include "simulation/ships/SpaceShip.h"
 #include "simulation/world/GameWorld.h"
+#include "simulation/world/TimeKeeper.h"
 
 #include "framework/TransactionType.h"
 

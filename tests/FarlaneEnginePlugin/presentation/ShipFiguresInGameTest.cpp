@@ -10,6 +10,8 @@
 #include "simulation/crew/PresentedCharacter.h"
 #include "presentation/PlayerShip.h"
 #include "simulation/crew/Passenger.h"
+#include "simulation/ships/SpaceShip.h"
+#include "simulation/ships/SpaceShipCatalogue.h"
 #include "simulation/world/GameWorld.h"
 
 #include <gtest/gtest.h>
