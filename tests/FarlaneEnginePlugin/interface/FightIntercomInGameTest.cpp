@@ -45,10 +45,7 @@ protected:
     // The sound manager loads the project itself.
     mSound.reset();
     sound = std::make_unique<SoundManager>();
-    GameManager& game = create(GameMode::NewCampaignGame, 1);
-    untilGenerated(game);
-    mMovie->ExternalCall("guiLoaded_main");
-    frames(1);
+    GameManager& game = running(GameMode::NewCampaignGame, 1);
     manager = &game;
     world = &dynamic_cast<GameWorldSession*>(game.getWorld())->world();
     world->mPlayer.startFlight(
