@@ -20,7 +20,9 @@
 #include "simulation/crew/Passenger.h"
 #include "simulation/planets/Planet.h"
 #include "simulation/ships/ShipInterior.h"
+#include "simulation/ships/SpaceShip.h"
 #include "simulation/world/GameWorld.h"
+#include "simulation/world/TimeKeeper.h"
 
 #include "framework/TransactionType.h"
 

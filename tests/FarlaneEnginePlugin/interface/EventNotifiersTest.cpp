@@ -7,6 +7,7 @@
 #include "framework/TextFormatter.h"
 #include "simulation/ships/Room.h"
 #include "simulation/ships/ShipInterior.h"
+#include "simulation/ships/SpaceShip.h"
 #include "simulation/world/PopupQueue.h"
 
 using namespace Quill::Farlane;

@@ -15,7 +15,12 @@
 #include "simulation/crew/CrewMember.h"
 #include "simulation/crew/ProfileGenerator.h"
 #include "simulation/crew/Task.h"
+#include "simulation/planets/EmploymentOffice.h"
+#include "simulation/planets/Planet.h"
 #include "simulation/ships/Room.h"
+#include "simulation/ships/SpaceShip.h"
+#include "simulation/ships/SpaceShipCatalogue.h"
+#include "simulation/world/ContactInfo.h"
 #include "simulation/world/GameWorld.h"
 
 #include <gtest/gtest.h>

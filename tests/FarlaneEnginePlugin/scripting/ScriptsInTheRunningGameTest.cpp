@@ -8,12 +8,18 @@
 
 #include "support/RunningGame.h"
 #include "Platform/engine/SmartPtr.h"
+#include "framework/Statistics.h"
 #include "framework/TransactionType.h"
 #include "scripting/LuaQuest.h"
 #include "scripting/LuaRandomEvent.h"
 #include "simulation/crew/CrewMember.h"
 #include "simulation/planets/Planet.h"
+#include "simulation/planets/SolarTraveller.h"
+#include "simulation/planets/SolarTravellerPool.h"
+#include "simulation/ships/SpaceShip.h"
+#include "simulation/ships/SpaceShipCatalogue.h"
 #include "simulation/spacefight/SpacefightArena.h"
+#include "simulation/world/ActiveSolarSystem.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,10 @@
 #include "simulation/planets/SolarTraveller.h"
 #include "simulation/planets/SolarTravellerPool.h"
 #include "simulation/planets/TradingStation.h"
+#include "simulation/ships/SpaceShipCatalogue.h"
 #include "simulation/world/ActiveSolarSystem.h"
 #include "simulation/world/GameWorld.h"
+#include "simulation/world/TimeKeeper.h"
 
 #include <gtest/gtest.h>
 
