@@ -40,12 +40,10 @@ protected:
     // The sound manager loads the project itself.
     mSound.reset();
     sound = std::make_unique<SoundManager>();
-    GameManager& game = create(GameMode::NewCampaignGame, 1);
-    untilGenerated(game);
-    mMovie->ExternalCall("guiLoaded_main");
-    frames(1);
-    manager = &game;
-    world = &dynamic_cast<GameWorldSession*>(game.getWorld())->world();
+    // The fight's screen exists once the game is ready, which waits for the ship's background loads.
+    manager = &running(GameMode::NewCampaignGame, 1);
+    ASSERT_EQ(manager->getLoadPhase(), 7) << "the game is ready";
+    world = &dynamic_cast<GameWorldSession*>(manager->getWorld())->world();
     world->mPlayer.startFlight(
         false, world->mPlayerShip.calculateTrajectoryToPlanet(world->mPlanetaryObjects[1], 1.0f, 0.0f));
     frames(1);
