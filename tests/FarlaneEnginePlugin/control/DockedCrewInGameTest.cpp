@@ -1,7 +1,8 @@
 // The crew of a running game at a station and through a ship purchase: the generated planets hold
 // their station places, docking puts the crew on them and tells the screens and figures, a crew
-// docked for weeks lives on them, rooms closed to the crew are passed over, and a bought ship takes
-// the whole crew aboard.
+// docked for weeks lives on them and the sick get well in the station's hospital, rooms closed in
+// the room info to the crew or to passengers are passed over by them, and a bought ship takes the
+// whole crew aboard.
 #include "interface/PlayerShipUISync.h"
 
 #include "support/RunningGame.h"
@@ -16,6 +17,7 @@
 #include "simulation/crew/CrewMember.h"
 #include "simulation/crew/CrewTypes.h"
 #include "simulation/crew/NeedSystem.h"
+#include "simulation/crew/Passenger.h"
 #include "simulation/planets/Planet.h"
 #include "simulation/ships/ShipInterior.h"
 #include "simulation/world/GameWorld.h"
@@ -25,6 +27,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <iterator>
 #include <set>
 #include <vector>
 
@@ -34,7 +38,10 @@ using namespace Quill::Farlane;
 using Quill::FarlaneBase::CharacterActivity;
 using Quill::FarlaneBase::CrewMember;
 using Quill::FarlaneBase::GameWorld;
+using Quill::FarlaneBase::Passenger;
 using Quill::FarlaneBase::PlanetaryObject;
+using Quill::FarlaneBase::Room;
+using Quill::FarlaneBase::RoomType;
 using Quill::FarlaneBase::SpaceStationEnvironment;
 using Quill::FarlaneBase::TaskEnvironments;
 
@@ -70,6 +77,49 @@ protected:
   void days(double count) {
     const double end = game->getGameTime() + count;
     while (game->getGameTime() < end) frames(1);
+  }
+  // Game days at `speed` times the normal speed, until `done` holds; whether it came to hold.
+  bool daysUntil(double count, float speed, const std::function<bool()>& done) {
+    const double end = game->getGameTime() + count;
+    while (game->getGameTime() < end) {
+      game->mClock.mSpeed = Game::NormalGameTimeFactor * speed;
+      frames(1);
+      if (done()) return true;
+    }
+    return false;
+  }
+  // As the player does it: the room clicked in the ship view (elsewhere in the room when a crew
+  // member stands where the click went, which selects the member), then one of the room info's
+  // boxes ticked or cleared (8 closes the room to the crew, 9 to passengers).
+  void closeInRoomInfo(Room& room, int box, bool closed) {
+    auto* screen = UISync::mRegistry.get<PlayerShipUISync>(UISyncType::PlayerShip);
+    auto* ship = dynamic_cast<PlayerShip*>(manager->getPresentation().playerShip.get());
+    ASSERT_NE(screen, nullptr);
+    ASSERT_NE(ship, nullptr);
+    manager->getStateMachine().setExclusiveState(Quill::QuillBase::GameState::ShipView,
+                                                 Quill::QuillBase::GameStateGroup::View);
+    frames(1);
+    const float cell = game->mPlayerShip.interior().getCellWidth();
+    const hkvVec3 centre = ship->cellToLocal(room.mColumn, room.mRow, room.mWidth);
+    const float left = centre.x - static_cast<float>(room.mWidth) * cell * 0.5f;
+    for (float share = 0.1f; share < 1.0f && screen->selectedRoom() != &room; share += 0.2f) {
+      const PlayerShip::PlanePoint spot{left + share * static_cast<float>(room.mWidth) * cell, centre.z};
+      const PlayerShip::GridCell under = ship->planeToCell(spot);
+      std::uint8_t handled = 0;
+      ship->mClickSignal.emit(spot.u, spot.v, under.column, under.row, &handled);
+    }
+    ASSERT_EQ(screen->selectedRoom(), &room);
+    const VScaleformValue args[] = {VScaleformValue(box), VScaleformValue(closed ? 1 : 0)};
+    mMovie->ExternalCall("roomInfo_Checkbox", args, 2);
+  }
+  // The rooms of the ship the room info can close to passengers: all but their cabins and bays.
+  std::vector<Room*> closableToPassengers() const {
+    std::vector<Room*> rooms;
+    for (const auto& room : game->mPlayerShip.interior().rooms())
+      if (room->mKind != Quill::FarlaneBase::TempRooms::PassengerCabin &&
+          room->mKind != Quill::FarlaneBase::TempRooms::PassengerBay)
+        rooms.push_back(room.get());
+    return rooms;
   }
 
   GameManager* manager = nullptr;
@@ -144,10 +194,10 @@ TEST_F(DockedCrewInGame, ACrewDockedForTwentyDaysLivesOnTheStationsActivities) {
   EXPECT_EQ(game->mPlayer.getNumberOfLivingCrewMembers(), 3);
 }
 
-TEST_F(DockedCrewInGame, RoomsClosedToTheCrewArePassedOverInFlight) {
+TEST_F(DockedCrewInGame, RoomsClosedToTheCrewInTheRoomInfoArePassedOverInFlight) {
   std::vector<CrewMember*> crew = hireCrew(2);
   // The start ship has no room of that kind: a bed, table or shower is put in as the yard would.
-  ASSERT_NE(installRoom([](const Quill::FarlaneBase::RoomType& type) {
+  ASSERT_NE(installRoom([](const RoomType& type) {
               return !type.mWeapon.present() &&
                      std::any_of(type.mActivities.begin(), type.mActivities.end(),
                                  [](const auto& slot) { return !slot.empty(); });
@@ -156,8 +206,9 @@ TEST_F(DockedCrewInGame, RoomsClosedToTheCrewArePassedOverInFlight) {
   // The rooms' own places: what needs lead to; work at tasks goes on.
   std::set<const CharacterActivity*> roomPlaces;
   for (const auto& room : game->mPlayerShip.interior().rooms()) {
-    room->mOptionFlags = Quill::FarlaneBase::Room::ClosedToCrew;
-    for (int slot = 0; slot < Quill::FarlaneBase::Room::ActivitySlots; ++slot)
+    closeInRoomInfo(*room, 8, true);
+    ASSERT_EQ(room->mOptionFlags, Room::ClosedToCrew);
+    for (int slot = 0; slot < Room::ActivitySlots; ++slot)
       if (const CharacterActivity* place = room->activity(slot)) roomPlaces.insert(place);
   }
   ASSERT_FALSE(roomPlaces.empty());
@@ -168,22 +219,82 @@ TEST_F(DockedCrewInGame, RoomsClosedToTheCrewArePassedOverInFlight) {
     return false;
   };
   // Days long enough for the crew's needs to lead them there when it is open.
-  const double end = game->getGameTime() + 3.0;
-  while (game->getGameTime() < end) {
-    game->mClock.mSpeed = Game::NormalGameTimeFactor * 10.0f;
-    frames(1);
-    ASSERT_FALSE(inRoomPlace()) << "a crew member went to a place in a room closed to the crew";
-  }
+  EXPECT_FALSE(daysUntil(3.0, 10.0f, inRoomPlace)) << "a crew member went to a place in a room closed to the crew";
   // Opened again, the same places are taken: the closing was what kept the crew out.
-  for (const auto& room : game->mPlayerShip.interior().rooms()) room->mOptionFlags = 0;
-  const double reopened = game->getGameTime() + 3.0;
-  bool taken = false;
-  while (!taken && game->getGameTime() < reopened) {
-    game->mClock.mSpeed = Game::NormalGameTimeFactor * 10.0f;
-    frames(1);
-    taken = inRoomPlace();
+  for (const auto& room : game->mPlayerShip.interior().rooms()) closeInRoomInfo(*room, 8, false);
+  EXPECT_TRUE(daysUntil(3.0, 10.0f, inRoomPlace));
+}
+
+TEST_F(DockedCrewInGame, RoomsClosedToPassengersInTheRoomInfoArePassedOverByPassengers) {
+  // Seats for the passengers and a toilet, as the yard would put them in.
+  ASSERT_NE(installRoom([](const RoomType& type) { return type.mKind == Quill::FarlaneBase::TempRooms::PassengerCabin; }),
+            nullptr);
+  const auto passengerUse = [](std::int32_t activity) {
+    return std::find(std::begin(Passenger::Activities), std::end(Passenger::Activities), activity) !=
+           std::end(Passenger::Activities);
+  };
+  ASSERT_NE(installRoom([](const RoomType& type) {
+              return std::any_of(type.mActivities.begin(), type.mActivities.end(), [](const auto& slot) {
+                return slot.mActivity == Quill::FarlaneBase::TempActivities::TakingDump_Toilet;
+              });
+            }),
+            nullptr);
+  std::set<const CharacterActivity*> closedPlaces;
+  for (Room* room : closableToPassengers()) {
+    closeInRoomInfo(*room, 9, true);
+    ASSERT_EQ(room->mOptionFlags, Room::ClosedToPassengers);
+    for (int slot = 0; slot < Room::ActivitySlots; ++slot)
+      if (const CharacterActivity* place = room->activity(slot); place && passengerUse(place->mActivityId))
+        closedPlaces.insert(place);
   }
-  EXPECT_TRUE(taken);
+  ASSERT_FALSE(closedPlaces.empty());
+
+  // A mission's passengers, hungry and in need of the toilet, on a flight.
+  constexpr std::uint32_t Mission = 4711;
+  ASSERT_TRUE(game->mPlayer.addPassengers(2, Mission));
+  game->mPlayerShip.leaveOrbit();
+  const auto needy = [&] {
+    game->mPlayer.increasePassengerNeed(Mission, Quill::FarlaneBase::TempNeeds::NeedForFood, 0.9f, 0.9f, 2);
+    game->mPlayer.increasePassengerNeed(Mission, Quill::FarlaneBase::TempNeeds::NeedForToilet, 0.9f, 0.9f, 2);
+  };
+  needy();
+  const auto inClosedPlace = [&] {
+    for (const auto& passenger : game->mPlayer.getPassengers())
+      if (closedPlaces.count(passenger->needSystem().targetActivity())) return true;
+    return false;
+  };
+  EXPECT_FALSE(daysUntil(1.5, 10.0f, inClosedPlace)) << "a passenger went to a place in a room closed to passengers";
+  for (const auto& passenger : game->mPlayer.getPassengers()) EXPECT_NE(passenger->seat(), nullptr) << "seated";
+
+  // Opened again, the passengers go there: the closing was what kept them out.
+  for (Room* room : closableToPassengers()) closeInRoomInfo(*room, 9, false);
+  needy();
+  EXPECT_TRUE(daysUntil(1.5, 10.0f, inClosedPlace));
+}
+
+TEST_F(DockedCrewInGame, ASickCrewMemberDockedGetsWellInTheStationsHospital) {
+  CrewMember* member = hireCrew(1).front();
+  ASSERT_NE(member, nullptr);
+  ASSERT_NE(docked(), nullptr);
+  member->setCrewState(Quill::FarlaneBase::CrewState::Sick);
+  const double fellSick = game->getGameTime();
+  const double wouldRecover = fellSick + member->recoveryTime();
+  ASSERT_GE(member->recoveryTime(), 2.0f);
+
+  const auto inHospital = [&] {
+    const CharacterActivity* place = member->needSystem().currentActivity();
+    return place && place->mActivityId == Quill::FarlaneBase::TempActivities::Hospital;
+  };
+  // The sickness's needs lead to the station's hospital (or to its ice parlour, drawn by chance).
+  ASSERT_TRUE(daysUntil(1.5, 10.0f, inHospital)) << "never in the station's hospital";
+  bool ofTheStation = false;
+  for (const CharacterActivity& place : docked()->getStationEnvironment().stationActivities())
+    ofTheStation = ofTheStation || &place == member->needSystem().currentActivity();
+  EXPECT_TRUE(ofTheStation) << "a place of the docked station";
+  EXPECT_LE(member->recoveryTime(), 0.0f) << "the hospital takes four days off the sickness";
+  // Well at the next tick, days before the sickness would have run its course.
+  ASSERT_TRUE(daysUntil(0.05, 1.0f, [&] { return member->getCrewState() == Quill::FarlaneBase::CrewState::Normal; }));
+  EXPECT_LT(game->getGameTime(), wouldRecover - 0.4);
 }
 
 TEST_F(DockedCrewInGame, ABoughtShipTakesTheWholeCrewAboardWithTheirFiguresAndPlaces) {

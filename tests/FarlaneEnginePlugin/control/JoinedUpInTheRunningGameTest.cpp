@@ -93,15 +93,6 @@ protected:
     return all.empty() ? std::vector<VScaleformValue>{} : all.back();
   }
   std::string etaText() const { return mMovie->GetVariable(GameTimeUISync::EtaTextPath).GetString(); }
-  // The navigation screen's first planet label, then the start button.
-  void startFlight() {
-    call("solarMapNavigation_pressed", {VScaleformValue(2)});
-    frames(1);
-    call("solarMapPlanetLabel_pressed", {VScaleformValue(0)});
-    frames(1);
-    call("flightPlanStartFlightButtonPressed");
-    frames(1);
-  }
 
   std::unique_ptr<SoundManager> sound;
   std::unique_ptr<OptionsManager> options;

@@ -40,10 +40,9 @@ protected:
     // The sound manager loads the project itself.
     mSound.reset();
     sound = std::make_unique<SoundManager>();
-    // The fight's screen exists once the game is ready, which waits for the ship's background loads.
-    manager = &running(GameMode::NewCampaignGame, 1);
-    ASSERT_EQ(manager->getLoadPhase(), 7) << "the game is ready";
-    world = &dynamic_cast<GameWorldSession*>(manager->getWorld())->world();
+    GameManager& game = running(GameMode::NewCampaignGame, 1);
+    manager = &game;
+    world = &dynamic_cast<GameWorldSession*>(game.getWorld())->world();
     world->mPlayer.startFlight(
         false, world->mPlayerShip.calculateTrajectoryToPlanet(world->mPlanetaryObjects[1], 1.0f, 0.0f));
     frames(1);

@@ -1,199 +1,195 @@
-// The time bar: game time and arrival shown, speed buttons enabled by the game states, and
-// fast-forward switched by the movie.
+// The time bar of a running campaign game: the game time and the arrival shown as the ship flies,
+// the speed buttons enabled by the game states, and fast-forward switched by the movie.
+#include "FarlaneEnginePlugin/interface/RunningScreens.h"
+
 #include "interface/GameTimeUISync.h"
 
 #include "host/Game.h"
-#include "host/VisionSignals.h"
 
+#include "simulation/ships/SpaceShip.h"
 #include "simulation/ships/Trajectory.h"
-#include "simulation/world/TimeKeeper.h"
+#include "simulation/world/GameWorld.h"
 
 #include "Platform/engine/Timer.h"
 
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 using namespace Quill::Farlane;
-using Quill::FarlaneBase::TimeKeeper;
+using Quill::FarlaneBase::SpaceShip;
 using Quill::FarlaneBase::Trajectory;
-using Quill::QuillBase::Delegate;
 using Quill::QuillBase::GameState;
-using Quill::QuillBase::GameStateMachine;
 
 namespace {
 
-struct RecordedSpeed : GameSpeedControl {
-  float getSituationFactor() const override { return situation; }
-  bool isPaused() const override { return paused; }
-  void setTimeFactor(float f, bool on) override {
-    factor = f;
-    speedUp = on;
-  }
-  float situation = 1.0f;
-  bool paused = false;
-  float factor = 500.0f;
-  bool speedUp = false;
-};
+using Invokes = std::vector<std::vector<VScaleformValue>>;
 
-struct ShipFlight {
-  std::int32_t currentState() { return state; }
-  Trajectory* currentTrajectory() { return trajectory; }
-  std::int32_t state = 0;
-  Trajectory* trajectory = nullptr;
-};
-
-Trajectory Flight(double start, float duration) {
-  Trajectory t;
-  t.mStartTime = start;
-  t.mTotalDuration = duration;
-  return t;
-}
-
-class TimeBar : public ::testing::Test {
+class TimeBarInGame : public OrvantaTest::RunningScreens {
 protected:
+  TimeBarInGame() : RunningScreens(3) {}
   void SetUp() override {
-    Quill::QuillBase::defineGameStates(states);
-    links.clock = &clock;
-    links.movementStateSignal = &movementState;
-    links.movementState = Delegate<std::int32_t (*)()>::bind<&ShipFlight::currentState>(&ship);
-    links.trajectory = Delegate<Trajectory* (*)()>::bind<&ShipFlight::currentTrajectory>(&ship);
-    links.trajectorySignal = &trajectoryChanged;
-    links.speed = &speed;
-    links.engineTimer = &engineTimer;
-    links.realtimeTimer = &realtimeTimer;
-    links.gameMovie = movie.get();
+    RunningScreens::SetUp();
+    // The campaign's first message stops the clock until it is read.
+    answerPopups();
+    frames(1);
   }
-  void create() { sync = std::make_unique<GameTimeUISync>(movie.get(), states, links); }
-  void flyFrom(double start, float duration) {
-    flight = Flight(start, duration);
-    ship.state = 1;
-    ship.trajectory = &flight;
-  }
-  // One frame of the clock at the given game time, without advancing it.
-  void tickAt(double time) {
-    clock.setGameTime(time);
-    clock.update(0.0f);
-  }
-  void call(const char* name, std::vector<VScaleformValue> args = {}) {
-    movie->ExternalCall(name, args.empty() ? nullptr : args.data(), static_cast<unsigned>(args.size()));
-  }
-  std::vector<std::vector<VScaleformValue>> sent(const std::string& path) const {
-    std::vector<std::vector<VScaleformValue>> found;
-    for (const auto& r : movie->GetInvokes())
-      if (r.path == path) found.push_back(r.args);
-    return found;
-  }
-  std::vector<VScaleformValue> lastSent(const std::string& path) const {
-    const auto all = sent(path);
+
+  GameTimeUISync* timeBar() const { return UISync::mRegistry.get<GameTimeUISync>(UISyncType::GameTime); }
+  SpaceShip& ship() const { return world->mPlayerShip; }
+  double gameTime() const { return world->getGameTime(); }
+  std::vector<VScaleformValue> last(const std::string& path) const {
+    const Invokes all = invokes(path);
     return all.empty() ? std::vector<VScaleformValue>{} : all.back();
   }
-  std::string etaText() const { return movie->GetVariable(GameTimeUISync::EtaTextPath).GetString(); }
+  std::string etaText() const { return mMovie->GetVariable(GameTimeUISync::EtaTextPath).GetString(); }
+  // The arrival bar's text for an arrival at `target`, seen at `time`.
+  static std::string daysLeft(double target, double time) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", static_cast<double>(static_cast<float>(target - time)));
+    return text;
+  }
   static std::vector<VScaleformValue> Eta(bool shown, int kind) { return {VScaleformValue(shown), VScaleformValue(kind)}; }
-
-  VScaleformMovieInstancePtr movie{new VScaleformMovieInstance("scaleform/GUIManager.gfx", 1280, 720)};
-  VisionSignals bridge;
-  GameStateMachine states;
-  TimeKeeper clock;
-  GameTimeUISyncLinks::MovementStateSignal movementState;
-  GameTimeUISyncLinks::TrajectorySignal trajectoryChanged;
-  RecordedSpeed speed;
-  VDefaultTimer engineTimer{false};
-  VDefaultTimer realtimeTimer{false};
-  ShipFlight ship;
-  Trajectory flight;
-  GameTimeUISyncLinks links;
-  std::unique_ptr<GameTimeUISync> sync;
+  // Position of the last invoke of `path` in the movie's record, -1 when none.
+  int lastIndexOf(const std::string& path) const {
+    const auto& all = mMovie->GetInvokes();
+    for (int i = static_cast<int>(all.size()) - 1; i >= 0; --i)
+      if (all[static_cast<std::size_t>(i)].path == path) return i;
+    return -1;
+  }
+  bool flying() const {
+    const std::int32_t state = ship().getMovementState();
+    return state == SpaceShip::MovementState::OnTrajectory || state == SpaceShip::MovementState::FlaggedTrajectory;
+  }
+  void flyToTheFirstPlanet() {
+    startFlight();
+    ASSERT_TRUE(flying());
+    ASSERT_TRUE(ship().getTrajectory().isPlanned());
+  }
+  double arrival() const {
+    const Trajectory& flight = ship().getTrajectory();
+    return flight.mStartTime + static_cast<double>(flight.mTotalDuration);
+  }
+  Quill::QuillBase::GameStateMachine& states() const { return manager->getStateMachine(); }
 };
 
-TEST_F(TimeBar, ArrivalCountsDownToZeroWithTheClock) {
-  clock.setGameTime(10.0);
-  flyFrom(10.0, 2.5f);
-  create();
-  EXPECT_EQ(lastSent("_root.guiManager.timeBar_showETA"), Eta(true, 0));
-  EXPECT_EQ(lastSent("_root.guiManager.setTime"), std::vector<VScaleformValue>{VScaleformValue(10.0f)});
-  EXPECT_EQ(etaText(), "2.50");
+const char* const TimeBarPaths[] = {"_root.guiManager.setTime", "_root.guiManager.timeBar.timeBar.setCurrentTime",
+                                    "_root.guiManager.timeBar_showETA", "_root.guiManager.timeBar_setButtonActive"};
 
-  const struct {
-    double time;
-    const char* text;
-  } cases[] = {{11.0, "1.50"}, {12.5, "0.00"}, {12.6, "0"}, {40.0, "0"}};
-  for (const auto& c : cases) {
-    tickAt(c.time);
-    EXPECT_EQ(lastSent("_root.guiManager.timeBar.timeBar.setCurrentTime"),
-              std::vector<VScaleformValue>{VScaleformValue(static_cast<float>(c.time))})
-        << c.time;
-    EXPECT_EQ(etaText(), c.text) << c.time;
-  }
+}  // namespace
+
+TEST_F(TimeBarInGame, StartedDockedTheArrivalIsHiddenAndTheButtonsEnabled) {
+  EXPECT_EQ(invokes("_root.guiManager.timeBar_showETA"), Invokes{Eta(false, 0)});
+  EXPECT_FALSE(timeBar()->isEtaShown());
+  EXPECT_TRUE(invokes("_root.guiManager.timeBar_setButtonActive").empty()) << "enabled is the bar's starting value";
+  EXPECT_FLOAT_EQ(manager->getTimeFactor(), GameManager::DockedAtStartFactor * Game::NormalGameTimeFactor);
 }
 
-TEST_F(TimeBar, ShiftChangeSetsTheTimeJustPastTheBoundary) {
-  create();
-  movie->ClearInvokes();
-  clock.mSpeed = static_cast<float>(TimeKeeper::DayLengthSeconds);  // one game day per second
-  clock.update(0.3f);
-  const auto times = sent("_root.guiManager.setTime");
+TEST_F(TimeBarInGame, TheArrivalCountsDownWithTheClockAndDockingEndsFastForwardAndHidesIt) {
+  flyToTheFirstPlanet();
+  EXPECT_EQ(last("_root.guiManager.timeBar_showETA"), Eta(true, 0));
+  const double target = arrival();
+  EXPECT_DOUBLE_EQ(timeBar()->getEtaTarget(), target);
+  call("SetSpeed", {VScaleformValue(1.0f)});
+  ASSERT_EQ(manager->getSpeedUpMode(), 1);
+
+  // Every frame of the flight shows the clock's time and the days left to the arrival.
+  int shown = 0;
+  double previous = target;
+  ASSERT_TRUE(framesUntil([&] {
+    if (!flying()) return ship().getMovementState() == SpaceShip::MovementState::Orbit;
+    const double now = gameTime();
+    EXPECT_EQ(last("_root.guiManager.timeBar.timeBar.setCurrentTime"),
+              std::vector<VScaleformValue>{VScaleformValue(static_cast<float>(now))});
+    EXPECT_EQ(etaText(), daysLeft(target, now));
+    EXPECT_LE(target - now, previous);
+    previous = target - now;
+    ++shown;
+    return false;
+  }));
+  EXPECT_GT(shown, 3);
+  EXPECT_LT(previous, 0.5) << "the count went down to the arrival";
+
+  EXPECT_EQ(last("_root.guiManager.timeBar_showETA"), Eta(false, 0));
+  EXPECT_FALSE(timeBar()->isEtaShown());
+  EXPECT_EQ(manager->getSpeedUpMode(), 0);
+  EXPECT_FLOAT_EQ(world->mClock.mSpeed, GameManager::DockedFactor * Game::NormalGameTimeFactor);
+  EXPECT_FALSE(Vision::GetTimer()->IsTimeScalingEnabled());
+  EXPECT_EQ(last("_root.guiManager.setDisplayTimeSpeed"), std::vector<VScaleformValue>{VScaleformValue(0.0f)});
+}
+
+TEST_F(TimeBarInGame, AShiftChangeSetsTheTimeJustPastTheBoundary) {
+  const double boundary = (std::floor((gameTime() + 0.0001) / 0.25) + 1.0) * 0.25;
+  mMovie->ClearInvokes();
+  ASSERT_TRUE(framesUntil([&] {
+    world->mClock.mSpeed = Game::NormalGameTimeFactor * 40.0f;
+    return !invokes("_root.guiManager.setTime").empty();
+  }));
+  const Invokes times = invokes("_root.guiManager.setTime");
   ASSERT_EQ(times.size(), 1u);
-  EXPECT_FLOAT_EQ(times[0][0].GetNumber(), 0.2501f);
+  EXPECT_FLOAT_EQ(times[0][0].GetNumber(), static_cast<float>(boundary + 0.0001));
 }
 
-TEST_F(TimeBar, EachMovementStateShowsItsArrivalKind) {
-  create();
-  Trajectory replanned = Flight(3.0, 1.25f);
-  clock.setGameTime(3.0);
+TEST_F(TimeBarInGame, EachMovementStateOfTheShipShowsItsArrivalKindAndTheTimeAfterIt) {
+  flyToTheFirstPlanet();
+  const double target = arrival();
   const struct {
     std::int32_t state;
     bool shown;
     int kind;
     double target;
-  } cases[] = {{1, true, 0, 4.25}, {2, true, 1, 0.0}, {3, true, 2, 0.0}, {4, true, 0, 4.25},
-               {5, true, 3, 0.0},  {0, false, 0, -1.0}, {7, false, 0, -1.0}};
+  } cases[] = {{SpaceShip::MovementState::OnTrajectory, true, 0, target},
+               {SpaceShip::MovementState::Drift, true, 1, 0.0},
+               {3, true, 2, 0.0},
+               {SpaceShip::MovementState::FlaggedTrajectory, true, 0, target},
+               {SpaceShip::MovementState::HyperTube, true, 3, 0.0},
+               {SpaceShip::MovementState::Orbit, false, 0, GameTimeUISync::NoEtaTarget},
+               {SpaceShip::MovementState::OnTrajectory, true, 0, target}};
   for (const auto& c : cases) {
-    movie->ClearInvokes();
-    movementState.emit(c.state, &replanned);
-    EXPECT_EQ(lastSent("_root.guiManager.timeBar_showETA"), Eta(c.shown, c.kind)) << c.state;
-    EXPECT_EQ(sync->isEtaShown(), c.shown) << c.state;
-    EXPECT_DOUBLE_EQ(sync->getEtaTarget(), c.target) << c.state;
-    // The time is sent last, with the arrival text of the new target.
-    ASSERT_FALSE(movie->GetInvokes().empty());
-    EXPECT_EQ(movie->GetInvokes().back().path, "_root.guiManager.setTime") << c.state;
+    mMovie->ClearInvokes();
+    mMovie->SetVariable(GameTimeUISync::EtaTextPath, VScaleformValue("untouched"));
+    ship().setMovementState(c.state);
+    EXPECT_EQ(last("_root.guiManager.timeBar_showETA"), Eta(c.shown, c.kind)) << c.state;
+    EXPECT_EQ(timeBar()->isEtaShown(), c.shown) << c.state;
+    EXPECT_DOUBLE_EQ(timeBar()->getEtaTarget(), c.target) << c.state;
+    // The time comes after the kind, with the arrival text of the new target.
+    EXPECT_GT(lastIndexOf("_root.guiManager.setTime"), lastIndexOf("_root.guiManager.timeBar_showETA")) << c.state;
+    EXPECT_EQ(etaText(), c.target > 0.0 ? daysLeft(target, gameTime()) : "untouched") << c.state;
   }
 }
 
-TEST_F(TimeBar, ReplannedFlightMovesTheArrival) {
-  flyFrom(0.0, 1.0f);
-  create();
-  Trajectory replanned = Flight(0.5, 2.0f);
-  trajectoryChanged.emit(&replanned);
-  EXPECT_DOUBLE_EQ(sync->getEtaTarget(), 2.5);
-  tickAt(1.0);
-  EXPECT_EQ(etaText(), "1.50");
+TEST_F(TimeBarInGame, AReplannedFlightMovesTheArrival) {
+  flyToTheFirstPlanet();
+  Trajectory replanned = ship().getTrajectory();
+  replanned.mStartTime = gameTime();
+  replanned.mTotalDuration += 2.0f;
+  const double moved = replanned.mStartTime + static_cast<double>(replanned.mTotalDuration);
+  world->mPlayer.mTrajectoryChangedSignal.emit(&replanned);
+  EXPECT_DOUBLE_EQ(timeBar()->getEtaTarget(), moved);
+  frames(1);
+  EXPECT_EQ(etaText(), daysLeft(moved, gameTime()));
 
-  trajectoryChanged.emit(nullptr);  // nothing planned: the arrival stays
-  EXPECT_DOUBLE_EQ(sync->getEtaTarget(), 2.5);
+  world->mPlayer.mTrajectoryChangedSignal.emit(nullptr);  // nothing planned: the arrival stays
+  EXPECT_DOUBLE_EQ(timeBar()->getEtaTarget(), moved);
 }
 
-TEST_F(TimeBar, FlightWithoutAPlannedTrajectoryShowsNoArrivalDays) {
-  for (Trajectory* trajectory : {static_cast<Trajectory*>(nullptr), &flight}) {
-    flight = Trajectory();  // not planned: duration -1
-    ship.state = 1;
-    ship.trajectory = trajectory;
-    movie->SetVariable(GameTimeUISync::EtaTextPath, VScaleformValue("untouched"));
-    create();
-    EXPECT_TRUE(sync->isEtaShown());
-    EXPECT_DOUBLE_EQ(sync->getEtaTarget(), 0.0);
-    tickAt(5.0);
-    EXPECT_EQ(etaText(), "untouched");
-    sync.reset();
-  }
+TEST_F(TimeBarInGame, AFlightWithoutAPlannedTrajectoryShowsNoArrivalDays) {
+  ASSERT_FALSE(ship().getTrajectory().isPlanned()) << "the campaign starts docked, with no flight planned";
+  mMovie->SetVariable(GameTimeUISync::EtaTextPath, VScaleformValue("untouched"));
+  ship().setMovementState(SpaceShip::MovementState::OnTrajectory);
+  EXPECT_EQ(last("_root.guiManager.timeBar_showETA"), Eta(true, 0));
+  EXPECT_DOUBLE_EQ(timeBar()->getEtaTarget(), 0.0);
+  EXPECT_FALSE(invokes("_root.guiManager.setTime").empty());
+  EXPECT_EQ(etaText(), "untouched");
+  ship().setMovementState(SpaceShip::MovementState::Orbit);
 }
 
-TEST_F(TimeBar, SetSpeedSwitchesFastForward) {
-  speed.situation = 0.02f;
-  flyFrom(0.0, 1.0f);
-  create();
+TEST_F(TimeBarInGame, SetSpeedSwitchesFastForwardFromTheDockedSpeed) {
+  const float docked = GameManager::DockedAtStartFactor * Game::NormalGameTimeFactor;
   const struct {
     const char* name;
     std::vector<VScaleformValue> args;
@@ -203,156 +199,133 @@ TEST_F(TimeBar, SetSpeedSwitchesFastForward) {
                {"negative", {VScaleformValue(-1.0f)}, true},  {"nothing", {}, false}};
   for (const auto& c : cases) {
     call("SetSpeed", c.args);
-    const float factor = c.on ? 8000.0f : 0.02f * 500.0f;
-    EXPECT_FLOAT_EQ(speed.factor, factor) << c.name;
-    EXPECT_EQ(speed.speedUp, c.on) << c.name;
-    EXPECT_FLOAT_EQ(clock.mSpeed, factor) << c.name;
-    EXPECT_FLOAT_EQ(engineTimer.GetTimeScale(), c.on ? 16.0f : 1.0f) << c.name;
-    EXPECT_EQ(engineTimer.IsTimeScalingEnabled(), c.on) << c.name;
-    EXPECT_FLOAT_EQ(engineTimer.GetMaxTimeDifference(), 0.2f) << c.name;
-    EXPECT_FLOAT_EQ(realtimeTimer.GetMaxTimeDifference(), 0.2f) << c.name;
+    const float factor = c.on ? Game::NormalGameTimeFactor * Game::SpeedUpFactor : docked;
+    EXPECT_FLOAT_EQ(manager->getTimeFactor(), factor) << c.name;
+    EXPECT_EQ(manager->getSpeedUpMode(), c.on ? 1 : 0) << c.name;
+    EXPECT_FLOAT_EQ(world->mClock.mSpeed, factor) << c.name;
+    EXPECT_FLOAT_EQ(Vision::GetTimer()->GetTimeScale(), c.on ? Game::SpeedUpFactor : 1.0f) << c.name;
+    EXPECT_EQ(Vision::GetTimer()->IsTimeScalingEnabled(), c.on) << c.name;
+    EXPECT_FLOAT_EQ(Vision::GetTimer()->GetMaxTimeDifference(), GameTimeUISync::MaxFrameStep) << c.name;
+    EXPECT_FLOAT_EQ(GameManager::mRealtimeTimer->GetMaxTimeDifference(), GameTimeUISync::MaxFrameStep) << c.name;
   }
   call("setSpeed", {VScaleformValue(1.0f)});  // another name
-  EXPECT_FALSE(speed.speedUp);
+  EXPECT_EQ(manager->getSpeedUpMode(), 0);
 }
 
-TEST_F(TimeBar, SetSpeedWhilePausedOnlyStoresTheFactor) {
-  flyFrom(0.0, 1.0f);
-  create();
-  speed.paused = true;
-  clock.mSpeed = 0.0f;
+TEST_F(TimeBarInGame, SetSpeedUnderThePauseMenuTakesEffectOnlyWhenTheGameResumes) {
+  call("PauseMenuButtonPressed");
+  ASSERT_TRUE(manager->isPaused());
+  const float stopped = world->mClock.mSpeed;
   call("SetSpeed", {VScaleformValue(1.0f)});
-  EXPECT_FLOAT_EQ(speed.factor, 8000.0f);
-  EXPECT_TRUE(speed.speedUp);
-  EXPECT_FLOAT_EQ(clock.mSpeed, 0.0f);
-  EXPECT_FALSE(engineTimer.IsTimeScalingEnabled());
-  EXPECT_FLOAT_EQ(engineTimer.GetMaxTimeDifference(), 0.0f);
+  EXPECT_FLOAT_EQ(manager->getTimeFactor(), Game::NormalGameTimeFactor * Game::SpeedUpFactor);
+  EXPECT_EQ(manager->getSpeedUpMode(), 1);
+  EXPECT_FLOAT_EQ(world->mClock.mSpeed, stopped);
+  EXPECT_FALSE(Vision::GetTimer()->IsTimeScalingEnabled());
+
+  call("PauseMenuButtonPressed");
+  frames(1);
+  ASSERT_FALSE(manager->isPaused());
+  EXPECT_FLOAT_EQ(world->mClock.mSpeed, Game::NormalGameTimeFactor * Game::SpeedUpFactor);
+  EXPECT_FLOAT_EQ(Vision::GetTimer()->GetTimeScale(), Game::SpeedUpFactor);
+  EXPECT_TRUE(Vision::GetTimer()->IsTimeScalingEnabled());
 }
 
-TEST_F(TimeBar, EnteringOrbitEndsFastForwardAndHidesTheArrival) {
-  flyFrom(0.0, 1.0f);
-  create();
-  call("SetSpeed", {VScaleformValue(1.0f)});
-  speed.situation = 0.02f;
-  movie->ClearInvokes();
-  movementState.emit(0, nullptr);
-  EXPECT_FALSE(speed.speedUp);
-  EXPECT_FLOAT_EQ(clock.mSpeed, 10.0f);
-  EXPECT_FALSE(engineTimer.IsTimeScalingEnabled());
-  EXPECT_EQ(sent("_root.guiManager.setDisplayTimeSpeed"),
-            std::vector<std::vector<VScaleformValue>>{{VScaleformValue(0.0f)}});
-  EXPECT_EQ(lastSent("_root.guiManager.timeBar_showETA"), Eta(false, 0));
-  EXPECT_FALSE(sync->isEtaShown());
-}
-
-TEST_F(TimeBar, CreatedInOrbitStartsWithTheArrivalHidden) {
-  create();
-  EXPECT_EQ(sent("_root.guiManager.timeBar_showETA"), std::vector<std::vector<VScaleformValue>>{Eta(false, 0)});
-  EXPECT_EQ(sent("_root.guiManager.setDisplayTimeSpeed").size(), 1u);
-  EXPECT_FLOAT_EQ(speed.factor, 500.0f);
-  EXPECT_TRUE(sent("_root.guiManager.timeBar_setButtonActive").empty());
-}
-
-TEST_F(TimeBar, SpeedButtonsAreDisabledWhileAnyBlockingStateIsSet) {
-  create();
-  states.commit();
-  EXPECT_TRUE(sent("_root.guiManager.timeBar_setButtonActive").empty()) << "0 is the starting value";
-
+TEST_F(TimeBarInGame, SpeedButtonsAreDisabledWhileAnyBlockingStateIsSet) {
+  mMovie->ClearInvokes();
+  const std::vector<VScaleformValue> off{VScaleformValue(0)};
+  const std::vector<VScaleformValue> on{VScaleformValue(1)};
   const struct {
     int state;
     bool set;
-    std::vector<std::vector<VScaleformValue>> sentSoFar;
+    Invokes sentSoFar;
   } steps[] = {
-      {GameState::SpaceFight, true, {{VScaleformValue(0)}}},
-      {GameState::Intercom, true, {{VScaleformValue(0)}}},
-      {GameState::SpaceFight, false, {{VScaleformValue(0)}}},
-      {GameState::Intercom, false, {{VScaleformValue(0)}, {VScaleformValue(1)}}},
-      {GameState::Diplomacy, true, {{VScaleformValue(0)}, {VScaleformValue(1)}, {VScaleformValue(0)}}},
-      {GameState::Diplomacy, false,
-       {{VScaleformValue(0)}, {VScaleformValue(1)}, {VScaleformValue(0)}, {VScaleformValue(1)}}},
-      {GameState::PlayerShipHyperTunnel, true,
-       {{VScaleformValue(0)}, {VScaleformValue(1)}, {VScaleformValue(0)}, {VScaleformValue(1)}, {VScaleformValue(0)}}},
+      {GameState::SpaceFight, true, {off}},
+      {GameState::Intercom, true, {off}},
+      {GameState::SpaceFight, false, {off}},
+      {GameState::Intercom, false, {off, on}},
+      {GameState::Diplomacy, true, {off, on, off}},
+      {GameState::Diplomacy, false, {off, on, off, on}},
+      {GameState::PlayerShipHyperTunnel, true, {off, on, off, on, off}},
   };
   for (const auto& s : steps) {
     if (s.set) {
-      states.setState(s.state);
+      states().setState(s.state);
     } else {
-      states.clearState(s.state);
+      states().clearState(s.state);
     }
-    states.commit();
-    EXPECT_EQ(sent("_root.guiManager.timeBar_setButtonActive"), s.sentSoFar) << s.state << " " << s.set;
+    states().commit();
+    EXPECT_EQ(invokes("_root.guiManager.timeBar_setButtonActive"), s.sentSoFar) << s.state << " " << s.set;
   }
+  states().clearState(GameState::PlayerShipHyperTunnel);
+  states().commit();
 }
 
-TEST_F(TimeBar, ClipboardCoversTheArrivalAndGivesItBackOnlyWhenShown) {
-  flyFrom(0.0, 1.0f);
-  create();
-  movie->ClearInvokes();
-  states.setState(GameState::ShipView);
-  states.commit();  // first evaluation: the clipboard is closed and the arrival shown again
-  EXPECT_EQ(sent("_root.guiManager.timeBar_showETA"), std::vector<std::vector<VScaleformValue>>{Eta(true, 0)});
+TEST_F(TimeBarInGame, TheClipboardCoversTheArrivalAndGivesItBackOnlyWhenShown) {
+  flyToTheFirstPlanet();
+  mMovie->ClearInvokes();
+  states().setState(GameState::Clipboard);
+  states().commit();
+  EXPECT_EQ(invokes("_root.guiManager.timeBar_showETA"), Invokes{Eta(false, 0)});
+  ship().setMovementState(SpaceShip::MovementState::Drift);  // behind the clipboard: nothing shows
+  EXPECT_EQ(invokes("_root.guiManager.timeBar_showETA").size(), 1u);
+  states().clearState(GameState::Clipboard);
+  states().commit();
+  EXPECT_EQ(last("_root.guiManager.timeBar_showETA"), Eta(true, 1));
 
-  movie->ClearInvokes();
-  states.setState(GameState::Clipboard);
-  states.commit();
-  EXPECT_EQ(sent("_root.guiManager.timeBar_showETA"), std::vector<std::vector<VScaleformValue>>{Eta(false, 0)});
-  movementState.emit(2, nullptr);  // behind the clipboard the kind changes, but nothing shows
-  EXPECT_EQ(sent("_root.guiManager.timeBar_showETA").size(), 1u);
-  states.clearState(GameState::Clipboard);
-  states.commit();
-  EXPECT_EQ(lastSent("_root.guiManager.timeBar_showETA"), Eta(true, 1));
-
-  movementState.emit(0, nullptr);  // in orbit: the clipboard no longer brings the bar back
-  movie->ClearInvokes();
-  states.setState(GameState::Clipboard);
-  states.commit();
-  states.clearState(GameState::Clipboard);
-  states.commit();
-  EXPECT_EQ(sent("_root.guiManager.timeBar_showETA"), std::vector<std::vector<VScaleformValue>>{Eta(false, 0)});
+  ship().setMovementState(SpaceShip::MovementState::Orbit);  // hidden: closing the clipboard keeps it so
+  mMovie->ClearInvokes();
+  states().setState(GameState::Clipboard);
+  states().commit();
+  states().clearState(GameState::Clipboard);
+  states().commit();
+  EXPECT_EQ(invokes("_root.guiManager.timeBar_showETA"), Invokes{Eta(false, 0)});
 }
 
-TEST_F(TimeBar, WithoutAMovieNothingIsSentButTheSpeedStillChanges) {
+TEST_F(TimeBarInGame, WithoutAMovieTheBarSendsNothingButStillSwitchesTheSpeed) {
+  GameTimeUISyncLinks links = *UISync::mRegistry.game.gameTime;
   links.gameMovie = nullptr;
-  flyFrom(0.0, 1.0f);
-  GameTimeUISync blind(nullptr, states, links);
-  tickAt(0.5);
-  VScaleformValue on(1.0f);
-  VOnExternalInterfaceCall setSpeed(nullptr, "SetSpeed", &on, 1);
-  Game::ScaleformSignal.emit(setSpeed);
-  EXPECT_TRUE(speed.speedUp);
-  EXPECT_TRUE(movie->GetInvokes().empty());
-  EXPECT_TRUE(movie->GetVariable(GameTimeUISync::EtaTextPath).IsUndefined());
-}
-
-TEST_F(TimeBar, DestroyedSynchroniserFollowsNothing) {
-  flyFrom(0.0, 1.0f);
-  create();
-  sync.reset();
-  movie->ClearInvokes();
-  tickAt(0.5);
-  movementState.emit(2, nullptr);
-  trajectoryChanged.emit(&flight);
-  states.setState(GameState::SpaceFight);
-  states.commit();
-  call("SetSpeed", {VScaleformValue(1.0f)});
-  EXPECT_FALSE(speed.speedUp);
-  for (const auto& r : movie->GetInvokes()) ADD_FAILURE() << r.path;
-  EXPECT_TRUE(states.holders.empty());
-}
-
-TEST_F(TimeBar, RegistryCreatesItOnlyWithTheGameLinks) {
-  UISyncGameLinks saved = UISync::mRegistry.game;
-  UISync::mRegistry.game = {};
-  UISync::CreateUISync(movie.get(), UISyncType::GameTime);
-  EXPECT_EQ(UISync::mRegistry[UISyncType::GameTime], nullptr);
-
-  UISync::mRegistry.game.states = &states;
-  UISync::mRegistry.game.gameTime = &links;
-  UISync::CreateUISync(movie.get(), UISyncType::GameTime);
-  EXPECT_NE(UISync::mRegistry.get<GameTimeUISync>(UISyncType::GameTime), nullptr);
   UISync::DestroyUISync(UISyncType::GameTime);
-  EXPECT_EQ(UISync::mRegistry[UISyncType::GameTime], nullptr);
-  UISync::mRegistry.game = saved;
+  mMovie->ClearInvokes();
+  {
+    GameTimeUISync blind(nullptr, states(), links);
+    frames(2);
+    VScaleformValue fast(1.0f);
+    VOnExternalInterfaceCall setSpeed(nullptr, "SetSpeed", &fast, 1);
+    Game::ScaleformSignal.emit(setSpeed);
+    EXPECT_EQ(manager->getSpeedUpMode(), 1);
+    ship().setMovementState(SpaceShip::MovementState::Drift);
+    ship().setMovementState(SpaceShip::MovementState::Orbit);
+  }
+  for (const char* path : TimeBarPaths) EXPECT_TRUE(invokes(path).empty()) << path;
+  EXPECT_TRUE(mMovie->GetVariable(GameTimeUISync::EtaTextPath).IsUndefined());
 }
 
-}  // namespace
+TEST_F(TimeBarInGame, OnceDestroyedTheBarFollowsNothing) {
+  flyToTheFirstPlanet();
+  const auto* holder = static_cast<const Quill::QuillBase::GameStateHolder*>(timeBar());
+  UISync::DestroyUISync(UISyncType::GameTime);
+  EXPECT_EQ(std::count_if(states().holders.begin(), states().holders.end(),
+                          [&](const auto* each) { return each == holder; }),
+            0);
+  mMovie->ClearInvokes();
+  frames(2);
+  Trajectory flight = ship().getTrajectory();
+  world->mPlayer.mTrajectoryChangedSignal.emit(&flight);
+  ship().setMovementState(SpaceShip::MovementState::Drift);
+  states().setState(GameState::Intercom);
+  states().commit();
+  call("SetSpeed", {VScaleformValue(1.0f)});
+  EXPECT_EQ(manager->getSpeedUpMode(), 0);
+  for (const char* path : TimeBarPaths) EXPECT_TRUE(invokes(path).empty()) << path;
+  states().clearState(GameState::Intercom);
+  states().commit();
+}
+
+TEST_F(TimeBarInGame, TheRegistryMakesTheBarOnlyWhileAGameRuns) {
+  ASSERT_NE(timeBar(), nullptr) << "made when the game was ready";
+  GameManager::DestroyGameManager();
+  EXPECT_EQ(timeBar(), nullptr) << "gone with the game";
+  UISync::CreateUISync(mMovie.get(), UISyncType::GameTime);
+  EXPECT_EQ(timeBar(), nullptr) << "no game, no clock to show";
+  EXPECT_TRUE(logged("GameTimeUISync: no game states or clock to show"));
+}

@@ -35,6 +35,15 @@ protected:
   void call(const char* method, std::vector<VScaleformValue> args = {}) {
     mMovie->ExternalCall(method, args.empty() ? nullptr : args.data(), static_cast<unsigned>(args.size()));
   }
+  // Through the navigation screen: its first planet label, then the start button.
+  void startFlight() {
+    call("solarMapNavigation_pressed", {VScaleformValue(2)});
+    frames(1);
+    call("solarMapPlanetLabel_pressed", {VScaleformValue(0)});
+    frames(1);
+    call("flightPlanStartFlightButtonPressed");
+    frames(1);
+  }
   std::vector<std::vector<VScaleformValue>> invokes(const std::string& path) const {
     std::vector<std::vector<VScaleformValue>> found;
     for (const auto& record : mMovie->GetInvokes())

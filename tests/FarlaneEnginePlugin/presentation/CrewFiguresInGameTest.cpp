@@ -59,11 +59,7 @@ protected:
   }
 
   void start(GameMode::Enum mode) {
-    GameManager& manager = create(mode, SaveSlot);
-    untilGenerated(manager);
-    mMovie->ExternalCall("guiLoaded_main");
-    // The screens come up once the ship's background loads are in, later on a busy machine.
-    untilReady(manager);
+    GameManager& manager = running(mode, SaveSlot);
     world = &dynamic_cast<GameWorldSession*>(manager.getWorld())->world();
     ship = dynamic_cast<PlayerShip*>(manager.getPresentation().playerShip.get());
     crew = dynamic_cast<CrewPresentation*>(manager.getPresentation().crewFigures.get());

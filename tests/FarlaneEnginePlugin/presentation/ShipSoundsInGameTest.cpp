@@ -33,9 +33,7 @@ protected:
     RunningGame::SetUp();
     mAnswerPopups = true;
     ASSERT_TRUE(sound.loaded());
-    manager = &create(GameMode::NewCampaignGame, 1);
-    untilGenerated(*manager);
-    mMovie->ExternalCall("guiLoaded_main");
+    manager = &running(GameMode::NewCampaignGame, 1);
     world = &dynamic_cast<GameWorldSession*>(manager->getWorld())->world();
     ship = dynamic_cast<PlayerShip*>(manager->getPresentation().playerShip.get());
     camera = dynamic_cast<GameStateCamera*>(manager->getPresentation().camera.get());

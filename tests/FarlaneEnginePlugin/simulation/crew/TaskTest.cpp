@@ -2,6 +2,7 @@
 
 #include "../ships/RoomFixture.h"
 #include "support/LocaTexts.h"
+#include "support/SignalRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -208,7 +209,7 @@ TEST_F(TaskTest, WorkOfADestroyedRoomStaysBlockedWhateverItsSignalsSay) {
   lab->repair(-1.0f, true);
   world.ship.set(ShipSupply::Food, 100.0f);
   world.ship.set(ShipSupply::Food, 10.0f);
-  world.research.start(1, 1.0f);
+  world.startResearch(1, 1.0f);
   EXPECT_EQ(taskOf(*kitchen, TempTask::CleanRoomTask)->state(), S::Blocked);
   EXPECT_EQ(taskOf(*kitchen, TempTask::CookingTask)->state(), S::Blocked);
   EXPECT_EQ(taskOf(*lab, TempTask::DoingScienceTask)->state(), S::Blocked);
@@ -260,12 +261,12 @@ TEST_F(TaskTest, ScienceFollowsTheCurrentProject) {
   Task* science = taskOf(*lab, TempTask::DoingScienceTask);
   ASSERT_NE(science, nullptr);
   EXPECT_EQ(science->state(), S::Done);
-  world.research.start(1, 2.0f);
+  world.startResearch(1, 2.0f);
   EXPECT_EQ(science->state(), S::ToDo);
-  world.research.stop();
+  world.research.cancelCurrentProject();
   EXPECT_EQ(science->state(), S::Done);
 
-  world.research.start(2, 1.0f);
+  world.startResearch(2, 1.0f);
   auto second = world.make(TempRooms::ScienceLab);
   EXPECT_EQ(taskOf(*second, TempTask::DoingScienceTask)->state(), S::ToDo) << "a project is running at creation";
 }
@@ -273,26 +274,29 @@ TEST_F(TaskTest, ScienceFollowsTheCurrentProject) {
 TEST_F(TaskTest, ScienceWorkReducesTheProjectAndCompletesBelowZero) {
   auto lab = world.make(TempRooms::ScienceLab);
   Task* science = taskOf(*lab, TempTask::DoingScienceTask);
+  OrvantaTest::SignalRecorder<ResearchProject> finished(world.research.mProjectFinishedSignal);
   science->doWork(1.0f, Day);
-  EXPECT_EQ(world.research.completions, 0) << "no project, no work";
+  EXPECT_EQ(finished.count(), 0u) << "no project, no work";
 
-  world.research.start(1, 2.0f);
+  world.startResearch(1, 2.0f);
   science->doWork(0.0f, Day);
-  EXPECT_FLOAT_EQ(world.research.remaining, 2.0f);
+  EXPECT_FLOAT_EQ(world.remainingResearch(), 2.0f);
   science->doWork(1.0f, Day);
-  EXPECT_FLOAT_EQ(world.research.remaining, 2.0f - 0.65f);
-  world.research.upgrade = true;
+  EXPECT_FLOAT_EQ(world.remainingResearch(), 2.0f - 0.65f);
+  world.research.setQuickTech();
   science->doWork(0.5f, Day);
-  EXPECT_FLOAT_EQ(world.research.remaining, 2.0f - 0.65f - 0.5f * 0.65f * 1.2f);
+  EXPECT_FLOAT_EQ(world.remainingResearch(), 2.0f - 0.65f - 0.5f * 0.65f * 1.2f);
 
-  world.research.remaining = 0.65f;
-  world.research.upgrade = false;
+  world.research.setCurrentRemainingTime(0.65f * 1.2f);  // one day of full quick work
   science->doWork(1.0f, Day);
-  EXPECT_FLOAT_EQ(world.research.remaining, 0.0f);
-  EXPECT_EQ(world.research.completions, 0) << "exactly zero is not below zero";
+  EXPECT_FLOAT_EQ(world.remainingResearch(), 0.0f);
+  EXPECT_EQ(finished.count(), 0u) << "exactly zero is not below zero";
+  EXPECT_EQ(science->state(), S::ToDo);
   science->doWork(1.0f, Day);
-  EXPECT_FLOAT_EQ(world.research.remaining, 0.0f);
-  EXPECT_EQ(world.research.completions, 1);
+  ASSERT_EQ(finished.count(), 1u);
+  EXPECT_EQ(std::get<0>(finished.seen[0]).key, 1);
+  EXPECT_EQ(world.research.currentProject(), nullptr);
+  EXPECT_EQ(science->state(), S::Done) << "the finished project leaves the room without work";
 }
 
 // Hacking --------------------------------------------------------------------------------------

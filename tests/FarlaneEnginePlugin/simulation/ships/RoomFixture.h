@@ -1,6 +1,7 @@
 #pragma once
-// Rooms built from the real catalogues and weapon table, with a ship, research and robots that
-// record what the rooms and their tasks ask of them.
+// Rooms built from the real catalogues and weapon table, with the player's research as the game
+// links it to the science tasks, and a ship and robots that record what the rooms and their tasks
+// ask of them.
 
 #include "../crew/CrewDataFixture.h"
 #include "simulation/crew/CharacterActivity.h"
@@ -8,6 +9,8 @@
 #include "simulation/crew/Task.h"
 #include "simulation/ships/Room.h"
 #include "simulation/ships/SpaceShipCatalogue.h"
+#include "simulation/world/Research.h"
+#include "simulation/world/ResearchTaskLink.h"
 
 #include <algorithm>
 #include <memory>
@@ -50,32 +53,6 @@ struct FakeShip : ActivitySupplyShip, HackingShip {
   }
 };
 
-struct FakeResearch : TaskResearch {
-  ProjectSignal signal;
-  ResearchProjectRecord none{{TaskResearch::InvalidResearch, 0, 0, 0, 0}};
-  ResearchProjectRecord current = none;
-  bool upgrade = false;
-  float remaining = 0.0f;
-  int completions = 0;
-
-  ProjectSignal& currentProjectSignal() override { return signal; }
-  std::int32_t currentProjectType() const override { return current.mWords[0]; }
-  const ResearchProjectRecord& noProjectRecord() const override { return none; }
-  bool hasScienceUpgrade() const override { return upgrade; }
-  float remainingWork() const override { return remaining; }
-  void setRemainingWork(float work) override { remaining = work; }
-  void completeCurrentProjectIfDone() override { ++completions; }
-  void start(std::int32_t type, float work) {
-    current = ResearchProjectRecord{{type, 1, 0, 0, 0}};
-    remaining = work;
-    signal.emit(current);
-  }
-  void stop() {
-    current = none;
-    signal.emit(current);
-  }
-};
-
 struct FakeRobot : RoomRobotPart {
   std::int32_t kind = 0;
   std::uint32_t state = 0;
@@ -104,13 +81,13 @@ struct RoomWorld {
     int keys = 500;
     ships.fill(keys, &shipRequests, &researched, {});
     context.mShip = reinterpret_cast<SpaceShip*>(&ship);
-    context.mPlayer = reinterpret_cast<Player*>(&research);
+    context.mPlayer = reinterpret_cast<Player*>(&researchLink);
   }
   RoomWorld(const RoomWorld&) = delete;
 
   ActivitySupplyShip* supplyShip(const TaskOwnerContext& c) { return c.mShip ? &ship : nullptr; }
   HackingShip* hackingShip(const TaskOwnerContext& c) { return c.mShip ? &ship : nullptr; }
-  TaskResearch* playerResearch(const TaskOwnerContext& c) { return c.mPlayer ? &research : nullptr; }
+  TaskResearch* playerResearch(const TaskOwnerContext& c) { return c.mPlayer ? &researchLink : nullptr; }
   bool hullResearched(const TaskOwnerContext&) { return hull; }
   RoomRobotPart* makeRobot(const TaskOwnerContext& owner, std::int32_t kind) {
     if (robotClock) return new RoomRobot(owner, kind, *robotClock);
@@ -134,8 +111,22 @@ struct RoomWorld {
     return std::make_unique<Room>(type(kind, variant), services(), context);
   }
 
+  // A room project (key: its material) with the given work left becomes the current one.
+  void startResearch(std::int32_t key, float work) {
+    ResearchProject project;
+    project.type = ResearchType::Rooms;
+    project.key = key;
+    project.initialTime = project.remainingTime = work;
+    research.startProject(project);
+  }
+  float remainingResearch() const {
+    const ResearchProject* project = research.currentProject();
+    return project ? project->remainingTime : -1.0f;
+  }
+
   FakeShip ship;
-  FakeResearch research;
+  Research research;
+  ResearchTaskLink researchLink{research};
   bool hull = false;
   // Set: bays get real robots that walk on this clock instead of recording stand-ins.
   TimeKeeper* robotClock = nullptr;
