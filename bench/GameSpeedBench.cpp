@@ -12,6 +12,7 @@
 #include "Platform/engine/App.h"
 #include "Platform/engine/Log.h"
 #include "Platform/engine/Vision.h"
+#include "Platform/movie/Scaleform.h"
 
 #include <benchmark/benchmark.h>
 
@@ -38,6 +39,13 @@ void HireCrew(Quill::FarlaneBase::GameWorld& world, int count) {
     world.mPlayer.employCrewMember(profile);
   }
   world.mPlayer.employCrewMember(world.mTaskCatalogue.uniqueProfile(UniqueCrewMember::BrakkaThuul));
+}
+
+// As the movie sends a player's click: every listener (the popup manager among them) hears it.
+void answerPopups(Quill::FarlaneBase::GameWorld& world) {
+  const VScaleformValue first(0);
+  for (int i = 0; i < 20 && world.mPopupQueue.isPopupOpen(); ++i)
+    VScaleformManager::GlobalManager().ExternalCall("PopupButtonClicked", {first});
 }
 
 void BM_RunningGameDaysAtSpeedUp(benchmark::State& state) {
@@ -67,7 +75,11 @@ void BM_RunningGameDaysAtSpeedUp(benchmark::State& state) {
     state.counters["crew"] = session ? session->world().mPlayer.getNumberOfCrewMembers() : 0;
     manager.setTimeSpeed(1, false);
     const double start = manager.getWorld()->getGameTime();
-    for (auto _ : state) VisionRunFrame();
+    for (auto _ : state) {
+      // An open popup (the campaign's first message) stops the clock: answer it as a player would.
+      if (session) answerPopups(session->world());
+      VisionRunFrame();
+    }
     const double days = manager.getWorld()->getGameTime() - start;
     state.counters["game_days_per_s"] = benchmark::Counter(days, benchmark::Counter::kIsRate);
     // The economy runs along: how many NPC ships the system flies.
@@ -80,6 +92,9 @@ void BM_RunningGameDaysAtSpeedUp(benchmark::State& state) {
     state.counters["controls"] = Vision::Animation.GetLiveControlCount();
   }
   GameManager::DestroyGameManager();
+  // The figures and the scene's other objects go with the scene, as the game's return to its menu
+  // unloads it: the next repetition's frames would animate them along with its own.
+  Vision::Game.RemoveAllObjects();
   VEngineClock::SetFixedStep(0.0);
   hkvLog::SetListener(nullptr);
 }

@@ -206,6 +206,68 @@ TEST(ScriptManager, AScriptsWritesStayItsOwn) {
   Vision::File.RemoveAllSearchPaths();
 }
 
+// A file is compiled once; each instance runs its main chunk in an environment of its own, and
+// functions of an earlier instance keep theirs. A changed search path reads the file again.
+TEST(ScriptManager, InstancesOfOneFileShareTheCompiledChunkNotTheirGlobals) {
+  TestHome home;
+  const std::string file = home.path() + "data/scripts/quests/offer.lua";
+  writeFile(file, "runs = (runs or 0) + 1\nfunction Mark(v) mark = v end\nfunction Read() seen = mark end\n");
+  Vision::File.AddSearchPath((home.path() + "data").c_str());
+  ScriptHost host;
+  VSmartPtr<IVScriptInstance> first = host.manager.CreateScriptInstanceFromFile("scripts/quests/offer.lua");
+  ASSERT_TRUE(first);
+  EXPECT_TRUE(first->ExecuteFunctionArg("Mark", "i", 7));
+  writeFile(file, "runs = 'changed text'\n");
+  VSmartPtr<IVScriptInstance> second = host.manager.CreateScriptInstanceFromFile("scripts/quests/offer.lua");
+  ASSERT_TRUE(second);
+  EXPECT_TRUE(second->ExecuteFunctionArg("Read", ""));
+  EXPECT_TRUE(first->ExecuteFunctionArg("Read", ""));
+  host.script = second;
+  EXPECT_EQ(host.global("runs"), "1") << "the compiled chunk ran afresh, not the file's new text";
+  EXPECT_EQ(host.global("seen"), "nil") << "the first instance's globals stay its own";
+  host.script = first;
+  EXPECT_EQ(host.global("runs"), "1");
+  EXPECT_EQ(host.global("seen"), "7") << "its functions kept their environment";
+
+  Vision::File.AddSearchPath((home.path() + "other").c_str());
+  host.script = host.manager.CreateScriptInstanceFromFile("scripts/quests/offer.lua");
+  ASSERT_TRUE(host.script);
+  EXPECT_EQ(host.global("runs"), "changed text") << "read again under the new search paths";
+  Vision::File.RemoveAllSearchPaths();
+}
+
+// A main chunk that asks for another instance of its own file while it runs keeps its globals.
+TEST(ScriptManager, AnInstanceMadeWhileItsFileRunsDoesNotTakeTheRunningGlobals) {
+  TestHome home;
+  writeFile(home.path() + "data/scripts/quests/twice.lua", "order = spawnSelf()\n");
+  Vision::File.AddSearchPath((home.path() + "data").c_str());
+  ScriptHost host;
+  static IVScriptManager* manager = nullptr;
+  static int calls = 0;
+  static VSmartPtr<IVScriptInstance> inner;
+  manager = &host.manager;
+  calls = 0;
+  lua_State* L = host.L();
+  lua_pushstring(L, "spawnSelf");
+  lua_pushcfunction(L, [](lua_State* state) {
+    const int order = calls++;
+    if (order == 0) inner = manager->CreateScriptInstanceFromFile("scripts/quests/twice.lua");
+    lua_pushinteger(state, order);
+    return 1;
+  });
+  lua_rawset(L, LUA_GLOBALSINDEX);
+  host.script = host.manager.CreateScriptInstanceFromFile("scripts/quests/twice.lua");
+  ASSERT_TRUE(host.script && inner);
+  EXPECT_EQ(host.global("order"), "0");
+  host.script = inner;
+  EXPECT_EQ(host.global("order"), "1");
+  VSmartPtr<IVScriptInstance> later = host.manager.CreateScriptInstanceFromFile("scripts/quests/twice.lua");
+  host.script = later;
+  EXPECT_EQ(host.global("order"), "2");
+  inner = nullptr;
+  Vision::File.RemoveAllSearchPaths();
+}
+
 // A failing function is not called again on each update, and a file that failed to load is not
 // read and run again on each try of its caller (until the state is reset).
 TEST(ScriptManager, WhatFailedIsNotRetried) {

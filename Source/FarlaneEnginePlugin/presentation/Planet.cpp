@@ -22,10 +22,6 @@ Planet::~Planet() {
   mCameraCallback.disconnectAll();
 }
 
-VisBaseEntity_cl* Planet::ownerEntity() const {
-  return mOwnerEntity && Vision::Game.Contains(mOwnerEntity) ? mOwnerEntity : nullptr;
-}
-
 void Planet::SetOwner(VisTypedEngineObject_cl* owner) {
   IVObjectComponent::SetOwner(owner);
   mOwnerEntity = owner && owner->IsOfType(VisBaseEntity_cl::GetClassTypeId()) ? static_cast<VisBaseEntity_cl*>(owner)

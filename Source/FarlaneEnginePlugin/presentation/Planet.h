@@ -50,8 +50,9 @@ public:
   FarlaneBase::PlanetaryObject* planetaryObject() const { return mPlanetaryObject; }
   void setStationRecord(FarlaneBase::TradingStation* station) { mStationRecord = station; }
   FarlaneBase::TradingStation* stationRecord() const { return mStationRecord; }
-  // Null until an entity owns the component (and once that entity left the scene).
-  VisBaseEntity_cl* ownerEntity() const;
+  // Null until an entity owns the component; an entity that leaves the scene takes its components
+  // with it.
+  VisBaseEntity_cl* ownerEntity() const { return mOwnerEntity; }
   LineStripMesh& orbitRing() { return mOrbitRing; }
   float baseScale() const { return mBaseScale; }
   float fade() const { return mFade; }

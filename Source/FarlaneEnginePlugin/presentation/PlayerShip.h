@@ -248,6 +248,16 @@ private:
   std::vector<PassengerFigure> mPassengers;
   LightGrid mGridA;
   LightGrid mGridB;
+  // What the grids were filled from, a lit room's cells and colours each: they are filled again
+  // only when this changes.
+  struct LitRoom {
+    std::int32_t column, row, width;
+    std::uint32_t diffuse, lightmap;
+    bool operator==(const LitRoom&) const = default;
+  };
+  std::vector<LitRoom> mLitRooms;
+  std::vector<LitRoom> mLitRoomsNow;
+  bool mGridsFilled = false;
   std::vector<std::vector<Socket>> mSockets;
   std::vector<CargoCell> mCargoCells;
   std::vector<CargoBox> mCargoBoxes;

@@ -393,14 +393,22 @@ void PlayerShip::highlightCharacter(std::int32_t crewSlot) {
 }
 
 void PlayerShip::rebuildLightGrids() {
-  mGridA.fill(0xFFFFFFFFu);
-  mGridB.fill(0x00FFFFFFu);
+  mLitRoomsNow.clear();
   for (RoomSlot* slot : mActiveSlots) {
     if (!slot->component) continue;
     const Room& room = *slot->room;
-    for (std::int32_t k = room.mColumn; k < room.mColumn + room.mWidth; ++k) {
-      mGridA.set(k, room.mRow, slot->component->appliedDiffuse());
-      mGridB.set(k, room.mRow, slot->component->appliedLightmap());
+    mLitRoomsNow.push_back({room.mColumn, room.mRow, room.mWidth, slot->component->appliedDiffuse(),
+                            slot->component->appliedLightmap()});
+  }
+  if (mGridsFilled && mLitRoomsNow == mLitRooms) return;
+  mLitRooms.swap(mLitRoomsNow);
+  mGridsFilled = true;
+  mGridA.fill(0xFFFFFFFFu);
+  mGridB.fill(0x00FFFFFFu);
+  for (const LitRoom& lit : mLitRooms) {
+    for (std::int32_t k = lit.column; k < lit.column + lit.width; ++k) {
+      mGridA.set(k, lit.row, lit.diffuse);
+      mGridB.set(k, lit.row, lit.lightmap);
     }
   }
 }

@@ -124,11 +124,13 @@ void VisSkeletalAnimControl_cl::Advance(float dt) {
   if (mFinished) return;
   const float from = mPosition;
   mPosition += dt * mSpeed;
-  if (!mSequence->GetEvents().empty()) {
+  const auto passed = [&](const VisAnimSequence_cl::Event& e) { return e.time >= from && e.time < mPosition; };
+  if (std::any_of(mSequence->GetEvents().begin(), mSequence->GetEvents().end(), passed)) {
+    // Listeners may change what they listen to: the events are walked as they stood.
     VSmartPtr<VisSkeletalAnimControl_cl> self(this);
     const std::vector<VisAnimSequence_cl::Event> events = mSequence->GetEvents();
     for (const VisAnimSequence_cl::Event& e : events)
-      if (e.time >= from && e.time < mPosition) mListener.Send(e.id, this);
+      if (passed(e)) mListener.Send(e.id, this);
   }
   if (mPosition < mSequence->GetLength()) return;
   mPosition = mSequence->GetLength();

@@ -81,8 +81,20 @@ VFileAccessManager* VFileAccessManager::GetInstance() {
   return &instance;
 }
 
+namespace {
+unsigned gLayoutGeneration = 0;
+}
+
+unsigned VisFile_cl::GetLayoutGeneration() { return gLayoutGeneration; }
+
 void VFileAccessManager::SetRoot(const char* name, const char* path, int) {
   if (name) mRoots[name] = path ? path : "";
+  ++gLayoutGeneration;
+}
+
+void VFileAccessManager::ClearRoots() {
+  mRoots.clear();
+  ++gLayoutGeneration;
 }
 
 std::string VFileAccessManager::ResolveRoots(const std::string& path) const {
@@ -96,6 +108,12 @@ std::string VFileAccessManager::ResolveRoots(const std::string& path) const {
 
 void VisFile_cl::AddSearchPath(const char* path, int) {
   if (path && *path) mSearchPaths.emplace_back(path);
+  ++gLayoutGeneration;
+}
+
+void VisFile_cl::RemoveAllSearchPaths() {
+  mSearchPaths.clear();
+  ++gLayoutGeneration;
 }
 
 std::string VisFile_cl::FindFile(const char* name, const std::vector<std::string>& extraSearchPaths) {

@@ -30,7 +30,7 @@ class VFileAccessManager {
 public:
   static VFileAccessManager* GetInstance();
   void SetRoot(const char* name, const char* path, int flags = 0);
-  void ClearRoots() { mRoots.clear(); }
+  void ClearRoots();
   // ":root/rest" -> "<root path>/rest"; other paths are returned unchanged; empty when the root is unknown.
   std::string ResolveRoots(const std::string& path) const;
 
@@ -41,8 +41,11 @@ private:
 class VisFile_cl {
 public:
   void AddSearchPath(const char* path, int flags = 0);
-  void RemoveAllSearchPaths() { mSearchPaths.clear(); }
+  void RemoveAllSearchPaths();
   std::vector<std::string> GetSearchPaths() const { return mSearchPaths; }
+  // Counts the changes of the search paths and roots: a name read before a change may now name
+  // another file.
+  static unsigned GetLayoutGeneration();
 
   // Reads from the first search path that holds the file (absolute paths and ":root/" paths
   // directly); null when none does. extraSearchPaths are tried first.

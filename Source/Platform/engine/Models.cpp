@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <string_view>
 
 namespace {
 
@@ -117,7 +118,7 @@ VisModelManager_cl& VisModelManager_cl::GlobalManager() {
 
 VDynamicMesh* VisModelManager_cl::FindModel(const char* fileName) {
   if (!fileName || !*fileName) return nullptr;
-  auto it = mModels.find(fileName);
+  auto it = mModels.find(std::string_view(fileName));
   if (it != mModels.end()) return it->second.get();
   std::string text, error;
   std::unique_ptr<VDynamicMesh> mesh;

@@ -83,10 +83,16 @@ public:
   // The readable model of a data file, loaded once; null (silently) for a missing or plain model
   // file, null with an error for a malformed readable one.
   VDynamicMesh* FindModel(const char* fileName);
-  void PurgeAll() { mModels.clear(); }
+  void PurgeAll() {
+    mModels.clear();
+    ++mGeneration;
+  }
+  // Changes when the models loaded so far are let go: an answer of FindModel holds until then.
+  unsigned GetGeneration() const { return mGeneration; }
 
 private:
-  std::map<std::string, std::unique_ptr<VDynamicMesh>> mModels;
+  std::map<std::string, std::unique_ptr<VDynamicMesh>, std::less<>> mModels;
+  unsigned mGeneration = 1;
 };
 
 // Textures that replace those of an entity's surfaces (texture 0 the base, 1 the lightmap).

@@ -1,12 +1,18 @@
 #include "Platform/engine/Module.h"
 
 #include "Platform/engine/Log.h"
+#include "Platform/engine/SceneObjects.h"
 
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+namespace {
+// Counts the types linked and unlinked: a base type found before a change may have gone.
+std::atomic<unsigned> gTypeGeneration{1};
+}  // namespace
 
 VType::VType(VModule* module, const char* className, const char* baseClassName)
     : mModule(module), mClassName(className), mBaseClassName(baseClassName) {
@@ -25,13 +31,28 @@ VActionType::~VActionType() {
   if (GetModule()) GetModule()->UnregisterScriptAction(this);
 }
 
+const VType* VType::GetBaseType() const {
+  const unsigned generation = gTypeGeneration.load(std::memory_order_acquire);
+  if (mBaseGeneration.load(std::memory_order_acquire) == generation) return mBase.load(std::memory_order_relaxed);
+  const VType* base = nullptr;
+  if (mBaseClassName && *mBaseClassName) {
+    base = mModule ? mModule->FindType(mBaseClassName) : nullptr;
+    if (!base) base = Vision::GetEngineModule().FindType(mBaseClassName);
+  }
+  mBase.store(base, std::memory_order_relaxed);
+  mBaseGeneration.store(generation, std::memory_order_release);
+  return base;
+}
+
 void VModule::linkType(VType* type) {
+  gTypeGeneration.fetch_add(1, std::memory_order_acq_rel);
   VType** tail = &mFirstType;
   while (*tail) tail = &(*tail)->mNext;
   *tail = type;
 }
 
 void VModule::unlinkType(VType* type) {
+  gTypeGeneration.fetch_add(1, std::memory_order_acq_rel);
   for (VType** p = &mFirstType; *p; p = &(*p)->mNext) {
     if (*p == type) {
       *p = type->mNext;

@@ -1,6 +1,7 @@
 #pragma once
 // Modules, engine type records and console actions.
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@ public:
   const char* GetBaseClassName() const { return mBaseClassName; }
   VModule* GetModule() const { return mModule; }
   VType* GetNext() const { return mNext; }
+  // The type of the base class name: the module's own, else the engine module's; null for none.
+  const VType* GetBaseType() const;
 
 private:
   friend class VModule;
@@ -27,6 +30,9 @@ private:
   const char* mClassName;
   const char* mBaseClassName;
   VType* mNext = nullptr;
+  // The base type as last found, good while no type has come or gone since (a generation).
+  mutable std::atomic<const VType*> mBase{nullptr};
+  mutable std::atomic<unsigned> mBaseGeneration{0};
 };
 
 // Type record of a console action: one instance of the class per run of the command.

@@ -98,11 +98,7 @@ bool VTypedObject::IsOfType(const VType* type) const {
   const VType* t = GetTypeId();
   for (int depth = 0; t && depth < 64; ++depth) {
     if (t == type) return true;
-    const char* base = t->GetBaseClassName();
-    if (!base || !*base) return false;
-    const VType* next = t->GetModule() ? t->GetModule()->FindType(base) : nullptr;
-    if (!next) next = Vision::GetEngineModule().FindType(base);
-    t = next;
+    t = t->GetBaseType();
   }
   return false;
 }
@@ -242,7 +238,9 @@ hkvVec3 VisObject3D_cl::GetDirection() const {
 void VisObject3D_cl::SetDirection(const hkvVec3& d) {
   const float flat = std::sqrt(d.x * d.x + d.y * d.y);
   if (flat == 0.0f && d.z == 0.0f) return;
-  SetOrientation({std::atan2(d.y, d.x) * RadToDeg, std::atan2(-d.z, flat) * RadToDeg, 0.0f});
+  // A direction in the plane has no pitch: atan2(-0, flat) is -0 (and atan2(0, flat) 0), without the call.
+  const float pitch = d.z == 0.0f ? -d.z : std::atan2(-d.z, flat);
+  SetOrientation({std::atan2(d.y, d.x) * RadToDeg, pitch * RadToDeg, 0.0f});
 }
 
 void VisObject3D_cl::IncPosition(const hkvVec3& delta) {
@@ -312,7 +310,12 @@ VisBaseEntity_cl::~VisBaseEntity_cl() {
 }
 
 VDynamicMesh* VisBaseEntity_cl::GetMesh() const {
-  return mModelFile.empty() ? nullptr : VisModelManager_cl::GlobalManager().FindModel(mModelFile.c_str());
+  VisModelManager_cl& models = VisModelManager_cl::GlobalManager();
+  if (mMeshGeneration != models.GetGeneration()) {
+    mMesh = mModelFile.empty() ? nullptr : models.FindModel(mModelFile.c_str());
+    mMeshGeneration = models.GetGeneration();
+  }
+  return mMesh;
 }
 
 VisShaderSet_cl* VisBaseEntity_cl::GetActiveShaderSet() {

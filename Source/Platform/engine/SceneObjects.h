@@ -186,7 +186,10 @@ public:
 
   // The model file, empty without a model.
   const char* GetModelFile() const { return mModelFile.c_str(); }
-  void SetModelFile(const char* file) { mModelFile = file ? file : ""; }
+  void SetModelFile(const char* file) {
+    mModelFile = file ? file : "";
+    mMeshGeneration = 0;
+  }
 
   void SetScaling(const hkvVec3& scaling) { mScaling = scaling; }
   void SetScaling(float uniform) { mScaling = hkvVec3(uniform, uniform, uniform); }
@@ -217,6 +220,9 @@ private:
   VisShaderSet_cl* mShaderSet = nullptr;
   VisSurfaceTextureSet_cl* mTextureSet = nullptr;
   std::string mModelFile;
+  // The model manager's answer for the model file, good while its models stay (its generation).
+  mutable VDynamicMesh* mMesh = nullptr;
+  mutable unsigned mMeshGeneration = 0;
   hkvVec3 mScaling{1.0f, 1.0f, 1.0f};
   unsigned int mVisibleBitmask = VisibleEverywhere;
 };

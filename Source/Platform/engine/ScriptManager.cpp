@@ -19,6 +19,8 @@ extern "C" {
 namespace {
 const char* const kProxies = "orvanta.proxies";
 const char* const kLoaded = "orvanta.loaded";
+// Compiled main chunks of script files, by path.
+const char* const kCompiledFiles = "orvanta.files";
 const char* const kEnvMeta = "orvanta.envmeta";
 const char* const kManager = "orvanta.manager";
 // The shared globals every environment reads through to, and the metatables of the library
@@ -249,6 +251,7 @@ void IVScriptManager::ResetState() {
 
 void IVScriptManager::closeState() {
   mFailedLoads.clear();
+  mRunningFiles.clear();
   for (IVScriptInstance* instance : mInstances) instance->mEnvRef = -1;
   if (mState) lua_close(mState);
   mState = nullptr;
@@ -601,6 +604,8 @@ void IVScriptManager::installSandbox() {
   lua_newtable(L);
   lua_setfield(L, LUA_REGISTRYINDEX, kLoaded);
   lua_newtable(L);
+  lua_setfield(L, LUA_REGISTRYINDEX, kCompiledFiles);
+  lua_newtable(L);
   lua_setfield(L, LUA_REGISTRYINDEX, kProxies);
   lua_newtable(L);
   lua_setfield(L, LUA_REGISTRYINDEX, kShadowMetas);
@@ -672,14 +677,56 @@ void IVScriptManager::openState() {
 }
 
 IVScriptInstance* IVScriptManager::CreateScriptInstanceFromFile(const char* path) {
-  std::string text;
   // A file that failed is not read, compiled and run again on every try of its caller.
   if (path && std::find(mFailedLoads.begin(), mFailedLoads.end(), path) != mFailedLoads.end()) return nullptr;
-  if (!path || !mState || !readDataFile(path, text)) {
+  if (!path || !mState) {
     hkvLog::Error("Script %s not found among the data files", path ? path : "(null)");
     return nullptr;
   }
-  IVScriptInstance* instance = CreateScriptInstanceFromString(text.c_str(), (std::string("@") + path).c_str());
+  lua_State* L = mState;
+  const std::string chunkName = std::string("@") + path;
+  // A file is read and compiled once; each instance runs the kept chunk in a new environment.
+  // While its chunk runs (it asked for another instance of its own file) the kept one cannot
+  // change environment under it: that instance compiles a chunk of its own.
+  const bool running = std::find(mRunningFiles.begin(), mRunningFiles.end(), path) != mRunningFiles.end();
+  if (mCompiledLayout != VisFile_cl::GetLayoutGeneration()) {
+    // The same name may now be another file.
+    mCompiledLayout = VisFile_cl::GetLayoutGeneration();
+    lua_newtable(L);
+    lua_setfield(L, LUA_REGISTRYINDEX, kCompiledFiles);
+  }
+  lua_getfield(L, LUA_REGISTRYINDEX, kCompiledFiles);
+  lua_getfield(L, -1, path);
+  lua_remove(L, -2);
+  if (lua_isnil(L, -1) || running) {
+    lua_pop(L, 1);
+    std::string text;
+    if (!readDataFile(path, text)) {
+      hkvLog::Error("Script %s not found among the data files", path);
+      return nullptr;
+    }
+    if (!compile(text.c_str(), chunkName.c_str())) {
+      mFailedLoads.emplace_back(path);
+      hkvLog::Error("Script %s is not loaded again", path);
+      return nullptr;
+    }
+    if (!running) {
+      lua_getfield(L, LUA_REGISTRYINDEX, kCompiledFiles);
+      lua_pushvalue(L, -2);
+      lua_setfield(L, -2, path);
+      lua_pop(L, 1);
+    }
+  }
+  // The kept chunk lets go of the instance's environment after the run, so that the environment
+  // goes with its instance.
+  lua_pushvalue(L, -1);
+  lua_insert(L, -2);
+  mRunningFiles.emplace_back(path);
+  IVScriptInstance* instance = runInNewEnvironment(path);
+  mRunningFiles.erase(std::find(mRunningFiles.begin(), mRunningFiles.end(), path));
+  lua_getfield(L, LUA_REGISTRYINDEX, kCompiledFiles);
+  lua_setfenv(L, -2);
+  lua_pop(L, 1);
   if (!instance) {
     mFailedLoads.emplace_back(path);
     hkvLog::Error("Script %s is not loaded again", path);
@@ -689,17 +736,25 @@ IVScriptInstance* IVScriptManager::CreateScriptInstanceFromFile(const char* path
 
 IVScriptInstance* IVScriptManager::CreateScriptInstanceFromString(const char* source, const char* chunkName) {
   if (!mState || !source) return nullptr;
+  if (!compile(source, chunkName)) return nullptr;
+  return runInNewEnvironment(chunkName[0] == '@' ? chunkName + 1 : chunkName);
+}
+
+bool IVScriptManager::compile(const char* source, const char* chunkName) {
   lua_State* L = mState;
-  const char* shown = chunkName[0] == '@' ? chunkName + 1 : chunkName;
   beginHostCall();
   bool loaded = loadText(source, std::strlen(source), chunkName);
   endHostCall();
-  if (!loaded) {
-    mLastError = lua_tostring(L, -1) ? lua_tostring(L, -1) : "?";
-    hkvLog::Error("Script %s could not be compiled: %s", shown, mLastError.c_str());
-    lua_pop(L, 1);
-    return nullptr;
-  }
+  if (loaded) return true;
+  mLastError = lua_tostring(L, -1) ? lua_tostring(L, -1) : "?";
+  hkvLog::Error("Script %s could not be compiled: %s", chunkName[0] == '@' ? chunkName + 1 : chunkName,
+                mLastError.c_str());
+  lua_pop(L, 1);
+  return false;
+}
+
+IVScriptInstance* IVScriptManager::runInNewEnvironment(const char* shown) {
+  lua_State* L = mState;
   PushNewEnvironment(L);
   lua_pushvalue(L, -1);
   int envRef = luaL_ref(L, LUA_REGISTRYINDEX);

@@ -93,7 +93,8 @@ public:
   void ResetState();
 
   // Loads and runs a script file of the data folder in an environment of its own; null when the
-  // file is missing, is a binary chunk, does not compile or its main chunk fails (logged).
+  // file is missing, is a binary chunk, does not compile or its main chunk fails (logged). A file
+  // is read and compiled once while the state lives; every instance runs its main chunk afresh.
   IVScriptInstance* CreateScriptInstanceFromFile(const char* path);
   // Same for text already in memory; chunkName names it in messages.
   IVScriptInstance* CreateScriptInstanceFromString(const char* source, const char* chunkName);
@@ -149,6 +150,10 @@ private:
   // Compiles text refusing binary chunks; pushes the function or an error message.
   bool loadText(const char* data, size_t size, const char* chunkName);
   bool loadFile(const char* path, std::string& chunkName);
+  // Compiles the text and pushes its function; false, with the error logged and kept, when it does not compile.
+  bool compile(const char* source, const char* chunkName);
+  // Runs the function on the stack in a new environment: the instance, or null when it fails.
+  IVScriptInstance* runInNewEnvironment(const char* shown);
   void noteAbort(lua_State* L, const char* why);
   void beginHostCall();
   void endHostCall();
@@ -163,6 +168,10 @@ private:
   std::string mLastError;
   // Files whose load failed since the state was opened.
   std::vector<std::string> mFailedLoads;
+  // Files whose main chunk is running now.
+  std::vector<std::string> mRunningFiles;
+  // The file layout the compiled files were read under.
+  unsigned mCompiledLayout = 0;
   std::map<const VType*, Link> mLinks;
   std::vector<IVScriptInstance*> mInstances;
   // Objects that have a proxy in the state. Engine objects end on any thread, also while a worker

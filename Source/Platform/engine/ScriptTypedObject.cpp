@@ -65,10 +65,7 @@ bool VTypedObject::IsOfTypeName(const char* className) const {
   const VType* t = GetTypeId();
   for (int depth = 0; t && depth < 64; ++depth) {
     if (std::strcmp(t->GetClassName(), className) == 0) return true;
-    const char* base = t->GetBaseClassName();
-    if (!base || !*base) return false;
-    const VType* next = t->GetModule() ? t->GetModule()->FindType(base) : nullptr;
-    t = next ? next : Vision::GetEngineModule().FindType(base);
+    t = t->GetBaseType();
   }
   return false;
 }

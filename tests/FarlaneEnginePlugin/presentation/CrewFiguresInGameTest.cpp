@@ -199,10 +199,14 @@ TEST_F(CrewFiguresInGameTest, HiredMembersStandDressedInTheShipUntilFiredOrTheir
   untilBuilt();
   for (int slot : slots) expectDressed(slot);
 
+  frames(30);
+  const int controls = Vision::Animation.GetLiveControlCount();
+  ASSERT_GT(controls, 0) << "the figures play their animations";
   VisBaseEntity_cl* fired = bodyOf(0);
   world->mPlayer.fireCrewMemberInSlot(0);
   EXPECT_EQ(crew->manager()->figure(0), nullptr);
   EXPECT_FALSE(Vision::Game.Contains(fired));
+  EXPECT_LT(Vision::Animation.GetLiveControlCount(), controls) << "the fired figure's controls went with it";
 
   // A dead member keeps its slot, and its figure lies there, until the body is dismissed.
   VisBaseEntity_cl* dead = bodyOf(1);
@@ -215,6 +219,10 @@ TEST_F(CrewFiguresInGameTest, HiredMembersStandDressedInTheShipUntilFiredOrTheir
   EXPECT_FALSE(Vision::Game.Contains(dead));
 
   expectDressed(2);
+  // The game's end unloads the scene: no figure's control is left playing.
+  GameManager::DestroyGameManager();
+  Vision::Game.RemoveAllObjects();
+  EXPECT_EQ(Vision::Animation.GetLiveControlCount(), 0);
 }
 
 TEST_F(CrewFiguresInGameTest, ALoadedGamesCrewGetsItsFiguresWhenTheGameStarts) {

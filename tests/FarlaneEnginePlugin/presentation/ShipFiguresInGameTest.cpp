@@ -9,10 +9,15 @@
 #include "presentation/CrewPresentation.h"
 #include "simulation/crew/PresentedCharacter.h"
 #include "presentation/PlayerShip.h"
+#include "presentation/SpaceShipRoomComponent.h"
 #include "simulation/crew/Passenger.h"
 #include "simulation/world/GameWorld.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -57,6 +62,28 @@ protected:
     VisSurfaceTextureSet_cl* set = body->GetCustomTextureSet();
     VTextureObject* texture = set ? set->GetTexture(0, 0) : nullptr;
     return texture ? texture->GetFilename() : "";
+  }
+
+  // The cells where the ship's light grids differ from the rooms' current light (white where no
+  // room stands); empty when they agree.
+  std::string gridMismatches() {
+    const ShipInterior& interior = world->mPlayerShip.interior();
+    std::map<std::pair<int, int>, std::pair<std::uint32_t, std::uint32_t>> lit;
+    for (const auto& room : interior.rooms()) {
+      RoomSlot* slot = ship->slotOf(room.get());
+      if (!slot || !slot->component) continue;
+      for (int k = room->mColumn; k < room->mColumn + room->mWidth; ++k)
+        lit[{k, room->mRow}] = {slot->component->appliedDiffuse(), slot->component->appliedLightmap()};
+    }
+    std::string mismatches;
+    for (int column = 0; column < interior.columns(); ++column)
+      for (int row = 0; row < interior.rows(); ++row) {
+        const auto it = lit.find({column, row});
+        const auto expected = it != lit.end() ? it->second : std::make_pair(0xFFFFFFFFu, 0x00FFFFFFu);
+        if (ship->lightGridA().get(column, row) != expected.first || ship->lightGridB().get(column, row) != expected.second)
+          mismatches += " (" + std::to_string(column) + "," + std::to_string(row) + ")";
+      }
+    return mismatches;
   }
 
   GameWorld* world = nullptr;
@@ -112,5 +139,42 @@ TEST_F(ShipFiguresInGameTest, BoardingPassengersBecomeDressedFiguresAndLeavingOn
   ASSERT_TRUE(player.removePassengers(OwnerQuest, 0));
   EXPECT_TRUE(ship->passengerFigures().empty());
   EXPECT_FALSE(Vision::Game.Contains(firstBody));
+}
+
+
+// The figures take their light from the ship's light grids: each room's current light on its
+// cells. A room whose light changes, a room that moves and a room that goes show on the next frame.
+TEST_F(ShipFiguresInGameTest, TheLightGridsFollowEachRoomsLightAndPlace) {
+  placeBays(1);
+  ShipInterior& interior = world->mPlayerShip.interior();
+  Quill::FarlaneBase::Room* bay = interior.rooms().back().get();
+  // The room's prefab comes from the background loader.
+  ASSERT_TRUE(framesUntil([&] { return ship->slotOf(bay) && ship->slotOf(bay)->component; }));
+  frames(2);
+  EXPECT_EQ(gridMismatches(), "");
+  const std::uint32_t before = ship->lightGridA().get(bay->mColumn, bay->mRow);
+
+  ship->markRoomSelected(bay);
+  frames(2);
+  EXPECT_NE(ship->lightGridA().get(bay->mColumn, bay->mRow), before) << "the selected room's light";
+  EXPECT_EQ(gridMismatches(), "") << "after the light changed";
+
+  const int fromColumn = bay->mColumn, fromRow = bay->mRow;
+  bool moved = false;
+  for (int row = interior.rows() - 1; row >= 0 && !moved; --row)
+    for (int column = interior.columns() - 1; column >= 0 && !moved; --column)
+      if ((column != fromColumn || row != fromRow) &&
+          interior.canPlaceRoom(column, bay->mPlacementClass, row, bay->mWidth, bay))
+        moved = interior.moveRoom(bay, column, row);
+  ASSERT_TRUE(moved);
+  frames(2);
+  EXPECT_EQ(ship->lightGridA().get(fromColumn, fromRow), 0xFFFFFFFFu) << "the cell the room left";
+  EXPECT_EQ(gridMismatches(), "") << "after the room moved";
+
+  const int column = bay->mColumn, row = bay->mRow;
+  interior.removeRoom(bay);
+  frames(2);
+  EXPECT_EQ(ship->lightGridA().get(column, row), 0xFFFFFFFFu) << "the cell of the room that went";
+  EXPECT_EQ(gridMismatches(), "") << "after the room went";
 }
 

@@ -248,6 +248,31 @@ TEST_F(SolarMapTest, TheSunHidesInStationRoomsAndTheSkyIsSetAtEveryChange) {
   EXPECT_EQ(map.stateValue(), 1);
 }
 
+// Each clock update puts a planet's entity where its body stands; an entity that leaves the scene
+// takes its planet along while the clock goes on for the others.
+TEST_F(SolarMapTest, APlanetMovesItsEntityUntilTheEntityLeavesWithIt) {
+  SolarMap map(scene());
+  map.createPlanets();
+  settle();
+  const std::size_t count = map.planets().size();
+  ASSERT_GE(count, 2u);
+  Planet* leaving = planetOf(map, 0);
+  Planet* staying = planetOf(map, 1);
+  ASSERT_NE(leaving->ownerEntity(), nullptr);
+  ASSERT_NE(staying->ownerEntity(), nullptr);
+  for (double time : {100.0, 2500.0}) {
+    world->mClock.mGameTimeSignal.emit(time);
+    const hkvVec2 expected = staying->planetaryObject()->calculatePosition(time);
+    EXPECT_NEAR(staying->ownerEntity()->GetPosition().x, expected.x, 1e-3f) << time;
+    EXPECT_NEAR(staying->ownerEntity()->GetPosition().y, expected.y, 1e-3f) << time;
+    if (leaving) {
+      leaving->ownerEntity()->Remove();
+      leaving = nullptr;
+      EXPECT_EQ(map.planets().size(), count - 1);
+    }
+  }
+}
+
 TEST_F(SolarMapTest, LeavingTheSystemWithdrawsPlanetsStillOnTheirWay) {
   SolarMap map(scene());
   map.createPlanets();

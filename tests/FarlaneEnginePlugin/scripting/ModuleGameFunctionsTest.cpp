@@ -3,6 +3,7 @@
 
 #include "ScriptWorld.h"
 
+#include "scripting/PlayerScriptPassengers.h"
 #include "scripting/QuillModule.h"
 #include "scripting/ScriptGame.h"
 #include "support/ScriptTestSupport.h"
@@ -19,46 +20,19 @@ using namespace Quill::FarlaneBase;
 using namespace Quill::Scripting;
 using OrvantaTest::ScriptHost;
 
-// Records what the module hands to the passenger code.
-struct PassengerLog : ScriptPassengers {
-  std::vector<std::string> calls;
-  bool addPassengers(std::uint32_t quest, std::int32_t count) override {
-    return note("add " + std::to_string(quest) + " " + std::to_string(count));
-  }
-  bool removePassengers(std::uint32_t quest, std::int32_t count) override {
-    return note("remove " + std::to_string(quest) + " " + std::to_string(count));
-  }
-  bool randomizePassengerNeeds(std::uint32_t quest, float min, float max, std::int32_t count) override {
-    return note("randomize " + std::to_string(quest) + " " + std::to_string(min) + " " + std::to_string(max) + " " +
-                std::to_string(count));
-  }
-  bool increasePassengerNeed(std::uint32_t quest, std::int32_t need, float min, float max, std::int32_t count) override {
-    return note("need " + std::to_string(quest) + " " + std::to_string(need) + " " + std::to_string(min) + " " +
-                std::to_string(max) + " " + std::to_string(count));
-  }
-  bool decreasePassengerMood(std::uint32_t quest, float min, float max, std::int32_t count) override {
-    return note("mood " + std::to_string(quest) + " " + std::to_string(min) + " " + std::to_string(max) + " " +
-                std::to_string(count));
-  }
-  float getPassengerMoodValue(std::uint32_t) override { return 0.25f; }
-  bool note(std::string call) {
-    calls.push_back(std::move(call));
-    return true;
-  }
-};
-
 const char* TextOf(const char* identifier) { return std::string(identifier) == "GREETING" ? "Hello" : ""; }
 
 struct GameFunctions : ::testing::Test {
   std::unique_ptr<GameWorld> world;
   std::unique_ptr<ScriptHost> host;
-  PassengerLog passengers;
+  std::unique_ptr<PlayerScriptPassengers> passengers;
 
   void SetUp() override {
     world = OrvantaTest::StartedScriptWorld();
     ScriptGame game;
     game.world = world.get();
-    game.passengers = &passengers;
+    passengers = std::make_unique<PlayerScriptPassengers>(world->mPlayer);
+    game.passengers = passengers.get();
     game.textByIdentifier = Quill::QuillBase::Delegate<const char* (*)(const char*)>(
         [](void*, const char* id) { return TextOf(id); }, nullptr);
     bindScriptGame(game);
@@ -150,23 +124,32 @@ TEST_F(GameFunctions, MoneyIsComparedAndTruncated) {
   });
 }
 
-TEST_F(GameFunctions, PassengerCallsReachThePassengerCodeAndSeatsAreCounted) {
-  std::int32_t seats = world->mPlayerShip.getPassengerSeats();
+TEST_F(GameFunctions, PassengerCallsReachThePlayersPassengersAndSeatsAreCounted) {
+  const std::int32_t seats = world->mPlayerShip.getPassengerSeats();
+  ASSERT_GE(seats, 3) << "the passenger cabin";
+  const std::string free = std::to_string(seats - 3);
+  const std::string toilet = std::to_string(TempNeeds::NeedForToilet);
   expectCases({
       {"result = Quill.AddPassengers(12, 3)", "true"},
-      {"result = Quill.RemovePassengers(12, 0)", "true"},
+      {"result = Quill.GetAmountOfPassengerOnBoard()", "3"},
+      {"result = Quill.HasAmmountOfPassengersOnBoard(3)", "true"},
+      {"result = Quill.GetAmountOfFreePassengerSeats()", free.c_str()},
+      {("result = Quill.HasAmountOfFreePassengerSeats(" + std::to_string(seats - 2) + ")").c_str(), "false"},
+      {("result = Quill.AddPassengers(13, " + std::to_string(seats - 2) + ")").c_str(), "false"},
       {"result = Quill.RandomizePassengerNeeds(12, 0.5, 0.2, 0)", "true"},
-      {"result = Quill.IncreasePassengerNeed(12, 4, 0.1, 0.3, 2)", "true"},
-      {"result = Quill.DecreasePassengerMood(12.9, 0.1, 0.2, 1)", "true"},
-      {"result = Quill.GetPassengerMoodValue(12)", "0.25"},
-      {"result = Quill.GetAmountOfFreePassengerSeats()", std::to_string(seats).c_str()},
-      {("result = Quill.HasAmountOfFreePassengerSeats(" + std::to_string(seats + 1) + ")").c_str(), "false"},
-      {"result = Quill.GetAmountOfPassengerOnBoard()", "0"},
-      {"result = Quill.HasAmmountOfPassengersOnBoard(0)", "true"},
+      {("result = Quill.IncreasePassengerNeed(12, " + toilet + ", 0.1, 0.3, 2)").c_str(), "true"},
+      {("result = Quill.IncreasePassengerNeed(13, " + toilet + ", 0.1, 0.3, 2)").c_str(), "false"},  // nobody of that quest
+      {"result = Quill.IncreasePassengerNeed(12, 4, 0.1, 0.3, 2)", "false"},  // not a passenger's need
       {"result = Quill.SetPassengerMoodThreshold(5, 0.3)", "false"},
   });
-  EXPECT_EQ(passengers.calls, (std::vector<std::string>{"add 12 3", "remove 12 0", "randomize 12 0.500000 0.200000 0",
-                                                        "need 12 4 0.100000 0.300000 2", "mood 12 0.100000 0.200000 1"}));
+  // 12.9 names quest 12; a fixed amount lowers every passenger's mood by it.
+  const float mood = player().getPassengerMoodValue(12);
+  EXPECT_EQ(run("result = Quill.DecreasePassengerMood(12.9, 0.25, 0.25, 0)"), "true");
+  EXPECT_FLOAT_EQ(player().getPassengerMoodValue(12), mood - 0.25f);
+  EXPECT_FLOAT_EQ(std::stof(run("result = Quill.GetPassengerMoodValue(12)")), mood - 0.25f);
+  EXPECT_EQ(run("result = Quill.RemovePassengers(12, 0)"), "true") << "0: all of the quest";
+  EXPECT_EQ(run("result = Quill.GetAmountOfPassengerOnBoard()"), "0");
+  EXPECT_EQ(run("result = Quill.RemovePassengers(12, 0)"), "false");
 }
 
 TEST_F(GameFunctions, PopupsEndTheirButtonsAtTheFirstMissingOne) {

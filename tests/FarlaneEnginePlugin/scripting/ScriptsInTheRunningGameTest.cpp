@@ -23,6 +23,7 @@ extern "C" {
 
 #include <algorithm>
 #include <memory>
+#include <set>
 #include <chrono>
 #include <stdexcept>
 #include <thread>
@@ -171,6 +172,36 @@ TEST_F(ScriptsInTheRunningGame, ADeliveryFromTheBoardIsFlownCompletedAndPaidAsAM
   EXPECT_EQ(world.mPlayer.getFreeCargoSpace(), freeBefore + 6) << "the blocked hold space is free again";
   frames(2);
   EXPECT_EQ(quest.mState, Base::Quest::State::Finished);
+}
+
+// A board compiles each quest script once: offers drawn again from the same seeds are the same
+// quests, and the same as those of the scripts compiled afresh by a new script manager.
+TEST_F(ScriptsInTheRunningGame, OffersFromTheKeptQuestScriptsAreThoseOfAFreshCompile) {
+  Base::GameWorld& world = startGame();
+  Base::BulletinBoard& board = world.mPlayerShip.getOrbitedPlanet()->getBulletinBoard();
+  const auto draw = [&board] {
+    std::vector<std::string> offers;
+    board.clearOffers();
+    for (std::uint32_t seed : {11u, 31u, 555u, 4242u, 80808u, 90001u, 123456u, 7777777u}) {
+      const Base::Quest* offer = board.createOffer(seed, 0) ? board.getOffer(0) : nullptr;
+      offers.push_back(offer ? std::to_string(offer->mQuestScriptId) + " " + offer->getName() + " | " +
+                                   offer->getDescription() + " | " + std::to_string(offer->getRequiredCargoAmount()) +
+                                   " " + std::to_string(offer->getRequiredPassengerSeats())
+                             : "none");
+    }
+    board.clearOffers();
+    return offers;
+  };
+  const std::vector<std::string> kept = draw();
+  std::set<std::string> scripts;
+  for (const std::string& offer : kept) scripts.insert(offer.substr(0, offer.find(' ')));
+  EXPECT_GE(scripts.size(), 3u) << "offers of several scripts";
+  EXPECT_EQ(draw(), kept);
+  IVScriptManager fresh;
+  Vision::SetScriptManager(&fresh);
+  const std::vector<std::string> compiled = draw();
+  Vision::SetScriptManager(mScripts.get());
+  EXPECT_EQ(compiled, kept);
 }
 
 TEST_F(ScriptsInTheRunningGame, ARandomEventInFlightIsAnsweredThroughItsPopup) {

@@ -86,12 +86,13 @@ void SpaceFightOpponent::topUpAmmunition() {
 
   std::int32_t held = 0;
   for (const WeaponAmmunition& weapon : WeaponRooms) held += mShip->getAmmunition(weapon.ammunition);
-  // A ship already holding more than it can store is not topped up by a negative share.
+  // A ship already holding more than it can store is not topped up by a negative share, nor
+  // handed an empty one: the ship trims its counters to the capacity on every addition.
   const std::int32_t free = std::max(mShip->getAmmunitionCapacity() - held, 0);
   const auto share =
       static_cast<std::int32_t>(static_cast<double>(free) / static_cast<double>(kinds));
   for (std::size_t w = 0; w < WeaponRooms.size(); ++w)
-    if (present[w]) mShip->addAmmunition(WeaponRooms[w].ammunition, share);
+    if (present[w] && share > 0) mShip->addAmmunition(WeaponRooms[w].ammunition, share);
 }
 
 }  // namespace Quill::FarlaneBase

@@ -215,7 +215,6 @@ TEST_F(ShieldTest, RechargeRunsAtTwiceTheStepRateUnlessADisruptionIsPending) {
 }
 
 TEST_F(ShieldTest, RaisedShieldDropsAfterItsActiveTime) {
-  world.researched.ids.clear();
   world.ship->setResearchFlag(ActivateShieldTask::LongerShieldResearch, true);
   world.ship->setResearchFlag(ActivateShieldTask::FasterRechargeResearch, true);
   manned(0.0f);

@@ -1,6 +1,6 @@
 #include "simulation/crew/CharacterActivity.h"
 
-#include "CrewDataFixture.h"
+#include "../ships/RoomFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -15,27 +15,6 @@ namespace {
 
 constexpr float Tick = 1.0f / 144.0f;
 
-// The two supplies of a ship as healing and food places see them.
-struct SupplyShip : ActivitySupplyShip {
-  SupplySignal signals[2];
-  float values[2] = {0.0f, 0.0f};
-  float maximum = 100.0f;
-
-  SupplySignal& suppliesSignal(ShipSupply::Enum supply) override { return signals[supply]; }
-  void changeSupplies(ShipSupply::Enum supply, float delta) override {
-    values[supply] = std::clamp(values[supply] + delta, 0.0f, maximum);
-    signals[supply].emit(values[supply], maximum);
-  }
-  void set(ShipSupply::Enum supply, float value) { changeSupplies(supply, value - values[supply]); }
-};
-
-struct ShipInContext {
-  SupplyShip ship;
-  ActivitySupplyShip* lookup(const TaskOwnerContext& context) {
-    return context.mShip ? &ship : nullptr;
-  }
-};
-
 NeedSystem* user() {
   static char slot;
   return reinterpret_cast<NeedSystem*>(&slot);
@@ -44,20 +23,26 @@ NeedSystem* user() {
 class CreatedActivityTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    data.fill({}, creators.creators());
-    context.mShip = reinterpret_cast<SpaceShip*>(&ships);
-    context.mWorld = reinterpret_cast<GameWorld*>(&data);
+    context.mWorld = reinterpret_cast<GameWorld*>(&world);
+    // Their storage makes the ship's supply capacity.
+    ASSERT_TRUE(world.install(TempRooms::Kitchen) && world.install(TempRooms::Medic));
   }
   std::unique_ptr<CharacterActivity> create(std::int32_t row, const TaskOwnerContext& ctx) {
-    const ActivityDefinition& d = data.activities.activity(row);
+    const ActivityDefinition& d = world.crew.activities.activity(row);
     return std::unique_ptr<CharacterActivity>(d.mFactory(d, ctx));
   }
   std::unique_ptr<CharacterActivity> create(std::int32_t row) { return create(row, context); }
+  // Sets the player's ship's supply to the amount.
+  void set(ShipSupply::Enum supply, float amount) {
+    SpaceShip& ship = *world.ship;
+    ship.changeSupplies(supply, amount - supplies(supply));
+  }
+  float supplies(ShipSupply::Enum supply) const {
+    return supply == ShipSupply::Food ? world.ship->getFoodSupplies() : world.ship->getMedicalSupplies();
+  }
 
-  ShipInContext ships;
-  CharacterActivityCreators creators{SupplyShipLookup::bind<&ShipInContext::lookup>(&ships)};
-  CrewTest::CrewData data;
-  TaskOwnerContext context;
+  RoomTest::RoomWorld world;
+  TaskOwnerContext context = world.context;
 };
 
 template <class T> bool isA(CharacterActivity* a) { return dynamic_cast<T*>(a) != nullptr; }
@@ -82,7 +67,7 @@ TEST_F(CreatedActivityTest, EveryDefinitionMakesItsOwnClassWithTheOwnersContext)
     auto activity = create(c.row);
     ASSERT_NE(activity, nullptr) << c.row;
     EXPECT_TRUE(c.check(activity.get())) << c.row << " made " << typeid(*activity).name();
-    EXPECT_EQ(activity->mDefinition, &data.activities.activity(c.row)) << c.row;
+    EXPECT_EQ(activity->mDefinition, &world.crew.activities.activity(c.row)) << c.row;
     EXPECT_EQ(activity->mOwnerContext.mShip, context.mShip) << c.row;
     EXPECT_EQ(activity->mOwnerContext.mWorld, context.mWorld) << c.row;
   }
@@ -96,40 +81,41 @@ TEST_F(CreatedActivityTest, SupplyPlacesFollowTheirOwnSupply) {
   for (const Case& c : {Case{A::GetHealing_Medic, ShipSupply::Medical, ShipSupply::Food},
                         Case{A::Eat_Kitchen, ShipSupply::Food, ShipSupply::Medical}}) {
     SCOPED_TRACE(c.row);
-    SupplyShip& ship = ships.ship;
-    ship.set(c.used, 0.0f);
-    ship.set(c.other, 50.0f);
+    SpaceShip& ship = *world.ship;
+    ASSERT_GE(std::min(ship.getMaxFoodSupplies(), ship.getMaxMedicalSupplies()), 10.0f);
+    set(c.used, 0.0f);
+    set(c.other, 5.0f);
     auto activity = create(c.row);
     EXPECT_FALSE(activity->mAvailable) << "unavailable until the ship reports";
 
-    ship.set(c.used, 0.0f);
+    set(c.used, 0.0f);
     EXPECT_FALSE(activity->mAvailable);
-    ship.set(c.other, 60.0f);
+    set(c.other, 6.0f);
     EXPECT_FALSE(activity->mAvailable) << "the other supply does not count";
-    ship.set(c.used, 10.0f);
+    set(c.used, 10.0f);
     EXPECT_TRUE(activity->mAvailable);
 
     // One user for a tick takes 20 units per day's worth.
     activity->addParticipant(user());
     const float remaining = activity->mRemainingTime;
     activity->update(Tick, 1.0f, 2.0f);
-    EXPECT_NEAR(ship.values[c.used], 10.0f - 20.0f * Tick, 1e-5f);
-    EXPECT_FLOAT_EQ(ship.values[c.other], 60.0f);
+    EXPECT_NEAR(supplies(c.used), 10.0f - 20.0f * Tick, 1e-5f);
+    EXPECT_FLOAT_EQ(supplies(c.other), 6.0f);
     EXPECT_FLOAT_EQ(activity->mRemainingTime, remaining - Tick);
 
     // The supply runs out while it is used: the next update ends it and takes nothing.
-    ship.set(c.used, 0.0f);
+    set(c.used, 0.0f);
     EXPECT_FALSE(activity->mAvailable);
-    const std::size_t reports = ship.signals[c.used].size();
+    const std::size_t reports = ship.suppliesSignal(c.used).size();
     activity->update(Tick, 1.0f, 2.0f);
     EXPECT_TRUE(activity->done());
     EXPECT_FLOAT_EQ(activity->mRemainingTime, 0.0f);
-    EXPECT_FLOAT_EQ(ship.values[c.used], 0.0f);
+    EXPECT_FLOAT_EQ(supplies(c.used), 0.0f);
 
     // A destroyed place no longer hears the ship.
     activity.reset();
-    EXPECT_EQ(ship.signals[c.used].size(), reports - 1);
-    ship.set(c.used, 5.0f);
+    EXPECT_EQ(ship.suppliesSignal(c.used).size(), reports - 1);
+    set(c.used, 5.0f);
   }
 }
 

@@ -14,7 +14,11 @@
 #include "simulation/spacefight/WeaponTable.h"
 #include "simulation/world/Player.h"
 #include "simulation/world/PopupQueue.h"
+#include "simulation/world/Research.h"
+#include "simulation/world/ResearchTables.h"
+#include "simulation/world/ResearchTaskLink.h"
 #include "simulation/world/TimeKeeper.h"
+#include "../../../support/ShipRooms.h"  // relative: the benchmarks include this fixture too
 
 #include <array>
 #include <memory>
@@ -37,13 +41,16 @@ struct CrewCatalogues {
     data.tasks.fill(data.services(), data.activities, taskCreators.creators());
     weapons.fill();
     int keys = 500;
-    ships.fill(keys, &shipRequests, nullptr, {});
+    researched.fill(keys, &shipRequests, {});
+    ships.fill(keys, &shipRequests, &researched, {});
   }
   CrewCatalogues(const CrewCatalogues&) = delete;
 
+  // The game's look-ups: a room's own ship supplies and hacks.
   ActivitySupplyShip* supplyShip(const TaskOwnerContext& c) { return c.mShip; }
-  HackingShip* hackingShip(const TaskOwnerContext&) { return nullptr; }
-  TaskResearch* research(const TaskOwnerContext&) { return nullptr; }
+  HackingShip* hackingShip(const TaskOwnerContext& c) { return c.mShip; }
+  // Only the player's ship researches; the ships here are the player's.
+  TaskResearch* research(const TaskOwnerContext& c) { return c.mShip ? &researchLink : nullptr; }
 
   RoomServices roomServices() {
     RoomServices s;
@@ -61,6 +68,9 @@ struct CrewCatalogues {
                                 TextLookup::bind<&FakeTexts::lookup>(&data.texts)};
   CrewData data;
   TooltipRequestSignal shipRequests;
+  ResearchTables researched;  // nothing researched
+  Research playerResearch;
+  ResearchTaskLink researchLink{playerResearch};
   SpaceShipCatalogue ships;
   WeaponTable weapons;
 };
@@ -108,15 +118,7 @@ public:
   MovingSolarObject* findSolarTraveller(std::uint32_t) override { return nullptr; }
 
   // The first free place for the kind; null when the ship has none.
-  Room* place(int kind) {
-    const RoomType& type = *catalogues.ships.getRoomType(kind, 0);
-    ShipInterior& interior = ship.interior();
-    for (int row = 0; row < interior.rows(); ++row)
-      for (int column = 0; column < interior.columns(); ++column)
-        if (interior.canPlaceRoom(column, type.mPlacementFlag, row, type.mWidth, nullptr))
-          return interior.addRoom(column, row, type, true);
-    return nullptr;
-  }
+  Room* place(int kind) { return OrvantaTest::placeRoom(ship.interior(), *catalogues.ships.getRoomType(kind, 0)); }
 
   CharacterProfile profile(std::uint32_t seed, std::uint32_t level, std::uint32_t skill0, std::uint32_t skill1,
                            std::uint32_t skill2) {

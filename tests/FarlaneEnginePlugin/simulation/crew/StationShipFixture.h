@@ -8,20 +8,15 @@
 #include "simulation/crew/RoomRobot.h"
 #include "simulation/ships/SpaceShip.h"
 #include "simulation/ships/SpaceShipCatalogue.h"
+#include "simulation/world/ResearchTables.h"
 #include "simulation/world/TimeKeeper.h"
+#include "support/ShipRooms.h"
 
 #include <memory>
-#include <set>
 
 namespace StationTest {
 
 using namespace Quill::FarlaneBase;
-
-class Researched : public TechnologyResearchState {
-public:
-  bool isResearched(int id) const override { return ids.count(id) != 0; }
-  std::set<int> ids;
-};
 
 // The station side of a crew member: walks with its own walker and remembers what it carries.
 struct Walker : StationWorker {
@@ -51,12 +46,15 @@ struct StationShip {
     crew.tasks.fill(crew.services(), crew.activities, combatCreators.creators(roomCreators.creators()));
     weapons.fill();
     int keys = 500;
+    researched.fill(keys, &shipRequests, {});
     ships.fill(keys, &shipRequests, &researched, {});
     ship = std::make_unique<SpaceShip>(services(), &ships);
   }
   StationShip(const StationShip&) = delete;
 
+  // The game's look-ups: a room's own ship supplies and hacks.
   ActivitySupplyShip* supplyShip(const TaskOwnerContext& c) { return c.mShip; }
+  HackingShip* hackingShip(const TaskOwnerContext& c) { return c.mShip; }
   StationWorker* worker(CrewMember* member) { return reinterpret_cast<Walker*>(member); }
 
   RoomServices services() {
@@ -81,15 +79,7 @@ struct StationShip {
     }
     return false;
   }
-  Room* place(int kind) {
-    const RoomType& type = *ships.getRoomType(kind, 0);
-    ShipInterior& interior = ship->interior();
-    for (int row = 0; row < interior.rows(); ++row)
-      for (int column = 0; column < interior.columns(); ++column)
-        if (interior.canPlaceRoom(column, type.mPlacementFlag, row, type.mWidth, nullptr))
-          return interior.addRoom(column, row, type, true);
-    return nullptr;
-  }
+  Room* place(int kind) { return OrvantaTest::placeRoom(ship->interior(), *ships.getRoomType(kind, 0)); }
   Room* room(int kind) const {
     for (const auto& r : ship->interior().rooms())
       if (r->mKind == kind) return r.get();
@@ -112,12 +102,13 @@ struct StationShip {
   TimeKeeper clock;
   CrewTest::CrewData crew;
   CharacterActivityCreators activityCreators{SupplyShipLookup::bind<&StationShip::supplyShip>(this)};
-  RoomTaskCreators roomCreators{SupplyShipLookup::bind<&StationShip::supplyShip>(this), {}, {},
+  RoomTaskCreators roomCreators{SupplyShipLookup::bind<&StationShip::supplyShip>(this),
+                                HackingShipLookup::bind<&StationShip::hackingShip>(this), {},
                                 TextLookup::bind<&CrewTest::FakeTexts::lookup>(&crew.texts)};
   CombatTaskCreators combatCreators{&clock, StationWorkerLookup::bind<&StationShip::worker>(this),
                                     TextLookup::bind<&CrewTest::FakeTexts::lookup>(&crew.texts)};
   RoomRobotCreator robots{clock};
-  Researched researched;
+  ResearchTables researched;  // nothing researched
   TooltipRequestSignal shipRequests;
   SpaceShipCatalogue ships;
   WeaponTable weapons;

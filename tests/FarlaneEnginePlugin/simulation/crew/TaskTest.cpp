@@ -19,6 +19,16 @@ constexpr float Tick = 1.0f / 144.0f;
 
 class TaskTest : public ::testing::Test {
 protected:
+  // Fills the player's ship's supply to the share of its capacity (its installed kitchens and
+  // sickbays), in per cent.
+  void fill(ShipSupply::Enum supply, float percent) {
+    SpaceShip& ship = *world.ship;
+    const bool food = supply == ShipSupply::Food;
+    const float maximum = food ? ship.getMaxFoodSupplies() : ship.getMaxMedicalSupplies();
+    ASSERT_GT(maximum, 0.0f);
+    ship.changeSupplies(supply, percent / 100.0f * maximum - (food ? ship.getFoodSupplies() : ship.getMedicalSupplies()));
+  }
+
   RoomWorld world;
 };
 
@@ -203,12 +213,14 @@ TEST_F(TaskTest, RepairWorkBringsADestroyedRoomBack) {
 }
 
 TEST_F(TaskTest, WorkOfADestroyedRoomStaysBlockedWhateverItsSignalsSay) {
-  auto kitchen = world.make(TempRooms::Kitchen);
+  ASSERT_NE(world.install(TempRooms::Kitchen), nullptr) << "an intact kitchen keeps the food stored";
+  Room* kitchen = world.install(TempRooms::Kitchen);
+  ASSERT_NE(kitchen, nullptr);
   auto lab = world.make(TempRooms::ScienceLab);
   kitchen->repair(-1.0f, true);  // the change signal of a clean room would close the cleaning
   lab->repair(-1.0f, true);
-  world.ship.set(ShipSupply::Food, 100.0f);
-  world.ship.set(ShipSupply::Food, 10.0f);
+  fill(ShipSupply::Food, 100.0f);
+  fill(ShipSupply::Food, 10.0f);
   world.startResearch(1, 1.0f);
   EXPECT_EQ(taskOf(*kitchen, TempTask::CleanRoomTask)->state(), S::Blocked);
   EXPECT_EQ(taskOf(*kitchen, TempTask::CookingTask)->state(), S::Blocked);
@@ -223,34 +235,36 @@ TEST_F(TaskTest, WorkOfADestroyedRoomStaysBlockedWhateverItsSignalsSay) {
 // Supplies -------------------------------------------------------------------------------------
 
 TEST_F(TaskTest, KitchenReopensBelowEightyPercentOnlyAfterBeingFull) {
-  auto room = world.make(TempRooms::Kitchen);
+  Room* room = world.install(TempRooms::Kitchen);
+  ASSERT_NE(room, nullptr);
   Task* cook = taskOf(*room, TempTask::CookingTask);
   EXPECT_EQ(cook->state(), S::ToDo);
-  world.ship.set(ShipSupply::Food, 85.0f);
+  fill(ShipSupply::Food, 85.0f);
   EXPECT_EQ(cook->state(), S::ToDo) << "an open task stays open until full";
-  world.ship.set(ShipSupply::Food, 100.0f);
+  fill(ShipSupply::Food, 100.0f);
   EXPECT_EQ(cook->state(), S::Done);
-  world.ship.set(ShipSupply::Food, 85.0f);
+  fill(ShipSupply::Food, 85.0f);
   EXPECT_EQ(cook->state(), S::Done);
-  world.ship.set(ShipSupply::Food, 79.0f);
+  fill(ShipSupply::Food, 79.0f);
   EXPECT_EQ(cook->state(), S::ToDo);
 }
 
 TEST_F(TaskTest, KitchenAndSickbayFillTheShipSupplies) {
-  auto kitchen = world.make(TempRooms::Kitchen);
-  auto medic = world.make(TempRooms::Medic);
+  Room* kitchen = world.install(TempRooms::Kitchen);
+  Room* medic = world.install(TempRooms::Medic);
+  ASSERT_TRUE(kitchen && medic);
   Task* cook = taskOf(*kitchen, TempTask::CookingTask);
   Task* sickbay = taskOf(*medic, TempTask::CalibratingSickbayTask);
   ASSERT_NE(sickbay, nullptr);
   cook->doWork(0.0f, 0.1f * Day);
   sickbay->doWork(0.0f, 0.1f * Day);
-  EXPECT_FLOAT_EQ(world.ship.values[ShipSupply::Food], 1.0f) << "half a meal without skill";
-  EXPECT_FLOAT_EQ(world.ship.values[ShipSupply::Medical], 0.0f);
+  EXPECT_FLOAT_EQ(world.ship->getFoodSupplies(), 1.0f) << "half a meal without skill";
+  EXPECT_FLOAT_EQ(world.ship->getMedicalSupplies(), 0.0f);
   cook->doWork(1.0f, 0.1f * Day);
   sickbay->doWork(0.5f, 0.1f * Day);
-  EXPECT_FLOAT_EQ(world.ship.values[ShipSupply::Food], 3.0f);
-  EXPECT_FLOAT_EQ(world.ship.values[ShipSupply::Medical], 1.0f);
-  world.ship.set(ShipSupply::Medical, 100.0f);
+  EXPECT_FLOAT_EQ(world.ship->getFoodSupplies(), 3.0f);
+  EXPECT_FLOAT_EQ(world.ship->getMedicalSupplies(), 1.0f);
+  fill(ShipSupply::Medical, 100.0f);
   EXPECT_EQ(sickbay->state(), S::Done);
 }
 
@@ -335,18 +349,20 @@ TEST_F(TaskTest, HackingCommandsPickTargetAndMode) {
 TEST_F(TaskTest, HackersJoinAndLeaveTheShipAndWorkThroughIt) {
   auto room = world.make(TempRooms::HackingRoom);
   Task* hacking = taskOf(*room, TempTask::HackingTask);
+  const std::vector<ShipHacker>& hackers = world.ship->hackers();
   hacking->crewMemberStartedWork(0.35f, nullptr, 12);
-  ASSERT_EQ(world.ship.added.size(), 1u);
-  EXPECT_EQ(world.ship.added[0], (std::pair<std::uint32_t, float>{12u, 0.35f}));
+  ASSERT_EQ(hackers.size(), 1u);
+  EXPECT_EQ(hackers[0].mCrewMemberId, 12);
+  EXPECT_FLOAT_EQ(hackers[0].mSkill, 0.35f);
   hacking->executeCommand(1);
   hacking->doWork(0.6f, Tick);
-  ASSERT_EQ(world.ship.updates.size(), 1u);
-  EXPECT_EQ(world.ship.updates[0].worker, 12u);
-  EXPECT_EQ(world.ship.updates[0].target, TargetSystem::WeaponSystems);
-  EXPECT_FLOAT_EQ(world.ship.updates[0].efficiency, 0.6f);
+  ASSERT_EQ(hackers.size(), 1u);
+  EXPECT_EQ(hackers[0].mTargetSystem, TargetSystem::WeaponSystems);
+  EXPECT_EQ(hackers[0].mMode, HackingMode::Attack);
+  EXPECT_FLOAT_EQ(hackers[0].mSkill, 0.6f);
   EXPECT_FLOAT_EQ(hacking->mWorkerSkill, 0.6f);
   hacking->crewMemberStoppedWork();
-  EXPECT_EQ(world.ship.removed, std::vector<std::uint32_t>{12u}) << "removed under its own id before the reset";
+  EXPECT_TRUE(hackers.empty()) << "removed under its own id before the reset";
   EXPECT_EQ(hacking->mWorkerId, 0u);
 }
 

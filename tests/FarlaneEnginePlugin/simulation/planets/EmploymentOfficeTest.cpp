@@ -1,6 +1,8 @@
 #include "simulation/planets/EmploymentOffice.h"
 
+#include "../crew/CrewDataFixture.h"
 #include "framework/NoneValue.h"
+#include "simulation/crew/CrewProfileSource.h"
 
 #include "orvanta.pb.h"
 
@@ -12,23 +14,19 @@
 
 namespace {
 
-using Quill::FarlaneBase::ApplicantProfileSource;
 using Quill::FarlaneBase::CharacterProfile;
 using Quill::FarlaneBase::EmploymentOffice;
 using Quill::FarlaneBase::GenerationRequest;
 
 constexpr auto Free = static_cast<std::uint32_t>(Quill::QuillBase::None);
 
-// Counts the profiles it completes and hands out character ids as the game's counter does.
-struct CountingProfileSource : ApplicantProfileSource {
-  void generateProfile(const GenerationRequest& request, CharacterProfile& profile,
-                       const Quill::FarlaneBase::ActivityCatalogue*, const Quill::FarlaneBase::TaskCatalogue*) override {
-    requests.push_back(request);
-    profile.mIdentity.mCharacterId = ++nextId;
-  }
-  std::uint32_t nextCharacterId() const override { return nextId; }
-  std::vector<GenerationRequest> requests;
-  std::uint32_t nextId = 100;
+// The game's applicant source over the crew catalogues, numbering from its own id counter.
+struct Applicants {
+  Applicants() { crew.fill(); }
+  CrewTest::CrewData crew;
+  std::uint32_t characterIds = 100;
+  Quill::FarlaneBase::CrewProfileSource source{characterIds,
+                                               Quill::FarlaneBase::TextLookup::bind<&CrewTest::FakeTexts::lookup>(&crew.texts)};
 };
 
 std::int32_t levelOf(const EmploymentOffice& board, std::int32_t slot) { return board.applicant(slot).mLevel; }
@@ -46,14 +44,14 @@ std::set<std::uint32_t> skillsOf(const CharacterProfile& p) {
 }
 
 TEST(EmploymentOffice, InitGivesSixApplicantsOfTheFirstLevelsFromTheSeed) {
-  CountingProfileSource source;
+  Applicants applicants;
   EmploymentOffice board;
-  board.setProfileSource(&source);
-  board.init(1234, nullptr, nullptr);
+  board.setProfileSource(&applicants.source);
+  board.init(1234, &applicants.crew.tasks, &applicants.crew.activities);
   ASSERT_EQ(board.applicantCount(), 6);
   EXPECT_EQ(board.targetCount(), 6);
   EXPECT_TRUE(board.isInitialized());
-  EXPECT_EQ(source.requests.size(), 6u);
+  EXPECT_EQ(applicants.characterIds, 106u) << "one profile made per applicant";
   std::vector<std::uint32_t> highest;
   for (std::int32_t slot = 0; slot < 6; ++slot) {
     const GenerationRequest& r = board.applicant(slot).mIdentity.mRequest;
@@ -217,16 +215,16 @@ TEST(EmploymentOffice, SortPutsSearchedFirstHighestFirstThenOthersLowestFirst) {
 }
 
 TEST(EmploymentOffice, SavedBoardLoadsTheSameApplicants) {
-  CountingProfileSource source;
+  Applicants applicants;
   EmploymentOffice board;
-  board.setProfileSource(&source);
-  board.init(555, nullptr, nullptr);
+  board.setProfileSource(&applicants.source);
+  board.init(555, &applicants.crew.tasks, &applicants.crew.activities);
   board.setSkillWeight(4, 3.0f);
   board.update(4.0);
   board.addSearchedApplicants({1, Free, Free}, {2, 0, 0});
   OrvantaPB::JobBoard message;
   board.save(message);
-  EXPECT_EQ(message.character_id_counter(), source.nextId);
+  EXPECT_EQ(message.character_id_counter(), applicants.characterIds);
 
   EmploymentOffice loaded;
   loaded.load(message);

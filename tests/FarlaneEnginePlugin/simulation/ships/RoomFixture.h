@@ -1,76 +1,26 @@
 #pragma once
-// Rooms built from the real catalogues and weapon table, with the player's research as the game
-// links it to the science tasks, and a ship and robots that record what the rooms and their tasks
-// ask of them.
+// Rooms built from the real catalogues and weapon table, belonging to a real player's ship built
+// from the entry model, with the player's research as the game links it to the science tasks, the
+// research tables the game fills, and bay robots walking on the world's clock.
 
 #include "../crew/CrewDataFixture.h"
 #include "simulation/crew/CharacterActivity.h"
 #include "simulation/crew/RoomRobot.h"
 #include "simulation/crew/Task.h"
 #include "simulation/ships/Room.h"
+#include "simulation/ships/SpaceShip.h"
 #include "simulation/ships/SpaceShipCatalogue.h"
 #include "simulation/world/Research.h"
+#include "simulation/world/ResearchTables.h"
 #include "simulation/world/ResearchTaskLink.h"
+#include "simulation/world/TimeKeeper.h"
+#include "support/ShipRooms.h"
 
-#include <algorithm>
 #include <memory>
-#include <set>
-#include <vector>
-
-namespace OrvantaPB {
-class RoomRobot;
-}
 
 namespace RoomTest {
 
 using namespace Quill::FarlaneBase;
-
-struct FakeShip : ActivitySupplyShip, HackingShip {
-  SupplySignal signals[2];
-  float values[2] = {0.0f, 0.0f};
-  float maximum = 100.0f;
-  std::vector<std::pair<std::uint32_t, float>> added;
-  std::vector<std::uint32_t> removed;
-  struct Update {
-    HackingMode::Enum mode;
-    std::uint32_t worker;
-    float efficiency, dt;
-    TargetSystem::Enum target;
-  };
-  std::vector<Update> updates;
-
-  SupplySignal& suppliesSignal(ShipSupply::Enum supply) override { return signals[supply]; }
-  void changeSupplies(ShipSupply::Enum supply, float delta) override {
-    values[supply] = std::clamp(values[supply] + delta, 0.0f, maximum);
-    signals[supply].emit(values[supply], maximum);
-  }
-  void set(ShipSupply::Enum supply, float value) { changeSupplies(supply, value - values[supply]); }
-  void addHacker(std::uint32_t worker, float skill) override { added.emplace_back(worker, skill); }
-  void removeHacker(std::uint32_t worker) override { removed.push_back(worker); }
-  void updateHacker(HackingMode::Enum mode, std::uint32_t worker, float e, float dt,
-                    TargetSystem::Enum target) override {
-    updates.push_back({mode, worker, e, dt, target});
-  }
-};
-
-struct FakeRobot : RoomRobotPart {
-  std::int32_t kind = 0;
-  std::uint32_t state = 0;
-  int resumes = 0;
-  void resumeWorking() override {
-    state = 5;
-    ++resumes;
-  }
-  // In RoomFixture.cpp, so the fixture's users need not compile the records.
-  void save(OrvantaPB::RoomRobot& record) const override;
-  void load(const OrvantaPB::RoomRobot& record) override;
-};
-
-class Researched : public TechnologyResearchState {
-public:
-  bool isResearched(int id) const override { return ids.count(id) != 0; }
-  std::set<int> ids;
-};
 
 // The world's part of room building. Stays where it is: the look-ups point to it.
 struct RoomWorld {
@@ -79,21 +29,21 @@ struct RoomWorld {
     crew.tasks.fill(crew.services(), crew.activities, taskCreators.creators());
     weapons.fill();
     int keys = 500;
+    researched.fill(keys, &shipRequests, {});
     ships.fill(keys, &shipRequests, &researched, {});
-    context.mShip = reinterpret_cast<SpaceShip*>(&ship);
-    context.mPlayer = reinterpret_cast<Player*>(&researchLink);
+    ship = std::make_unique<SpaceShip>(services(), &ships);
+    ship->initFromShipModel(*ships.getShipModel(TempShips::EntryShip), {}, nullptr);
+    context.mShip = ship.get();
   }
   RoomWorld(const RoomWorld&) = delete;
 
-  ActivitySupplyShip* supplyShip(const TaskOwnerContext& c) { return c.mShip ? &ship : nullptr; }
-  HackingShip* hackingShip(const TaskOwnerContext& c) { return c.mShip ? &ship : nullptr; }
-  TaskResearch* playerResearch(const TaskOwnerContext& c) { return c.mPlayer ? &researchLink : nullptr; }
-  bool hullResearched(const TaskOwnerContext&) { return hull; }
+  // The game's look-ups: a room's own ship supplies and hacks, and only the player's ship researches.
+  ActivitySupplyShip* supplyShip(const TaskOwnerContext& c) { return c.mShip; }
+  HackingShip* hackingShip(const TaskOwnerContext& c) { return c.mShip; }
+  TaskResearch* playerResearch(const TaskOwnerContext& c) { return c.mShip && c.mShip == ship.get() ? &researchLink : nullptr; }
+  bool hullResearched(const TaskOwnerContext&) { return researched.isResearched(Room::HullTechnology); }
   RoomRobotPart* makeRobot(const TaskOwnerContext& owner, std::int32_t kind) {
-    if (robotClock) return new RoomRobot(owner, kind, *robotClock);
-    auto* r = new FakeRobot();
-    r->kind = kind;
-    return r;
+    return new RoomRobot(owner, kind, *robotClock);
   }
 
   RoomServices services() {
@@ -110,6 +60,9 @@ struct RoomWorld {
   std::unique_ptr<Room> make(int kind, int variant = 0) {
     return std::make_unique<Room>(type(kind, variant), services(), context);
   }
+  // Builds the room into the player's ship at the first place it fits, so it adds to the ship's
+  // values (supply capacity, cargo, ...); null when it fits nowhere.
+  Room* install(int kind) { return OrvantaTest::placeRoom(ship->interior(), type(kind)); }
 
   // A room project (key: its material) with the given work left becomes the current one.
   void startResearch(std::int32_t key, float work) {
@@ -124,22 +77,23 @@ struct RoomWorld {
     return project ? project->remainingTime : -1.0f;
   }
 
-  FakeShip ship;
   Research research;
   ResearchTaskLink researchLink{research};
-  bool hull = false;
-  // Set: bays get real robots that walk on this clock instead of recording stand-ins.
-  TimeKeeper* robotClock = nullptr;
+  TimeKeeper clock;
+  // Bays' robots walk on this clock; a scene with its own clock points it there.
+  TimeKeeper* robotClock = &clock;
   CharacterActivityCreators activityCreators{SupplyShipLookup::bind<&RoomWorld::supplyShip>(this)};
   RoomTaskCreators taskCreators{SupplyShipLookup::bind<&RoomWorld::supplyShip>(this),
                                 HackingShipLookup::bind<&RoomWorld::hackingShip>(this),
                                 TaskResearchLookup::bind<&RoomWorld::playerResearch>(this),
                                 TextLookup::bind<&CrewTest::FakeTexts::lookup>(&crew.texts)};
   CrewTest::CrewData crew;
-  Researched researched;
+  ResearchTables researched;
   TooltipRequestSignal shipRequests;
   SpaceShipCatalogue ships;
   WeaponTable weapons;
+  // The player's ship: the rooms made here belong to it (without standing in its interior).
+  std::unique_ptr<SpaceShip> ship;
   TaskOwnerContext context;
 };
 

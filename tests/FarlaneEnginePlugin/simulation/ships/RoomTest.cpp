@@ -1,6 +1,8 @@
 #include "simulation/ships/Room.h"
 
 #include "RoomFixture.h"
+#include "simulation/crew/RoomRobot.h"
+#include "support/ResearchedTechnologies.h"
 
 #include <gtest/gtest.h>
 
@@ -78,10 +80,12 @@ TEST_F(RoomTest, BuiltFromItsRoomTypeWithTasksActivitiesAndShare) {
 
 TEST_F(RoomTest, RoomsWithoutContributionsHaveNoShareAndBaysGetTheirRobot) {
   EXPECT_EQ(world.make(TempRooms::Canteen)->share(), nullptr);
-  for (auto [kind, robot] : {std::pair{TempRooms::RobobayClean, 1}, std::pair{TempRooms::RobobayRepair, 2}}) {
+  for (auto [kind, work] : {std::pair{TempRooms::RobobayClean, TempTask::CleanRoomTask},
+                            std::pair{TempRooms::RobobayRepair, TempTask::RepairRoomTask}}) {
     auto room = world.make(kind);
-    ASSERT_NE(room->robot(), nullptr) << kind;
-    EXPECT_EQ(static_cast<FakeRobot*>(room->robot())->kind, robot);
+    auto* robot = dynamic_cast<RoomRobot*>(room->robot());
+    ASSERT_NE(robot, nullptr) << kind;
+    EXPECT_EQ(robot->taskType(), work);
   }
 }
 
@@ -237,7 +241,7 @@ TEST_F(RoomTest, PrioritizedTasksByType) {
 TEST_F(RoomTest, HullResearchHalvesAgeingFromTheBaseVariant) {
   const RoomType& base = world.type(TempRooms::Cargo);
   EXPECT_FLOAT_EQ(world.make(TempRooms::Cargo, 2)->mAgeingRate, world.type(TempRooms::Cargo, 2).mAgeingRate);
-  world.hull = true;
+  OrvantaTest::researchTechnologies(world.researched, {Room::HullTechnology});
   auto cargo = world.make(TempRooms::Cargo, 2);
   EXPECT_FLOAT_EQ(cargo->mAgeingRate, 0.5f * base.mAgeingRate);
   EXPECT_FLOAT_EQ(cargo->mHitDamageFactor, 2.0f / base.mDurability);
@@ -247,11 +251,12 @@ TEST_F(RoomTest, HullResearchHalvesAgeingFromTheBaseVariant) {
 
 TEST_F(RoomTest, MovingPutsActivitiesOnTheRoomAndTheRobotBackToWork) {
   auto bay = world.make(TempRooms::RobobayClean);
+  auto* robot = static_cast<RoomRobot*>(bay->robot());
+  ASSERT_NE(robot->state(), RoomRobot::State::Working);
   bay->mColumn = 4;
   bay->mRow = 2;
   bay->refreshPositions();
-  EXPECT_EQ(static_cast<FakeRobot*>(bay->robot())->resumes, 1);
-  EXPECT_EQ(static_cast<FakeRobot*>(bay->robot())->state, 5u);
+  EXPECT_EQ(robot->state(), RoomRobot::State::Working);
   EXPECT_EQ(taskOf(*bay, TempTask::CleanRoomTask)->mActivity->mGridPosition[0], 4.0f);
   EXPECT_EQ(taskOf(*bay, TempTask::CleanRoomTask)->mActivity->mGridPosition[1], 2.0f);
 }
@@ -321,7 +326,7 @@ TEST_F(RoomTest, SaveAndLoadRestoreConditionFlagsAndStore) {
 
 TEST_F(RoomTest, LoadTakesFlagsOnlyFromACompleteSetAndRestoresTheRobot) {
   auto bay = world.make(TempRooms::RobobayRepair);
-  static_cast<FakeRobot*>(bay->robot())->state = 6;
+  static_cast<RoomRobot*>(bay->robot())->switchState(RoomRobot::State::Approaching);
   bay->setTaskPrioritized(true, TempTask::RepairRoomTask);
   OrvantaPB::Room record;
   bay->save(record);
@@ -330,7 +335,7 @@ TEST_F(RoomTest, LoadTakesFlagsOnlyFromACompleteSetAndRestoresTheRobot) {
 
   auto copy = world.make(TempRooms::RobobayRepair);
   copy->load(record);
-  EXPECT_EQ(static_cast<FakeRobot*>(copy->robot())->state, 6u);
+  EXPECT_EQ(static_cast<RoomRobot*>(copy->robot())->state(), RoomRobot::State::Approaching);
   EXPECT_FALSE(copy->isTaskPrioritized(TempTask::RepairRoomTask));
   EXPECT_EQ(copy->damage(), 0.0f);
 }

@@ -1,22 +1,16 @@
 #include "simulation/ships/SpaceShipCatalogue.h"
 
 #include "support/LocaTexts.h"
+#include "support/ResearchedTechnologies.h"
 
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 #include <vector>
 
 using namespace Quill::FarlaneBase;
 
 namespace {
-
-class ResearchedSet : public TechnologyResearchState {
-public:
-  bool isResearched(int technologyId) const override { return ids.count(technologyId) != 0; }
-  std::set<int> ids;
-};
 
 const char* textById(int id) {
   static std::string text;
@@ -26,6 +20,7 @@ const char* textById(int id) {
 
 struct CatalogueFixture : ::testing::Test {
   CatalogueFixture() {
+    researchOnly({});
     catalogue.fill(keyCounter, &tooltipRequests, &research, LocalizedTextLookup(
         [](void*, int id) { return textById(id); }, nullptr));
   }
@@ -37,9 +32,16 @@ struct CatalogueFixture : ::testing::Test {
     return -1;
   }
 
+  // Only these technologies, and what their materials complete besides, are researched.
+  void researchOnly(const std::vector<int>& technologies) {
+    int keys = 0;
+    research.fill(keys, nullptr, {});
+    OrvantaTest::researchTechnologies(research, technologies);
+  }
+
   int keyCounter = 100;
   TooltipRequestSignal tooltipRequests;
-  ResearchedSet research;
+  ResearchTables research;
   SpaceShipCatalogue catalogue;
 };
 
@@ -188,7 +190,7 @@ TEST_F(CatalogueFixture, StartConfigWithoutCombatRoomsStillPlacesAmmunition) {
 TEST_F(CatalogueFixture, CurrentRoomTypeFollowsTheResearchedUpgrades) {
   struct Case {
     int kind;
-    std::set<int> researched;
+    std::vector<int> researched;
     int variant;
   };
   const Case cases[] = {
@@ -205,7 +207,7 @@ TEST_F(CatalogueFixture, CurrentRoomTypeFollowsTheResearchedUpgrades) {
       {TempRooms::Cargo, {5}, 2},
   };
   for (const Case& c : cases) {
-    research.ids = c.researched;
+    researchOnly(c.researched);
     const RoomType* type = catalogue.getCurrentRoomType(c.kind);
     ASSERT_NE(type, nullptr);
     EXPECT_EQ(variantOf(type, c.kind), c.variant) << "kind " << c.kind;
@@ -224,19 +226,19 @@ TEST_F(CatalogueFixture, ResearchUnlocksAtMostOneVariantPerKind) {
     return kinds;
   };
   using P = std::vector<std::pair<int, int>>;
-  research.ids = {21};
+  researchOnly({21});
   EXPECT_EQ(unlocked(21), (P{{TempRooms::CabinForFour, 0}}));
-  research.ids = {22};
+  researchOnly({22});
   EXPECT_EQ(unlocked(22), (P{{TempRooms::Cabin, 1}, {TempRooms::CabinForFour, 1}}));
-  research.ids = {5};
+  researchOnly({5});
   EXPECT_EQ(unlocked(5), (P{{TempRooms::Cargo, 2}, {TempRooms::AmmunitionSmall, 2}}));
-  research.ids = {4, 5};
+  researchOnly({4, 5});
   EXPECT_EQ(unlocked(5), (P{{TempRooms::Cargo, 3}, {TempRooms::AmmunitionSmall, 2}}));
-  research.ids = {4, 5, 53};
+  researchOnly({4, 5, 53});
   EXPECT_EQ(unlocked(5), (P{{TempRooms::Cargo, 3}, {TempRooms::AmmunitionSmall, 3}}));
-  research.ids = {23, 24};
-  EXPECT_EQ(unlocked(24), (P{{TempRooms::ToiletRoom, 3}, {TempRooms::Bathroom, 2}}));
-  research.ids = {15};
+  researchOnly({23, 24});  // Flushmatic's material also completes the skin jets
+  EXPECT_EQ(unlocked(24), (P{{TempRooms::ToiletRoom, 3}, {TempRooms::Bathroom, 3}}));
+  researchOnly({15});
   EXPECT_EQ(unlocked(15), (P{{TempRooms::RobobayClean, 1}, {TempRooms::RobobayRepair, 1}}));
   EXPECT_TRUE(unlocked(CatalogueNone).empty());
 }

@@ -2,6 +2,7 @@
 
 #include "RoomFixture.h"
 
+#include "support/ShipRooms.h"
 #include "support/SignalRecorder.h"
 
 #include <gtest/gtest.h>
@@ -46,15 +47,7 @@ protected:
     }
   }
   // The first free place for the kind, or null when the ship has none.
-  Room* place(int kind) {
-    const RoomType& type = world.type(kind);
-    ShipInterior& interior = ship.interior();
-    for (int row = 0; row < interior.rows(); ++row)
-      for (int column = 0; column < interior.columns(); ++column)
-        if (interior.canPlaceRoom(column, type.mPlacementFlag, row, type.mWidth, nullptr))
-          return interior.addRoom(column, row, type, true);
-    return nullptr;
-  }
+  Room* place(int kind) { return OrvantaTest::placeRoom(ship.interior(), world.type(kind)); }
   // A room kind that adds to the ship's own ammunition capacity.
   int ammunitionStoreKind() const {
     for (int kind = 0; kind < 64; ++kind) {

@@ -1,6 +1,7 @@
 // The ship's combat systems and hackers, and the diplomacy record's hails, demands, greetings and
 // lines, on the world's own ships and records.
 
+#include "simulation/spacefight/RandomPirateContact.h"
 #include "simulation/world/GameWorld.h"
 
 #include "support/ShippedTexts.h"
@@ -118,21 +119,21 @@ TEST_F(CombatSystems, TheFightReadsTheModelsValuesAndAPositiveWidth) {
 
 // ---- diplomacy ----
 
-struct Captain : ContactInfo {
-  std::int32_t temperament = EnemyAIType::OldWarDog;
-  std::string getName() const override { return "Captain"; }
-  std::int32_t getGender() const override { return 0; }
-  std::int32_t getRace() const override { return 0; }
-  std::uint32_t getRandomSeed() const override { return 3; }
-  std::string getQuote(std::uint32_t) const override { return {}; }
-  std::int32_t getEnemyAIType() const override { return temperament; }
-  bool isDiplomacyPossible() const override { return true; }
-  bool isFleeBlocked() const override { return false; }
-};
+// A pirate captain as the game draws one, of the wanted temperament.
+void drawCaptain(RandomPirateContact& captain, std::int32_t temperament) {
+  for (std::uint32_t seed = 1; seed < 1000; ++seed) {
+    captain.seedDraws(seed);
+    captain.generate();
+    if (captain.getEnemyAIType() == temperament) return;
+  }
+  FAIL() << "no captain of temperament " << temperament;
+}
 
 struct Diplomacy : Fixture {
   void SetUp() override {
     Fixture::SetUp();
+    drawCaptain(captain, EnemyAIType::OldWarDog);
+    ASSERT_TRUE(captain.isDiplomacyPossible());
     world->mSpaceFightOpponent.setup(&ship, 0, &captain, 1);
     hailCallback.bind<&Diplomacy::onHail>(this);
     hailCallback.connect(world->mSpaceFightDiplomacy.mHailSignal);
@@ -140,7 +141,7 @@ struct Diplomacy : Fixture {
   void onHail() { ++hails; }
   SpaceFightDiplomacy& diplomacy() { return world->mSpaceFightDiplomacy; }
   SpaceFightOpponent& encounter() { return world->mSpaceFightOpponent; }
-  Captain captain;
+  RandomPirateContact captain;
   int hails = 0;
   Callback<void (*)()> hailCallback;
 };
@@ -153,7 +154,7 @@ TEST_F(Diplomacy, TheGreetingFollowsTheTemperamentAndTheBalanceInFifths) {
   };
   for (const Case c : {Case{0, -1.0f, 972}, Case{0, -0.61f, 972}, Case{0, -0.59f, 973}, Case{1, 0.0f, 979},
                        Case{2, 0.59f, 985}, Case{2, 0.6f, 986}, Case{3, 1.0f, 991}, Case{3, 0.99f, 991}}) {
-    captain.temperament = c.temperament;
+    drawCaptain(captain, c.temperament);
     encounter().dialogueValue(SpaceFightOpponent::Balance) = c.balance;
     EXPECT_EQ(diplomacy().greetingText(encounter()), c.text) << c.temperament << " " << c.balance;
   }

@@ -1,8 +1,10 @@
 #include "PlayerFixture.h"
 
-#include "simulation/ships/SpaceShipCatalogue.h"
-#include "simulation/ships/TechnologyResearchState.h"
+#include "../ships/RoomFixture.h"
+#include "support/ShipRooms.h"
+#include "support/SignalRecorder.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -14,29 +16,21 @@ using Quill::FarlaneBase::TempTradingGood;
 constexpr std::int32_t Beer = TempTradingGood::Beer;
 constexpr std::int32_t Wine = TempTradingGood::Wine;
 
-class NothingResearched : public TechnologyResearchState {
-public:
-  bool isResearched(int) const override { return false; }
-};
-
-struct ShipyardFixture : PlayerFixture {
-  ShipyardFixture() {
-    int keyCounter = 100;
-    catalogue.fill(keyCounter, &tooltipRequests, &research, {});
-  }
+// A player on the real ship the catalogues build, as the yard and the world hand it over.
+struct PlayersShip : PlayerFixture {
   PlayerWorld worldWithCatalogue() {
     PlayerWorld w = world();
-    w.catalogue = &catalogue;
+    w.catalogue = &rooms.ships;
     return w;
   }
 
-  TooltipRequestSignal tooltipRequests;
-  NothingResearched research;
-  SpaceShipCatalogue catalogue;
+  RoomTest::RoomWorld rooms;
+  SpaceShipCatalogue& catalogue = rooms.ships;
+  SpaceShip& realShip = *rooms.ship;
 };
 
-TEST_F(ShipyardFixture, ModelValueAddsTheCurrentPriceOfEveryPreinstalledRoom) {
-  Player buyer(ship, worldWithCatalogue());
+TEST_F(PlayersShip, ModelValueAddsTheCurrentPriceOfEveryPreinstalledRoom) {
+  Player buyer(realShip, worldWithCatalogue());
   for (const ShipModel& model : catalogue.shipModels()) {
     float expected = model.mPrice;
     int rooms = 0;
@@ -53,48 +47,62 @@ TEST_F(ShipyardFixture, ModelValueAddsTheCurrentPriceOfEveryPreinstalledRoom) {
   }
 }
 
-TEST_F(ShipyardFixture, ChangingShipsSellsTheOldAndPaysForTheNew) {
-  Player buyer(ship, worldWithCatalogue(), 200000.0f);
+TEST_F(PlayersShip, ChangingShipsSellsTheOldAndPaysForTheNew) {
+  Player buyer(realShip, worldWithCatalogue(), 200000.0f);
   const ShipModel& model = *catalogue.getShipModel(TempShips::CargoFreighterLvl1);
-  ship.value = 15000.0f;
-  ship.ammunition = {3, 4, 5};
+  ASSERT_NE(placeRoom(realShip.interior(), rooms.type(TempRooms::Cargo)), nullptr);
+  for (std::int32_t type = 0; type < 3; ++type) realShip.setAmmunition(type, 3 + type);
+  const float oldValue = realShip.getShipValue();
+  ASSERT_GT(oldValue, realShip.getShipModel().mPrice) << "the room and the rounds count";
 
   buyer.sellShip();
+  EXPECT_TRUE(realShip.interior().rooms().empty()) << "sold with the ship";
   buyer.buyShip(model, true);
 
-  EXPECT_FLOAT_EQ(buyer.getMoney(), 200000.0f + 15000.0f - buyer.getShipModelValue(model));
-  EXPECT_EQ(ship.calls, (std::vector<std::string>{"clearAmmunition", "removeAllRooms", "initFromShipModel"}));
-  EXPECT_EQ(ship.ammunition, (std::array<std::int32_t, 3>{}));
-  EXPECT_EQ(ship.modelId, TempShips::CargoFreighterLvl1);
-  EXPECT_EQ(ship.owningPlayer, &buyer);
+  EXPECT_FLOAT_EQ(buyer.getMoney(), 200000.0f + oldValue - buyer.getShipModelValue(model));
+  for (std::int32_t type = 0; type < 3; ++type) EXPECT_EQ(realShip.getAmmunition(type), 0) << type;
+  EXPECT_EQ(realShip.getShipModel().mId, TempShips::CargoFreighterLvl1);
+  // Rooms built into the new ship belong to the buyer.
+  Room* cargo = placeRoom(realShip.interior(), rooms.type(TempRooms::Cargo));
+  ASSERT_NE(cargo, nullptr);
+  EXPECT_EQ(cargo->ownerContext().mPlayer, &buyer);
+  EXPECT_EQ(cargo->ownerContext().mShip, &realShip);
   EXPECT_EQ(events.back(), std::make_pair(Player::ShipBoughtEvent, static_cast<int>(TempShips::CargoFreighterLvl1)));
 }
 
-TEST_F(ShipyardFixture, TheFirstShipIsFree) {
-  Player buyer(ship, worldWithCatalogue());
+TEST_F(PlayersShip, TheFirstShipIsFree) {
+  Player buyer(realShip, worldWithCatalogue());
   buyer.buyShip(*catalogue.getShipModel(TempShips::EntryShip), false);
   EXPECT_EQ(buyer.getMoney(), 0.0f);
-  EXPECT_EQ(ship.modelId, TempShips::EntryShip);
+  EXPECT_EQ(realShip.getShipModel().mId, TempShips::EntryShip);
   EXPECT_EQ(events, (std::vector<std::pair<int, int>>{{Player::ShipBoughtEvent, TempShips::EntryShip}}));
 }
 
-TEST_F(PlayerFixture, LostCargoRoomDropsSingleUnitsAndPostsOnePopup) {
-  ship.cargoCapacity = 20.0f;
-  ASSERT_TRUE(player.addCargo(Beer, 12, 10.0f, false));
-  ASSERT_TRUE(player.addCargo(Wine, 8, 5.0f, false));
+TEST_F(PlayersShip, ADestroyedCargoRoomDropsSingleUnitsAndPostsOnePopup) {
+  Player owner(realShip, worldWithCatalogue());
+  std::vector<Room*> holds;
+  for (int i = 0; i < 4; ++i) holds.push_back(placeRoom(realShip.interior(), rooms.type(TempRooms::Cargo)));
+  ASSERT_EQ(std::count(holds.begin(), holds.end(), nullptr), 0);
+  const float perHold = realShip.getCargoCapacity() / 4.0f;
+  ASSERT_GE(perHold, 6.0f);
+  const std::int32_t beer = static_cast<std::int32_t>(2.0f * perHold), wine = static_cast<std::int32_t>(perHold) + 2;
+  ASSERT_TRUE(owner.addCargo(Beer, beer, 10.0f, false));
+  ASSERT_TRUE(owner.addCargo(Wine, wine, 5.0f, false));
   int cargoSignals = 0;
   Quill::QuillBase::Callback<void (*)(const Player::CargoList*)> onCargo(
       Quill::QuillBase::Delegate<void (*)(const Player::CargoList*)>([](void* n, const Player::CargoList*) { ++*static_cast<int*>(n); }, &cargoSignals));
-  onCargo.connect(player.mCargoChangedSignal);
+  onCargo.connect(owner.mCargoChangedSignal);
 
-  ship.cargoCapacity = 17.9f;
-  ship.relay.emit(0);
+  holds[0]->repair(-1.0f, true);  // hit to pieces: its space is gone
+  ASSERT_TRUE(holds[0]->destroyed());
 
-  EXPECT_EQ(player.getUsedCargoSpace(), 17);
-  EXPECT_EQ(player.findCargo(Beer)->amount + player.findCargo(Wine)->amount, 17);
+  const std::int32_t left = static_cast<std::int32_t>(realShip.getCargoCapacity());
+  ASSERT_LT(left, beer + wine);
+  EXPECT_EQ(owner.getUsedCargoSpace(), left);
+  EXPECT_EQ(owner.findCargo(Beer)->amount + owner.findCargo(Wine)->amount, left);
   // The paid totals stay as they were.
-  EXPECT_FLOAT_EQ(player.getCargoValue(Beer), 120.0f);
-  EXPECT_FLOAT_EQ(player.getCargoValue(Wine), 40.0f);
+  EXPECT_FLOAT_EQ(owner.getCargoValue(Beer), 10.0f * static_cast<float>(beer));
+  EXPECT_FLOAT_EQ(owner.getCargoValue(Wine), 5.0f * static_cast<float>(wine));
   EXPECT_EQ(cargoSignals, 1);
   ASSERT_EQ(popups.getPopups().size(), 1u);
   EXPECT_EQ(popups.getPopups().front().title, "text 3673");
@@ -103,69 +111,90 @@ TEST_F(PlayerFixture, LostCargoRoomDropsSingleUnitsAndPostsOnePopup) {
   EXPECT_EQ(popups.getNotifications().size(), 1u);
 }
 
-TEST_F(PlayerFixture, CapacityWithinLimitsChangesNothingAndPostsNothing) {
-  ship.cargoCapacity = 10.0f;
-  ship.ammunitionCapacity = 10;
-  ship.ammunition = {4, 3, 3};
-  ASSERT_TRUE(player.addCargo(Beer, 10, 1.0f, false));
-  ship.relay.emit(0);
-  EXPECT_EQ(player.findCargo(Beer)->amount, 10);
-  EXPECT_EQ(ship.ammunition, (std::array<std::int32_t, 3>{4, 3, 3}));
+TEST_F(PlayersShip, ADestroyedRoomWithinTheLimitsChangesNothingAndPostsNothing) {
+  Player owner(realShip, worldWithCatalogue());
+  Room* spare = placeRoom(realShip.interior(), rooms.type(TempRooms::Cargo));
+  Room* hold = placeRoom(realShip.interior(), rooms.type(TempRooms::Cargo));
+  ASSERT_TRUE(spare && hold && placeRoom(realShip.interior(), rooms.type(TempRooms::AmmunitionSmall)));
+  const std::int32_t units = static_cast<std::int32_t>(realShip.getCargoCapacity() / 2.0f);
+  ASSERT_TRUE(owner.addCargo(Beer, units, 1.0f, false));
+  const std::int32_t rounds = realShip.getAmmunitionCapacity() / 3;
+  ASSERT_GT(rounds, 0);
+  for (std::int32_t type = 0; type < 3; ++type) realShip.setAmmunition(type, rounds);
+  spare->repair(-1.0f, true);
+  EXPECT_EQ(owner.findCargo(Beer)->amount, units);
+  for (std::int32_t type = 0; type < 3; ++type) EXPECT_EQ(realShip.getAmmunition(type), rounds) << type;
   EXPECT_TRUE(popups.getPopups().empty());
 }
 
-TEST_F(PlayerFixture, LostSpaceFailsQuestsButNeverTheCampaign) {
+TEST_F(PlayersShip, LostSpaceFailsQuestsButNeverTheCampaign) {
+  Player owner(realShip, worldWithCatalogue());
+  Room* first = placeRoom(realShip.interior(), rooms.type(TempRooms::Cargo));
+  Room* second = placeRoom(realShip.interior(), rooms.type(TempRooms::Cargo));
+  ASSERT_TRUE(first && second);
+  ASSERT_GE(realShip.getCargoCapacity() / 2.0f, 4.0f) << "one hold keeps more than the campaign's units";
   int failures = 0;
-  player.addQuest(std::make_unique<RecordingQuest>(12, 3, 0, &failures));
-  player.addQuest(std::make_unique<RecordingQuest>(PlayerQuest::CampaignQuestId, 4, 0, &failures));
-  player.setBlockedCargoSpace(7);
+  owner.addQuest(std::make_unique<RecordingQuest>(12, 3, 0, &failures));
+  owner.addQuest(std::make_unique<RecordingQuest>(PlayerQuest::CampaignQuestId, 4, 0, &failures));
+  owner.setBlockedCargoSpace(7);
 
-  ship.cargoCapacity = 2.0f;  // free -5: the first quest fails, then the campaign's 4 units count as freed
-  ship.relay.emit(0);
-
-  auto& other = static_cast<RecordingQuest&>(*player.getQuests()[0]);
-  auto& campaign = static_cast<RecordingQuest&>(*player.getQuests()[1]);
+  first->repair(-1.0f, true);  // short of space: the first quest holding some fails
+  auto& other = static_cast<RecordingQuest&>(*owner.getQuests()[0]);
+  auto& campaign = static_cast<RecordingQuest&>(*owner.getQuests()[1]);
   EXPECT_EQ(other.blocked, 0);
+  EXPECT_EQ(failures, 1);
+  second->repair(-1.0f, true);  // no space left: the campaign's units count as freed
   EXPECT_EQ(campaign.blocked, 4);
   EXPECT_EQ(failures, 1);
-  EXPECT_EQ(popups.getPopups().size(), 1u);
+  EXPECT_EQ(popups.getPopups().size(), 2u) << "one for each hold lost";
 }
 
-TEST_F(PlayerFixture, ACampaignHoldingSpaceFirstIsCountedUntilTheHoldFits) {
+TEST_F(PlayersShip, ACampaignHoldingSpaceFirstIsCountedUntilTheHoldFits) {
+  Player owner(realShip, worldWithCatalogue());
+  Room* lost = placeRoom(realShip.interior(), rooms.type(TempRooms::Cargo));
+  ASSERT_TRUE(lost && placeRoom(realShip.interior(), rooms.type(TempRooms::Cargo)));
   int failures = 0;
-  player.addQuest(std::make_unique<RecordingQuest>(PlayerQuest::CampaignQuestId, 4, 0, &failures));
-  player.addQuest(std::make_unique<RecordingQuest>(12, 3, 0, &failures));
-  player.setBlockedCargoSpace(7);
-  ship.cargoCapacity = 2.0f;
-  ship.relay.emit(0);
+  owner.addQuest(std::make_unique<RecordingQuest>(PlayerQuest::CampaignQuestId, 4, 0, &failures));
+  owner.addQuest(std::make_unique<RecordingQuest>(12, 3, 0, &failures));
+  owner.setBlockedCargoSpace(7);
+  const std::int32_t shortfall = 7 - static_cast<std::int32_t>(realShip.getCargoCapacity() / 2.0f);
+  ASSERT_TRUE(shortfall > 0 && shortfall <= 4) << "the campaign's units cover the shortfall";
+  lost->repair(-1.0f, true);
   // Each pass takes the first quest with blocked space again; the campaign keeps its units.
   EXPECT_EQ(failures, 0);
   EXPECT_EQ(popups.getPopups().size(), 1u);
 }
 
-TEST_F(PlayerFixture, ExcessThatNoQuestHoldsStaysAndTheLoopEnds) {
-  player.setBlockedCargoSpace(5);  // reserved by random events
-  ship.cargoCapacity = 3.0f;
-  ship.relay.emit(0);
-  EXPECT_EQ(player.getFreeCargoSpace(), -2);
+TEST_F(PlayersShip, ExcessThatNoQuestHoldsStaysAndTheLoopEnds) {
+  Player owner(realShip, worldWithCatalogue());
+  Room* hold = placeRoom(realShip.interior(), rooms.type(TempRooms::Cargo));
+  ASSERT_NE(hold, nullptr);
+  owner.setBlockedCargoSpace(5);  // reserved by random events
+  hold->repair(-1.0f, true);
+  EXPECT_EQ(owner.getFreeCargoSpace(), static_cast<std::int32_t>(realShip.getCargoCapacity()) - 5);
+  EXPECT_LT(owner.getFreeCargoSpace(), 0);
   EXPECT_EQ(popups.getPopups().size(), 1u);
 }
 
-TEST_F(PlayerFixture, AmmunitionOverCapacityIsShedInBatches) {
-  RecordingShip armed;
-  armed.ammunitionCapacity = 30;
-  armed.ammunition = {20, 20, 20};
-  PlayerWorld w = world();
+TEST_F(PlayersShip, AmmunitionOverALostStoresCapacityIsShedInBatches) {
+  PlayerWorld w = worldWithCatalogue();
   w.weaponAmmunition = {{{0, 7}, {1, 7}, {2, 7}}};
-  Player gunner(armed, w);
+  Player gunner(realShip, w);
+  std::vector<Room*> stores;
+  for (int i = 0; i < 2; ++i) stores.push_back(placeRoom(realShip.interior(), rooms.type(TempRooms::AmmunitionSmall)));
+  ASSERT_EQ(std::count(stores.begin(), stores.end(), nullptr), 0);
+  const std::int32_t full = realShip.getAmmunitionCapacity();
+  for (std::int32_t type = 0; type < 3; ++type) realShip.setAmmunition(type, full / 3);
+  SignalRecorder<> changes(realShip.mAmmunitionSignal);
 
-  armed.ammunitionCapacity = 10;
-  armed.relay.emit(0);
+  stores[0]->repair(-1.0f, true);
 
-  const int left = armed.ammunition[0] + armed.ammunition[1] + armed.ammunition[2];
-  EXPECT_LE(left, 10);
-  EXPECT_GT(left, 10 - 7);  // the last batch taken crossed the limit
-  EXPECT_GE(armed.ammunitionSignals, 8);
+  const std::int32_t capacity = realShip.getAmmunitionCapacity();
+  ASSERT_LT(capacity + 7, full - full % 3) << "more than a batch over";
+  const int left = realShip.getAmmunition(0) + realShip.getAmmunition(1) + realShip.getAmmunition(2);
+  EXPECT_LE(left, capacity);
+  EXPECT_GT(left, capacity - 7);  // the last batch taken crossed the limit
+  EXPECT_GE(changes.count(), static_cast<std::size_t>((full - full % 3 - capacity) / 7));
   ASSERT_EQ(popups.getPopups().size(), 1u);
   EXPECT_EQ(popups.getPopups().front().title, "text 3676");
   EXPECT_EQ(popups.getPopups().front().buttons, std::vector<std::string>{"text 3677"});

@@ -1,8 +1,9 @@
 #include "simulation/world/SpaceFightOpponent.h"
 
+#include "../ships/RoomFixture.h"
 #include "framework/QuillRandom.h"
-#include "simulation/ships/ShipCatalogueTypes.h"
-#include "simulation/world/ContactInfo.h"
+#include "simulation/spacefight/RandomPirateContact.h"
+#include "support/ShipRooms.h"
 
 #include <gtest/gtest.h>
 
@@ -11,47 +12,54 @@
 #include <utility>
 #include <vector>
 
-using Quill::FarlaneBase::ContactInfo;
-using Quill::FarlaneBase::FightOpponentShip;
 using Quill::FarlaneBase::GoodAmount;
+using Quill::FarlaneBase::RandomPirateContact;
 using Quill::FarlaneBase::SpaceFightOpponent;
 using Quill::FarlaneBase::TempRooms;
 using Quill::QuillBase::QuillRandom;
 
 namespace {
 
-// Counters by ammunition type (0 torpedo, 1 turret, 2 cannon); records the top-up calls.
-class TestShip : public FightOpponentShip {
-public:
-  TestShip(std::vector<std::int32_t> rooms, std::int32_t capacity, std::array<std::int32_t, 3> held = {})
-      : mRooms(std::move(rooms)), mCapacity(capacity), mHeld(held) {}
+// An opponent's ship: the model with every kind of weapon slot, the given rooms and one
+// ammunition store, holding the given counters (0 torpedo, 1 turret, 2 cannon).
+struct OpponentShip {
+  static constexpr int Model = 5;
 
-  std::size_t getRoomCount() const override { return mRooms.size(); }
-  std::int32_t getRoomType(std::size_t n) const override { return mRooms[n]; }
-  std::int32_t getAmmunitionCapacity() const override { return mCapacity; }
-  std::int32_t getAmmunition(std::int32_t type) const override { return mHeld[static_cast<std::size_t>(type)]; }
-  void addAmmunition(std::int32_t type, std::int32_t amount) override {
-    mAdded.emplace_back(type, amount);
-    mHeld[static_cast<std::size_t>(type)] += amount;
+  explicit OpponentShip(const std::vector<std::int32_t>& rooms, std::array<std::int32_t, 3> held = {}) {
+    ship.initFromShipModel(*world.ships.getShipModel(Model), {}, nullptr);
+    for (std::int32_t kind : rooms) place(kind);
+    place(TempRooms::AmmunitionSmall);
+    for (std::int32_t type = 0; type < 3; ++type) ship.setAmmunition(type, held[static_cast<std::size_t>(type)]);
+    before = totals();
   }
+  void place(std::int32_t kind) {
+    EXPECT_NE(OrvantaTest::placeRoom(ship.interior(), world.type(kind)), nullptr) << "room kind " << kind;
+  }
+  // Every round of each type aboard, in the counters and the weapon rooms' magazines.
+  std::array<std::int32_t, 3> totals() const {
+    std::array<std::int32_t, 3> sum{};
+    for (std::int32_t type = 0; type < 3; ++type)
+      sum[static_cast<std::size_t>(type)] = ship.getAmmunition(type) + ship.getStoredAmmunition(type);
+    return sum;
+  }
+  std::array<std::int32_t, 3> gained() const {
+    std::array<std::int32_t, 3> now = totals();
+    for (std::size_t type = 0; type < 3; ++type) now[type] -= before[type];
+    return now;
+  }
+  std::int32_t held() const { return ship.getAmmunition(0) + ship.getAmmunition(1) + ship.getAmmunition(2); }
 
-  std::vector<std::int32_t> mRooms;
-  std::int32_t mCapacity;
-  std::array<std::int32_t, 3> mHeld;
-  std::vector<std::pair<std::int32_t, std::int32_t>> mAdded;
+  RoomTest::RoomWorld world;
+  Quill::FarlaneBase::SpaceShip ship{world.services(), &world.ships};
+  std::array<std::int32_t, 3> before{};
 };
 
-class TestContact : public ContactInfo {
-public:
-  std::string getName() const override { return "Captain"; }
-  std::int32_t getGender() const override { return 0; }
-  std::int32_t getRace() const override { return 0; }
-  std::uint32_t getRandomSeed() const override { return 1; }
-  std::string getQuote(std::uint32_t) const override { return ""; }
-  std::int32_t getEnemyAIType() const override { return 0; }
-  bool isDiplomacyPossible() const override { return true; }
-  bool isFleeBlocked() const override { return false; }
-};
+RandomPirateContact pirate() {
+  RandomPirateContact contact;
+  contact.seedDraws(5);
+  contact.generate();
+  return contact;
+}
 
 // The first seed whose first draw asks for `entries` cargo entries.
 std::uint32_t seedForTarget(std::uint32_t entries) {
@@ -62,45 +70,58 @@ std::uint32_t seedForTarget(std::uint32_t entries) {
   }
 }
 
-using Added = std::vector<std::pair<std::int32_t, std::int32_t>>;
-
 }  // namespace
 
 TEST(SpaceFightOpponent, AmmunitionIsSharedOverTheWeaponKinds) {
+  // The free capacity (the counters count against it) goes in equal whole shares to the weapon
+  // kinds aboard: `shares` marks the types (torpedo, turret, cannon) that get one.
   struct Case {
     std::vector<std::int32_t> rooms;
-    std::int32_t capacity;
     std::array<std::int32_t, 3> held;
-    Added added;
+    std::array<bool, 3> shares;
   };
   const std::vector<Case> cases{
-      {{TempRooms::Turret, TempRooms::Cargo, TempRooms::Turret}, 30, {}, {{1, 30}}},
-      {{TempRooms::Cannon, TempRooms::Turret}, 31, {}, {{1, 15}, {2, 15}}},  // halves, rounded down
-      // Turret, cannon, torpedo order whatever the rooms' order; the held rounds count against it.
-      {{TempRooms::TorpedoBay, TempRooms::Cannon, TempRooms::Turret}, 40, {2, 3, 5}, {{1, 10}, {2, 10}, {0, 10}}},
-      {{TempRooms::Cargo, TempRooms::Cockpit}, 50, {}, {}},  // no weapons, no ammunition
-      {{}, 50, {}, {}},
-      {{TempRooms::TorpedoBay}, 10, {10, 0, 0}, {{0, 0}}},  // already full
-      {{TempRooms::Turret}, 10, {0, 15, 0}, {{1, 0}}},  // over capacity: nothing taken away
+      {{TempRooms::Turret, TempRooms::Cargo, TempRooms::Turret}, {}, {false, true, false}},
+      {{TempRooms::Cannon, TempRooms::Turret}, {}, {false, true, true}},
+      {{TempRooms::TorpedoBay, TempRooms::Cannon, TempRooms::Turret}, {2, 3, 5}, {true, true, true}},
+      {{TempRooms::Cargo, TempRooms::Cockpit}, {}, {false, false, false}},  // no weapons, no ammunition
+      {{}, {}, {false, false, false}},
   };
   for (const Case& c : cases) {
-    TestShip ship(c.rooms, c.capacity, c.held);
+    OpponentShip opponentShip(c.rooms, c.held);
+    const std::int32_t capacity = opponentShip.ship.getAmmunitionCapacity();
+    ASSERT_GT(capacity, opponentShip.held());
+    const std::int32_t kinds = static_cast<std::int32_t>(std::count(c.shares.begin(), c.shares.end(), true));
+    const std::int32_t share = kinds > 0 ? (capacity - opponentShip.held()) / kinds : 0;
     SpaceFightOpponent opponent;
-    opponent.setup(&ship, 0, nullptr, 7u);
-    EXPECT_EQ(ship.mAdded, c.added) << "capacity " << c.capacity;
+    opponent.setup(&opponentShip.ship, 0, nullptr, 7u);
+    const std::array<std::int32_t, 3> expected = {c.shares[0] ? share : 0, c.shares[1] ? share : 0,
+                                                  c.shares[2] ? share : 0};
+    EXPECT_EQ(opponentShip.gained(), expected) << "rooms " << c.rooms.size() << ", capacity " << capacity;
+  }
+}
+
+TEST(SpaceFightOpponent, AFullOrOverfullShipGetsNothingAndLosesNothing) {
+  for (std::int32_t over : {0, 5}) {
+    OpponentShip probe({TempRooms::TorpedoBay});
+    const std::int32_t capacity = probe.ship.getAmmunitionCapacity();
+    OpponentShip opponentShip({TempRooms::TorpedoBay}, {capacity + over, 0, 0});
+    SpaceFightOpponent opponent;
+    opponent.setup(&opponentShip.ship, 0, nullptr, 7u);
+    EXPECT_EQ(opponentShip.gained(), (std::array<std::int32_t, 3>{})) << "over by " << over;
   }
 }
 
 TEST(SpaceFightOpponent, SetupKeepsShipAndContactAndStartsTheDialogueAfresh) {
-  TestShip ship({TempRooms::Turret}, 10);
-  TestContact contact;
+  OpponentShip ship({TempRooms::Turret});
+  RandomPirateContact contact = pirate();
   SpaceFightOpponent opponent;
   opponent.mDialogueValues = {1.0f, 2.0f, 3.0f, 4.0f, 5.0f};
   opponent.mDialogueGoods.push_back({3, 4});
   opponent.mCargo.push_back({5, 1});
 
-  opponent.setup(&ship, 0, &contact, 1u);
-  EXPECT_EQ(opponent.mShip, &ship);
+  opponent.setup(&ship.ship, 0, &contact, 1u);
+  EXPECT_EQ(opponent.mShip, &ship.ship);
   EXPECT_EQ(opponent.mContact, &contact);
   EXPECT_EQ(opponent.mDialogueValues, (std::array<float, 5>{}));
   EXPECT_TRUE(opponent.mDialogueGoods.empty());
@@ -156,11 +177,11 @@ TEST(SpaceFightOpponent, FewGoodsStillEndTheCargoDraw) {
 }
 
 TEST(SpaceFightOpponent, TravellerLootBecomesTheCargoWithoutEmptySlots) {
-  TestShip ship({TempRooms::Cannon}, 8);
-  TestContact contact;
+  OpponentShip ship({TempRooms::Cannon});
+  RandomPirateContact contact = pirate();
   SpaceFightOpponent opponent;
-  opponent.setup(&ship, 0, &contact, 3u);
+  opponent.setup(&ship.ship, 0, &contact, 3u);
   opponent.addLoot({{4, 2}, {9999, 5}, {11, 7}, {9999, 0}, {4, 1}});
   EXPECT_EQ(opponent.mCargo, (std::vector<GoodAmount>{{4, 2}, {11, 7}, {4, 1}}));
-  EXPECT_EQ(ship.mAdded, (Added{{2, 8}}));
+  EXPECT_EQ(ship.gained(), (std::array<std::int32_t, 3>{0, 0, ship.ship.getAmmunitionCapacity()}));
 }
