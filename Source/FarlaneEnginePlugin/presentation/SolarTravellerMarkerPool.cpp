@@ -3,7 +3,9 @@
 #include "host/Game.h"
 
 #include "simulation/planets/SolarTraveller.h"
+#include "simulation/planets/SolarTravellerPool.h"
 #include "simulation/world/GameWorld.h"
+#include "simulation/world/TimeKeeper.h"
 
 #include <algorithm>
 
