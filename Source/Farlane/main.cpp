@@ -16,6 +16,7 @@
 #include <fstream>
 #include <sstream>
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 using namespace Quill::Farlane;
@@ -52,6 +53,10 @@ std::string defaultDataDirectory() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The worker threads' own allocator arenas each keep their freed memory, so that the peak grew
+  // with play time by however the threads happened to meet (about 1 MiB over 1,000 game days);
+  // one arena keeps a long game's peak flat.
+  mallopt(M_ARENA_MAX, 1);
   LaunchOptions options;
   std::string error;
   if (!parseCommandLine(argc, argv, options, error)) return commandLineError(error);

@@ -1,5 +1,5 @@
-// A long headless game keeps flat memory: three hundred game days at speed-up peak within 1.25 MiB
-// of one game day (0.7-1.0 MiB in practice: the job and bulletin boards fill during the first
+// A long headless game keeps flat memory: three hundred game days at speed-up peak within 1 MiB of
+// one game day (0-0.25 MiB in practice, though the job and bulletin boards fill during the first
 // weeks, and the board offers' quest scripts with them).
 #include "orvanta.pb.h"
 #include "support/TestHome.h"
@@ -49,12 +49,12 @@ long peakMemoryAfter(double days) {
   return peak;
 }
 
-TEST(LongRunMemory, ThreeHundredGameDaysPeakWithinAMebibyteAndAQuarterOfOne) {
+TEST(LongRunMemory, ThreeHundredGameDaysPeakWithinAMebibyteOfOne) {
   const long oneDay = peakMemoryAfter(1.0);
   const long manyDays = peakMemoryAfter(300.0);
   ASSERT_GT(oneDay, 0);
   ASSERT_GT(manyDays, 0);
-  EXPECT_LT(manyDays - oneDay, 1280) << "one day: " << oneDay << " kB, three hundred: " << manyDays << " kB";
+  EXPECT_LT(manyDays - oneDay, 1024) << "one day: " << oneDay << " kB, three hundred: " << manyDays << " kB";
 }
 
 }  // namespace
