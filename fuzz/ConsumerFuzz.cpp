@@ -48,8 +48,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   std::filesystem::create_directories(home);
   setenv("ORVANTA_HOME", home.c_str(), 1);
   if (!SteamAPI_Init()) std::abort();
-  // The folder is thrown away: thousands of runs a second instead of a disk sync each.
-  SteamRemoteStorage()->SetDurableWrites(false);
+  // Each run writes, reads and replaces the files it feeds: in memory, the run is the consumers'
+  // work rather than the file system's.
+  SteamRemoteStorage()->SetInMemory(true);
 #endif
   return 0;
 }

@@ -125,7 +125,7 @@ TEST(ScriptManager, RunawayScriptsAreStoppedAndTheHostGoesOn) {
        "instruction budget exceeded"},
       // Work inside one C call: refused before it starts when its worst case passes the budget.
       {"string.find(string.rep('a', 40), string.rep('a*', 30) .. 'b')", "pattern too costly"},
-      {"string.match('aaaa', string.rep('a?', 300000))", "pattern too costly"},
+      {"string.match('aaaa', string.rep('a?', 300000))", "pattern too complex"},
       {"string.gsub(string.rep('a', 3000), '(a-)(a-)(a-)b', '')", "pattern too costly"},
       {"for w in string.gmatch(string.rep('a', 3000), 'a*a*a*b') do end", "pattern too costly"},
       {"string.match('b', string.rep('a*', 300000))", "pattern too complex"},
@@ -143,6 +143,48 @@ TEST(ScriptManager, RunawayScriptsAreStoppedAndTheHostGoesOn) {
     EXPECT_EQ(host.call("Fine"), "") << "the next call runs normally after: " << c.body;
     EXPECT_EQ(host.global("fine"), "1");
     EXPECT_LT(host.manager.GetMemoryInUse(), limits.memorySoftCap);
+  }
+}
+
+// A pattern is weighed by what it can cost on its subject: the text patterns a quest script uses
+// on long texts run (with the library's results), searches that would backtrack for longer than
+// the instruction budget are refused before they start.
+TEST(ScriptManager, PatternsAreRefusedOnlyWhenTheirSearchWouldPassTheBudget) {
+  struct Case {
+    const char* code;
+    const char* result;  // null: refused as too costly
+  };
+  const std::string text = "text = string.rep('Deliver %CARGO% to %PLANET% (%SYSTEM%) before day %DAY%. ', 400) ";
+  const std::vector<Case> cases = {
+      // Trimming, splitting and reading key = value lines of texts of thousands of characters.
+      {"result = #(('  ' .. string.rep('word ', 4000) .. ' '):match('^%s*(.-)%s*$'))", "19999"},
+      {"local n = 0 for w in string.gmatch(string.rep('alpha,', 5000), '(.-),') do n = n + 1 end result = n", "5000"},
+      {"local t = {} for i = 1, 2000 do t[i] = 'key' .. i .. ' = value' .. i end "
+       "local n = 0 for k, v in table.concat(t, '\\n'):gmatch('(%w+)%s*=%s*(%w+)') do n = n + 1 end result = n",
+       "2000"},
+      {"result = select(2, string.gsub(text, '%%(%u+)%%', {PLANET = 'Vega'}))", "1600"},
+      {"result = #string.gsub(text, '%s+', ' ')", "22800"},
+      {"result = select(2, string.gsub(text, '%f[%a]%a+', ''))", "3200"},
+      {"result = select(2, string.find(string.rep('words and more ', 2000) .. '(a (nested) aside)', '%b()'))", "30018"},
+      {"result = string.match('1.20.3', '^(%d+)%.(%d+)%.(%d+)$')", "1"},
+      {"result = string.match(string.rep('-', 30000) .. 'id=42', 'id=(%d+)')", "42"},
+      // Each of these backtracks over the square or cube of the subject's length.
+      {"string.find(string.rep('a', 5000), '(.-)(.-)b')", nullptr},
+      {"for w in string.gmatch(string.rep('x', 20000), '(.-),') do end", nullptr},
+      {"string.match(string.rep('(', 20000), '%b()')", nullptr},
+      {"string.gsub(string.rep('ab', 5000), '.-.-c', '')", nullptr},
+  };
+  for (const Case& c : cases) {
+    ScriptHost host;
+    const std::string error = host.errorOf(text + c.code);
+    if (!c.result) {
+      EXPECT_NE(error.find("pattern too costly"), std::string::npos) << c.code << " -> " << error;
+      continue;
+    }
+    EXPECT_EQ(error, "") << c.code;
+    if (error.empty()) {
+      EXPECT_EQ(host.global("result"), c.result) << c.code;
+    }
   }
 }
 

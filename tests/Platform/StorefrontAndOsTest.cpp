@@ -10,6 +10,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -49,6 +51,53 @@ TEST(Storefront, RemoteStorageKeepsFlatFilesUnderTheStorageFolder) {
   EXPECT_TRUE(storage->FileDelete("saveslot0.sav"));
   EXPECT_FALSE(storage->FileExists("saveslot0.sav"));
   EXPECT_FALSE(storage->FileDelete("saveslot0.sav"));
+  SteamAPI_Shutdown();
+}
+
+// The storage in memory (for fuzzing) answers every call as the folder does, and writes nothing
+// there; switching back finds the folder as it was.
+TEST(Storefront, RemoteStorageInMemoryAnswersAsTheFolderDoes) {
+  TestHome home;
+  ASSERT_TRUE(SteamAPI_Init());
+  ISteamRemoteStorage* storage = SteamRemoteStorage();
+  ASSERT_TRUE(storage->FileWrite("kept.sav", "disk", 4));
+  // Each step's answers: write, exists, size, read (up to 4 bytes), delete of a second name.
+  const auto steps = [storage] {
+    std::vector<std::string> answers;
+    const auto say = [&answers](auto value) { answers.push_back(std::to_string(value)); };
+    say(storage->FileWrite("saveslot0.sav", "\x01\x00\x02\x03\x04", 5));
+    say(storage->FileExists("saveslot0.sav"));
+    say(storage->GetFileSize("saveslot0.sav"));
+    char buffer[4] = {};
+    say(storage->FileRead("saveslot0.sav", buffer, sizeof buffer));
+    answers.emplace_back(buffer, sizeof buffer);
+    say(storage->FileWrite("saveslot0.sav", "", 0));
+    say(storage->GetFileSize("saveslot0.sav"));
+    say(storage->FileRead("saveslot0.sav", buffer, sizeof buffer));
+    say(storage->FileRead("missing", buffer, sizeof buffer));
+    for (const char* name : {"../escape", "a/b", "", ".."}) {
+      say(storage->FileWrite(name, "x", 1));
+      say(storage->FileExists(name));
+      say(storage->FileDelete(name));
+    }
+    say(storage->FileDelete("saveslot0.sav"));
+    say(storage->FileExists("saveslot0.sav"));
+    say(storage->FileDelete("saveslot0.sav"));
+    say(storage->FileWrite("left.sav", "x", 1));
+    return answers;
+  };
+  const std::vector<std::string> onDisk = steps();
+  ASSERT_TRUE(storage->FileDelete("left.sav"));
+
+  storage->SetInMemory(true);
+  EXPECT_FALSE(storage->FileExists("kept.sav")) << "memory starts without files";
+  EXPECT_EQ(steps(), onDisk);
+  EXPECT_TRUE(storage->FileExists("left.sav"));
+  EXPECT_FALSE(std::filesystem::exists(home.path() + "remote/left.sav"));
+
+  storage->SetInMemory(false);
+  EXPECT_FALSE(storage->FileExists("left.sav"));
+  EXPECT_EQ(OrvantaTest::readFile(home.path() + "remote/kept.sav"), "disk");
   SteamAPI_Shutdown();
 }
 

@@ -466,6 +466,9 @@ void PlayerProfileImpl::resetTutorials() {
 int PlayerProfileImpl::addAchievementProgress(int achievement, int amount) {
   if (!inRange<AchievementCount>(achievement, "achievement")) return 0;
   mAchievementProgress[achievement] += amount;
+  // The storefront shows the player each step towards an achievement; the log keeps it too.
+  quillLog(LogLevel::Debug, "Achievement %s: progress %d", ACHIEVEMENT_API_NAMES[achievement],
+           mAchievementProgress[achievement]);
   return mAchievementProgress[achievement];
 }
 

@@ -533,7 +533,8 @@ void IVScriptManager::PushNewEnvironment(lua_State* L) {
 }
 
 // The pattern functions weigh their worst case first; upvalue 1 is the library's function,
-// upvalue 2 whether a leading '^' anchors, upvalue 3 whether argument 4 can ask for plain text.
+// upvalue 2 how it walks the subject (PatternSearch), upvalue 3 whether argument 4 can ask for
+// plain text.
 int IVScriptManager::guardedPattern(lua_State* L) {
   IVScriptManager* self = managerOf(L);
   if (lua_type(L, 1) == LUA_TSTRING || lua_type(L, 1) == LUA_TNUMBER) {
@@ -548,7 +549,9 @@ int IVScriptManager::guardedPattern(lua_State* L) {
       if (plainAsked || (lua_toboolean(L, lua_upvalueindex(3)) && IsPlainPattern(pattern, patternSize)))
         cost.steps = WeighPlainSearch(subjectSize, patternSize);
       else
-        cost = WeighPattern(subject, subjectSize, pattern, patternSize, lua_toboolean(L, lua_upvalueindex(2)), left);
+        cost = WeighPattern(subject, subjectSize, pattern, patternSize,
+                            static_cast<PatternSearch>(lua_tointeger(L, lua_upvalueindex(2))), left,
+                            kMaxPatternDepth);
       if (cost.depth > kMaxPatternDepth) return luaL_error(L, "pattern too complex (more than %d items)", kMaxPatternDepth);
       if (cost.steps > left)
         return luaL_error(L, "pattern too costly for a subject of %d characters", static_cast<int>(subjectSize));
@@ -639,13 +642,14 @@ void IVScriptManager::sealSandbox() {
   lua_pop(L, 1);
   struct Guard {
     const char* name;
-    bool anchors, plain;
+    PatternSearch search;
+    bool plain;
   };
   lua_getglobal(L, "string");
-  for (const Guard& g : {Guard{"find", true, true}, Guard{"match", true, false}, Guard{"gmatch", false, false},
-                         Guard{"gsub", true, false}}) {
+  for (const Guard& g : {Guard{"find", PatternSearch::First, true}, Guard{"match", PatternSearch::First, false},
+                         Guard{"gmatch", PatternSearch::Each, false}, Guard{"gsub", PatternSearch::Replace, false}}) {
     lua_getfield(L, -1, g.name);
-    lua_pushboolean(L, g.anchors);
+    lua_pushinteger(L, static_cast<lua_Integer>(g.search));
     lua_pushboolean(L, g.plain);
     lua_pushcclosure(L, guardedPattern, 3);
     lua_setfield(L, -2, g.name);

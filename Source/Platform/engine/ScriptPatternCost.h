@@ -8,15 +8,26 @@
 struct ScriptPatternCost {
   // Nested calls of the matcher the pattern can cause.
   int depth = 0;
-  // Character steps the search may take at most (saturates at a large value).
+  // Character steps the search may take at most (saturates once past the limit).
   double steps = 0;
+  // The matches gmatch or gsub would find, when the search was followed step by step up to the
+  // limit; -1 otherwise.
+  long matches = -1;
 };
 
-// anchorAllowed: a leading '^' anchors (find, match, gsub; not gmatch). Weighing stops once the
-// steps pass limit (the answer is then known). Patterns the library will call malformed are
-// weighed as far as they go: the library raises its own error.
+// How the library walks the subject: find and match stop at the first match (from any start the
+// script may give), gmatch goes on from match to match, gsub likewise; find, match and gsub
+// anchor at a leading '^', gmatch takes it as a character.
+enum class PatternSearch { First, Each, Replace };
+
+// For a subject of moderate size the search is followed step by step as the library takes it,
+// position by position, so a pattern costs what it can cost on this subject; past that size, or
+// with a back reference, a coarser bound that multiplies the runs of the quantified items. Weighing
+// stops once the steps pass limit, and is not begun past maxDepth (the answer is then known).
+// Patterns the library will call malformed are weighed as far as they go: the library raises its
+// own error.
 ScriptPatternCost WeighPattern(const char* subject, std::size_t subjectSize, const char* pattern,
-                               std::size_t patternSize, bool anchorAllowed, double limit);
+                               std::size_t patternSize, PatternSearch search, double limit, int maxDepth);
 // A plain search (find with plain, or a pattern without special characters).
 double WeighPlainSearch(std::size_t subjectSize, std::size_t patternSize);
 // Whether the library treats the pattern as plain text.

@@ -3,6 +3,7 @@
 #include "Platform/engine/Log.h"
 #include "Platform/os/StorageFolder.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -11,13 +12,17 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 bool gRunning = false;
 ISteamRemoteStorage gRemoteStorage;
 std::string gRemoteFolder;
+// The files while the storage is in memory.
+std::map<std::string, std::vector<char>> gMemoryFiles;
 // Fixed buffers: the crash path may not allocate.
 char gDumpFolder[4096];
 char gComment[1024];
@@ -127,8 +132,18 @@ ISteamRemoteStorage* SteamRemoteStorage() { return gRunning ? &gRemoteStorage : 
 
 std::string ISteamRemoteStorage::GetFolder() const { return gRemoteFolder; }
 
+void ISteamRemoteStorage::SetInMemory(bool inMemory) {
+  mInMemory = inMemory;
+  gMemoryFiles.clear();
+}
+
 bool ISteamRemoteStorage::FileWrite(const char* name, const void* data, int32_t size) {
   if (!validName(name) || size < 0 || (size > 0 && !data)) return false;
+  if (mInMemory) {
+    const char* bytes = static_cast<const char*>(data);
+    gMemoryFiles[name].assign(bytes, bytes + size);
+    return true;
+  }
   // Written beside and renamed over, so a failed write never leaves half a file.
   // The file on disk before the rename and the rename itself after it, so a power cut leaves the
   // old file or the new one. Readable by the user alone: the profile holds a password.
@@ -153,7 +168,7 @@ bool ISteamRemoteStorage::FileWrite(const char* name, const void* data, int32_t 
     left -= static_cast<std::size_t>(n);
   }
   const int writeError = written ? 0 : errno;
-  if (written && mDurable && ::fsync(fd) != 0) written = false;
+  if (written && ::fsync(fd) != 0) written = false;
   const int syncError = written ? 0 : errno;
   if (::close(fd) != 0 && written) written = false;
   if (!written) {
@@ -167,7 +182,7 @@ bool ISteamRemoteStorage::FileWrite(const char* name, const void* data, int32_t 
     ::unlink(temp.c_str());
     return false;
   }
-  const int folder = mDurable ? ::open(gRemoteFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+  const int folder = ::open(gRemoteFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder >= 0) {
     ::fsync(folder);
     ::close(folder);
@@ -177,6 +192,13 @@ bool ISteamRemoteStorage::FileWrite(const char* name, const void* data, int32_t 
 
 int32_t ISteamRemoteStorage::FileRead(const char* name, void* data, int32_t size) {
   if (!validName(name) || size <= 0 || !data) return 0;
+  if (mInMemory) {
+    const auto file = gMemoryFiles.find(name);
+    if (file == gMemoryFiles.end()) return 0;
+    const std::size_t count = std::min(file->second.size(), static_cast<std::size_t>(size));
+    std::memcpy(data, file->second.data(), count);
+    return static_cast<int32_t>(count);
+  }
   std::ifstream in(gRemoteFolder + name, std::ios::binary);
   if (!in) return 0;
   in.read(static_cast<char*>(data), size);
@@ -184,12 +206,14 @@ int32_t ISteamRemoteStorage::FileRead(const char* name, void* data, int32_t size
 }
 
 bool ISteamRemoteStorage::FileExists(const char* name) {
+  if (mInMemory) return validName(name) && gMemoryFiles.count(name) != 0;
   std::error_code ec;
   return validName(name) && std::filesystem::is_regular_file(gRemoteFolder + name, ec);
 }
 
 int32_t ISteamRemoteStorage::GetFileSize(const char* name) {
   if (!FileExists(name)) return 0;
+  if (mInMemory) return static_cast<int32_t>(gMemoryFiles[name].size());
   std::error_code ec;
   auto size = std::filesystem::file_size(gRemoteFolder + name, ec);
   return ec ? 0 : static_cast<int32_t>(size);
@@ -197,6 +221,7 @@ int32_t ISteamRemoteStorage::GetFileSize(const char* name) {
 
 bool ISteamRemoteStorage::FileDelete(const char* name) {
   if (!FileExists(name)) return false;
+  if (mInMemory) return gMemoryFiles.erase(name) == 1;
   std::error_code ec;
   return std::filesystem::remove(gRemoteFolder + name, ec) && !ec;
 }

@@ -28,12 +28,13 @@ public:
 
   std::string GetFolder() const;
 
-  // Writes reach the disk before they replace a file (the default). Fuzzing turns this off: it
-  // writes thousands of files a second into a throw-away folder, where the syncs cost all the time.
-  void SetDurableWrites(bool durable) { mDurable = durable; }
+  // Fuzzing keeps the files in memory instead: thousands of runs a second write, rename and read
+  // files of a throw-away folder, where the file system would take all the time. The names and
+  // the answers stay those of the folder; switching either way starts from no files.
+  void SetInMemory(bool inMemory);
 
 private:
-  bool mDurable = true;
+  bool mInMemory = false;
 };
 
 // Null unless the storefront is running.

@@ -176,20 +176,21 @@ void ManTurretTask::doWork(float efficiency, float) {
   } else if (s == TurretState::Firing && mShotsLeft <= 0) {
     changeState(TurretState::Reloading);
   } else if (s == TurretState::Fetching && mAmmunitionActivity) {
-    if (mAmmunitionActivity->mRemainingTime <= 0.0f) changeState(TurretState::CarryingBack);
+    const FetchAmmoActivity* fetch = fetchActivity();
+    if (!fetch || fetch->mFetchTimer <= 0.0) changeState(TurretState::CarryingBack);
   } else if (s == TurretState::Reloading && mReloadTimer <= 0.0f) {
     changeState(TurretState::Ready);
   } else if (s == TurretState::GoingToFetch && !mWorker && mOperatingSpeed > 0.0f) {
     changeState(TurretState::Fetching);
-    if (mAmmunitionActivity) mAmmunitionActivity->mRemainingTime = FetchTime;
+    if (FetchAmmoActivity* fetch = fetchActivity()) fetch->mFetchTimer = FetchTime;
   } else if (s == TurretState::CarryingBack && !mWorker && mOperatingSpeed > 0.0f) {
     changeState(TurretState::Reloading);
   }
 }
 
 void ManTurretTask::onFightStep(float seconds) {
-  if (mTurretState == TurretState::Fetching && mAmmunitionActivity)
-    mAmmunitionActivity->mRemainingTime -= seconds * mOperatingSpeed * FetchPace / SecondsPerDay;
+  if (FetchAmmoActivity* fetch = mTurretState == TurretState::Fetching ? fetchActivity() : nullptr)
+    fetch->countDown(seconds * mOperatingSpeed * FetchPace / SecondsPerDay);
   mReloadTimer -= seconds;
   if (mTurretState != TurretState::Firing || mSelectedCommand != 0 || mShotsLeft <= 0) return;
   mTimeToNextShot -= seconds * mOperatingSpeed;

@@ -86,6 +86,8 @@ public:
 private:
   void onArrived(MovementPath& path);
   StationWorker* worker() const { return mWorker ? mWorkers(mWorker) : nullptr; }
+  // The store's fetch timer (not the activity's open-ended stay) says when the load is taken.
+  FetchAmmoActivity* fetchActivity() const { return dynamic_cast<FetchAmmoActivity*>(mAmmunitionActivity); }
   std::int32_t storedAmmunition() const;
   bool shipHasAmmunition() const;
   void takeAmmunition();

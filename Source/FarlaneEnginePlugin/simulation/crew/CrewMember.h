@@ -140,7 +140,8 @@ public:
   void setEmployed(bool employed) override { mEmployed = employed; }
   bool isDetached() const override { return mDetached; }
   void setDetached(bool detached) override { mDetached = detached; }
-  void setInFight(bool inFight) override { mInFight = inFight; }
+  // At battle stations every crew member works its fight task, whatever its shift plan says.
+  void setInFight(bool inFight) override { mAlwaysWork = inFight; }
   std::uint32_t getUniqueId() const override { return mUniqueId; }
   void setUniqueId(std::uint32_t id) override { mUniqueId = id; }
   const std::string& getName() const override { return mIdentity.mName; }
@@ -302,6 +303,7 @@ public:
   Quill::QuillBase::QuillRandom& random() { return mRandom; }
   Quill::QuillBase::BTNode& behaviourRoot() { return mRoot; }
 
+  // Fight duty: set while the ship fights (and kept by a save).
   bool mAlwaysWork = false;
   bool mAmmunitionRun = false;
   std::int32_t mCrewBarSlot = -1;
@@ -391,7 +393,6 @@ private:
   std::string mStatusSecond;
   bool mEmployed = false;
   bool mDetached = false;
-  bool mInFight = false;
   std::uint32_t mUniqueId = 0;
 
   // The behaviour tree.

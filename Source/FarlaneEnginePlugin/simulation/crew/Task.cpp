@@ -48,7 +48,8 @@ void Task::setPriority(bool flag, float value) {
   mPriorityValue = value;
   if (mState == TaskState::Blocked || mState == TaskState::Done) return;
   if (flag) mState = TaskState::Suspended;
-  else mState = mWorkerId != 0 ? TaskState::Working : TaskState::ToDo;
+  // A crew member works under id 0: its station resumes as the enemy AI's does, not left idle.
+  else mState = mWorkerId != 0 || mWorker ? TaskState::Working : TaskState::ToDo;
 }
 
 namespace {

@@ -463,6 +463,8 @@ void ShipInterior::save(OrvantaPB::SpaceShip& ship) const {
 }
 
 void ShipInterior::load(const OrvantaPB::SpaceShip& ship, bool connectSignals) {
+  mFlightTasks.holdSorting();
+  mFightTasks.holdSorting();
   for (const OrvantaPB::Room& record : ship.rooms()) {
     const std::int32_t level =
         record.has_upgrade_variant() && record.upgrade_variant() != CatalogueNone ? record.upgrade_variant() : 0;
@@ -474,6 +476,8 @@ void ShipInterior::load(const OrvantaPB::SpaceShip& ship, bool connectSignals) {
     Room* room = addRoom(record.column(), record.row(), *type, connectSignals);
     room->load(record);
   }
+  mFlightTasks.releaseSorting();
+  mFightTasks.releaseSorting();
   if (ship.has_last_room_id()) mUniqueIdCounter = ship.last_room_id();
   if (ship.has_interior_random()) mRandom.load(ship.interior_random());
 }

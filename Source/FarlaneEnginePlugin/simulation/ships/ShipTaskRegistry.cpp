@@ -31,6 +31,11 @@ void ShipTaskRegistry::addTask(Task* task, std::int32_t column, std::int32_t row
     task->mActivity->mGridPosition[1] = static_cast<float>(row);
   }
   entry.mTasks.push_back(task);
+  if (!mSortHeld) sortByUrgency();
+}
+
+void ShipTaskRegistry::releaseSorting() {
+  mSortHeld = false;
   sortByUrgency();
 }
 

@@ -22,6 +22,11 @@ public:
   static constexpr float SortMargin = 0.15f;
 
   void addTask(Task* task, std::int32_t column, std::int32_t row);
+  // While held, addTask appends without the re-sort; releasing sorts once. A load registers every
+  // task of thousands of rooms, none of which has an urgency yet, so one sort at the end leaves the
+  // order that a sort per task leaves, without the cost that grows with the square of the tasks.
+  void holdSorting() { mSortHeld = true; }
+  void releaseSorting();
   void removeTask(Task* task);
   const std::vector<Task*>& getTasks(std::int32_t type) const;
   bool hasTask(std::int32_t type) const;
@@ -34,6 +39,7 @@ public:
 
 private:
   std::vector<Entry> mEntries;
+  bool mSortHeld = false;
 };
 
 class TaskEnvironment {

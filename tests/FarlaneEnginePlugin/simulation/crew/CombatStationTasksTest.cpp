@@ -94,7 +94,9 @@ TEST_F(TurretTest, AnUnmannedStationFetchesAmmunitionOnItsOwn) {
   ASSERT_NE(turret->mAmmunitionActivity, nullptr) << "the store nearest the ship's corner";
   turret->doWork(AiSkill, 0.0f);
   EXPECT_EQ(turret->turretState(), TurretState::Fetching);
-  EXPECT_FLOAT_EQ(turret->mAmmunitionActivity->mRemainingTime, 1.0f / 48.0f);
+  const auto* fetch = dynamic_cast<const FetchAmmoActivity*>(turret->mAmmunitionActivity);
+  ASSERT_NE(fetch, nullptr);
+  EXPECT_FLOAT_EQ(static_cast<float>(fetch->mFetchTimer), 1.0f / 48.0f);
   // 1/48 day at 300 game seconds per fight second and the station's speed.
   const float speed = 0.5f * AiSkill + 0.5f;
   const int steps = static_cast<int>(86400.0f / 48.0f / (300.0f * speed) * 30.0f);
@@ -125,7 +127,17 @@ TEST_F(TurretTest, ACrewMemberWalksForAmmunitionAndHandsItBackWhenLeaving) {
   EXPECT_EQ(turret->turretState(), TurretState::GoingToFetch);
   world.frames(200, 0.01f);
   EXPECT_EQ(turret->turretState(), TurretState::Fetching) << "arrived at the store";
-  turret->mAmmunitionActivity->mRemainingTime = 0.0f;
+  // The store's fetch timer runs down with the fight; the activity itself has no end.
+  const auto* fetch = dynamic_cast<const FetchAmmoActivity*>(turret->mAmmunitionActivity);
+  ASSERT_NE(fetch, nullptr);
+  const float speed = 0.5f * 0.8f + 0.5f;
+  const int steps = static_cast<int>(fetch->mFetchTimer * 86400.0 / (300.0f * speed) * 30.0f);
+  for (int step = 0; step < steps - 2; ++step) {
+    turret->doWork(0.8f, 1.0f / 144.0f);
+    world.fightSteps(1);
+  }
+  EXPECT_EQ(turret->turretState(), TurretState::Fetching);
+  world.fightSteps(4);
   turret->doWork(0.8f, 1.0f / 144.0f);
   EXPECT_EQ(turret->turretState(), TurretState::CarryingBack);
   EXPECT_TRUE(crew.carrying);

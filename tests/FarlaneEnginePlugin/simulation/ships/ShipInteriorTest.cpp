@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+#include <string>
+#include <tuple>
+
 #include "orvanta.pb.h"
 
 using namespace Quill::FarlaneBase;
@@ -490,6 +494,87 @@ TEST_F(ShipInteriorTest, SavedRoomsComeBackInOrder) {
   partial.buildFromShipModel(model, world.context, nullptr);
   partial.load(record, false);
   EXPECT_EQ(partial.rooms().size(), 2u);
+}
+
+// Each registry entry as (task type, the index of each task's room in the room list).
+std::vector<std::pair<int, std::vector<std::size_t>>> taskOrder(const ShipInterior& interior,
+                                                                 const ShipTaskRegistry& registry) {
+  std::vector<std::pair<int, std::vector<std::size_t>>> order;
+  for (const ShipTaskRegistry::Entry& entry : registry.entries()) {
+    order.emplace_back(entry.mType, std::vector<std::size_t>{});
+    for (const Task* task : entry.mTasks)
+      for (std::size_t r = 0; r < interior.rooms().size(); ++r)
+        for (int slot = 0; slot < Room::TaskSlots; ++slot)
+          if (interior.rooms()[r]->task(slot) == task) order.back().second.push_back(r);
+  }
+  return order;
+}
+
+// A load lists the tasks as building the same rooms one by one does, before and after the first
+// crew tick sorts them by urgency.
+TEST_F(ShipInteriorTest, ALoadedShipListsItsTasksAsTheBuiltOneDoes) {
+  const std::vector<std::tuple<int, int, int, float>> rooms = {
+      {TempRooms::Cargo, 0, 0, 0.1f},       {TempRooms::Medic, 3, 0, 0.6f},       {TempRooms::Cargo, 6, 0, 0.9f},
+      {TempRooms::SmallEngine, 0, 1, 0.3f}, {TempRooms::Cargo, 9, 0, 0.5f},
+  };
+  for (const auto& [kind, column, row, damage] : rooms) add(kind, column, row)->repair(-damage, false);
+  OrvantaPB::SpaceShip record;
+  interior.save(record);
+  ShipInterior loaded{world.services(), &world.ships};
+  loaded.buildFromShipModel(model, world.context, &owner);
+  loaded.load(record, true);
+
+  for (int tick = 0; tick < 2; ++tick) {
+    SCOPED_TRACE(tick == 0 ? "as loaded" : "after a crew tick");
+    EXPECT_EQ(taskOrder(loaded, loaded.mFlightTasks), taskOrder(interior, interior.mFlightTasks));
+    EXPECT_EQ(taskOrder(loaded, loaded.mFightTasks), taskOrder(interior, interior.mFightTasks));
+    interior.onCrewTick(0.0);
+    loaded.onCrewTick(0.0);
+  }
+  // The tick moved a task: the comparison above is of a sorted list, not of registration order only.
+  const auto& repairs = interior.mFlightTasks.getTasks(TempTask::RepairRoomTask);
+  ASSERT_FALSE(repairs.empty());
+  EXPECT_EQ(repairs.front(), taskOf(*interior.rooms()[2], TempTask::RepairRoomTask));
+}
+
+// Ten thousand rooms come back from a save in well under a second (a sort per registered task
+// made this grow with the square of the rooms: seconds for a large ship).
+TEST(ShipInteriorLoadTest, TenThousandRoomsLoadInWellUnderASecond) {
+  RoomWorld world;
+  const RoomType& cargo = world.type(TempRooms::Cargo);
+  constexpr int Side = 100;
+  ShipModel model;
+  model.mLayout.assign(Side, std::vector<std::uint8_t>(static_cast<std::size_t>(Side * cargo.mWidth), Floor));
+  OrvantaPB::SpaceShip record;
+  for (int row = 0; row < Side; ++row)
+    for (int n = 0; n < Side; ++n) {
+      OrvantaPB::Room& room = *record.add_rooms();
+      room.set_room_kind(TempRooms::Cargo);
+      room.set_column(n * cargo.mWidth);
+      room.set_row(row);
+      room.set_damage(0.0f);
+      room.set_dirt(0.0f);
+    }
+  ShipInterior interior{world.services(), &world.ships};
+  interior.buildFromShipModel(model, world.context, nullptr);
+
+  // The thread's own processor time: other processes on a busy machine do not count.
+  const auto cpuSeconds = [] {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+  };
+  const double start = cpuSeconds();
+  interior.load(record, true);
+  const double took = cpuSeconds() - start;
+  EXPECT_LT(took, 1.0) << "loading 10,000 rooms";
+  RecordProperty("LoadSeconds", std::to_string(took));
+  ASSERT_EQ(interior.rooms().size(), 10'000u);
+  const auto& repairs = interior.mFlightTasks.getTasks(TempTask::RepairRoomTask);
+  ASSERT_EQ(repairs.size(), 10'000u);
+  EXPECT_EQ(repairs.front(), taskOf(*interior.rooms().front(), TempTask::RepairRoomTask));
+  EXPECT_EQ(repairs.back(), taskOf(*interior.rooms().back(), TempTask::RepairRoomTask));
+  EXPECT_EQ(interior.getRoomAt((Side - 1) * cargo.mWidth, Side - 1), interior.rooms().back().get());
 }
 
 }  // namespace
