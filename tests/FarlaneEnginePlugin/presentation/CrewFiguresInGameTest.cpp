@@ -22,6 +22,7 @@
 
 #include <array>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -223,6 +224,47 @@ TEST_F(CrewFiguresInGameTest, HiredMembersStandDressedInTheShipUntilFiredOrTheir
   GameManager::DestroyGameManager();
   Vision::Game.RemoveAllObjects();
   EXPECT_EQ(Vision::Animation.GetLiveControlCount(), 0);
+}
+
+TEST_F(CrewFiguresInGameTest, EachFigureTakesTheShipsLightWhereItStandsAsRoomsComeAndAreLit) {
+  start(GameMode::NewCampaignGame);
+  for (std::uint32_t seed : {101u, 202u, 303u}) ASSERT_GE(hire(seed), 0);
+  untilBuilt();
+  frames(2);
+  // Rooms wherever they fit: the grids change under figures that stand still.
+  using Quill::FarlaneBase::TempRooms;
+  const Quill::FarlaneBase::RoomType& bay = *world->mShipCatalogue.getCurrentRoomType(TempRooms::PassengerBay);
+  Quill::FarlaneBase::ShipInterior& interior = world->mPlayerShip.interior();
+  for (int row = 0; row < interior.rows(); ++row)
+    for (int column = 0; column < interior.columns(); ++column)
+      if (interior.canPlaceRoom(column, bay.mPlacementFlag, row, bay.mWidth, nullptr))
+        interior.addRoom(column, row, bay, true);
+  std::vector<Quill::FarlaneBase::Room*> rooms;
+  for (const auto& room : interior.rooms()) rooms.push_back(room.get());
+
+  struct Seen {
+    hkvVec3 place;
+    std::uint32_t diffuse;
+  };
+  std::map<const CharacterComponent*, Seen> seen;
+  int relitStandingStill = 0;
+  for (int frame = 0; frame < 30 * static_cast<int>(rooms.size()); ++frame) {
+    if (frame % 30 == 29) ship->markRoomSelected(rooms[static_cast<std::size_t>(frame / 30)]);
+    frames(1);
+    for (ShipLitFigure* lit : ship->characters()) {
+      const auto* figure = dynamic_cast<const CharacterComponent*>(lit);
+      if (!figure || !figure->litObject()) continue;
+      const hkvVec3 p = figure->litObject()->GetLocalPosition();
+      ASSERT_EQ(figure->shipDiffuse(), ship->lightGridA().sample(p.x, p.z)) << "frame " << frame;
+      ASSERT_EQ(figure->shipLightmap(), ship->lightGridB().sample(p.x, p.z)) << "frame " << frame;
+      const auto it = seen.find(figure);
+      if (it != seen.end() && it->second.place.x == p.x && it->second.place.z == p.z &&
+          it->second.diffuse != figure->shipDiffuse())
+        ++relitStandingStill;
+      seen[figure] = {p, figure->shipDiffuse()};
+    }
+  }
+  EXPECT_GT(relitStandingStill, 0) << "no figure standing still had its light changed";
 }
 
 TEST_F(CrewFiguresInGameTest, ALoadedGamesCrewGetsItsFiguresWhenTheGameStarts) {
