@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -134,5 +135,28 @@ void BM_FinanceRunningExtremes(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FinanceRunningExtremes)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The first finance page after a load asks for the whole game's extremes: they come with the load
+// now. Only the two queries after each (untimed) load are timed.
+void BM_FinanceExtremesAfterLoad(benchmark::State& state) {
+  BenchWorld world;
+  Statistics log;
+  log.open(world.context());
+  fill(log, world, static_cast<int>(state.range(0)));
+  const std::string image(reinterpret_cast<const char*>(log.imageData()), log.imageSize());
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto loaded = std::make_unique<Statistics>();
+    loaded->attach(world.context());
+    if (!loaded->loadImage(image.data(), image.size())) state.SkipWithError("the image did not load");
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(loaded->getMaximumBalance());
+    benchmark::DoNotOptimize(loaded->getMinimumBalance());
+    state.PauseTiming();
+    loaded.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_FinanceExtremesAfterLoad)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

@@ -1,6 +1,7 @@
 // orvanta: starts the storefront and the engine, which runs the game plug-in headless.
 #include "Launcher.h"
 
+#include "Platform/engine/App.h"
 #include "Platform/engine/Log.h"
 #include "Platform/engine/Vision.h"
 #include "Platform/movie/Scaleform.h"
@@ -94,7 +95,12 @@ int main(int argc, char** argv) {
   // ORVANTA_REPORT_PEAK_MEMORY=1: long headless runs are checked for flat memory by this line.
   struct rusage usage {};
   const char* report = std::getenv("ORVANTA_REPORT_PEAK_MEMORY");
-  if (report && std::strcmp(report, "1") == 0 && getrusage(RUSAGE_SELF, &usage) == 0) std::printf("Peak memory: %ld kB\n", usage.ru_maxrss);
+  if (report && std::strcmp(report, "1") == 0 && getrusage(RUSAGE_SELF, &usage) == 0) {
+    std::printf("Peak memory: %ld kB\n", usage.ru_maxrss);
+    const VFrameCosts& costs = VisionFrameCosts();
+    std::printf("Longest frame: %.2f ms CPU (frame %u), %u frames above %.0f ms\n", costs.longestMs, costs.longestFrame,
+                costs.slowFrames, VFrameCosts::SlowFrameMs);
+  }
   VScaleformManager::GlobalManager().SetRecordFile("");
   hkvLog::CloseLogFile();
   return result;

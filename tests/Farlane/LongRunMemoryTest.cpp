@@ -1,5 +1,6 @@
-// A long headless game keeps flat memory: a hundred game days at speed-up peak within a few MB of
-// one game day.
+// A long headless game keeps flat memory: three hundred game days at speed-up peak within 1.5 MiB
+// of one game day (0.5-1.1 MiB in practice: the job and bulletin boards fill during the first
+// weeks, and the board offers' quest scripts with them).
 #include "orvanta.pb.h"
 #include "support/TestHome.h"
 
@@ -43,12 +44,12 @@ long peakMemoryAfter(double days) {
   return peak;
 }
 
-TEST(LongRunMemory, AHundredGameDaysPeakWithinAFewMegabytesOfOne) {
+TEST(LongRunMemory, ThreeHundredGameDaysPeakWithinAMebibyteAndAHalfOfOne) {
   const long oneDay = peakMemoryAfter(1.0);
-  const long hundredDays = peakMemoryAfter(100.0);
+  const long manyDays = peakMemoryAfter(300.0);
   ASSERT_GT(oneDay, 0);
-  ASSERT_GT(hundredDays, 0);
-  EXPECT_LT(hundredDays - oneDay, 4 * 1024) << "one day: " << oneDay << " kB, a hundred: " << hundredDays << " kB";
+  ASSERT_GT(manyDays, 0);
+  EXPECT_LT(manyDays - oneDay, 1536) << "one day: " << oneDay << " kB, three hundred: " << manyDays << " kB";
 }
 
 }  // namespace

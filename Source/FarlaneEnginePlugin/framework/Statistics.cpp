@@ -178,6 +178,12 @@ bool Statistics::copyRows(const void* image, std::size_t size, std::string& reas
   sqlite3_stmt* insert = database.prepareStatement("INSERT INTO Transactions (GameTime, Amount, Type) VALUES (?,?,?)");
   execute(database, "BEGIN");
   std::int64_t row = 0;
+  // The whole game's extremes come with the copy while the rows arrive in time order (as the log
+  // writes them), so the first finance page after a load need not compute them over every row.
+  Extremes earlier;
+  bool inOrder = true;
+  double lastTime = 0.0;
+  double balance = 0.0;
   while (insert && (rc = sqlite3_step(rows)) == SQLITE_ROW) {
     ++row;
     const double time = sqlite3_column_double(rows, 0);
@@ -189,6 +195,10 @@ bool Statistics::copyRows(const void* image, std::size_t size, std::string& reas
       reason = "has an impossible row " + std::to_string(row);
       break;
     }
+    if (row > 1 && time < lastTime) inOrder = false;
+    if (row > 1 && time > lastTime) earlier.fold(balance);
+    lastTime = time;
+    balance += amount;
     sqlite3_reset(insert);
     sqlite3_bind_double(insert, 1, time);
     sqlite3_bind_double(insert, 2, amount);
@@ -208,6 +218,10 @@ bool Statistics::copyRows(const void* image, std::size_t size, std::string& reas
     return false;
   }
   readTail();
+  if (inOrder && mHasRows) {
+    mExtremesKnown = true;
+    mEarlier = earlier;
+  }
   return insertStatement != nullptr;
 }
 
@@ -295,9 +309,7 @@ int Statistics::insertRow(double time, double amount, int reason) {
   const bool inOrder = !mHasRows || time >= mLastTime;
   if (inOrder && mHasRows && time > mLastTime && mExtremesKnown) {
     // The balance of the previous time is final now.
-    mEarlierMaximum = mHasEarlierBalance ? std::max(mEarlierMaximum, mBalance) : mBalance;
-    mEarlierMinimum = mHasEarlierBalance ? std::min(mEarlierMinimum, mBalance) : mBalance;
-    mHasEarlierBalance = true;
+    mEarlier.fold(mBalance);
   }
   const double income = amount > 0.0 ? amount : 0.0;
   const double expense = amount < 0.0 ? amount : 0.0;
@@ -359,10 +371,15 @@ float Statistics::periodSum(double from, double to, int type, bool income) {
   return static_cast<float>(income ? until.income - before.income : until.expenses - before.expenses);
 }
 
+void Statistics::Extremes::fold(double balance) {
+  maximum = any ? std::max(maximum, balance) : balance;
+  minimum = any ? std::min(minimum, balance) : balance;
+  any = true;
+}
+
 void Statistics::recomputeExtremes() {
   mExtremesKnown = true;
-  mHasEarlierBalance = false;
-  mEarlierMaximum = mEarlierMinimum = 0.0;
+  mEarlier = Extremes();
   if (!mHasRows) return;
   sqlite3_stmt* statement = database.prepareStatement(
       "SELECT MAX(accumulated), MIN(accumulated), COUNT(accumulated) FROM (SELECT GameTime, SUM(Amount) OVER "
@@ -371,9 +388,9 @@ void Statistics::recomputeExtremes() {
   if (!statement) return;
   sqlite3_bind_double(statement, 1, mLastTime);
   if (sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_int64(statement, 2) > 0) {
-    mHasEarlierBalance = true;
-    mEarlierMaximum = sqlite3_column_double(statement, 0);
-    mEarlierMinimum = sqlite3_column_double(statement, 1);
+    mEarlier.any = true;
+    mEarlier.maximum = sqlite3_column_double(statement, 0);
+    mEarlier.minimum = sqlite3_column_double(statement, 1);
   }
   sqlite3_finalize(statement);
 }
@@ -414,13 +431,13 @@ float Statistics::getBalanceUntil(double time) {
 float Statistics::getMaximumBalance() {
   if (!mHasRows) return 0.0f;
   if (!mExtremesKnown) recomputeExtremes();
-  return static_cast<float>(mHasEarlierBalance ? std::max(mEarlierMaximum, mBalance) : mBalance);
+  return static_cast<float>(mEarlier.any ? std::max(mEarlier.maximum, mBalance) : mBalance);
 }
 
 float Statistics::getMinimumBalance() {
   if (!mHasRows) return 0.0f;
   if (!mExtremesKnown) recomputeExtremes();
-  return static_cast<float>(mHasEarlierBalance ? std::min(mEarlierMinimum, mBalance) : mBalance);
+  return static_cast<float>(mEarlier.any ? std::min(mEarlier.minimum, mBalance) : mBalance);
 }
 
 int Statistics::TypeNameId(int type) { return type >= 0 && type <= 6 ? TypeNameIds[type] : OtherTypeNameId; }

@@ -112,6 +112,14 @@ private:
     double expenses = 0.0;
   };
 
+  // Highest and lowest of the balances folded in.
+  struct Extremes {
+    void fold(double balance);
+    bool any = false;
+    double maximum = 0.0;
+    double minimum = 0.0;
+  };
+
   void connectTo(const StatisticsContext& newContext);
   void finalizeStatements();
   float stepSum(sqlite3_stmt* statement);
@@ -141,9 +149,7 @@ private:
   // The extremes of the balances of the times before mLastTime (the last time's balance may still
   // change); valid only while mExtremesKnown.
   bool mExtremesKnown = false;
-  bool mHasEarlierBalance = false;
-  double mEarlierMaximum = 0.0;
-  double mEarlierMinimum = 0.0;
+  Extremes mEarlier;
 };
 
 }  // namespace Quill::FarlaneBase

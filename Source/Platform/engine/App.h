@@ -77,3 +77,15 @@ private:
 
 // One frame of the engine: clock, timers, update-scene callbacks. Public for benchmarks.
 void VisionRunFrame();
+
+// Main-thread CPU time of the frames VAppWin::Run has run since frame FrameCostFromFrame (the
+// start and the first screens come before it), so a long headless run shows stalls that grow
+// with play time.
+struct VFrameCosts {
+  static constexpr unsigned FrameCostFromFrame = 120;
+  static constexpr double SlowFrameMs = 2.0;
+  double longestMs = 0.0;
+  unsigned longestFrame = 0;
+  unsigned slowFrames = 0;  // above SlowFrameMs
+};
+const VFrameCosts& VisionFrameCosts();

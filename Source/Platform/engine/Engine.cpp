@@ -7,6 +7,7 @@
 #include <chrono>
 #include <thread>
 #include <cstring>
+#include <ctime>
 #include <memory>
 
 namespace Vision {
@@ -177,6 +178,29 @@ void VAppImpl::EngineDeInit() {
 
 // ---- shell and frame loop ----
 
+namespace {
+
+VFrameCosts gFrameCosts;
+
+double threadCpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) * 1e-6;
+}
+
+void noteFrameCost(double ms) {
+  if (gFrameCount < VFrameCosts::FrameCostFromFrame) return;
+  if (ms > VFrameCosts::SlowFrameMs) ++gFrameCosts.slowFrames;
+  if (ms > gFrameCosts.longestMs) {
+    gFrameCosts.longestMs = ms;
+    gFrameCosts.longestFrame = gFrameCount;
+  }
+}
+
+}  // namespace
+
+const VFrameCosts& VisionFrameCosts() { return gFrameCosts; }
+
 void VisionRunFrame() {
   VEngineClock::AdvanceFrame();
   ++gFrameCount;
@@ -248,7 +272,9 @@ int VAppWin::Run(VAppImpl* app) {
           hkvLog::Warning("Resource loads still running after 10 s");
         Vision::GetThreadManager()->WaitForAllThreads();
       }
+      const double before = threadCpuMs();
       VisionRunFrame();
+      noteFrameCost(threadCpuMs() - before);
       if (mStartup.maxFrames > 0 && gFrameCount >= static_cast<unsigned>(mStartup.maxFrames)) break;
     }
     if (IsQuitRequested()) hkvLog::Info("Quit requested, shutting down");

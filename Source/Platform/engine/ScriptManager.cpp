@@ -668,6 +668,10 @@ void IVScriptManager::openState() {
     return;
   }
   installSandbox();
+  // A new collection cycle as soon as one ends: with the default pause the state grows to twice
+  // its live size between cycles, and that garbage, spread through the heap, raised the peak
+  // memory of a long game by most of a megabyte.
+  lua_gc(mState, LUA_GCSETPAUSE, 100);
   lua_sethook(mState, countHook, LUA_MASKCOUNT, kHookStep);
   IVScriptManager* previous = gRegistering;
   gRegistering = this;

@@ -178,7 +178,8 @@ public:
   // The most recent invokes, oldest first: at least the last InvokeHistoryLimit / 2 of them.
   const std::vector<InvokeRecord>& GetInvokes() const { return mInvokes; }
   void ClearInvokes() { mInvokes.clear(); }
-  static constexpr std::size_t InvokeHistoryLimit = 4096;
+  // Enough for any one screen's sending; every kept record is heap churn in a long game.
+  static constexpr std::size_t InvokeHistoryLimit = 256;
 
   // No movie code runs here, so a function answers undefined unless a test gives it an answer.
   using FunctionAnswer = std::function<VScaleformValue(const VScaleformValue* args, unsigned int count)>;

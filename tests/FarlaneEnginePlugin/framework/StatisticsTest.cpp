@@ -197,6 +197,51 @@ TEST_F(FinanceLog, ExtremesCountTheBalanceAfterAllRowsOfATime) {
   EXPECT_FLOAT_EQ(log.getMaximumBalance(), 20000.0f);
 }
 
+// A loaded log knows its extremes from the rows it read: they match the row-by-row definition
+// right after the load and follow the rows added later, for logs in time order (with ties whose
+// passing balances are no balance of the game) and for logs with rows dated back.
+TEST_F(FinanceLog, ExtremesAfterALoadMatchTheRowsAndFollowLaterRows) {
+  struct Case {
+    const char* name;
+    std::vector<std::tuple<double, float>> rows;  // game time, amount
+  };
+  const Case cases[] = {
+      {"in order", {{1.0, 500.0f}, {2.0, 90000.0f}, {2.0, -90000.0f}, {3.0, -25000.0f}, {4.0, 7000.0f}, {4.0, 1.5f}}},
+      {"dated back", {{5.0, -3000.0f}, {2.0, 8000.0f}, {2.0, -100.0f}, {6.0, 40.0f}}},
+      {"one time", {{0.0, -500.0f}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeWorld source;
+    Statistics written;
+    written.open(source.context());
+    for (const auto& [time, amount] : c.rows) {
+      source.time = time;
+      source.addMoney(amount, TransactionType::Trade);
+    }
+    StatisticsRecord record;
+    written.save(record);
+
+    FakeWorld loadedWorld;
+    Statistics loaded;
+    ASSERT_TRUE(loaded.load(loadedWorld.context(), record));
+    EXPECT_FLOAT_EQ(loaded.getMaximumBalance(), CorrelatedExtreme(loaded, "MAX", 0.0, 99999.0));
+    EXPECT_FLOAT_EQ(loaded.getMinimumBalance(), CorrelatedExtreme(loaded, "MIN", 0.0, 99999.0));
+    EXPECT_FLOAT_EQ(loaded.getMaximumBalance(), written.getMaximumBalance());
+    EXPECT_FLOAT_EQ(loaded.getMinimumBalance(), written.getMinimumBalance());
+
+    // A new low, a new high, then back in between.
+    loadedWorld.time = 10.0;
+    loadedWorld.addMoney(-100000.0f, TransactionType::Ship);
+    loadedWorld.time = 11.0;
+    loadedWorld.addMoney(300000.0f, TransactionType::Missions);
+    loadedWorld.time = 12.0;
+    loadedWorld.addMoney(-150000.0f, TransactionType::Ship);
+    EXPECT_FLOAT_EQ(loaded.getMaximumBalance(), CorrelatedExtreme(loaded, "MAX", 0.0, 99999.0));
+    EXPECT_FLOAT_EQ(loaded.getMinimumBalance(), CorrelatedExtreme(loaded, "MIN", 0.0, 99999.0));
+  }
+}
+
 // A log saved before the running totals existed: three columns, no indexes.
 TEST(Statistics, LogSavedWithoutRunningTotalsIsUpgradedOnLoad) {
   Quill::QuillBase::QuillSQLiteDatabase old;

@@ -1,5 +1,7 @@
 #include "simulation/crew/ActivityCatalogue.h"
 
+#include <algorithm>
+
 namespace Quill::FarlaneBase {
 
 ActivityFactory TakingDumpActivityFactory;
@@ -18,7 +20,24 @@ void ActivityCatalogue::fill(const CrewDataServices& services, const NeedCreator
   fillNeeds(services, needCreators);
   fillActivities(services, activityCreators);
   fillNames(services);
+  {
+    const std::lock_guard<std::mutex> lock(mSharedMutex);
+    mShared.clear();
+  }
   mFilled = true;
+}
+
+std::shared_ptr<const std::vector<ActivityDefinition>> ActivityCatalogue::sharedDefinitions(
+    std::span<const std::int32_t> ids) const {
+  const std::lock_guard<std::mutex> lock(mSharedMutex);
+  for (const SharedList& shared : mShared) {
+    if (std::equal(shared.ids.begin(), shared.ids.end(), ids.begin(), ids.end())) return shared.definitions;
+  }
+  auto definitions = std::make_shared<std::vector<ActivityDefinition>>();
+  definitions->reserve(ids.size());
+  for (std::int32_t id : ids) definitions->push_back(activity(id));
+  mShared.push_back({std::vector<std::int32_t>(ids.begin(), ids.end()), definitions});
+  return definitions;
 }
 
 void ActivityCatalogue::assignTooltipKeys(const CrewDataServices& services) {

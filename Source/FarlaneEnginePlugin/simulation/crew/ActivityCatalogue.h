@@ -7,7 +7,11 @@
 #include "simulation/crew/CrewTypes.h"
 
 #include <cstdint>
+#include <memory>
+#include <mutex>
+#include <span>
 #include <string>
+#include <vector>
 
 namespace Quill::FarlaneBase {
 
@@ -66,6 +70,9 @@ public:
   const NamedEntry& religion(int index) const { return mReligions[index]; }
   std::int32_t moraleText(std::int32_t moraleState, int variant) const { return mMoraleTexts[moraleState * 3 + variant]; }
   bool filled() const { return mFilled; }
+  // Copies of the definitions of these activities, in this order, as one list that every caller
+  // asking for the same activities shares; built on the first request after fill.
+  std::shared_ptr<const std::vector<ActivityDefinition>> sharedDefinitions(std::span<const std::int32_t> ids) const;
 
   NeedDefinition mNeeds[NeedCount];
   ActivityDefinition mActivities[ActivityCount];
@@ -84,6 +91,13 @@ private:
   void fillNames(const CrewDataServices& services);
 
   bool mFilled = false;
+  // Profiles are generated on the main thread and on the system generation's worker.
+  mutable std::mutex mSharedMutex;
+  struct SharedList {
+    std::vector<std::int32_t> ids;
+    std::shared_ptr<const std::vector<ActivityDefinition>> definitions;
+  };
+  mutable std::vector<SharedList> mShared;
 };
 
 }  // namespace Quill::FarlaneBase

@@ -6,7 +6,9 @@
 #include "simulation/crew/CrewTypes.h"
 #include "simulation/crew/SkillDefinition.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -57,6 +59,33 @@ struct ProfileSkill {
   float mLevel = 0.0f;          // 0..1 in steps of 0.2
 };
 
+// A character's personal activities: copies of the catalogue's definitions, the same list for
+// every generated character, so profiles share one immutable list instead of each holding its
+// own (a job board keeps up to 15 profiles, and one list is about 24 KB).
+class PersonalActivityList {
+public:
+  using List = std::vector<ActivityDefinition>;
+
+  PersonalActivityList() = default;
+  explicit PersonalActivityList(std::shared_ptr<const List> list) : mList(std::move(list)) {}
+
+  const List& list() const {
+    static const List none;
+    return mList ? *mList : none;
+  }
+  operator const List&() const { return list(); }
+  std::size_t size() const { return list().size(); }
+  bool empty() const { return list().empty(); }
+  const ActivityDefinition& front() const { return list().front(); }
+  const ActivityDefinition& back() const { return list().back(); }
+  List::const_iterator begin() const { return list().begin(); }
+  List::const_iterator end() const { return list().end(); }
+  void clear() { mList.reset(); }
+
+private:
+  std::shared_ptr<const List> mList;
+};
+
 struct CharacterProfile {
   static constexpr int NeedEntryCount = 9;
   static constexpr int SkillCount = 3;
@@ -66,7 +95,7 @@ struct CharacterProfile {
   std::int32_t mFurther = 0;
   NeedEntry mNeeds[NeedEntryCount];  // an entry with need id NoId ends the list
   ProfileSkill mSkills[SkillCount];
-  std::vector<ActivityDefinition> mPersonalActivities;
+  PersonalActivityList mPersonalActivities;
   // Preferred task per environment: flight, fight, station (NoId = none).
   std::uint32_t mDefaultTasks[3] = {NoId, NoId, NoId};
 };

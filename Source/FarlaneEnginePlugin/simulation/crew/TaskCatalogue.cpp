@@ -192,8 +192,7 @@ void TaskCatalogue::addPersonalNeedsAndActivities(CharacterProfile& profile, con
   for (int i = 0; i < CharacterProfile::NeedEntryCount; ++i) {
     profile.mNeeds[i] = NeedEntry{activities.need(PersonalNeeds[i]), 1.0f, 0.0f};
   }
-  profile.mPersonalActivities.clear();
-  for (std::int32_t id : PersonalActivities) profile.mPersonalActivities.push_back(activities.activity(id));
+  profile.mPersonalActivities = PersonalActivityList(activities.sharedDefinitions(PersonalActivities));
 }
 
 void TaskCatalogue::fillUniqueProfiles(const ActivityCatalogue& activities) {

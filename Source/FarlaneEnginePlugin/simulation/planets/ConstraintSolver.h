@@ -10,6 +10,7 @@
 #include "framework/QuillRandom.h"
 #include "framework/Signal.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -39,6 +40,8 @@ template <int N> struct ValueSet {
     for (; set != 0u; set >>= 4) n += Nibble[set & 0xfu];
     return n;
   }
+  // Exactly one value: count(set) == 1 without counting.
+  static constexpr bool single(std::uint64_t set) { return set != 0u && (set & (set - 1u)) == 0u; }
   static int lowest(std::uint64_t set) {
     for (int v = 0; v < N; ++v)
       if (set & bit(v)) return v;
@@ -53,6 +56,10 @@ public:
   // Records the variable's domain unless it was recorded in the current step; returns the step
   // to store in the variable.
   virtual std::int32_t saveVariable(std::int32_t savedLevel, ConstraintVariable<N>& variable) = 0;
+
+  // Set by the search where a restriction may skip the constraints that watch none of the values
+  // it touches (see ConstraintSolver::search).
+  bool skipUnwatched = false;
 };
 
 template <int N> class ConstraintVariable {
@@ -60,7 +67,7 @@ public:
   using Set = ValueSet<N>;
 
   std::uint64_t domain() const { return mDomain; }
-  bool isFixed() const { return Set::count(mDomain) == 1; }
+  bool isFixed() const { return Set::single(mDomain); }
   // The lowest value still allowed, -1 for an empty domain.
   int lowestValue() const { return Set::lowest(mDomain); }
   const std::vector<Constraint<N>*>& constraints() const { return mConstraints; }
@@ -73,27 +80,72 @@ public:
     if (narrowed == 0u) return false;
     if (narrowed == mDomain) return true;
     if (mSolver) mSavedLevel = mSolver->saveVariable(mSavedLevel, *this);
-    setDomain(narrowed);
-    for (Constraint<N>* constraint : mConstraints) {
-      if (!constraint->propagate(*this)) return false;
+    const std::uint64_t touched = setDomain(narrowed);
+    const bool all = !mSolver || !mSolver->skipUnwatched;
+    // A constraint that watches none of the touched values sees what it saw before, and once the
+    // search has propagated it, it is at its fixpoint before a restriction: it would find nothing
+    // to do, so the search lets it be. The
+    // propagators only narrow domains, so the outcome and the final domains do not depend on
+    // the order in which they run.
+    if (all) {
+      for (Constraint<N>* constraint : mConstraints) {
+        if (!constraint->propagate(*this)) return false;
+      }
+      return true;
     }
-    return true;
+    return forEachWatching(touched, [this](Constraint<N>& c) { return c.propagate(*this); });
   }
 
 private:
   template <int> friend class ConstraintSolver;
   template <int> friend class Constraint;
 
-  // Every constraint hears of the change before any of them propagates, so counts kept by a
-  // constraint always match the domains of the moment.
-  void setDomain(std::uint64_t domain) {
+  // Every constraint that watches a touched value hears of the change before any of them
+  // propagates, so counts kept by a constraint always match the domains of the moment. Touched:
+  // the values that came or went, and the value of a domain that became or stopped being that
+  // value alone. Returns them.
+  std::uint64_t setDomain(std::uint64_t domain) {
     const std::uint64_t before = mDomain;
     mDomain = domain;
-    for (Constraint<N>* constraint : mConstraints) constraint->domainChanged(before, domain);
+    const std::uint64_t touched =
+        (before ^ domain) | (Set::single(before) ? before : 0u) | (Set::single(domain) ? domain : 0u);
+    forEachWatching(touched, [before, domain](Constraint<N>& c) {
+      c.domainChanged(before, domain);
+      return true;
+    });
+    return touched;
+  }
+
+  // Calls `action` for each constraint that watches one of the values, the first one watching
+  // each single value by value, then the others; stops at the first false and returns it.
+  template <class Action> bool forEachWatching(std::uint64_t values, Action&& action) {
+    for (std::uint64_t rest = values & mSingleWatched; rest != 0u; rest &= rest - 1u) {
+      if (!action(*mWatchingOnly[static_cast<std::size_t>(__builtin_ctzll(rest))])) return false;
+    }
+    for (Constraint<N>* c : mWatchingMore) {
+      if ((c->watched() & values) && !action(*c)) return false;
+    }
+    return true;
+  }
+
+  void addConstraint(Constraint<N>* constraint) {
+    mConstraints.push_back(constraint);
+    const std::uint64_t watched = constraint->watched();
+    if (Set::single(watched) && !(mSingleWatched & watched)) {
+      mWatchingOnly[static_cast<std::size_t>(Set::lowest(watched))] = constraint;
+      mSingleWatched |= watched;
+    } else {
+      mWatchingMore.push_back(constraint);
+    }
   }
 
   std::uint64_t mDomain = Set::All;
   std::vector<Constraint<N>*> mConstraints;
+  // The constraints again, by what they watch: the first one watching each single value (by that
+  // value), and the others.
+  std::array<Constraint<N>*, N> mWatchingOnly{};
+  std::vector<Constraint<N>*> mWatchingMore;
+  std::uint64_t mSingleWatched = 0u;
   SaveVariableInterface<N>* mSolver = nullptr;
   std::int32_t mSavedLevel = -1;
 };
@@ -104,6 +156,9 @@ public:
   // Called with the failing constraint's text.
   using DebugCallback = Delegate<void (*)(const char*)>;
 
+  // A constraint whose view of a variable is only some values' presence (and whether the domain
+  // is one of them alone) watches those values; others watch all.
+  explicit Constraint(std::uint64_t watched = Set::All) : mWatched(watched) {}
   virtual ~Constraint() = default;
   // false on failure.
   virtual bool propagate(ConstraintVariable<N>& changed) = 0;
@@ -113,10 +168,11 @@ public:
   // Both lists keep attachment order: propagation visits them in it.
   void attach(ConstraintVariable<N>& variable) {
     mVariables.push_back(&variable);
-    variable.mConstraints.push_back(this);
+    variable.addConstraint(this);
     domainChanged(0u, variable.domain());
   }
   const std::vector<ConstraintVariable<N>*>& variables() const { return mVariables; }
+  std::uint64_t watched() const { return mWatched; }
   void setDebugCallback(DebugCallback callback) { mDebugCallback = callback; }
 
 protected:
@@ -126,6 +182,7 @@ protected:
 
   std::vector<ConstraintVariable<N>*> mVariables;
   DebugCallback mDebugCallback;
+  std::uint64_t mWatched;
 };
 
 // Bounds how many of its variables end up fixed to one value.
@@ -134,7 +191,7 @@ public:
   using Set = ValueSet<N>;
 
   CardinalityConstraint(int value, std::int32_t minimum, std::int32_t maximum)
-      : mValue(Set::bit(value)), mMinimum(minimum), mMaximum(maximum) {}
+      : Constraint<N>(Set::bit(value) ? Set::bit(value) : Set::All), mValue(Set::bit(value)), mMinimum(minimum), mMaximum(maximum) {}
 
   void setName(const std::string& name) {
     mMaxText = name + " max";
@@ -277,7 +334,18 @@ public:
   bool solve() {
     mSteps = 0;
     mExhausted = false;
-    return search();
+    // Skipping is exact only when the first level's restriction reaches every constraint that
+    // watches some values, that is when each of them takes part in every variable (as the trait
+    // counts do); otherwise every restriction propagates everything.
+    mMaySkip = true;
+    for (const auto& v : mVariables) {
+      for (const Constraint<N>* c : v->mConstraints) {
+        if (c->watched() != Set::All && c->variables().size() != mVariables.size()) mMaySkip = false;
+      }
+    }
+    const bool solved = search(true);
+    this->skipUnwatched = false;
+    return solved;
   }
   // Value choices tried by the last solve.
   std::int64_t steps() const { return mSteps; }
@@ -305,14 +373,18 @@ private:
     std::uint64_t domain;
   };
 
-  bool search() {
-    Variable* chosen = nullptr;
+  // The first variable in search order that is not fixed (an empty domain counts), or null.
+  Variable* firstOpen() const {
     for (const auto& v : mVariables) {
-      if (Set::count(v->mDomain) != 1) {
-        chosen = v.get();
-        break;
-      }
+      if (!Set::single(v->mDomain)) return v.get();
     }
+    return nullptr;
+  }
+
+  // The first level's choices propagate every constraint, as before them none has propagated;
+  // the levels below may skip what a restriction does not touch.
+  bool search(bool first = false) {
+    Variable* chosen = firstOpen();
     if (!chosen) return true;
 
     const std::size_t level0 = mTrail.size();
@@ -327,7 +399,10 @@ private:
         undoTo(level0);
         return false;
       }
-      if (chosen->restrict(Set::bit(value)) && search()) return true;
+      if (first) this->skipUnwatched = false;
+      const bool narrowed = chosen->restrict(Set::bit(value));
+      if (first) this->skipUnwatched = mMaySkip;
+      if (narrowed && search()) return true;
       undoTo(level0);
     }
     return false;
@@ -351,6 +426,7 @@ private:
   std::int64_t mStepLimit = DefaultStepLimit;
   std::int64_t mSteps = 0;
   bool mExhausted = false;
+  bool mMaySkip = false;
 };
 
 }  // namespace Quill::QuillBase

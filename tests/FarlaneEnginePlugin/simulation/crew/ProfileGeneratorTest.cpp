@@ -2,10 +2,12 @@
 
 #include "CrewDataFixture.h"
 #include "simulation/crew/Need.h"
+#include "simulation/crew/TaskCatalogue.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <set>
 
 using namespace Quill::FarlaneBase;
@@ -89,6 +91,27 @@ TEST_F(ProfileGeneratorTest, EveryCharacterIsComplete) {
     EXPECT_EQ(p.mDefaultTasks[TaskEnvironments::SpaceStation], static_cast<std::uint32_t>(NoId));
   }
   EXPECT_EQ(races.size(), 2u) << "humans and aliens both occur";
+}
+
+// Job boards hold hundreds of profiles: their personal activities are one list, copied from the
+// catalogue once, not a copy per character.
+TEST_F(ProfileGeneratorTest, CharactersShareOneListOfPersonalActivitiesCopiedFromTheCatalogue) {
+  const CharacterProfile a = make(11, 3, 1);
+  const CharacterProfile b = make(12, 7, 1);
+  EXPECT_EQ(&a.mPersonalActivities.list(), &b.mPersonalActivities.list());
+  ASSERT_EQ(a.mPersonalActivities.size(), std::size(TaskCatalogue::PersonalActivities));
+  for (std::size_t i = 0; i < a.mPersonalActivities.size(); ++i) {
+    const ActivityDefinition& kept = a.mPersonalActivities.list()[i];
+    const ActivityDefinition& source = data.activities.activity(TaskCatalogue::PersonalActivities[i]);
+    EXPECT_NE(&kept, &source) << "a copy, not the catalogue's entry";
+    EXPECT_EQ(kept.mId, source.mId) << i;
+    EXPECT_EQ(kept.mName, source.mName) << i;
+  }
+  // Regenerating a profile replaces its list; a copy of the profile keeps what it had.
+  CharacterProfile c = a;
+  c.mPersonalActivities.clear();
+  EXPECT_TRUE(c.mPersonalActivities.empty());
+  EXPECT_EQ(a.mPersonalActivities.size(), 17u);
 }
 
 TEST_F(ProfileGeneratorTest, ARequestedProfileSpendsItsLevelOnItsSkillsInOrder) {

@@ -344,6 +344,56 @@ TEST(SolarSystemGeneration, TraitsOfKnownSystemsStayAsTheyWere) {
   }
 }
 
+// Everything generated for the 353 systems of a stretch of the galaxy (one of them beyond the trait
+// search's budget), as recorded before the search's restrictions skipped the constraints they do
+// not concern: one hash per column of sectors (x), over the column's sectors y = -3 .. 2.
+TEST(SolarSystemGeneration, SystemsOfTheGalaxyStayAsTheyWere) {
+  const char* const expected[] = {
+      "e7a20996366c3e9b",
+      "85f59675c39169b6",
+      "9c6183e7226a475e",
+      "1acabc3052c6c994",
+      "8ad25519bb1554ba",
+      "586926650d6e2485",
+      "3d3add8cf76900bf",
+      "a562a22b3ff36e1d",
+      "4282725c687d9345",
+      "48802dd757162be7",
+      "73c9b56813a103d",
+      "215457331ef03ea7",
+      "3304727d33a55c43",
+      "b473cb55b3c80ccb",
+      "dfb145e0e87c6391",
+      "6f2361cd20cf2364",
+      "4b2df282e30111e7",
+      "bb87da2c8454715d",
+      "f866f1864116bfd1",
+      "7a1951692ef5981",
+  };
+  std::vector<std::string> hashes;
+  for (std::int32_t x = -10; x < 10; ++x) {
+    std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
+    for (std::int32_t y = -3; y <= 2; ++y) {
+      GalaxyGeneration galaxy;
+      galaxy.seed = 12345;
+      GalaxySector sector;
+      SolarSystemGenerator::createGalaxySector(galaxy, OrvantaTest::filledEconomyTables(), sector, x, y);
+      for (std::int32_t k = 0; k < sector.count; ++k) {
+        GeneratedSystem s;
+        s.generate(sector.systems[static_cast<std::size_t>(k)]);
+        for (unsigned char c : describe(s)) hash = (hash ^ c) * 1099511628211ull;
+      }
+    }
+    std::ostringstream text;
+    text << std::hex << hash;
+    hashes.push_back(text.str());
+  }
+  std::string all;
+  for (const std::string& h : hashes) all += "      \"" + h + "\",\n";
+  ASSERT_EQ(hashes.size(), std::size(expected)) << all;
+  for (std::size_t i = 0; i < hashes.size(); ++i) EXPECT_EQ(hashes[i], expected[i]) << "x = " << static_cast<int>(i) - 10;
+}
+
 // Over the planets of a stretch of the galaxy: a description never comes from a rule whose weight
 // for the planet's ring is 0, nor from one with a factor 0 for a trait the planet carries.
 TEST(SolarSystemGeneration, DescriptionsComeOnlyFromRulesThatFitThePlanet) {
