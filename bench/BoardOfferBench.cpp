@@ -6,6 +6,7 @@
 #include "Platform/engine/Vision.h"
 #include "scripting/LuaQuest.h"
 #include "simulation/planets/Planet.h"
+#include "simulation/world/ActiveSolarSystem.h"
 #include "simulation/world/BulletinBoard.h"
 #include "simulation/world/GameWorld.h"
 

@@ -5,7 +5,9 @@
 
 #include "simulation/crew/CharacterProfile.h"
 #include "simulation/crew/CrewProfileSource.h"
+#include "simulation/ships/SpaceShipCatalogue.h"
 #include "simulation/world/GameWorld.h"
+#include "simulation/world/Player.h"
 
 #include <benchmark/benchmark.h>
 

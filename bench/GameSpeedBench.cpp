@@ -4,6 +4,12 @@
 // The argument is the crew aboard: that many less one from the job boards' generator, and one unique.
 // The game runs as it ships, on its data folder with its quest and event scripts.
 #include "ShippedData.h"
+#include "simulation/crew/CharacterProfile.h"
+#include "simulation/crew/CrewTypes.h"
+#include "simulation/crew/TaskCatalogue.h"
+#include "simulation/planets/EmploymentOffice.h"
+#include "simulation/planets/SolarTravellerPool.h"
+#include "simulation/world/Player.h"
 
 #include "control/GameManager.h"
 #include "control/GameWorldSession.h"

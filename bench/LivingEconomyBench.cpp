@@ -1,6 +1,12 @@
 // One game day of a full-fleet system (32 traders, 16 pirates, 21 planets) at speed-up: clock
 // speed 8000 on 1/60 s frames is 648 frames a day. The player's ship stays docked.
+#include "simulation/ships/ShipCatalogueTypes.h"
+#include "simulation/ships/SpaceShip.h"
+#include "simulation/ships/SpaceShipCatalogue.h"
+#include "simulation/world/ActiveSolarSystem.h"
 #include "simulation/world/GameWorld.h"
+#include "simulation/world/Player.h"
+#include "simulation/world/TimeKeeper.h"
 
 #include "Platform/engine/Log.h"
 

@@ -4,6 +4,7 @@
 #include "interface/SolarSystemUISync.h"
 
 #include "simulation/planets/Planet.h"
+#include "simulation/ships/SpaceShip.h"
 #include "simulation/world/GameWorld.h"
 
 #include "Platform/engine/Renderer.h"

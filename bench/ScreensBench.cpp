@@ -4,6 +4,7 @@
 
 #include "framework/Statistics.h"
 #include "simulation/world/GameWorld.h"
+#include "simulation/world/TimeKeeper.h"
 
 #include "StartedWorld.h"
 

@@ -3,7 +3,9 @@
 #include "interface/PlayerShipUISync.h"
 
 #include "simulation/planets/Planet.h"
+#include "simulation/ships/SpaceShipCatalogue.h"
 #include "simulation/world/GameWorld.h"
+#include "simulation/world/Player.h"
 
 #include <benchmark/benchmark.h>
 

@@ -9,8 +9,15 @@
 #include "presentation/StarBackground.h"
 
 #include "framework/GameState.h"
+#include "simulation/planets/Planet.h"
 #include "simulation/planets/SolarTraveller.h"
+#include "simulation/planets/SolarTravellerPool.h"
+#include "simulation/ships/SpaceShipCatalogue.h"
+#include "simulation/world/ActiveSolarSystem.h"
+#include "simulation/world/GalaxyCache.h"
 #include "simulation/world/GameWorld.h"
+#include "simulation/world/Player.h"
+#include "simulation/world/TimeKeeper.h"
 
 #include "Platform/engine/Vision.h"
 

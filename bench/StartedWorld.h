@@ -1,7 +1,9 @@
 #pragma once
 // A world as a new game leaves it: the start ship with its rooms, the start money, the first
 // solar system generated. Benchmarks of the running screens start from it.
+#include "simulation/ships/SpaceShipCatalogue.h"
 #include "simulation/world/GameWorld.h"
+#include "simulation/world/Player.h"
 
 #include <memory>
 

@@ -1,4 +1,5 @@
 #include "simulation/planets/EconomyTypes.h"
+#include "simulation/planets/SolarTravellerPool.h"
 #include "simulation/planets/TradeRoutePlanner.h"
 #include "simulation/planets/TradingStation.h"
 #include "simulation/world/ActiveSolarSystem.h"

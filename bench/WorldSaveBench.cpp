@@ -2,7 +2,9 @@
 // the entry ship with its rooms, the start capital in the finance log, the galaxy around the start
 // sector).
 
+#include "simulation/ships/SpaceShipCatalogue.h"
 #include "simulation/world/GameWorld.h"
+#include "simulation/world/Player.h"
 
 #include "orvanta.pb.h"
 

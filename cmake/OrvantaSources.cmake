@@ -8,3 +8,10 @@ function(orvanta_glob_sources out_var)
   endforeach()
   set(${out_var} ${result} PARENT_SCOPE)
 endfunction()
+
+# The standard headers most units include (the engine's headers alone pull in most of them):
+# parsed once per target instead of once per unit. Only the standard library: a change to one of
+# our own headers still rebuilds just the units that include it.
+set(ORVANTA_STD_PCH
+  <algorithm> <array> <atomic> <cmath> <cstdint> <cstdio> <cstring> <deque> <functional> <list> <map>
+  <memory> <mutex> <set> <string> <string_view> <unordered_map> <unordered_set> <utility> <vector>)

@@ -1,5 +1,11 @@
 #include "support/FullFleetWorld.h"
 
+#include "simulation/ships/ShipCatalogueTypes.h"
+#include "simulation/ships/SpaceShip.h"
+#include "simulation/ships/SpaceShipCatalogue.h"
+#include "simulation/world/ActiveSolarSystem.h"
+#include "simulation/world/Player.h"
+
 #include <gtest/gtest.h>
 
 namespace OrvantaTest {

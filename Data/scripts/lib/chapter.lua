@@ -110,6 +110,8 @@ function chapter.new(cfg)
     Quill.AddQuestToQuestlog("campaign" .. cfg.part .. ".lua", self:getRandomNumber(1, 1000000))
     self:questFail()
   end
+  -- A chapter whose hold space the ship lost starts again too.
+  q.QuestFailed = q.QuestCanceled
 
   return q
 end

@@ -12,7 +12,7 @@ quest.names = {
   "InitScriptRequirements", "InitScriptBaseValues", "InitSolarRequirements", "KickOffScript", "ReloadScript",
   "PlayerArrivedAtObject", "TimedEvent", "QuestCanceled", "LowPassengerMood", "SmuggleSucceededAtObject",
   "SmuggleFailedAtObject", "SpaceFightFinished", "MessageAccepted", "ArrivedAtRequiredSolarsystem",
-  "SolarTravellerArrivedAtTarget",
+  "SolarTravellerArrivedAtTarget", "QuestFailed",
 }
 
 function quest.text(identifier)
@@ -105,6 +105,8 @@ function quest.journey(cfg)
 
   q.TimedEvent = q.fail
   q.QuestCanceled = q.fail
+  -- The host fails a quest whose blocked hold space the ship lost.
+  q.QuestFailed = q.fail
 
   function q.LowPassengerMood(self)
     self.CustomDouble1 = math.min(cfg.reward, self.CustomDouble1 + math.floor(cfg.reward / 10))

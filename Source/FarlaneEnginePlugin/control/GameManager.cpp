@@ -7,6 +7,8 @@
 #include "host/UISync.h"
 
 #include "framework/ByteBuffer.h"
+#include "simulation/ships/SpaceShip.h"
+#include "simulation/world/DescriptionSource.h"
 #include "simulation/world/GameWorld.h"
 #include "online/PlayerProfileImpl.h"
 #include "presentation/CrewPresentation.h"
@@ -19,6 +21,8 @@
 #include "presentation/SolarMap.h"
 #include "presentation/TakingDumpActivityProxy.h"
 #include "simulation/crew/ActivityCatalogue.h"
+#include "simulation/world/TimeKeeper.h"
+#include "simulation/world/TipQueue.h"
 
 #include "Platform/engine/Log.h"
 #include "Platform/engine/Vision.h"

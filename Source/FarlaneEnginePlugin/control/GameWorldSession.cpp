@@ -14,7 +14,14 @@
 #include "simulation/planets/Planet.h"
 #include "simulation/planets/PlanetTrait.h"
 #include "simulation/planets/TradingStation.h"
+#include "simulation/ships/SpaceShip.h"
+#include "simulation/ships/SpaceShipCatalogue.h"
 #include "simulation/ships/Trajectory.h"
+#include "simulation/spacefight/SpacefightArena.h"
+#include "simulation/world/ActiveSolarSystem.h"
+#include "simulation/world/RandomEventManager.h"
+#include "simulation/world/TimeKeeper.h"
+#include "simulation/world/TipQueue.h"
 
 #include "Platform/engine/Log.h"
 

@@ -5,9 +5,11 @@
 #include "framework/QuillLog.h"
 #include "framework/TextFormatter.h"
 #include "simulation/planets/Planet.h"
+#include "simulation/ships/SpaceShip.h"
 #include "simulation/world/BulletinBoard.h"
 #include "simulation/world/GameWorld.h"
 #include "simulation/world/Player.h"
+#include "simulation/world/PopupQueue.h"
 #include "simulation/world/Quest.h"
 
 #include <memory>

@@ -11,6 +11,7 @@
 #include "simulation/crew/TaskCatalogue.h"
 #include "simulation/planets/EmploymentOffice.h"
 #include "simulation/planets/Planet.h"
+#include "simulation/ships/SpaceShip.h"
 #include "simulation/world/GameWorld.h"
 #include "simulation/world/Player.h"
 

@@ -21,6 +21,10 @@
 #include "simulation/world/CrewRelationships.h"
 #include "simulation/world/GameWorld.h"
 #include "simulation/world/Player.h"
+#include "simulation/world/PopupQueue.h"
+#include "simulation/world/ResearchTables.h"
+#include "simulation/world/TimeKeeper.h"
+#include "simulation/world/TipQueue.h"
 
 #include "Platform/engine/Vision.h"
 

@@ -10,9 +10,12 @@
 #include "interface/BulletinBoardUISync.h"
 #include "simulation/crew/CrewMember.h"
 #include "simulation/crew/TaskCatalogue.h"
+#include "simulation/ships/SpaceShip.h"
 #include "simulation/world/GameWorld.h"
 #include "simulation/world/Player.h"
+#include "simulation/world/PopupQueue.h"
 #include "simulation/world/Quest.h"
+#include "simulation/world/TimeKeeper.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,9 +7,15 @@
 #include "framework/TextFormatter.h"
 #include "simulation/ships/Room.h"
 #include "simulation/ships/ShipInterior.h"
+#include "simulation/ships/SpaceShip.h"
+#include "simulation/ships/SpaceShipCatalogue.h"
+#include "simulation/world/GalaxyCache.h"
 #include "simulation/world/GameWorld.h"
 #include "simulation/world/Player.h"
 #include "simulation/world/PopupQueue.h"
+#include "simulation/world/Research.h"
+#include "simulation/world/ResearchTables.h"
+#include "simulation/world/TimeKeeper.h"
 
 #include "Platform/engine/Log.h"
 

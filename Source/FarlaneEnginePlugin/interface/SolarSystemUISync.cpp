@@ -3,13 +3,19 @@
 #include "host/Game.h"
 #include "host/InputManager.h"
 #include "presentation/PresentationRandom.h"
+#include "framework/TransactionType.h"
 
+#include "simulation/planets/EconomyTables.h"
 #include "simulation/planets/Planet.h"
 #include "simulation/planets/PlanetTrait.h"
 #include "simulation/planets/SolarTraveller.h"
 #include "simulation/planets/TradingStation.h"
 #include "simulation/ships/ShipCatalogueTypes.h"
+#include "simulation/world/GalaxyCache.h"
 #include "simulation/world/GameWorld.h"
+#include "simulation/world/Player.h"
+#include "simulation/world/ResearchProject.h"
+#include "simulation/world/TimeKeeper.h"
 
 #include "Platform/engine/Renderer.h"
 

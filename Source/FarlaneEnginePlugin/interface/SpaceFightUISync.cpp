@@ -7,8 +7,17 @@
 #include "simulation/crew/CombatStationTasks.h"
 #include "simulation/crew/CrewMember.h"
 #include "simulation/crew/Task.h"
+#include "simulation/planets/EconomySimulation.h"
+#include "simulation/planets/PirateManager.h"
+#include "simulation/ships/ShipInterior.h"
+#include "simulation/ships/SpaceShip.h"
+#include "simulation/world/AchievementTracker.h"
 #include "simulation/world/ContactInfo.h"
+#include "simulation/world/DescriptionSource.h"
 #include "simulation/world/GameWorld.h"
+#include "simulation/world/Player.h"
+#include "simulation/world/PopupQueue.h"
+#include "simulation/world/TimeKeeper.h"
 
 #include <cmath>
 #include <new>

@@ -8,7 +8,14 @@
 #include "simulation/crew/CrewTypes.h"
 #include "simulation/planets/Planet.h"
 #include "simulation/ships/ShipCatalogueTypes.h"
+#include "simulation/ships/ShipInterior.h"
+#include "simulation/ships/SpaceShip.h"
+#include "simulation/spacefight/SpaceFightDiplomacy.h"
 #include "simulation/world/GameWorld.h"
+#include "simulation/world/Player.h"
+#include "simulation/world/PopupQueue.h"
+#include "simulation/world/TimeKeeper.h"
+#include "simulation/world/TipQueue.h"
 
 #include <initializer_list>
 

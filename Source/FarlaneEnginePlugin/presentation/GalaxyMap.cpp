@@ -4,7 +4,9 @@
 #include "presentation/StarBackground.h"
 
 #include "framework/QuillRandom.h"
+#include "simulation/world/GalaxyCache.h"
 #include "simulation/world/GameWorld.h"
+#include "simulation/world/ResearchProject.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,9 @@
 #include "host/SceneTree.h"
 
 #include "simulation/planets/Planet.h"
+#include "simulation/ships/SpaceShip.h"
 #include "simulation/world/GameWorld.h"
+#include "simulation/world/TimeKeeper.h"
 
 #include <algorithm>
 

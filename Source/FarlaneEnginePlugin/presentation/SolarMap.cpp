@@ -6,7 +6,9 @@
 
 #include "framework/QuillRandom.h"
 #include "simulation/planets/Planet.h"
+#include "simulation/world/ActiveSolarSystem.h"
 #include "simulation/world/GameWorld.h"
+#include "simulation/world/ResearchProject.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,9 @@
 #include "Platform/engine/SceneChanges.h"
 
 #include "simulation/planets/SolarTraveller.h"
+#include "simulation/planets/SolarTravellerPool.h"
 #include "simulation/world/GameWorld.h"
+#include "simulation/world/TimeKeeper.h"
 
 #include <algorithm>
 

@@ -12,8 +12,12 @@
 #include "simulation/crew/CrewMember.h"
 #include "simulation/crew/Task.h"
 #include "simulation/ships/Room.h"
+#include "simulation/ships/SpaceShip.h"
 #include "simulation/spacefight/Projectile.h"
+#include "simulation/spacefight/SpacefightArena.h"
 #include "simulation/world/GameWorld.h"
+#include "simulation/world/Player.h"
+#include "simulation/world/TimeKeeper.h"
 
 #include <algorithm>
 #include <cmath>

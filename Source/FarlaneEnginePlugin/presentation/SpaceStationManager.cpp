@@ -6,7 +6,9 @@
 #include "host/Game.h"
 
 #include "simulation/planets/Planet.h"
+#include "simulation/ships/SpaceShip.h"
 #include "simulation/world/GameWorld.h"
+#include "simulation/world/TimeKeeper.h"
 
 #include <cstring>
 #include <string>

@@ -3,6 +3,8 @@
 #include "framework/QuillLog.h"
 #include "simulation/planets/Planet.h"
 #include "simulation/world/GameWorld.h"
+#include "simulation/world/PopupQueue.h"
+#include "simulation/world/Research.h"
 
 #include "orvanta.pb.h"
 

@@ -8,8 +8,15 @@
 #include "framework/WeightedRandomPicker.h"
 #include "simulation/crew/CrewMember.h"
 #include "simulation/planets/Planet.h"
+#include "simulation/planets/PlanetTrait.h"
 #include "simulation/ships/Room.h"
+#include "simulation/ships/ShipInterior.h"
+#include "simulation/ships/SpaceShip.h"
+#include "simulation/world/ActiveSolarSystem.h"
 #include "simulation/world/GameWorld.h"
+#include "simulation/world/Player.h"
+#include "simulation/world/Research.h"
+#include "simulation/world/ResearchProject.h"
 
 #include <algorithm>
 #include <vector>

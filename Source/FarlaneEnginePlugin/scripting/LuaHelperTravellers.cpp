@@ -9,6 +9,7 @@
 #include "simulation/planets/Planet.h"
 #include "simulation/planets/QuoteSources.h"
 #include "simulation/planets/SolarTraveller.h"
+#include "simulation/world/ActiveSolarSystem.h"
 #include "simulation/world/GameWorld.h"
 
 #include <cmath>

@@ -3,8 +3,12 @@
 #include "framework/QuillLog.h"
 #include "scripting/QuillModule.h"
 #include "simulation/planets/Planet.h"
+#include "simulation/ships/ShipInterior.h"
+#include "simulation/ships/SpaceShip.h"
 #include "simulation/world/GameWorld.h"
+#include "simulation/world/PopupQueue.h"
 #include "simulation/world/QuestScriptDatabase.h"
+#include "simulation/world/TimeKeeper.h"
 
 #include <algorithm>
 

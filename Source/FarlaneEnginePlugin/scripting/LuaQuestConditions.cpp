@@ -5,7 +5,11 @@
 #include "scripting/LuaQuest.h"
 #include "simulation/crew/CrewTypes.h"
 #include "simulation/planets/Planet.h"
+#include "simulation/ships/ShipInterior.h"
+#include "simulation/ships/SpaceShip.h"
 #include "simulation/world/GameWorld.h"
+#include "simulation/world/Research.h"
+#include "simulation/world/ResearchProject.h"
 
 #include <algorithm>
 #include <bit>

@@ -2,6 +2,7 @@
 
 #include "scripting/QuillModule.h"
 #include "simulation/planets/Planet.h"
+#include "simulation/ships/SpaceShip.h"
 #include "simulation/world/GameWorld.h"
 #include "simulation/world/RandomEventDatabase.h"
 

@@ -1,6 +1,10 @@
 #include "scripting/LuaScriptHost.h"
 
+#include "simulation/ships/SpaceShip.h"
 #include "simulation/world/GameWorld.h"
+#include "simulation/world/Player.h"
+#include "simulation/world/PopupQueue.h"
+#include "simulation/world/TimeKeeper.h"
 
 #include "orvanta.pb.h"
 

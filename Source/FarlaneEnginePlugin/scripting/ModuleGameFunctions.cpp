@@ -7,9 +7,17 @@
 #include "framework/WeightedRandomPicker.h"
 #include "scripting/ScriptGame.h"
 #include "simulation/crew/CrewMember.h"
+#include "simulation/planets/Planet.h"
+#include "simulation/planets/PlanetTrait.h"
+#include "simulation/ships/ShipInterior.h"
+#include "simulation/ships/SpaceShip.h"
 #include "simulation/world/GameWorld.h"
+#include "simulation/world/Player.h"
+#include "simulation/world/PopupQueue.h"
 #include "simulation/world/Quest.h"
 #include "simulation/world/RandomEvent.h"
+#include "simulation/world/Research.h"
+#include "simulation/world/ResearchProject.h"
 
 #include <algorithm>
 #include <cmath>

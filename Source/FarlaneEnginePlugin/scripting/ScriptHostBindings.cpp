@@ -8,6 +8,7 @@
 #include "scripting/LuaQuest.h"
 #include "scripting/LuaRandomEvent.h"
 #include "simulation/world/GameWorld.h"
+#include "simulation/world/PopupQueue.h"
 
 #include <deque>
 #include <string>

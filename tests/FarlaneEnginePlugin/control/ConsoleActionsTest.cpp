@@ -7,6 +7,7 @@
 #include "support/SignalRecorder.h"
 
 #include "simulation/world/Player.h"
+#include "simulation/world/TimeKeeper.h"
 
 #include <gtest/gtest.h>
 

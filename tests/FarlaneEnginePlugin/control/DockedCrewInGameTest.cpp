@@ -1,8 +1,8 @@
 // The crew of a running game at a station and through a ship purchase: the generated planets hold
 // their station places, docking puts the crew on them and tells the screens and figures, a crew
 // docked for weeks lives on them and the sick get well in the station's hospital, rooms closed in
-// the room info to the crew or to passengers are passed over by them, and a bought ship takes the
-// whole crew aboard.
+// the room info to the crew or to passengers are passed over by them, a bought ship takes the
+// whole crew aboard, and a crew in flight lives on what its own rooms offer.
 #include "interface/PlayerShipUISync.h"
 
 #include "support/RunningGame.h"
@@ -20,7 +20,9 @@
 #include "simulation/crew/Passenger.h"
 #include "simulation/planets/Planet.h"
 #include "simulation/ships/ShipInterior.h"
+#include "simulation/ships/SpaceShip.h"
 #include "simulation/world/GameWorld.h"
+#include "simulation/world/TimeKeeper.h"
 
 #include "framework/TransactionType.h"
 
@@ -376,4 +378,33 @@ TEST_F(DockedCrewInGame, ACrewLoadedWhileDockedStandsOnTheStationsPlacesAndItsBu
     ASSERT_NE(bubble->quad(), nullptr);
     EXPECT_EQ(bubble->quad()->GetParent(), shipPresentation->shipModel()) << "the bubble hangs in the air";
   }
+}
+
+// What keeps a crew alive away from stations is the ship's own rooms: a place to eat (hunger past
+// 0.7 wears health down by 0.15 a day against its own recovery of 0.075) and beds (the one place
+// aboard that brings health down, so a sickness's rise is stopped). With those two a crew flies
+// for two months; without them hunger alone kills it within about eighteen days.
+TEST_F(DockedCrewInGame, ACrewFlyingTwoMonthsLivesOnItsSnackBayAndBeds) {
+  std::vector<CrewMember*> crew = hireCrew(3);
+  const auto holding = [](std::int32_t activity) {
+    return [activity](const RoomType& type) {
+      return std::any_of(type.mActivities.begin(), type.mActivities.end(),
+                         [activity](const auto& slot) { return slot.mActivity == activity; });
+    };
+  };
+  ASSERT_NE(installRoom(holding(Quill::FarlaneBase::TempActivities::Eat_SnackBay)), nullptr);
+  ASSERT_NE(installRoom(holding(Quill::FarlaneBase::TempActivities::Sleep_Bed)), nullptr);
+  game->mPlayerShip.leaveOrbit();
+  ASSERT_EQ(game->mPlayer.getTaskEnvironmentKind(), TaskEnvironments::SpaceFlight);
+
+  std::set<CrewMember*> fellSick;
+  const bool died = daysUntil(60.0, 40.0f, [&] {
+    for (CrewMember* member : crew)
+      if (member->getCrewState() == Quill::FarlaneBase::CrewState::Sick) fellSick.insert(member);
+    return game->mPlayer.getNumberOfLivingCrewMembers() < 3;
+  });
+  EXPECT_FALSE(died) << "a crew member died in flight";
+  EXPECT_EQ(game->mPlayer.getTaskEnvironmentKind(), TaskEnvironments::SpaceFlight) << "the flight ended early";
+  // Over two months at 0.018 a day sickness comes to someone; the beds carry them through it.
+  EXPECT_FALSE(fellSick.empty());
 }

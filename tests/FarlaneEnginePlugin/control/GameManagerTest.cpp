@@ -14,7 +14,10 @@
 #include "orvanta.pb.h"
 #include "simulation/planets/Planet.h"
 #include "simulation/planets/SolarTravellerPool.h"
+#include "simulation/world/ActiveSolarSystem.h"
 #include "simulation/world/Player.h"
+#include "simulation/world/TimeKeeper.h"
+#include "simulation/world/TipQueue.h"
 
 #include "Platform/engine/App.h"
 #include "Platform/engine/Vision.h"

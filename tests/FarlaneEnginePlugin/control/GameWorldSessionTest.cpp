@@ -2,6 +2,9 @@
 // second game loads that slot back to the same save.
 #include "control/GameWorldSession.h"
 #include "host/UISync.h"
+#include "simulation/planets/Planet.h"
+#include "simulation/ships/SpaceShip.h"
+#include "simulation/world/Player.h"
 
 #include "support/ComparableSave.h"
 #include "support/RunningGame.h"

@@ -13,7 +13,10 @@
 #include "framework/LocaDatabase.h"
 
 #include "simulation/planets/Planet.h"
+#include "simulation/ships/SpaceShip.h"
+#include "simulation/world/DescriptionSource.h"
 #include "simulation/world/GameWorld.h"
+#include "simulation/world/TipQueue.h"
 
 #include "Platform/engine/Input.h"
 #include "Platform/sound/Fmod.h"

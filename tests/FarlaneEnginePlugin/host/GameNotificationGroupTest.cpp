@@ -7,7 +7,10 @@
 #include "support/RunningGame.h"
 
 #include "simulation/crew/CrewMember.h"
+#include "simulation/planets/Planet.h"
+#include "simulation/ships/SpaceShip.h"
 #include "simulation/world/GameWorld.h"
+#include "simulation/world/Player.h"
 #include "support/LocaTexts.h"
 
 #include <gtest/gtest.h>

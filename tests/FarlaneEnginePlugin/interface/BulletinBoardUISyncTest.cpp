@@ -10,6 +10,7 @@
 #include "support/LocaTexts.h"
 
 #include "simulation/planets/Planet.h"
+#include "simulation/ships/SpaceShip.h"
 #include "simulation/world/BulletinBoard.h"
 #include "simulation/world/GameWorld.h"
 #include "simulation/world/Player.h"

@@ -7,7 +7,10 @@
 
 #include "framework/TextFormatter.h"
 #include "framework/TransactionType.h"
+#include "simulation/world/DescriptionSource.h"
+#include "simulation/world/Player.h"
 #include "simulation/world/PopupQueue.h"
+#include "simulation/world/TimeKeeper.h"
 
 using namespace Quill::Farlane;
 using Quill::FarlaneBase::CrewMember;

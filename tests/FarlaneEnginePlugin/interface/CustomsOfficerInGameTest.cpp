@@ -8,7 +8,9 @@
 #include "presentation/AnimationComponents.h"
 #include "presentation/SpaceStationManager.h"
 #include "simulation/planets/Planet.h"
+#include "simulation/ships/SpaceShip.h"
 #include "simulation/world/GameWorld.h"
+#include "simulation/world/Player.h"
 
 #include "framework/GameState.h"
 #include "framework/TransactionType.h"

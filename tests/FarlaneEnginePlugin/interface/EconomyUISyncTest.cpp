@@ -7,7 +7,7 @@
 
 #include "simulation/planets/TradingStation.h"
 
-#include "FarlaneEnginePlugin/simulation/world/PlayerFixture.h"
+#include "FarlaneEnginePlugin/simulation/world/PlayerAboard.h"
 #include "support/ShippedTexts.h"
 
 #include <gtest/gtest.h>
@@ -37,8 +37,9 @@ constexpr const char* kRefreshed = "_root.guiManager.updateMerchantData_Complete
 constexpr const char* kPriceAnswer = "_root.guiManager.updateMerchantData_changePrice";
 
 // Three goods (named Art, Artificial DNA and Beer in the shipped texts): good 0 half stocked,
-// good 1 sold out, good 2 stocked as a producer good. The player has 6 cargo units and money.
-class MerchantScreen : public OrvantaTest::PlayerFixture {
+// good 1 sold out, good 2 stocked as a producer good. The player's ship has one cargo hold of 6
+// units, and the player has money.
+class MerchantScreen : public OrvantaTest::PlayerAboard {
 protected:
   void SetUp() override {
     Quill::QuillBase::defineGameStates(states);
@@ -56,7 +57,8 @@ protected:
     station.setStock(0, 10.5f);
     station.setStockType(2, Quill::FarlaneBase::StockType::Producer);
     station.setStock(2, 5.0f);
-    ship.cargoCapacity = 6.0f;
+    build(Quill::FarlaneBase::TempRooms::Cargo);
+    ASSERT_EQ(ship.getCargoCapacity(), 6.0f);
     player.addMoney(10000.0f, TransactionType::Trade);
 
     links.player = &player;

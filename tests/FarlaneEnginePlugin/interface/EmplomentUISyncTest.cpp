@@ -6,6 +6,7 @@
 #include "framework/TransactionType.h"
 #include "simulation/planets/EmploymentOffice.h"
 #include "simulation/planets/Planet.h"
+#include "simulation/ships/SpaceShip.h"
 #include "simulation/world/Player.h"
 
 #include "Platform/engine/Render.h"

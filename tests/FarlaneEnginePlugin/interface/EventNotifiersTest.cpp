@@ -2,11 +2,12 @@
 #include "interface/EventNotifiers.h"
 
 #include "FarlaneEnginePlugin/interface/ScreenWorld.h"
-#include "FarlaneEnginePlugin/simulation/world/PlayerFixture.h"
+#include "FarlaneEnginePlugin/simulation/world/CrewWorldFixture.h"
 
 #include "framework/TextFormatter.h"
 #include "simulation/ships/Room.h"
 #include "simulation/ships/ShipInterior.h"
+#include "simulation/ships/SpaceShip.h"
 #include "simulation/world/PopupQueue.h"
 
 using namespace Quill::Farlane;
@@ -30,24 +31,32 @@ protected:
 };
 
 TEST_F(Feeds, DeathsStayRememberedUntilTheirSlotIsHiredAgain) {
-  OrvantaTest::RecordingCrewMember first, second, other;
-  first.name = "Vela";
+  using CrewWorldTest::CrewWorld;
   auto& player = world->mPlayer;
-  player.mCrewMemberDiedSignal.emit(2, &first);
-  player.mCrewMemberDiedSignal.emit(5, &other);
-  player.mCrewMemberDiedSignal.emit(2, &second);
-  ASSERT_EQ(crew.posted().size(), 3u);
-  EXPECT_EQ(rechecks, 3);
-  EXPECT_EQ(world->mPopupQueue.getNotifications().back().kind, 2);
-  const std::string expected = Quill::QuillBase::formatText(text(3266).c_str(), {std::string("Vela")});
-  EXPECT_EQ(world->mPopupQueue.getNotifications()[world->mPopupQueue.getNotifications().size() - 3].text, expected);
+  std::vector<Quill::FarlaneBase::CrewMember*> hired;
+  for (std::uint32_t seed = 1; seed <= 6; ++seed)
+    hired.push_back(&CrewWorld::Hire(*world, CrewWorld::Applicant(*world, seed, 2, 0, 1, 2)));
+  ASSERT_EQ(player.getCrewMember(2), hired[2]);
+  ASSERT_EQ(player.getCrewMember(5), hired[5]);
+  hired[2]->die();
+  hired[5]->die();
+  ASSERT_EQ(crew.posted().size(), 2u);
+  EXPECT_EQ(crew.posted()[0].slot, 2);
+  EXPECT_EQ(rechecks, 2);
+  const auto& notifications = world->mPopupQueue.getNotifications();
+  const std::string expected = Quill::QuillBase::formatText(text(3266).c_str(), {hired[2]->getName()});
+  ASSERT_GE(notifications.size(), 2u);
+  EXPECT_EQ(notifications[notifications.size() - 2].text, expected);
+  EXPECT_EQ(notifications.back().kind, 2);
 
-  player.mCrewMemberHiredSignal.emit(2, &first);
+  // The dead keep their slot until fired; the slot's next hire forgets the death.
+  player.fireCrewMemberInSlot(2);
+  EXPECT_EQ(rechecks, 3);
+  EXPECT_EQ(crew.posted().size(), 2u);
+  EXPECT_EQ(&CrewWorld::Hire(*world, CrewWorld::Applicant(*world, 7, 2, 0, 1, 2)), player.getCrewMember(2));
   ASSERT_EQ(crew.posted().size(), 1u);
   EXPECT_EQ(crew.posted()[0].slot, 5);
-  EXPECT_GE(world->mPopupQueue.getNotifications().size(), 3u);  // the notifications themselves stay
-  player.mCrewMemberFiredSignal.emit(5, &other);
-  EXPECT_EQ(rechecks, 4);
+  EXPECT_GE(notifications.size(), 2u);  // the notifications themselves stay
 }
 
 TEST_F(Feeds, EachDestructionOfARoomPostsOne) {

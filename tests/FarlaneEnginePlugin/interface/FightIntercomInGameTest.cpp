@@ -1,7 +1,8 @@
 // A pirate fight in a running game. The intercom: a hail and the player's own call ring through
 // the sound manager and pause the music, and every way a ring ends silences it and plays the
 // music again, also while the dialogue it opens pauses the game. The crew bar: a selected gunner's
-// aim is shown and the turret's gun follows the pirate.
+// aim is shown and the turret's gun follows the pirate. An empty turret sends its gunner to the
+// ammunition store.
 #include "host/IntercomSounds.h"
 
 #include "support/RunningGame.h"
@@ -10,10 +11,16 @@
 #include "presentation/GameStateCamera.h"
 #include "presentation/PlayerShip.h"
 #include "presentation/SpaceFight.h"
+#include "simulation/crew/CombatStationTasks.h"
 #include "simulation/crew/CrewMember.h"
 #include "simulation/crew/ProfileGenerator.h"
 #include "simulation/crew/Task.h"
+#include "simulation/planets/EmploymentOffice.h"
+#include "simulation/planets/Planet.h"
 #include "simulation/ships/Room.h"
+#include "simulation/ships/SpaceShip.h"
+#include "simulation/ships/SpaceShipCatalogue.h"
+#include "simulation/world/ContactInfo.h"
 #include "simulation/world/GameWorld.h"
 
 #include <gtest/gtest.h>
@@ -70,6 +77,36 @@ protected:
     bool paused = false;
     sound->getMusicSystem()->getPaused(&paused);
     return paused;
+  }
+
+  // The first free place of the kind on the player's ship; null when there is none.
+  Quill::FarlaneBase::Room* place(std::int32_t kind) {
+    const Quill::FarlaneBase::RoomType* type = world->mShipCatalogue.getCurrentRoomType(kind);
+    if (!type) return nullptr;
+    Quill::FarlaneBase::ShipInterior& interior = world->mPlayerShip.interior();
+    for (std::int32_t row = 0; row < interior.rows(); ++row)
+      for (std::int32_t column = 0; column < interior.columns(); ++column)
+        if (interior.canPlaceRoom(column, type->mPlacementFlag, row, type->mWidth, nullptr))
+          return interior.addRoom(column, row, *type, true);
+    return nullptr;
+  }
+  // A gunner hired from the job boards' profile source, at the turrets for every shift of a fight.
+  Quill::FarlaneBase::CrewMember* hireGunner() {
+    using namespace Quill::FarlaneBase;
+    GenerationRequest request;
+    request.mSeed = 85;
+    request.mLevel = request.mHighestLevel = 3;
+    request.mLowestLevel = 1;
+    for (auto& skill : request.mSkills) skill = TempSkills::ManTurretSkill;
+    request.mRequestFlag = 1;
+    CharacterProfile profile;
+    world->generationTarget().profileSource->generateProfile(request, profile, &world->mActivityCatalogue,
+                                                             &world->mTaskCatalogue);
+    auto* gunner = dynamic_cast<CrewMember*>(world->mPlayer.employCrewMember(profile));
+    if (!gunner) return nullptr;
+    const std::uint32_t man = TempTask::ManGunTurretTask;
+    gunner->setShiftPlan(TaskEnvironments::SpaceFight, {man, man, man, man});
+    return gunner;
   }
 
   std::unique_ptr<SoundManager> sound;
@@ -142,28 +179,10 @@ INSTANTIATE_TEST_SUITE_P(Paths, FightIntercom, ::testing::ValuesIn(Paths),
 TEST_F(RunningFight, TheSelectedGunnersAimIsShownAndItsGunTurnsTowardThePirate) {
   using namespace Quill::FarlaneBase;
   // A gunner at the ship's turret for every shift of a fight.
-  const RoomType* turretType = world->mShipCatalogue.getCurrentRoomType(TempRooms::Turret);
-  ASSERT_NE(turretType, nullptr);
-  ShipInterior& interior = world->mPlayerShip.interior();
-  Room* turret = nullptr;
-  for (std::int32_t row = 0; row < interior.rows() && !turret; ++row)
-    for (std::int32_t column = 0; column < interior.columns() && !turret; ++column)
-      if (interior.canPlaceRoom(column, turretType->mPlacementFlag, row, turretType->mWidth, nullptr))
-        turret = interior.addRoom(column, row, *turretType, true);
+  Room* turret = place(TempRooms::Turret);
   ASSERT_NE(turret, nullptr);
-  GenerationRequest request;
-  request.mSeed = 85;
-  request.mLevel = request.mHighestLevel = 3;
-  request.mLowestLevel = 1;
-  for (auto& skill : request.mSkills) skill = TempSkills::ManTurretSkill;
-  request.mRequestFlag = 1;
-  CharacterProfile profile;
-  world->generationTarget().profileSource->generateProfile(request, profile, &world->mActivityCatalogue,
-                                                           &world->mTaskCatalogue);
-  auto* gunner = dynamic_cast<CrewMember*>(world->mPlayer.employCrewMember(profile));
+  CrewMember* gunner = hireGunner();
   ASSERT_NE(gunner, nullptr);
-  const std::uint32_t man = TempTask::ManGunTurretTask;
-  gunner->setShiftPlan(TaskEnvironments::SpaceFight, {man, man, man, man});
   fightPirate();
   // The gunner goes to the turret.
   const auto manning = [&] {
@@ -223,6 +242,62 @@ TEST_F(RunningFight, TheSelectedGunnersAimIsShownAndItsGunTurnsTowardThePirate) 
   frames(1);
   EXPECT_EQ(scene->aimedRoom(), nullptr);
   EXPECT_FALSE(shown(scene->mAimWedge));
+}
+
+
+// ---- a gunner's ammunition run ----
+
+// An empty turret sends its gunner to the ammunition store; the rounds leave the ship's stock,
+// and a load still carried when the gunner is called away goes back to the ship, not into the room.
+TEST_F(RunningFight, AGunnerWalksForAmmunitionAndHandsItBackWhenCalledAway) {
+  using namespace Quill::FarlaneBase;
+  Room* turretRoom = place(TempRooms::Turret);
+  ASSERT_NE(turretRoom, nullptr);
+  ASSERT_NE(place(TempRooms::AmmunitionSmall), nullptr);
+  ManTurretTask* turret = nullptr;
+  for (int slot = 0; slot < Room::TaskSlots && !turret; ++slot)
+    turret = dynamic_cast<ManTurretTask*>(turretRoom->task(slot));
+  ASSERT_NE(turret, nullptr);
+  const std::int32_t type = turret->mWeapon.mProjectile.mKind;
+  const int capacity = turretRoom->getStorageCapacity();
+  SpaceShip& ship = world->mPlayerShip;
+  turretRoom->addStoredAmount(-turretRoom->mWeapon.mStoredAmmunition);
+  ship.clearAmmunition();
+  ship.returnAmmunition(type, capacity);
+  CrewMember* gunner = hireGunner();
+  ASSERT_NE(gunner, nullptr);
+
+  struct States {
+    void seen(ManTurretTask* task, std::int32_t state) {
+      if (task == turret) states.push_back(state);
+    }
+    ManTurretTask* turret;
+    std::vector<std::int32_t> states;
+  } seen{turret, {}};
+  Quill::QuillBase::Callback<void (*)(ManTurretTask*, std::int32_t)> listener;
+  listener.bind<&States::seen>(&seen);
+  listener.connect(ManTurretTask::sStateSignal);
+  fightPirate();
+  bool atStore = false;
+  framesUntil([&] {
+    atStore = atStore || (turret->turretState() == TurretState::Fetching &&
+                          gunner->needSystem().targetActivity() == turret->mAmmunitionActivity);
+    return turret->turretState() == TurretState::CarryingBack;
+  }, 20000);
+  EXPECT_TRUE(atStore) << "the fetch is done at the store";
+  const auto at = [&](std::int32_t state) { return std::find(seen.states.begin(), seen.states.end(), state); };
+  EXPECT_LT(at(TurretState::GoingToFetch), at(TurretState::Fetching));
+  EXPECT_LT(at(TurretState::Fetching), seen.states.end());
+  ASSERT_EQ(turret->turretState(), TurretState::CarryingBack);
+  EXPECT_TRUE(gunner->mAmmunitionRun);
+  EXPECT_EQ(gunner->needSystem().targetActivity(), turret->mActivity.get());
+  EXPECT_EQ(ship.getAmmunition(type), 0);
+  EXPECT_EQ(turretRoom->mWeapon.mStoredAmmunition, 0) << "not delivered yet";
+
+  turret->crewMemberStoppedWork();
+  EXPECT_FALSE(gunner->mAmmunitionRun);
+  EXPECT_EQ(ship.getAmmunition(type), capacity);
+  EXPECT_EQ(turretRoom->mWeapon.mStoredAmmunition, 0);
 }
 
 }  // namespace

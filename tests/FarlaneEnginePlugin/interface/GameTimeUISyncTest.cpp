@@ -9,6 +9,7 @@
 #include "simulation/ships/SpaceShip.h"
 #include "simulation/ships/Trajectory.h"
 #include "simulation/world/GameWorld.h"
+#include "simulation/world/TimeKeeper.h"
 
 #include "Platform/engine/Timer.h"
 

@@ -13,6 +13,8 @@
 #include "simulation/ships/ShipInterior.h"
 #include "simulation/ships/SpaceShipCatalogue.h"
 #include "simulation/ships/SpaceShip.h"
+#include "simulation/world/Player.h"
+#include "simulation/world/PopupQueue.h"
 #include "support/LocaTexts.h"
 
 #include <gtest/gtest.h>

@@ -5,8 +5,14 @@
 #include "FarlaneEnginePlugin/interface/ScreenWorld.h"
 
 #include "framework/TransactionType.h"
+#include "simulation/planets/EconomyTables.h"
 #include "simulation/ships/ShipCatalogueTypes.h"
+#include "simulation/ships/SpaceShip.h"
+#include "simulation/ships/SpaceShipCatalogue.h"
+#include "simulation/spacefight/SpacefightArena.h"
 #include "simulation/world/Player.h"
+#include "simulation/world/PopupQueue.h"
+#include "simulation/world/TimeKeeper.h"
 
 #include <cmath>
 

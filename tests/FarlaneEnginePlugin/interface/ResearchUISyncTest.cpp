@@ -5,7 +5,10 @@
 
 #include "FarlaneEnginePlugin/interface/CrewShipScreenWorld.h"
 
+#include "simulation/ships/SpaceShip.h"
+#include "simulation/world/Player.h"
 #include "simulation/world/PopupQueue.h"
+#include "simulation/world/Research.h"
 #include "support/ShippedTexts.h"
 
 #include <sstream>

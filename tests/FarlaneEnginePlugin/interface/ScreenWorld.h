@@ -6,7 +6,9 @@
 #include "host/VisionSignals.h"
 
 #include "framework/GameState.h"
+#include "simulation/ships/SpaceShipCatalogue.h"
 #include "simulation/world/GameWorld.h"
+#include "simulation/world/Player.h"
 
 #include "support/ShippedTexts.h"
 #include "support/LocaTexts.h"

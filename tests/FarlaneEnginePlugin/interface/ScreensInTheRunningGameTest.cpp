@@ -16,8 +16,14 @@
 #include "simulation/crew/PresentedCharacter.h"
 #include "simulation/planets/EmploymentOffice.h"
 #include "simulation/planets/Planet.h"
+#include "simulation/ships/SpaceShip.h"
+#include "simulation/ships/SpaceShipCatalogue.h"
+#include "simulation/world/ActiveSolarSystem.h"
+#include "simulation/world/GalaxyCache.h"
 #include "simulation/world/GameWorld.h"
+#include "simulation/world/GuideTable.h"
 #include "simulation/world/Player.h"
+#include "simulation/world/TipQueue.h"
 
 #include <cstdio>
 #include <functional>

@@ -1,16 +1,21 @@
 // The navigation screen on a started world: the navigation bar, destinations and their flight
 // plans, the travel panel, the start of a flight, and the planet and system labels.
 #include "interface/SolarSystemUISync.h"
+#include "framework/TransactionType.h"
 
 #include "FarlaneEnginePlugin/interface/ScreenWorld.h"
 
 #include "simulation/crew/CrewMember.h"
 #include "simulation/crew/ProfileGenerator.h"
+#include "simulation/planets/EconomyTables.h"
 #include "simulation/planets/Planet.h"
 #include "simulation/planets/PlanetTrait.h"
 #include "simulation/planets/SolarTraveller.h"
 #include "simulation/planets/TradingStation.h"
 #include "simulation/ships/ShipCatalogueTypes.h"
+#include "simulation/ships/SpaceShipCatalogue.h"
+#include "simulation/world/GalaxyCache.h"
+#include "simulation/world/Player.h"
 
 #include "Platform/engine/Renderer.h"
 

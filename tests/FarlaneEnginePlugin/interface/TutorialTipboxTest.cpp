@@ -11,7 +11,9 @@
 #include "simulation/planets/EmploymentOffice.h"
 #include "simulation/planets/Planet.h"
 #include "simulation/ships/ShipCatalogueTypes.h"
+#include "simulation/ships/SpaceShip.h"
 #include "simulation/world/Player.h"
+#include "simulation/world/TimeKeeper.h"
 #include "simulation/world/TipQueue.h"
 
 using namespace Quill::Farlane;

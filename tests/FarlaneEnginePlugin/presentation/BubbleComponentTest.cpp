@@ -2,28 +2,45 @@
 // cell shown, and the pause-show cycle that follows the figure's visibility.
 #include "presentation/BubbleComponent.h"
 
+#include "../simulation/world/CrewWorldFixture.h"
 #include "FigureTestSupport.h"
 #include "presentation/PresentationRandom.h"
 
 #include <gtest/gtest.h>
 
 using namespace Quill::Farlane;
-using OrvantaTest::TestCrewMember;
 using OrvantaTest::TestShipHost;
 using Quill::FarlaneBase::CrewState;
 
 namespace {
 
+// The bubble of a crew member hired in a real game, its needs all calm to begin with.
 struct BubbleFixture : ::testing::Test {
   BubbleFixture() {
     gPresentationRandom.seed(5);
+    crew = &CrewWorldTest::CrewWorld::Hire(*game, CrewWorldTest::CrewWorld::Applicant(
+        *game, 91, 2, Quill::FarlaneBase::TempSkills::CookingSkill, Quill::FarlaneBase::TempSkills::CleaningSkill,
+        Quill::FarlaneBase::TempSkills::RepairingSkill));
+    Quill::FarlaneBase::NeedSystem& needs = crew->needSystem();
+    for (int i = 0; i < needs.activeNeedCount(); ++i) setNeed(needs.need(i)->needId(), 0.0f);
+    crew->setMorale(1.0f);
     figure = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(3, 0, 0));
     bubble = new BubbleComponent();
     EXPECT_TRUE(figure->AddComponent(bubble));
-    bubble->initForCrewMember(tick, &crew, &ship);
+    bubble->initForCrewMember(tick, crew, &ship);
   }
   ~BubbleFixture() override { Vision::Game.RemoveAllObjects(); }
 
+  void setNeed(std::uint32_t needId, float value) {
+    Quill::FarlaneBase::Need* need = crew->needSystem().findNeed(needId);
+    ASSERT_NE(need, nullptr) << "need " << needId;
+    need->mValue = value;
+    need->updateLevel();
+  }
+  // Experience up to the next level's bound, as work earns it.
+  void earnPromotion() {
+    for (int i = 0; i < 1000 && !crew->presentedCanRiseLevel(); ++i) crew->gainExperience(1.0f);
+  }
   // The atlas cell the quad shows, from its first vertex's texture coordinates.
   std::pair<int, int> shownCell() const {
     const VisMBSimpleVertex_t& v = bubble->meshBuffer()->GetVertices()[0];
@@ -32,8 +49,9 @@ struct BubbleFixture : ::testing::Test {
   // Runs the pause out so the next tick draws an icon.
   void endPause() { tick.emit(bubble->pauseLeft() + 0.01f); }
 
+  std::unique_ptr<Quill::FarlaneBase::GameWorld> game = CrewWorldTest::CrewWorld::NewGame();
+  Quill::FarlaneBase::CrewMember* crew = nullptr;
   Quill::QuillBase::Signal<void (*)(float)> tick;
-  TestCrewMember crew;
   TestShipHost ship;
   VisBaseEntity_cl* figure = nullptr;
   BubbleComponent* bubble = nullptr;
@@ -51,17 +69,17 @@ TEST_F(BubbleFixture, StartsHiddenOverTheShipAfterAPauseOfTenToThirtySeconds) {
 }
 
 TEST_F(BubbleFixture, WeightsFollowNeedsAboveHalfAndTheCrewState) {
-  crew.setNeed(1, 1.0f);   // food: full weight
-  crew.setNeed(2, 0.75f);  // sleep: half
-  crew.setNeed(3, 0.5f);   // toilet: nothing up to half
-  crew.setNeed(8, 1.0f);   // sitting never shows
-  crew.crewState = CrewState::Sick;
-  crew.canRise = true;
+  setNeed(1, 1.0f);   // food: full weight
+  setNeed(2, 0.75f);  // sleep: half
+  setNeed(3, 0.5f);   // toilet: nothing up to half
+  crew->setCrewState(CrewState::Sick);
+  earnPromotion();
+  ASSERT_TRUE(crew->presentedCanRiseLevel());
   bubble->chooseIcon();
   EXPECT_FLOAT_EQ(bubble->weight(1), 1.0f);
   EXPECT_FLOAT_EQ(bubble->weight(2), 0.5f);
   EXPECT_FLOAT_EQ(bubble->weight(3), 0.0f);
-  EXPECT_FLOAT_EQ(bubble->weight(BubbleComponent::SittingKind), 0.0f);
+  EXPECT_FLOAT_EQ(bubble->weight(BubbleComponent::SittingKind), 0.0f);  // no crew member sits for a need
   EXPECT_FLOAT_EQ(bubble->weight(BubbleComponent::MoodKind), 0.3f);
   EXPECT_FLOAT_EQ(bubble->weight(BubbleComponent::RiseLevelKind), 0.7f);
   EXPECT_FLOAT_EQ(bubble->weight(BubbleComponent::SickKind), 0.7f);
@@ -70,7 +88,7 @@ TEST_F(BubbleFixture, WeightsFollowNeedsAboveHalfAndTheCrewState) {
 }
 
 TEST_F(BubbleFixture, AFullFoodNeedIsDrawnHalfOfTheTime) {
-  crew.setNeed(1, 1.0f);
+  setNeed(1, 1.0f);
   int food = 0, mood = 0, none = 0;
   const int draws = 4000;
   for (int i = 0; i < draws; ++i) {
@@ -91,8 +109,8 @@ TEST_F(BubbleFixture, IconsShowTheirAtlasCells) {
       if (bubble->chooseIcon() != BubbleComponent::NoIconKind) return shownCell() == std::make_pair(row, column);
     return false;
   };
-  crew.morale = 0.0f;
-  crew.crewState = CrewState::OnStrike;
+  crew->setMorale(0.0f);
+  crew->setCrewState(CrewState::OnStrike);
   bubble->chooseIcon();
   EXPECT_FLOAT_EQ(bubble->weight(BubbleComponent::StrikeKind), 0.7f);
 
@@ -103,8 +121,8 @@ TEST_F(BubbleFixture, IconsShowTheirAtlasCells) {
   for (const Case c : {Case{0.5f, 0}, Case{0.8f, 4}, Case{1.0f, 6}}) {
     EXPECT_EQ(BubbleComponent::moodColumn(c.morale), c.column) << c.morale;
   }
-  crew.crewState = CrewState::Normal;
-  crew.morale = 0.8f;
+  crew->setCrewState(CrewState::Normal);
+  crew->setMorale(0.8f);
   EXPECT_TRUE(showsCell(0, 4));
   const VisMBSimpleVertex_t& corner = bubble->meshBuffer()->GetVertices()[2];
   EXPECT_FLOAT_EQ(corner.pos[0], 0.4f);
@@ -115,8 +133,8 @@ TEST_F(BubbleFixture, IconsShowTheirAtlasCells) {
 }
 
 TEST_F(BubbleFixture, ShowsSevenSecondsAboveTheFigureOnlyWhileTheFigureIsShown) {
-  crew.setNeed(1, 1.0f);
-  crew.morale = 0.0f;
+  setNeed(1, 1.0f);
+  crew->setMorale(0.0f);
   // Draw until something other than "no icon" is shown.
   for (int i = 0; i < 50 && bubble->showTimeLeft() <= 0.0f; ++i) endPause();
   ASSERT_FLOAT_EQ(bubble->showTimeLeft(), 7.0f);

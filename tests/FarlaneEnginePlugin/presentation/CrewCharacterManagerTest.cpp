@@ -2,11 +2,12 @@
 // model, hidden in stations and outside the ship view, removed on firing, and picked by clicks.
 #include "presentation/CrewCharacterManager.h"
 
-#include "../simulation/world/PlayerFixture.h"
+#include "../simulation/ships/RoomFixture.h"
 #include "FigureTestSupport.h"
 #include "presentation/BubbleComponent.h"
 #include "presentation/GameStateCamera.h"
 #include "simulation/crew/CrewMember.h"
+#include "simulation/world/Player.h"
 #include "support/SignalRecorder.h"
 
 #include <gtest/gtest.h>
@@ -62,9 +63,9 @@ struct ManagerFixture : ::testing::Test, OrvantaTest::CharacterParts {
   }
 
   std::array<CrewMember, 8> crew;
-  OrvantaTest::RecordingShip playerShip;
+  RoomTest::RoomWorld rooms;  // the player's real ship
   PlayerWorld world = worldOf(crew);
-  Player player{playerShip, world};
+  Player player{*rooms.ship, world};
   OrvantaTest::TestShipHost ship;
   Quill::QuillBase::Signal<void (*)(float)> tick;
   FigureSignals signals;

@@ -13,6 +13,7 @@
 #include "simulation/crew/CrewMember.h"
 #include "simulation/crew/PresentedCharacter.h"
 #include "simulation/crew/ProfileGenerator.h"
+#include "simulation/planets/EmploymentOffice.h"
 #include "simulation/world/GameWorld.h"
 
 #include "Platform/engine/Models.h"

@@ -7,7 +7,9 @@
 
 #include "host/InputManager.h"
 
+#include "simulation/world/GalaxyCache.h"
 #include "simulation/world/GameWorld.h"
+#include "simulation/world/ResearchProject.h"
 
 #include <algorithm>
 #include <cstring>

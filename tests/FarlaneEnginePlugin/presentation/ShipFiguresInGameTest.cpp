@@ -11,6 +11,8 @@
 #include "presentation/PlayerShip.h"
 #include "presentation/SpaceShipRoomComponent.h"
 #include "simulation/crew/Passenger.h"
+#include "simulation/ships/SpaceShip.h"
+#include "simulation/ships/SpaceShipCatalogue.h"
 #include "simulation/world/GameWorld.h"
 
 #include <gtest/gtest.h>

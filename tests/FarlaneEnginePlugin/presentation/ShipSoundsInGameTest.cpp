@@ -10,6 +10,8 @@
 #include "presentation/PlayerShip.h"
 #include "presentation/ShipRoomSlot.h"
 #include "presentation/SpaceShipRoomComponent.h"
+#include "simulation/planets/Planet.h"
+#include "simulation/ships/SpaceShip.h"
 #include "simulation/world/GameWorld.h"
 #include "support/ShippedSound.h"
 

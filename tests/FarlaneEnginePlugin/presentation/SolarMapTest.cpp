@@ -7,6 +7,10 @@
 #include "presentation/SolarMap.h"
 
 #include "simulation/planets/Planet.h"
+#include "simulation/ships/SpaceShip.h"
+#include "simulation/world/ActiveSolarSystem.h"
+#include "simulation/world/ResearchProject.h"
+#include "simulation/world/TimeKeeper.h"
 
 #include <cstring>
 #include <filesystem>

@@ -5,6 +5,8 @@
 #include "presentation/SolarTravellerMarkerPool.h"
 
 #include "simulation/planets/SolarTraveller.h"
+#include "simulation/planets/SolarTravellerPool.h"
+#include "simulation/world/TimeKeeper.h"
 
 namespace SpaceSceneTest {
 namespace {

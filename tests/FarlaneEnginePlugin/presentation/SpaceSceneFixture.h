@@ -7,7 +7,9 @@
 #include "presentation/SpaceScene.h"
 
 #include "framework/GameState.h"
+#include "simulation/ships/SpaceShipCatalogue.h"
 #include "simulation/world/GameWorld.h"
+#include "simulation/world/Player.h"
 
 #include "Platform/engine/Log.h"
 #include "Platform/engine/MeshDrawing.h"

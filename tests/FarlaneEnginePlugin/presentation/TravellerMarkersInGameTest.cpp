@@ -5,6 +5,7 @@
 
 #include "support/RunningGame.h"
 #include "simulation/planets/SolarTraveller.h"
+#include "simulation/planets/SolarTravellerPool.h"
 #include "simulation/world/GameWorld.h"
 
 #include <gtest/gtest.h>

@@ -5,6 +5,9 @@
 
 #include "Platform/engine/SmartPtr.h"
 #include "framework/RecordFile.h"
+#include "simulation/planets/Planet.h"
+#include "simulation/ships/SpaceShip.h"
+#include "simulation/world/Player.h"
 #include "simulation/world/Quest.h"
 #include "support/TestHome.h"
 

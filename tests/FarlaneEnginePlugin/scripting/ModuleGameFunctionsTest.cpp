@@ -2,6 +2,12 @@
 // answers they give and what they change.
 
 #include "ScriptWorld.h"
+#include "framework/TransactionType.h"
+#include "simulation/planets/Planet.h"
+#include "simulation/planets/PlanetTrait.h"
+#include "simulation/ships/SpaceShip.h"
+#include "simulation/world/Player.h"
+#include "simulation/world/PopupQueue.h"
 
 #include "scripting/PlayerScriptPassengers.h"
 #include "scripting/QuillModule.h"

@@ -2,6 +2,7 @@
 // messages, attributes, and what the methods with logic of their own do.
 
 #include "ScriptWorld.h"
+#include "simulation/world/PopupQueue.h"
 
 #include "scripting/LuaQuest.h"
 #include "scripting/LuaRandomEvent.h"

@@ -9,6 +9,13 @@
 #include "Platform/engine/FileSystem.h"
 #include "Platform/engine/Vision.h"
 #include "simulation/planets/Planet.h"
+#include "simulation/ships/ShipInterior.h"
+#include "simulation/ships/SpaceShip.h"
+#include "simulation/ships/SpaceShipCatalogue.h"
+#include "simulation/world/ActiveSolarSystem.h"
+#include "simulation/world/PopupQueue.h"
+#include "simulation/world/RandomEventManager.h"
+#include "simulation/world/TimeKeeper.h"
 #include "support/LogCapture.h"
 #include "support/TestHome.h"
 

@@ -8,7 +8,10 @@
 #include "scripting/QuillModule.h"
 #include "orvanta.pb.h"
 #include "simulation/planets/Planet.h"
+#include "simulation/planets/PlanetTrait.h"
 #include "simulation/planets/SolarTravellerPool.h"
+#include "simulation/ships/SpaceShipCatalogue.h"
+#include "simulation/world/ActiveSolarSystem.h"
 #include "support/LogCapture.h"
 #include "support/ScriptTestSupport.h"
 

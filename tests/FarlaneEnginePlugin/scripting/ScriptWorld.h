@@ -3,7 +3,12 @@
 // a passenger cabin and orbits the system's second planet.
 
 #include "simulation/ships/Room.h"
+#include "simulation/ships/ShipInterior.h"
+#include "simulation/ships/SpaceShip.h"
+#include "simulation/ships/SpaceShipCatalogue.h"
+#include "simulation/world/ActiveSolarSystem.h"
 #include "simulation/world/GameWorld.h"
+#include "simulation/world/Player.h"
 
 #include <gtest/gtest.h>
 

@@ -8,12 +8,18 @@
 
 #include "support/RunningGame.h"
 #include "Platform/engine/SmartPtr.h"
+#include "framework/Statistics.h"
 #include "framework/TransactionType.h"
 #include "scripting/LuaQuest.h"
 #include "scripting/LuaRandomEvent.h"
 #include "simulation/crew/CrewMember.h"
 #include "simulation/planets/Planet.h"
+#include "simulation/planets/SolarTraveller.h"
+#include "simulation/planets/SolarTravellerPool.h"
+#include "simulation/ships/SpaceShip.h"
+#include "simulation/ships/SpaceShipCatalogue.h"
 #include "simulation/spacefight/SpacefightArena.h"
+#include "simulation/world/ActiveSolarSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -172,6 +178,71 @@ TEST_F(ScriptsInTheRunningGame, ADeliveryFromTheBoardIsFlownCompletedAndPaidAsAM
   EXPECT_EQ(world.mPlayer.getFreeCargoSpace(), freeBefore + 6) << "the blocked hold space is free again";
   frames(2);
   EXPECT_EQ(quest.mState, Base::Quest::State::Finished);
+}
+
+// An accepted delivery, then hull hits that take its hold away: the player fails the quest holding
+// the space, its script gives the space back, and the campaign goes on.
+TEST_F(ScriptsInTheRunningGame, ADeliveryWhoseHoldIsShotAwayFailsAndFreesTheSpaceButTheCampaignGoesOn) {
+  Base::GameWorld& world = startGame();
+  addCargoHolds(world, 1);
+  int listsTold = 0;
+  Quill::QuillBase::Callback<void (*)(const Base::Player::QuestList*)> onQuests(
+      Quill::QuillBase::Delegate<void (*)(const Base::Player::QuestList*)>(
+          [](void* told, const Base::Player::QuestList*) { ++*static_cast<int*>(told); }, &listsTold));
+  onQuests.connect(world.mPlayer.mQuestsChangedSignal);
+  Base::LuaQuest& quest = acceptOnlyOffer(world, "scripts/quests/deliveries/malt.lua");
+  EXPECT_EQ(quest.getQuestState(), Base::Quest::State::Accepted);
+  EXPECT_GT(listsTold, 0) << "the quest list's listeners heard of it";
+  const std::uint32_t delivery = quest.getQuestId();
+  ASSERT_GT(quest.getBlockedCargo(), 0);
+  // The state of the player's quest of that id; -1 once it is gone.
+  const auto stateOf = [&world](std::uint32_t id) {
+    for (const auto& q : world.mPlayer.getQuests())
+      if (q->getQuestId() == id) return static_cast<const Base::Quest&>(*q).getQuestState();
+    return -1;
+  };
+  frames(3);  // the campaign settles into its first chapter
+  const std::int32_t campaign = stateOf(Base::PlayerQuest::CampaignQuestId);
+  ASSERT_GE(campaign, 0) << "a campaign game";
+  const std::size_t popups = world.mPopupQueue.getNotifications().size();
+
+  for (const auto& room : world.mPlayerShip.interior().rooms())
+    if (room->mKind == Base::TempRooms::Cargo) room->repair(-1.0f, true);
+  ASSERT_EQ(world.mPlayerShip.getCargoCapacity(), 0.0f);
+  frames(3);
+
+  const std::int32_t failed = stateOf(delivery);
+  EXPECT_TRUE(failed == Base::Quest::State::Finished || failed == -1) << "the delivery failed: " << failed;
+  EXPECT_EQ(stateOf(Base::PlayerQuest::CampaignQuestId), campaign);
+  EXPECT_EQ(world.mPlayer.getBlockedCargoSpace(), 0) << "the failed delivery gave its space back";
+  EXPECT_EQ(world.mPlayer.getFreeCargoSpace(), 0);
+  EXPECT_GT(world.mPopupQueue.getNotifications().size(), popups) << "the player was told of the lost space";
+}
+
+// Two deliveries each holding a cargo hold's space, and one hold shot away: only the first quest
+// holding space fails, and what it gives back is enough for the second.
+TEST_F(ScriptsInTheRunningGame, LosingOneHoldFailsOnlyTheFirstDeliveryHoldingSpace) {
+  Base::GameWorld& world = startGame();
+  addCargoHolds(world, 2);
+  const std::uint32_t malt = acceptOnlyOffer(world, "scripts/quests/deliveries/malt.lua").getQuestId();
+  Base::LuaQuest& second = acceptOnlyOffer(world, "scripts/quests/deliveries/malt.lua");
+  ASSERT_EQ(world.mPlayer.getFreeCargoSpace(), 0) << "both hold their six units";
+  Base::Room* lost = nullptr;
+  for (const auto& room : world.mPlayerShip.interior().rooms())
+    if (room->mKind == Base::TempRooms::Cargo) lost = room.get();
+  ASSERT_NE(lost, nullptr);
+  lost->repair(-1.0f, true);
+  frames(3);
+
+  std::vector<const Base::PlayerQuest*> running;
+  for (const auto& q : world.mPlayer.getQuests())
+    if (q->getQuestId() == malt && static_cast<const Base::Quest&>(*q).getQuestState() == Base::Quest::State::Accepted)
+      running.push_back(q.get());
+  EXPECT_EQ(running, std::vector<const Base::PlayerQuest*>{&second}) << "the first delivery failed";
+  EXPECT_EQ(second.getQuestState(), Base::Quest::State::Accepted);
+  EXPECT_EQ(second.getBlockedCargo(), 6);
+  EXPECT_EQ(world.mPlayer.getBlockedCargoSpace(), 6);
+  EXPECT_EQ(world.mPlayer.getFreeCargoSpace(), 0);
 }
 
 // A board compiles each quest script once: offers drawn again from the same seeds are the same

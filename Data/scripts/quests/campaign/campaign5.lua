@@ -8,4 +8,4 @@ local q = require("lib.chapter").new{
 InitScriptRequirements, InitScriptBaseValues, InitSolarRequirements, KickOffScript, ReloadScript,
   PlayerArrivedAtObject, TimedEvent, QuestCanceled, LowPassengerMood, SmuggleSucceededAtObject,
   SmuggleFailedAtObject, SpaceFightFinished, MessageAccepted, ArrivedAtRequiredSolarsystem,
-  SolarTravellerArrivedAtTarget = quest.handlers(q)
+  SolarTravellerArrivedAtTarget, QuestFailed = quest.handlers(q)

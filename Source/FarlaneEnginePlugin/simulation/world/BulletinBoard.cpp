@@ -4,6 +4,7 @@
 #include "simulation/world/GameWorld.h"
 #include "simulation/world/Quest.h"
 #include "simulation/world/QuestScriptDatabase.h"
+#include "simulation/world/ResearchProject.h"
 
 #include "orvanta.pb.h"
 

@@ -1,6 +1,45 @@
 #include "simulation/world/GameWorld.h"
 
 #include "framework/QuillLog.h"
+#include "framework/Statistics.h"
+#include "simulation/crew/ActivityCatalogue.h"
+#include "simulation/crew/CharacterActivity.h"
+#include "simulation/crew/CombatStationTasks.h"
+#include "simulation/crew/CrewMember.h"
+#include "simulation/crew/CrewProfileSource.h"
+#include "simulation/crew/RoomRobot.h"
+#include "simulation/crew/Specials.h"
+#include "simulation/crew/Task.h"
+#include "simulation/crew/TaskCatalogue.h"
+#include "simulation/planets/EconomySimulation.h"
+#include "simulation/planets/EconomyTables.h"
+#include "simulation/planets/PirateManager.h"
+#include "simulation/planets/SolarTravellerPool.h"
+#include "simulation/ships/SpaceShip.h"
+#include "simulation/ships/SpaceShipCatalogue.h"
+#include "simulation/spacefight/RandomPirateContact.h"
+#include "simulation/spacefight/SpaceFightDiplomacy.h"
+#include "simulation/spacefight/SpacefightArena.h"
+#include "simulation/spacefight/WeaponTable.h"
+#include "simulation/world/AchievementTracker.h"
+#include "simulation/world/ActiveSolarSystem.h"
+#include "simulation/world/DescriptionSource.h"
+#include "simulation/world/GalaxyCache.h"
+#include "simulation/world/HexDirections.h"
+#include "simulation/world/Player.h"
+#include "simulation/world/PlayerInteriorOwner.h"
+#include "simulation/world/PlayerShipHost.h"
+#include "simulation/world/PopupQueue.h"
+#include "simulation/world/RandomEventManager.h"
+#include "simulation/world/Research.h"
+#include "simulation/world/ResearchProject.h"
+#include "simulation/world/ResearchTables.h"
+#include "simulation/world/ResearchTaskLink.h"
+#include "simulation/world/SpaceFightOpponent.h"
+#include "simulation/world/TimeKeeper.h"
+#include "simulation/world/TipQueue.h"
+#include "simulation/world/WorldAchievements.h"
+#include "simulation/world/WorldGenerationHost.h"
 #include "framework/QuillRandom.h"
 #include "framework/RecordFile.h"
 #include "simulation/crew/Need.h"
@@ -46,22 +85,190 @@ void Fail(std::string* error, std::string reason) {
 
 }  // namespace
 
-GameWorld::GameWorld()
-    : mPlayerShip(roomServices(), &mShipCatalogue),
-      mPlayer(mPlayerShip, playerWorld(), 0.0f),
+// Every member of the world, in the order it had when the world held them itself: built in this
+// order, destroyed in reverse, each free to take the address of one declared after it.
+struct GameWorld::Parts {
+  explicit Parts(GameWorld& world);
+  RoomServices roomServices(GameWorld& world);
+  PlayerWorld playerWorld(GameWorld& world);
+  NpcShipWorld npcShipWorld(GameWorld& world);
+
+  TimeKeeper mClock;
+  ActiveSolarSystem mActiveSolarSystem;
+  EconomySimulation mEconomy;
+  SpaceShip mPlayerShip;
+  Research mPlayerResearch;
+  ResearchTaskLink mResearchTaskLink{mPlayerResearch};
+  std::array<CrewMember, CrewSlotCount> mCrewMembers;
+  Player mPlayer;
+  SpaceShipCatalogue mShipCatalogue;
+  TaskCatalogue mTaskCatalogue;
+  ActivityCatalogue mActivityCatalogue;
+  QuestScriptDatabase mQuestScripts;
+  RandomEventDatabase mRandomEventScripts;
+  WeaponTable mWeaponTable;
+  EconomyTables mEconomyTables;
+  ResearchTables mResearchTables;
+  Statistics mStatistics;
+  PopupQueue mPopupQueue;
+  DescriptionSource mDescriptionSource;
+  TipQueue mTipQueue;
+  AchievementTracker mAchievementTracker;
+  RakNetManager mRakNetManager;
+  SpaceFightDiplomacy mSpaceFightDiplomacy;
+  SpaceFightOpponent mSpaceFightOpponent;
+  RandomEventManager mRandomEventManager;
+  PirateManager mPirates;
+  SolarTravellerPool mTravellerPool;
+  SpacefightArena mSpacefightArena{mClock.mNextUpdateSignal, mClock.mSpaceFightStepSignal};
+  HexDirections mHexDirections;
+
+  ScriptServices mScriptServices;
+  std::unique_ptr<SpaceShip> mPirateShip;
+  RandomPirateContact mRandomPirateContact;
+  Trajectory mFlightBeforeFight;
+  PlainSignal mSpaceFightStartedSignal;
+  SolarSystemChangedSignal mSolarSystemChangedSignal;
+  PlainSignal mDepartureSignal;
+  ResearchFinishedSignal mResearchFinishedSignal;
+  GameSavedSignal mGameSavedSignal;
+  std::uint32_t mGameSeed = 0;
+  std::uint32_t mGameId = 0;
+  GalaxySettings mGalaxySettings;
+  bool mBusy = true;
+  SolarSystemCoordinate mCurrentSolarSystem;
+  std::unique_ptr<OrvantaPB::Game> mKeptSave;
+  QuillBase::Callback<void (*)(ResearchProject)> mResearchCallback{0};
+  ResearchAppliedSignal mResearchAppliedSignal;
+  QuillBase::Callback<void (*)(PlanetaryObject*)> mDockedCallback{-10};
+  QuillBase::Callback<void (*)(PlanetaryObject*, PlanetaryObject*)> mUndockedCallback{-10};
+  std::vector<PlanetaryObject*> mPlanetaryObjects;
+  GalaxyCache mGalaxyCache;
+  UpdateSignal mUpdateSignal;
+  bool mPirateShipUnlocked = false;
+  std::vector<std::string> mUnloadedQuests;
+
+  PlayerShipHost mShipHost;
+  WorldGenerationHost mGenerationHost;
+  QuillBase::Callback<void (*)(double)> mPlayerHourCallback{0};
+  CharacterActivityCreators mActivityCreators;
+  RoomTaskCreators mTaskCreators;
+  std::uint32_t mCharacterIds = 0;
+  CombatTaskCreators mCombatTaskCreators;
+  SpecialMakers mSpecialMakers;
+  RoomRobotCreator mRobotCreator{mClock};
+  CrewProfileSource mProfileSource;
+  PlayerInteriorOwner mInteriorOwner{mPlayer, mPlayerShip};
+  WorldAchievements mAchievements;
+  QuillBase::Callback<void (*)()> mPirateSpawnCallback{0};
+  QuillBase::Callback<void (*)(std::int32_t)> mFightResultCallback{0};
+  QuillBase::Callback<void (*)(std::int32_t, bool, bool, float)> mEnemyDestroyedCallback{0};
+  QuillBase::Callback<void (*)()> mArenaCleanedCallback{0};
+  QuillBase::Callback<void (*)(SolarTraveller*)> mFightRequestCallback{0};
+  QuillBase::Callback<void (*)(std::int32_t)> mScriptFightRelay{0};
+  QuillBase::Callback<void (*)(Pirate*)> mScriptPirateRelay{0};
+  QuillBase::Callback<void (*)(Trader*)> mScriptTraderRelay{0};
+  std::int32_t mTooltipKeys = 0;
+};
+
+// The world's names are not bound yet: only the parts' own members and the world's address are
+// used while they are built.
+GameWorld::Parts::Parts(GameWorld& world)
+    : mPlayerShip(roomServices(world), &mShipCatalogue),
+      mPlayer(mPlayerShip, playerWorld(world), 0.0f),
       mAchievementTracker(mAchievements, WorldAchievements::ProfileHooks()),
       mSpaceFightDiplomacy(&mEconomy, &mEconomyTables, mSpaceFightOpponent,
-                           TextLookup::bind<&GameWorld::localizedText>(this)),
-      mTravellerPool(roomServices(), &mShipCatalogue, npcShipWorld()),
-      mActivityCreators(SupplyShipLookup::bind<&GameWorld::supplyShipOf>(this)),
-      mTaskCreators(SupplyShipLookup::bind<&GameWorld::supplyShipOf>(this),
-                    HackingShipLookup::bind<&GameWorld::hackingShipOf>(this),
-                    TaskResearchLookup::bind<&GameWorld::researchOf>(this),
-                    TextLookup::bind<&GameWorld::localizedText>(this)),
-      mCombatTaskCreators(&mClock, StationWorkerLookup::bind<&GameWorld::stationWorkerOf>(this),
-                          TextLookup::bind<&GameWorld::localizedText>(this)),
-      mSpecialMakers(&NeedSystem::ActivityChangedSignal, {}, TextLookup::bind<&GameWorld::localizedText>(this)),
-      mProfileSource(mCharacterIds, TextLookup::bind<&GameWorld::localizedText>(this)) {
+                           TextLookup::bind<&GameWorld::localizedText>(&world)),
+      mTravellerPool(roomServices(world), &mShipCatalogue, npcShipWorld(world)),
+      mShipHost(world),
+      mGenerationHost(world),
+      mActivityCreators(SupplyShipLookup::bind<&GameWorld::supplyShipOf>(&world)),
+      mTaskCreators(SupplyShipLookup::bind<&GameWorld::supplyShipOf>(&world),
+                    HackingShipLookup::bind<&GameWorld::hackingShipOf>(&world),
+                    TaskResearchLookup::bind<&GameWorld::researchOf>(&world),
+                    TextLookup::bind<&GameWorld::localizedText>(&world)),
+      mCombatTaskCreators(&mClock, StationWorkerLookup::bind<&GameWorld::stationWorkerOf>(&world),
+                          TextLookup::bind<&GameWorld::localizedText>(&world)),
+      mSpecialMakers(&NeedSystem::ActivityChangedSignal, {}, TextLookup::bind<&GameWorld::localizedText>(&world)),
+      mProfileSource(mCharacterIds, TextLookup::bind<&GameWorld::localizedText>(&world)),
+      mAchievements(world) {}
+
+GameWorld::GameWorld()
+    : mParts(std::make_unique<Parts>(*this)),
+      mClock(mParts->mClock),
+      mActiveSolarSystem(mParts->mActiveSolarSystem),
+      mEconomy(mParts->mEconomy),
+      mPlayerShip(mParts->mPlayerShip),
+      mPlayerResearch(mParts->mPlayerResearch),
+      mResearchTaskLink(mParts->mResearchTaskLink),
+      mCrewMembers(mParts->mCrewMembers),
+      mPlayer(mParts->mPlayer),
+      mShipCatalogue(mParts->mShipCatalogue),
+      mTaskCatalogue(mParts->mTaskCatalogue),
+      mActivityCatalogue(mParts->mActivityCatalogue),
+      mQuestScripts(mParts->mQuestScripts),
+      mRandomEventScripts(mParts->mRandomEventScripts),
+      mWeaponTable(mParts->mWeaponTable),
+      mEconomyTables(mParts->mEconomyTables),
+      mResearchTables(mParts->mResearchTables),
+      mStatistics(mParts->mStatistics),
+      mPopupQueue(mParts->mPopupQueue),
+      mDescriptionSource(mParts->mDescriptionSource),
+      mTipQueue(mParts->mTipQueue),
+      mAchievementTracker(mParts->mAchievementTracker),
+      mRakNetManager(mParts->mRakNetManager),
+      mSpaceFightDiplomacy(mParts->mSpaceFightDiplomacy),
+      mSpaceFightOpponent(mParts->mSpaceFightOpponent),
+      mRandomEventManager(mParts->mRandomEventManager),
+      mPirates(mParts->mPirates),
+      mTravellerPool(mParts->mTravellerPool),
+      mSpacefightArena(mParts->mSpacefightArena),
+      mHexDirections(mParts->mHexDirections),
+      mScriptServices(mParts->mScriptServices),
+      mPirateShip(mParts->mPirateShip),
+      mRandomPirateContact(mParts->mRandomPirateContact),
+      mFlightBeforeFight(mParts->mFlightBeforeFight),
+      mSpaceFightStartedSignal(mParts->mSpaceFightStartedSignal),
+      mSolarSystemChangedSignal(mParts->mSolarSystemChangedSignal),
+      mDepartureSignal(mParts->mDepartureSignal),
+      mResearchFinishedSignal(mParts->mResearchFinishedSignal),
+      mGameSavedSignal(mParts->mGameSavedSignal),
+      mGameSeed(mParts->mGameSeed),
+      mGameId(mParts->mGameId),
+      mGalaxySettings(mParts->mGalaxySettings),
+      mBusy(mParts->mBusy),
+      mCurrentSolarSystem(mParts->mCurrentSolarSystem),
+      mKeptSave(mParts->mKeptSave),
+      mResearchCallback(mParts->mResearchCallback),
+      mResearchAppliedSignal(mParts->mResearchAppliedSignal),
+      mDockedCallback(mParts->mDockedCallback),
+      mUndockedCallback(mParts->mUndockedCallback),
+      mPlanetaryObjects(mParts->mPlanetaryObjects),
+      mGalaxyCache(mParts->mGalaxyCache),
+      mUpdateSignal(mParts->mUpdateSignal),
+      mPirateShipUnlocked(mParts->mPirateShipUnlocked),
+      mUnloadedQuests(mParts->mUnloadedQuests),
+      mShipHost(mParts->mShipHost),
+      mGenerationHost(mParts->mGenerationHost),
+      mPlayerHourCallback(mParts->mPlayerHourCallback),
+      mActivityCreators(mParts->mActivityCreators),
+      mTaskCreators(mParts->mTaskCreators),
+      mCharacterIds(mParts->mCharacterIds),
+      mCombatTaskCreators(mParts->mCombatTaskCreators),
+      mSpecialMakers(mParts->mSpecialMakers),
+      mRobotCreator(mParts->mRobotCreator),
+      mProfileSource(mParts->mProfileSource),
+      mInteriorOwner(mParts->mInteriorOwner),
+      mAchievements(mParts->mAchievements),
+      mPirateSpawnCallback(mParts->mPirateSpawnCallback),
+      mFightResultCallback(mParts->mFightResultCallback),
+      mEnemyDestroyedCallback(mParts->mEnemyDestroyedCallback),
+      mArenaCleanedCallback(mParts->mArenaCleanedCallback),
+      mFightRequestCallback(mParts->mFightRequestCallback),
+      mScriptFightRelay(mParts->mScriptFightRelay),
+      mScriptPirateRelay(mParts->mScriptPirateRelay),
+      mScriptTraderRelay(mParts->mScriptTraderRelay),
+      mTooltipKeys(mParts->mTooltipKeys) {
   mGalaxySettings.mSeed = CalendarSeed();
   mPlayerShip.setHost(&mShipHost, &mInteriorOwner);
   mEconomy.assignTravellers(mTravellerPool);
@@ -137,13 +344,19 @@ void GameWorld::wire() {
   mEconomy.mTraderSelectedSignal.connect(mFightRequestCallback);
 }
 
-NpcShipWorld GameWorld::npcShipWorld() {
+NpcShipWorld GameWorld::Parts::npcShipWorld(GameWorld& owner) {
   NpcShipWorld world;
-  world.gameTime = QuillBase::Delegate<double (*)()>::bind<&GameWorld::getGameTime>(this);
+  world.gameTime = QuillBase::Delegate<double (*)()>::bind<&GameWorld::getGameTime>(&owner);
   world.systemCentre = &mActiveSolarSystem.mSun;
-  world.findTraveller = QuillBase::Delegate<MovingSolarObject* (*)(std::uint32_t)>::bind<&GameWorld::findTravellerBody>(this);
+  world.findTraveller =
+      QuillBase::Delegate<MovingSolarObject* (*)(std::uint32_t)>::bind<&GameWorld::findTravellerBody>(&owner);
   return world;
 }
+
+double GameWorld::getGameTime() const { return mClock.getGameTime(); }
+SolarTraveller* GameWorld::findSolarTraveller(std::uint32_t id) { return mTravellerPool.findBySeed(id); }
+MovingSolarObject* GameWorld::findTravellerBody(std::uint32_t id) { return findSolarTraveller(id); }
+TaskOwnerContext GameWorld::npcContext() { return {nullptr, nullptr, &mPlayer, nullptr, nullptr, this}; }
 
 float GameWorld::playerCargoPaid() const {
   float paid = 0.0f;
@@ -653,29 +866,31 @@ TaskResearch* GameWorld::researchOf(const TaskOwnerContext& context) {
 }
 bool GameWorld::hullResearchedOf(const TaskOwnerContext&) { return mResearchTables.isResearched(Room::HullTechnology); }
 
-RoomServices GameWorld::roomServices() {
+RoomServices GameWorld::Parts::roomServices(GameWorld& world) {
   RoomServices services;
   services.mTasks = &mTaskCatalogue;
   services.mActivities = &mActivityCatalogue;
   services.mShips = &mShipCatalogue;
   services.mWeapons = &mWeaponTable;
-  services.mHullResearched = HullResearchLookup::bind<&GameWorld::hullResearchedOf>(this);
+  services.mHullResearched = HullResearchLookup::bind<&GameWorld::hullResearchedOf>(&world);
   services.mRobots = mRobotCreator.factory();
   return services;
 }
 
-PlayerWorld GameWorld::playerWorld() {
+RoomServices GameWorld::roomServices() { return mParts->roomServices(*this); }
+
+PlayerWorld GameWorld::Parts::playerWorld(GameWorld& owner) {
   PlayerWorld world;
   world.popups = &mPopupQueue;
-  world.localizedText = TextLookup::bind<&GameWorld::localizedText>(this);
+  world.localizedText = TextLookup::bind<&GameWorld::localizedText>(&owner);
   world.catalogue = &mShipCatalogue;
-  world.gameTime = QuillBase::Delegate<double (*)()>::bind<&GameWorld::getGameTime>(this);
-  world.findSolarTraveller = QuillBase::Delegate<SolarTraveller* (*)(std::uint32_t)>::bind<&GameWorld::findSolarTraveller>(this);
-  world.achievementEvent = QuillBase::Delegate<void (*)(std::int32_t)>::bind<&GameWorld::raiseAchievementEvent>(this);
+  world.gameTime = QuillBase::Delegate<double (*)()>::bind<&GameWorld::getGameTime>(&owner);
+  world.findSolarTraveller = QuillBase::Delegate<SolarTraveller* (*)(std::uint32_t)>::bind<&GameWorld::findSolarTraveller>(&owner);
+  world.achievementEvent = QuillBase::Delegate<void (*)(std::int32_t)>::bind<&GameWorld::raiseAchievementEvent>(&owner);
   world.achievementEventWithValue =
-      QuillBase::Delegate<void (*)(std::int32_t, std::int32_t)>::bind<&GameWorld::raiseAchievementEventWithValue>(this);
+      QuillBase::Delegate<void (*)(std::int32_t, std::int32_t)>::bind<&GameWorld::raiseAchievementEventWithValue>(&owner);
   for (std::size_t slot = 0; slot < mCrewMembers.size(); ++slot) world.crew[slot] = &mCrewMembers[slot];
-  world.relationshipProfiles = RelationshipProfileLookup::bind<&GameWorld::relationshipProfileOf>(this);
+  world.relationshipProfiles = RelationshipProfileLookup::bind<&GameWorld::relationshipProfileOf>(&owner);
   // The player is built before the world fills its own table; the table's values are constants.
   WeaponTable weapons;
   weapons.fill();

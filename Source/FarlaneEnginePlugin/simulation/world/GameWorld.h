@@ -1,56 +1,19 @@
 #pragma once
-// The simulation of one game. The world owns every simulated object of the game by value, builds
-// them in a fixed order, wires them to each other once, advances them on its clock, and saves and
-// rebuilds them. Nothing of the simulation lives outside it; other parts reach its members here.
+// The simulation of one game. The world owns every simulated object of the game, builds them in a
+// fixed order, wires them to each other once, advances them on its clock, and saves and rebuilds
+// them. Nothing of the simulation lives outside it; other parts reach its members here.
 
 #include "framework/Signal.h"
-#include "framework/Statistics.h"
-#include "simulation/crew/ActivityCatalogue.h"
-#include "simulation/crew/CharacterActivity.h"
-#include "simulation/crew/CombatStationTasks.h"
-#include "simulation/crew/CrewMember.h"
-#include "simulation/crew/CrewProfileSource.h"
-#include "simulation/crew/RoomRobot.h"
-#include "simulation/crew/Specials.h"
-#include "simulation/crew/Task.h"
-#include "simulation/crew/TaskCatalogue.h"
-#include "simulation/planets/EconomySimulation.h"
-#include "simulation/planets/EconomyTables.h"
 #include "simulation/planets/GalaxySector.h"
-#include "simulation/planets/PirateManager.h"
-#include "simulation/planets/SolarTravellerPool.h"
 #include "simulation/planets/SolarSystemGenerator.h"
-#include "simulation/ships/SpaceShip.h"
-#include "simulation/ships/SpaceShipCatalogue.h"
-#include "simulation/crew/CombatStationTasks.h"
-#include "simulation/spacefight/RandomPirateContact.h"
-#include "simulation/spacefight/SpaceFightDiplomacy.h"
-#include "simulation/spacefight/SpacefightArena.h"
-#include "simulation/spacefight/WeaponTable.h"
-#include "simulation/world/AchievementTracker.h"
-#include "simulation/world/ActiveSolarSystem.h"
-#include "simulation/world/DescriptionSource.h"
-#include "simulation/world/GalaxyCache.h"
-#include "simulation/world/HexDirections.h"
-#include "simulation/world/Player.h"
-#include "simulation/world/PlayerInteriorOwner.h"
-#include "simulation/world/PlayerShipHost.h"
-#include "simulation/world/WorldGenerationHost.h"
-#include "simulation/world/PopupQueue.h"
+#include "simulation/world/PlayerCrewMember.h"
 #include "simulation/world/QuestScriptDatabase.h"
 #include "simulation/world/RandomEventDatabase.h"
 #include "simulation/world/ScriptServices.h"
-#include "simulation/world/RandomEventManager.h"
-#include "simulation/world/Research.h"
-#include "simulation/world/ResearchProject.h"
-#include "simulation/world/ResearchTables.h"
-#include "simulation/world/ResearchTaskLink.h"
 #include "simulation/world/SolarSystemCoordinate.h"
-#include "simulation/world/SpaceFightOpponent.h"
-#include "simulation/world/TimeKeeper.h"
-#include "simulation/world/TipQueue.h"
-#include "simulation/world/WorldAchievements.h"
+#include "simulation/world/TooltipRegistry.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -62,6 +25,67 @@ class Game;
 }
 
 namespace Quill::FarlaneBase {
+
+class AchievementTracker;
+class ActiveSolarSystem;
+class ActivityCatalogue;
+class ActivitySupplyShip;
+class CharacterActivityCreators;
+class CombatTaskCreators;
+class ContactInfo;
+class CrewMember;
+class CrewProfileSource;
+class DescriptionSource;
+class EconomySimulation;
+class EconomyTables;
+class GalaxyCache;
+class HackingShip;
+class HexDirections;
+class MovingSolarObject;
+class Pirate;
+class PirateManager;
+class PlanetaryObject;
+class Player;
+class PlayerInteriorOwner;
+class PlayerShipHost;
+class PopupQueue;
+class RandomEventManager;
+class RandomPirateContact;
+class Research;
+class ResearchTables;
+class ResearchTaskLink;
+class RoomRobotCreator;
+class RoomTaskCreators;
+class SolarTraveller;
+class SolarTravellerPool;
+class SpaceFightDiplomacy;
+class SpaceFightOpponent;
+class SpaceShip;
+class SpaceShipCatalogue;
+class SpacefightArena;
+class SpecialMakers;
+class Statistics;
+class StationWorker;
+class TaskCatalogue;
+class TaskResearch;
+class TimeKeeper;
+class TipQueue;
+class Trader;
+class TradingStation;
+class Trajectory;
+class WeaponTable;
+class WorldAchievements;
+class WorldGenerationHost;
+struct CrewServices;
+struct GoodAmount;
+struct NpcShipWorld;
+struct PlayerWorld;
+struct RelationshipProfile;
+struct ResearchProject;
+struct RoomServices;
+struct RoomType;
+struct StatisticsContext;
+struct TaskOwnerContext;
 
 // A world's fixed choices for the galaxy: one per (sector, system), read by the sector generator.
 using GalaxyGenerationRule = SolarSystemOverride;
@@ -174,7 +198,7 @@ public:
   // Traders and pirates start in the generated system; the stations came with the generation.
   void enterSolarSystem();
   // The pool's traveller whose contact seed is `id`; null when none.
-  SolarTraveller* findSolarTraveller(std::uint32_t id) { return mTravellerPool.findBySeed(id); }
+  SolarTraveller* findSolarTraveller(std::uint32_t id);
   // What the generator reads and fills of this world.
   SolarSystemGenerationTarget generationTarget();
   // Generates the bodies of the current solar system (on the generation task's thread, while
@@ -222,88 +246,96 @@ public:
   // The achievement tracker's events.
   void raiseAchievementEvent(std::int32_t event);
   void raiseAchievementEventWithValue(std::int32_t event, std::int32_t value);
-  double getGameTime() const { return mClock.getGameTime(); }
+  double getGameTime() const;
   // The trading station of the planet the player's ship orbits; null in flight or without one.
   TradingStation* orbitedTradingStation();
   // The player's research.
   Research& research() { return mPlayerResearch; }
 
+private:
+  // The parts themselves, by value in one block (GameWorld.cpp), so that a unit that reaches the
+  // world needs the headers of only the parts it uses. Declared first: built before the names
+  // below are bound to them, destroyed after everything else.
+  struct Parts;
+  std::unique_ptr<Parts> mParts;
+
+public:
   // Members 1 to 25, in construction order; destroyed in reverse.
-  TimeKeeper mClock;                       // 1
-  ActiveSolarSystem mActiveSolarSystem;    // 2
-  EconomySimulation mEconomy;              // 3: the stations now, the traders with the trade routes
+  TimeKeeper& mClock;                       // 1
+  ActiveSolarSystem& mActiveSolarSystem;    // 2
+  EconomySimulation& mEconomy;              // 3: the stations now, the traders with the trade routes
   // 4: the player: its ship, its research, its eight crew members, then the rest of its state.
-  SpaceShip mPlayerShip;
-  Research mPlayerResearch;
+  SpaceShip& mPlayerShip;
+  Research& mPlayerResearch;
   // The science rooms' view of it.
-  ResearchTaskLink mResearchTaskLink{mPlayerResearch};
-  std::array<CrewMember, Player::CrewSlotCount> mCrewMembers;
-  Player mPlayer;
-  SpaceShipCatalogue mShipCatalogue;       // 5
-  TaskCatalogue mTaskCatalogue;            // 6
-  ActivityCatalogue mActivityCatalogue;    // 7
-  QuestScriptDatabase mQuestScripts;       // 8
-  RandomEventDatabase mRandomEventScripts; // 9
-  WeaponTable mWeaponTable;                // 10
-  EconomyTables mEconomyTables;            // 11
-  ResearchTables mResearchTables;          // 12
-  Statistics mStatistics;                  // 13
-  PopupQueue mPopupQueue;                  // 14
-  DescriptionSource mDescriptionSource;    // 15
-  TipQueue mTipQueue;                      // 16
-  AchievementTracker mAchievementTracker;  // 17
-  RakNetManager mRakNetManager;            // 18
-  SpaceFightDiplomacy mSpaceFightDiplomacy;  // 19: hails and the enemy's lines
-  SpaceFightOpponent mSpaceFightOpponent;  // 20
-  RandomEventManager mRandomEventManager;  // 21
-  PirateManager mPirates;                  // 22
-  SolarTravellerPool mTravellerPool;       // 23
-  SpacefightArena mSpacefightArena{mClock.mNextUpdateSignal, mClock.mSpaceFightStepSignal};  // 24
-  HexDirections mHexDirections;            // 25
+  ResearchTaskLink& mResearchTaskLink;
+  std::array<CrewMember, CrewSlotCount>& mCrewMembers;
+  Player& mPlayer;
+  SpaceShipCatalogue& mShipCatalogue;       // 5
+  TaskCatalogue& mTaskCatalogue;            // 6
+  ActivityCatalogue& mActivityCatalogue;    // 7
+  QuestScriptDatabase& mQuestScripts;       // 8
+  RandomEventDatabase& mRandomEventScripts; // 9
+  WeaponTable& mWeaponTable;                // 10
+  EconomyTables& mEconomyTables;            // 11
+  ResearchTables& mResearchTables;          // 12
+  Statistics& mStatistics;                  // 13
+  PopupQueue& mPopupQueue;                  // 14
+  DescriptionSource& mDescriptionSource;    // 15
+  TipQueue& mTipQueue;                      // 16
+  AchievementTracker& mAchievementTracker;  // 17
+  RakNetManager& mRakNetManager;            // 18
+  SpaceFightDiplomacy& mSpaceFightDiplomacy;  // 19: hails and the enemy's lines
+  SpaceFightOpponent& mSpaceFightOpponent;  // 20
+  RandomEventManager& mRandomEventManager;  // 21
+  PirateManager& mPirates;                  // 22
+  SolarTravellerPool& mTravellerPool;       // 23
+  SpacefightArena& mSpacefightArena;        // 24
+  HexDirections& mHexDirections;            // 25
 
   // The world's own fields.
-  ScriptServices mScriptServices;
+  ScriptServices& mScriptServices;
   // The ship of a random pirate fight; freed once the arena has let go of it (after its clean-up),
   // and by the world's end.
-  std::unique_ptr<SpaceShip> mPirateShip;
+  std::unique_ptr<SpaceShip>& mPirateShip;
   // The captain of random pirates.
-  RandomPirateContact mRandomPirateContact;
+  RandomPirateContact& mRandomPirateContact;
   // The player's flight when the current fight began, for the flight to resume afterwards; no
   // target when the fight is against the very traveller the player flew to.
-  Trajectory mFlightBeforeFight;
-  PlainSignal mSpaceFightStartedSignal;
-  SolarSystemChangedSignal mSolarSystemChangedSignal;
-  PlainSignal mDepartureSignal;
-  ResearchFinishedSignal mResearchFinishedSignal;
-  GameSavedSignal mGameSavedSignal;
-  std::uint32_t mGameSeed = 0;
-  std::uint32_t mGameId = 0;
-  GalaxySettings mGalaxySettings;
+  Trajectory& mFlightBeforeFight;
+  PlainSignal& mSpaceFightStartedSignal;
+  SolarSystemChangedSignal& mSolarSystemChangedSignal;
+  PlainSignal& mDepartureSignal;
+  ResearchFinishedSignal& mResearchFinishedSignal;
+  GameSavedSignal& mGameSavedSignal;
+  std::uint32_t& mGameSeed;
+  std::uint32_t& mGameId;
+  GalaxySettings& mGalaxySettings;
 
 private:
-  bool mBusy = true;
+  bool& mBusy;
 
 public:
-  SolarSystemCoordinate mCurrentSolarSystem;
+  SolarSystemCoordinate& mCurrentSolarSystem;
 
 private:
-  std::unique_ptr<OrvantaPB::Game> mKeptSave;
-  QuillBase::Callback<void (*)(ResearchProject)> mResearchCallback{0};
+  std::unique_ptr<OrvantaPB::Game>& mKeptSave;
+  QuillBase::Callback<void (*)(ResearchProject)>& mResearchCallback;
 
 public:
-  ResearchAppliedSignal mResearchAppliedSignal;
+  ResearchAppliedSignal& mResearchAppliedSignal;
 
 private:
   // The autosaves run after every other listener of the docking and undocking.
-  QuillBase::Callback<void (*)(PlanetaryObject*)> mDockedCallback{-10};
-  QuillBase::Callback<void (*)(PlanetaryObject*, PlanetaryObject*)> mUndockedCallback{-10};
+  QuillBase::Callback<void (*)(PlanetaryObject*)>& mDockedCallback;
+  QuillBase::Callback<void (*)(PlanetaryObject*, PlanetaryObject*)>& mUndockedCallback;
 
 public:
   // Flat, in the generator's order; owned by the active system's sun.
-  std::vector<PlanetaryObject*> mPlanetaryObjects;
-  GalaxyCache mGalaxyCache;
-  UpdateSignal mUpdateSignal;
-  bool mPirateShipUnlocked = false;
+  std::vector<PlanetaryObject*>& mPlanetaryObjects;
+  GalaxyCache& mGalaxyCache;
+  UpdateSignal& mUpdateSignal;
+  bool& mPirateShipUnlocked;
 
 private:
   // Look-ups the catalogues' creators and the rooms use to find their world.
@@ -312,7 +344,6 @@ private:
   TaskResearch* researchOf(const TaskOwnerContext& context);
   bool hullResearchedOf(const TaskOwnerContext& context);
   RoomServices roomServices();
-  PlayerWorld playerWorld();
   StatisticsContext statisticsContext();
   const char* localizedText(std::int32_t id);
   void applyRingResearch();
@@ -330,12 +361,11 @@ private:
   void loadScripts(const OrvantaPB::Game& game);
   // Saved quests (their records' bytes) whose script would not load: written back unchanged, so
   // a script that fails today does not cost the player the quest for good.
-  std::vector<std::string> mUnloadedQuests;
+  std::vector<std::string>& mUnloadedQuests;
   void wire();
   // Traders' and pirates' context: the player and the world.
-  TaskOwnerContext npcContext() { return {nullptr, nullptr, &mPlayer, nullptr, nullptr, this}; }
-  NpcShipWorld npcShipWorld();
-  MovingSolarObject* findTravellerBody(std::uint32_t id) { return findSolarTraveller(id); }
+  TaskOwnerContext npcContext();
+  MovingSolarObject* findTravellerBody(std::uint32_t id);
   float playerCargoPaid() const;
   void seedForGame(std::uint32_t schedulerSeed);
   void releasePirateShip();
@@ -347,28 +377,28 @@ private:
   void relayPirateDefeated(Pirate*) { mScriptServices.mPirateDefeatedSignal.emit(); }
   void relayTraderDefeated(Trader*) { mScriptServices.mTraderDefeatedSignal.emit(); }
 
-  PlayerShipHost mShipHost{*this};
-  WorldGenerationHost mGenerationHost{*this};
-  QuillBase::Callback<void (*)(double)> mPlayerHourCallback{0};
-  CharacterActivityCreators mActivityCreators;
-  RoomTaskCreators mTaskCreators;
+  PlayerShipHost& mShipHost;
+  WorldGenerationHost& mGenerationHost;
+  QuillBase::Callback<void (*)(double)>& mPlayerHourCallback;
+  CharacterActivityCreators& mActivityCreators;
+  RoomTaskCreators& mTaskCreators;
   // The crew's makers, look-ups and answers.
-  std::uint32_t mCharacterIds = 0;
-  CombatTaskCreators mCombatTaskCreators;
-  SpecialMakers mSpecialMakers;
-  RoomRobotCreator mRobotCreator{mClock};
-  CrewProfileSource mProfileSource;
-  PlayerInteriorOwner mInteriorOwner{mPlayer, mPlayerShip};
-  WorldAchievements mAchievements{*this};
-  QuillBase::Callback<void (*)()> mPirateSpawnCallback{0};
-  QuillBase::Callback<void (*)(std::int32_t)> mFightResultCallback{0};
-  QuillBase::Callback<void (*)(std::int32_t, bool, bool, float)> mEnemyDestroyedCallback{0};
-  QuillBase::Callback<void (*)()> mArenaCleanedCallback{0};
-  QuillBase::Callback<void (*)(SolarTraveller*)> mFightRequestCallback{0};
-  QuillBase::Callback<void (*)(std::int32_t)> mScriptFightRelay{0};
-  QuillBase::Callback<void (*)(Pirate*)> mScriptPirateRelay{0};
-  QuillBase::Callback<void (*)(Trader*)> mScriptTraderRelay{0};
-  std::int32_t mTooltipKeys = 0;
+  std::uint32_t& mCharacterIds;
+  CombatTaskCreators& mCombatTaskCreators;
+  SpecialMakers& mSpecialMakers;
+  RoomRobotCreator& mRobotCreator;
+  CrewProfileSource& mProfileSource;
+  PlayerInteriorOwner& mInteriorOwner;
+  WorldAchievements& mAchievements;
+  QuillBase::Callback<void (*)()>& mPirateSpawnCallback;
+  QuillBase::Callback<void (*)(std::int32_t)>& mFightResultCallback;
+  QuillBase::Callback<void (*)(std::int32_t, bool, bool, float)>& mEnemyDestroyedCallback;
+  QuillBase::Callback<void (*)()>& mArenaCleanedCallback;
+  QuillBase::Callback<void (*)(SolarTraveller*)>& mFightRequestCallback;
+  QuillBase::Callback<void (*)(std::int32_t)>& mScriptFightRelay;
+  QuillBase::Callback<void (*)(Pirate*)>& mScriptPirateRelay;
+  QuillBase::Callback<void (*)(Trader*)>& mScriptTraderRelay;
+  std::int32_t& mTooltipKeys;
 };
 
 }  // namespace Quill::FarlaneBase

@@ -1,7 +1,14 @@
 // The crew side of the world: the crew members' services, the look-ups the crew code reaches the
 // world through, and the wiring of crew, passengers, robots and relationships.
 
+#include "simulation/crew/CombatStationTasks.h"
+#include "simulation/crew/CrewMember.h"
+#include "simulation/crew/Passenger.h"
+#include "simulation/ships/SpaceShip.h"
+#include "simulation/world/CrewRelationships.h"
 #include "simulation/world/GameWorld.h"
+#include "simulation/world/Player.h"
+#include "simulation/world/TimeKeeper.h"
 
 namespace Quill::FarlaneBase {
 

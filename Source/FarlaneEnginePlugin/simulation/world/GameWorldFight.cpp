@@ -2,8 +2,21 @@
 // start of every fight and what its result does to the player's ship and crew.
 
 #include "framework/QuillLog.h"
+#include "simulation/crew/CrewTypes.h"
+#include "simulation/planets/EconomySimulation.h"
+#include "simulation/planets/SolarTraveller.h"
+#include "simulation/ships/ShipCatalogueTypes.h"
+#include "simulation/ships/SpaceShip.h"
+#include "simulation/ships/SpaceShipCatalogue.h"
+#include "simulation/ships/Trajectory.h"
+#include "simulation/spacefight/RandomPirateContact.h"
+#include "simulation/spacefight/SpaceFightDiplomacy.h"
+#include "simulation/spacefight/SpacefightArena.h"
 #include "simulation/spacefight/SpacefightShipAI.h"
 #include "simulation/world/GameWorld.h"
+#include "simulation/world/Player.h"
+#include "simulation/world/SpaceFightOpponent.h"
+#include "simulation/world/TimeKeeper.h"
 
 namespace Quill::FarlaneBase {
 

@@ -3,7 +3,18 @@
 
 #include "framework/QuillLog.h"
 #include "orvanta.pb.h"
+#include "simulation/crew/TaskOwnerContext.h"
+#include "simulation/planets/EconomySimulation.h"
+#include "simulation/planets/PirateManager.h"
+#include "simulation/planets/SolarTraveller.h"
+#include "simulation/planets/SolarTravellerPool.h"
+#include "simulation/planets/TravellerTypes.h"
+#include "simulation/ships/ShipCatalogueTypes.h"
+#include "simulation/ships/SpaceShipCatalogue.h"
+#include "simulation/spacefight/SpacefightArena.h"
+#include "simulation/world/AchievementTracker.h"
 #include "simulation/world/GameWorld.h"
+#include "simulation/world/TimeKeeper.h"
 
 #include <algorithm>
 

@@ -3,8 +3,11 @@
 #include "framework/QuillLog.h"
 #include "simulation/planets/Planet.h"
 #include "simulation/world/GameWorld.h"
+#include "simulation/world/Player.h"
 #include "simulation/world/Quest.h"
 #include "simulation/world/RandomEvent.h"
+#include "simulation/world/RandomEventManager.h"
+#include "simulation/world/TimeKeeper.h"
 
 #include "orvanta.pb.h"
 

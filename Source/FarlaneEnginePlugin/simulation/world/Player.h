@@ -80,7 +80,7 @@ struct PlayerWorld {
   std::array<WeaponAmmunition, 3> weaponAmmunition{{{0, 1}, {1, 1}, {2, 1}}};
   QuillBase::Delegate<double (*)()> gameTime;  // the clock's game time in days
   // The crew-member objects of the eight slots; they outlive the player.
-  std::array<PlayerCrewMember*, 8> crew{};
+  std::array<PlayerCrewMember*, CrewSlotCount> crew{};
   // Level, traits and social side of a slot's crew member, for the relationships.
   RelationshipProfileLookup relationshipProfiles;
   // The world's solar traveller of that id; null when none.
@@ -123,7 +123,7 @@ public:
   static constexpr std::int32_t CrewQuitTexts[3] = {3667, 3668, 3669};
   static constexpr std::int32_t CrewQuitButtonText = 3670;
   static constexpr std::int32_t CrewQuitTitleText = 3671;
-  static constexpr std::int32_t CrewSlotCount = 8;
+  static constexpr std::int32_t CrewSlotCount = FarlaneBase::CrewSlotCount;
   static constexpr float StationMoralePerDay = 0.5f;
 
   Player(PlayerShip& ship, const PlayerWorld& world, float initialMoney = 0.0f);

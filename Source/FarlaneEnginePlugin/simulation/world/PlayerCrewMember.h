@@ -15,6 +15,9 @@ struct TaskOwnerContext;
 class ShipTaskRegistry;
 class TaskEnvironment;
 
+// The player's crew slots.
+inline constexpr std::int32_t CrewSlotCount = 8;
+
 class PlayerCrewMember {
 public:
   using EventSignal = QuillBase::Signal<void (*)(PlayerCrewMember*)>;

@@ -1,6 +1,10 @@
 #include "simulation/world/PlayerShipHost.h"
 
+#include "simulation/planets/SolarTraveller.h"
+#include "simulation/ships/MovingSolarObject.h"
+#include "simulation/world/ActiveSolarSystem.h"
 #include "simulation/world/GameWorld.h"
+#include "simulation/world/Player.h"
 
 namespace Quill::FarlaneBase {
 

@@ -3,6 +3,7 @@
 #include "framework/TextFormatter.h"
 #include "simulation/world/GameWorld.h"
 #include "simulation/world/LuaBaseSave.h"
+#include "simulation/world/Player.h"
 
 #include "orvanta.pb.h"
 

@@ -2,6 +2,7 @@
 
 #include "simulation/world/GameWorld.h"
 #include "simulation/world/LuaBaseSave.h"
+#include "simulation/world/Player.h"
 
 #include "orvanta.pb.h"
 

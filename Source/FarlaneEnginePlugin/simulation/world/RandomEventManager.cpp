@@ -3,9 +3,12 @@
 #include "framework/WeightedRandomPicker.h"
 #include "simulation/crew/CrewTypes.h"
 #include "simulation/planets/Planet.h"
+#include "simulation/ships/SpaceShip.h"
 #include "simulation/world/GameWorld.h"
+#include "simulation/world/Player.h"
 #include "simulation/world/RandomEvent.h"
 #include "simulation/world/RandomEventDatabase.h"
+#include "simulation/world/TimeKeeper.h"
 
 #include "orvanta.pb.h"
 

@@ -1,8 +1,15 @@
 #include "simulation/world/WorldAchievements.h"
 
 #include "simulation/crew/CrewMember.h"
+#include "simulation/planets/Planet.h"
+#include "simulation/planets/TradingStation.h"
+#include "simulation/ships/SpaceShip.h"
+#include "simulation/ships/SpaceShipCatalogue.h"
 #include "simulation/world/GameWorld.h"
+#include "simulation/world/Player.h"
 #include "simulation/world/ProfileHooks.h"
+#include "simulation/world/ResearchTables.h"
+#include "framework/Statistics.h"
 
 namespace Quill::FarlaneBase {
 

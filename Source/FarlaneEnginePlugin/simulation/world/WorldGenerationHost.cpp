@@ -1,5 +1,6 @@
 #include "simulation/world/WorldGenerationHost.h"
 
+#include "simulation/world/ActiveSolarSystem.h"
 #include "simulation/world/GameWorld.h"
 
 namespace Quill::FarlaneBase {

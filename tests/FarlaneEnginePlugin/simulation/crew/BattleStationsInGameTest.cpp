@@ -5,6 +5,7 @@
 
 #include "simulation/crew/CombatStationTasks.h"
 #include "simulation/crew/CrewMember.h"
+#include "simulation/planets/Planet.h"
 #include "simulation/ships/Room.h"
 #include "simulation/world/GameWorld.h"
 

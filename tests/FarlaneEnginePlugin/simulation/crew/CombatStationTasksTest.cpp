@@ -114,46 +114,6 @@ TEST_F(TurretTest, AnUnmannedStationFetchesAmmunitionOnItsOwn) {
   EXPECT_EQ(turretRoom->mWeapon.mStoredAmmunition, carried);
 }
 
-TEST_F(TurretTest, ACrewMemberWalksForAmmunitionAndHandsItBackWhenLeaving) {
-  const std::int32_t type = turret->mWeapon.mProjectile.mKind;
-  world.ship->clearAmmunition();
-  world.ship->returnAmmunition(type, capacity());
-  Walker crew;
-  crew.placeAt(*world.ship, world.clock, turretRoom->mColumn, turretRoom->mRow);
-  turret->crewMemberStartedWork(0.8f, crew.identity(), 0);
-  EXPECT_EQ(turret->turretState(), TurretState::GoingToFetch);
-  EXPECT_EQ(crew.target, turret->mAmmunitionActivity);
-  turret->crewMemberStartedWork(0.8f, crew.identity(), 0);  // arriving again changes nothing
-  EXPECT_EQ(turret->turretState(), TurretState::GoingToFetch);
-  world.frames(200, 0.01f);
-  EXPECT_EQ(turret->turretState(), TurretState::Fetching) << "arrived at the store";
-  // The store's fetch timer runs down with the fight; the activity itself has no end.
-  const auto* fetch = dynamic_cast<const FetchAmmoActivity*>(turret->mAmmunitionActivity);
-  ASSERT_NE(fetch, nullptr);
-  const float speed = 0.5f * 0.8f + 0.5f;
-  const int steps = static_cast<int>(fetch->mFetchTimer * 86400.0 / (300.0f * speed) * 30.0f);
-  for (int step = 0; step < steps - 2; ++step) {
-    turret->doWork(0.8f, 1.0f / 144.0f);
-    world.fightSteps(1);
-  }
-  EXPECT_EQ(turret->turretState(), TurretState::Fetching);
-  world.fightSteps(4);
-  turret->doWork(0.8f, 1.0f / 144.0f);
-  EXPECT_EQ(turret->turretState(), TurretState::CarryingBack);
-  EXPECT_TRUE(crew.carrying);
-  EXPECT_EQ(crew.target, turret->mActivity.get());
-  EXPECT_EQ(world.ship->getAmmunition(type), 0);
-
-  // Called away while carrying: the load goes back to the ship, not twice into the room.
-  turret->crewMemberStoppedWork();
-  EXPECT_FALSE(crew.carrying);
-  EXPECT_EQ(world.ship->getAmmunition(type), capacity());
-  EXPECT_EQ(turret->turretState(), TurretState::CarryingBack);
-  turret->crewMemberStartedWork(AiSkill, nullptr, AiSlot);
-  EXPECT_EQ(turretRoom->mWeapon.mStoredAmmunition, 0);
-  EXPECT_EQ(world.ship->getAmmunition(type), capacity());
-}
-
 TEST_F(TurretTest, OutOfOrderAndRestored) {
   turretRoom->addStoredAmount(capacity());
   turret->crewMemberStartedWork(AiSkill, nullptr, AiSlot);

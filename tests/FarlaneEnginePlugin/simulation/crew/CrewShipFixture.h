@@ -75,15 +75,16 @@ struct CrewCatalogues {
   WeaponTable weapons;
 };
 
-// One game's crew life: the clock, a ship of the given model with the given rooms, the player.
+// One game's crew life: the clock, a ship of the given model with the given rooms, the player
+// (over the world's texts and achievement tracker when given).
 class CrewShip : public ShipHost {
 public:
-  explicit CrewShip(int model = 7) {
+  explicit CrewShip(int model = 7, PlayerWorld w = {}) {
     shipContext.mPlayer = nullptr;
     ship.initFromShipModel(*catalogues.ships.getShipModel(model), shipContext, this, &ship);
     for (auto& member : crew) member = std::make_unique<CrewMember>(services());
-    PlayerWorld w;
     w.popups = &popups;
+    w.catalogue = &catalogues.ships;
     w.gameTime = decltype(w.gameTime)::bind<&CrewShip::getGameTime>(this);
     for (std::size_t i = 0; i < crew.size(); ++i) w.crew[i] = crew[i].get();
     player = std::make_unique<Player>(ship, w, 100000.0f);

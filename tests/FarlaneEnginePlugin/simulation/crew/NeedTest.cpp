@@ -1,5 +1,6 @@
 #include "simulation/crew/Need.h"
 
+#include "../world/CrewWorldFixture.h"
 #include "CrewDataFixture.h"
 #include "orvanta.pb.h"
 
@@ -11,33 +12,30 @@
 #include <vector>
 
 using namespace Quill::FarlaneBase;
+using CrewWorldTest::CrewWorld;
 
 namespace {
 
-// Records what needs ask of their need system; adding keeps one entry per effect, as the real one.
-struct RecordingHost : NeedHost {
-  void addCrewMemberNeedEffect(NeedEffect* e) override {
-    if (std::find(effects.begin(), effects.end(), e) == effects.end()) effects.push_back(e);
-  }
-  void removeCrewMemberNeedEffect(NeedEffect* e) override { std::erase(effects, e); }
-  void callDeathDelegate() override { ++deaths; }
-  void reportNeedLevel(std::uint32_t id, NeedState::Enum level) override { reports.emplace_back(id, level); }
-  void update(float) override {}
-
-  std::vector<NeedEffect*> effects;
-  int deaths = 0;
-  std::vector<std::pair<std::uint32_t, NeedState::Enum>> reports;
-};
-
+// Needs made for a hired crew member, acting on its own need system: the effects it runs, its
+// death and the crew screen's level reports are the game's.
 struct NeedTest : testing::Test {
   NeedTest() {
-    data.fill(Need::Creators());
-    context.mNeedSystem = &host;
-    context.mCharacter = reinterpret_cast<Character*>(&characterStandIn);
+    member = &CrewWorld::Hire(*world, CrewWorld::Applicant(*world, 61, 2, TempSkills::CleaningSkill,
+                                                            TempSkills::CookingSkill, TempSkills::RepairingSkill));
+    for (std::int32_t s : world->mPlayer.getEmployedSlots())
+      if (world->mPlayer.getCrewMember(s) == member) slot = s;
+    context = member->needSystem().context();
+    context.mNeedSystem = &member->needSystem();
+    context.mCharacter = member;
+    ownEffects = effects();
+    reportListener.bind<&NeedTest::report>(this);
+    reportListener.connect(world->mPlayer.mCrewNeedLevelSignal);
+    deathListener.bind<&NeedTest::died>(this);
+    deathListener.connect(world->mPlayer.mCrewMemberDiedSignal);
   }
 
   std::unique_ptr<Need> make(TempNeeds::Enum id, float start = 0.0f, float multiplier = 1.0f) {
-    NeedEntry entry{data.activities.need(id), multiplier, start};
+    NeedEntry entry{world->mActivityCatalogue.need(id), multiplier, start};
     return std::unique_ptr<Need>(entry.mDefinition.mFactory(entry, context));
   }
   // One change of value as the need system makes it during a tick.
@@ -46,11 +44,29 @@ struct NeedTest : testing::Test {
     need.mValue = value;
     need.updateLevel();
   }
+  // The effects acting on the member besides those of its own needs.
+  std::vector<NeedEffect*> effects() const {
+    std::vector<NeedEffect*> acting;
+    for (const NeedSystem::ActiveEffect& entry : member->needSystem().activeEffects())
+      if (std::find(ownEffects.begin(), ownEffects.end(), entry.mEffect) == ownEffects.end())
+        acting.push_back(entry.mEffect);
+    return acting;
+  }
+  void report(std::int32_t crewSlot, std::uint32_t need, std::uint32_t level) {
+    EXPECT_EQ(crewSlot, slot);
+    reports.emplace_back(need, static_cast<NeedState::Enum>(level));
+  }
+  void died(std::int32_t, PlayerCrewMember*) { ++deaths; }
 
-  CrewTest::CrewData data;
-  RecordingHost host;
-  int characterStandIn = 0;
+  std::unique_ptr<GameWorld> world = CrewWorld::NewGame();
+  CrewMember* member = nullptr;
+  std::int32_t slot = -1;
   TaskOwnerContext context;
+  std::vector<NeedEffect*> ownEffects;
+  std::vector<std::pair<std::uint32_t, NeedState::Enum>> reports;
+  int deaths = 0;
+  Quill::QuillBase::Callback<void (*)(std::int32_t, std::uint32_t, std::uint32_t)> reportListener;
+  Quill::QuillBase::Callback<void (*)(std::int32_t, PlayerCrewMember*)> deathListener;
 };
 
 }  // namespace
@@ -60,7 +76,7 @@ TEST_F(NeedTest, CatalogueCreatorsMakeTheNeedClassOfEachDefinition) {
     SCOPED_TRACE(id);
     std::unique_ptr<Need> need = make(static_cast<TempNeeds::Enum>(id), 0.25f, 1.5f);
     ASSERT_NE(need, nullptr);
-    const NeedDefinition& def = data.activities.need(id);
+    const NeedDefinition& def = world->mActivityCatalogue.need(id);
     EXPECT_EQ(need->needId(), static_cast<std::uint32_t>(id));
     EXPECT_EQ(dynamic_cast<NeedForHealth*>(need.get()) != nullptr, id == TempNeeds::NeedForHealth);
     EXPECT_EQ(dynamic_cast<NeedForFood*>(need.get()) != nullptr, id == TempNeeds::NeedForFood);
@@ -106,7 +122,7 @@ TEST_F(NeedTest, EachLevelCrossingIsReportedOnce) {
   using L = NeedState;
   const std::vector<std::pair<std::uint32_t, NeedState::Enum>> expected = {
       {7, L::SmallNeed}, {7, L::MediumNeed}, {7, L::BigNeed}, {7, L::MediumNeed}, {7, L::SmallNeed}, {7, L::NoNeed}};
-  EXPECT_EQ(host.reports, expected);
+  EXPECT_EQ(reports, expected);
   EXPECT_FLOAT_EQ(need->bandLower(), Need::BandFloor);
   EXPECT_FLOAT_EQ(need->bandUpper(), 0.1f);
 }
@@ -116,7 +132,7 @@ TEST_F(NeedTest, OnlyACharactersNeedsReachTheCrewScreen) {
   std::unique_ptr<Need> need = make(TempNeeds::NeedForToilet);
   setValue(*need, 0.5f);
   EXPECT_EQ(need->level(), NeedState::MediumNeed);
-  EXPECT_TRUE(host.reports.empty());
+  EXPECT_TRUE(reports.empty());
 }
 
 TEST_F(NeedTest, HungerAddsItsHealthEffectByLevel) {
@@ -126,19 +142,19 @@ TEST_F(NeedTest, HungerAddsItsHealthEffectByLevel) {
   EXPECT_EQ(effect->mNeedId, static_cast<std::uint32_t>(TempNeeds::NeedForHealth));
 
   setValue(*need, 0.2f);  // SmallNeed: no effect yet
-  EXPECT_TRUE(host.effects.empty());
+  EXPECT_TRUE(effects().empty());
   setValue(*need, 0.8f);  // straight to BigNeed
-  ASSERT_EQ(host.effects, std::vector<NeedEffect*>{effect});
+  ASSERT_EQ(effects(), std::vector<NeedEffect*>{effect});
   EXPECT_FLOAT_EQ(effect->ratePerDay(), 0.15f);
   setValue(*need, 0.6f);  // MediumNeed: the same entry, weaker
-  EXPECT_EQ(host.effects.size(), 1u);
+  EXPECT_EQ(effects().size(), 1u);
   EXPECT_FLOAT_EQ(effect->ratePerDay(), 0.075f);
   setValue(*need, 0.75f);
   EXPECT_FLOAT_EQ(effect->ratePerDay(), 0.15f);
   setValue(*need, 0.2f);  // BigNeed to SmallNeed
-  EXPECT_TRUE(host.effects.empty());
+  EXPECT_TRUE(effects().empty());
   setValue(*need, 0.55f);  // from a lower level to MediumNeed
-  ASSERT_EQ(host.effects.size(), 1u);
+  ASSERT_EQ(effects().size(), 1u);
   EXPECT_FLOAT_EQ(effect->ratePerDay(), 0.075f);
 }
 
@@ -146,12 +162,12 @@ TEST_F(NeedTest, SleepAddsItsHealthEffectOnlyAtTheTopLevel) {
   std::unique_ptr<Need> need = make(TempNeeds::NeedForSleep);
   NeedEffect* effect = &dynamic_cast<NeedForSleep&>(*need).mHealthEffect;
   setValue(*need, 0.5f);
-  EXPECT_TRUE(host.effects.empty());
+  EXPECT_TRUE(effects().empty());
   setValue(*need, 0.7f);
-  ASSERT_EQ(host.effects, std::vector<NeedEffect*>{effect});
+  ASSERT_EQ(effects(), std::vector<NeedEffect*>{effect});
   EXPECT_FLOAT_EQ(effect->ratePerDay(), 0.05f);
   setValue(*need, 0.69f);
-  EXPECT_TRUE(host.effects.empty());
+  EXPECT_TRUE(effects().empty());
 }
 
 TEST_F(NeedTest, DestroyedNeedLeavesNoEffectBehind) {
@@ -159,20 +175,21 @@ TEST_F(NeedTest, DestroyedNeedLeavesNoEffectBehind) {
   std::unique_ptr<Need> sleep = make(TempNeeds::NeedForSleep);
   setValue(*food, 0.9f);
   setValue(*sleep, 0.9f);
-  ASSERT_EQ(host.effects.size(), 2u);
+  ASSERT_EQ(effects().size(), 2u);
   food.reset();
   sleep.reset();
-  EXPECT_TRUE(host.effects.empty());
+  EXPECT_TRUE(effects().empty());
 }
 
 TEST_F(NeedTest, HealthKillsOnlyAtOne) {
   std::unique_ptr<Need> need = make(TempNeeds::NeedForHealth);
   setValue(*need, 0.99f);
-  EXPECT_EQ(host.deaths, 0);
+  EXPECT_EQ(deaths, 0);
   setValue(*need, 1.0f);
   setValue(*need, 1.0f);
-  EXPECT_EQ(host.deaths, 1);
-  EXPECT_EQ(host.reports.back(), std::make_pair(0u, NeedState::BigNeed));
+  EXPECT_EQ(deaths, 1);
+  EXPECT_EQ(member->getCrewState(), CrewState::Dead);
+  EXPECT_EQ(reports.back(), std::make_pair(0u, NeedState::BigNeed));
 }
 
 TEST_F(NeedTest, NeedsWithoutANeedSystemStillTrackTheirLevel) {
@@ -202,26 +219,26 @@ TEST_F(NeedTest, SaveAndLoadContinueTheNeed) {
   EXPECT_FLOAT_EQ(record.value(), 0.6f);
   EXPECT_FLOAT_EQ(record.rate_factor(), 1.25f);
   saved.reset();  // as the need system's load: the old need goes first
-  ASSERT_TRUE(host.effects.empty());
-  host.reports.clear();
+  ASSERT_TRUE(effects().empty());
+  reports.clear();
 
   std::string bytes = record.SerializeAsString();
   OrvantaPB::Need read;
   ASSERT_TRUE(read.ParseFromString(bytes));
-  std::unique_ptr<Need> loaded(Need::Load(data.activities, read, context));
+  std::unique_ptr<Need> loaded(Need::Load(world->mActivityCatalogue, read, context));
   ASSERT_NE(loaded, nullptr);
   ASSERT_NE(dynamic_cast<NeedForFood*>(loaded.get()), nullptr);
   EXPECT_FLOAT_EQ(loaded->mValue, 0.6f);
   EXPECT_FLOAT_EQ(loaded->mPreviousValue, 0.6f);
   EXPECT_FLOAT_EQ(loaded->mRateMultiplier, 1.25f);
-  EXPECT_FLOAT_EQ(loaded->mCriticalThreshold, data.activities.need(TempNeeds::NeedForFood).mCriticalThreshold);
+  EXPECT_FLOAT_EQ(loaded->mCriticalThreshold, world->mActivityCatalogue.need(TempNeeds::NeedForFood).mCriticalThreshold);
 
   // The level and the health effect come back with the first tick after loading.
   EXPECT_EQ(loaded->level(), NeedState::NoNeed);
   setValue(*loaded, 0.61f);
   EXPECT_EQ(loaded->level(), NeedState::MediumNeed);
-  EXPECT_EQ(host.effects.size(), 1u);
-  EXPECT_EQ(host.reports.size(), 1u);
+  EXPECT_EQ(effects().size(), 1u);
+  EXPECT_EQ(reports.size(), 1u);
 }
 
 TEST_F(NeedTest, LoadRefusesUnknownNeedsAndMissingCreators) {
@@ -229,9 +246,9 @@ TEST_F(NeedTest, LoadRefusesUnknownNeedsAndMissingCreators) {
   record.set_need_id(10);
   record.set_value(0.5f);
   record.set_rate_factor(1.0f);
-  EXPECT_EQ(Need::Load(data.activities, record, context), nullptr);
+  EXPECT_EQ(Need::Load(world->mActivityCatalogue, record, context), nullptr);
   record.set_need_id(4294967295u);
-  EXPECT_EQ(Need::Load(data.activities, record, context), nullptr);
+  EXPECT_EQ(Need::Load(world->mActivityCatalogue, record, context), nullptr);
 
   CrewTest::CrewData bare;
   bare.fill();  // a catalogue filled without creators

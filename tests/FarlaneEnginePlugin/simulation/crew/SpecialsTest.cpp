@@ -1,7 +1,7 @@
 #include "simulation/crew/Specials.h"
 
-#include "../world/PlayerFixture.h"
 #include "CrewDataFixture.h"
+#include "CrewShipFixture.h"
 #include "StationShipFixture.h"
 
 #include <gtest/gtest.h>
@@ -167,17 +167,14 @@ TEST(SpecialsTest, EntertainerCheersTheCrewOnlyAtLeisureAboard) {
         << c.workState << " " << c.environment << " " << c.crewState;
 }
 
-struct EntertainerTest : OrvantaTest::PlayerFixture {};
-
-TEST_F(EntertainerTest, TheBonusGoesToThePlayerAndEveryEmployedCrewMember) {
+TEST(EntertainerTest, TheBonusGoesToThePlayerAndEveryEmployedCrewMember) {
   Specials s;
-  crew[0].employed = true;
-  crew[2].employed = true;
-  Player captain(ship, [this] {
-    PlayerWorld w = world();
-    w.crew = crewSlots();
-    return w;
-  }());
+  CrewTest::CrewShip game;
+  std::vector<CrewMember*> crew;
+  for (std::uint32_t seed : {3u, 4u, 5u}) crew.push_back(&game.hire(game.profile(seed, 2, TempSkills::CleaningSkill, TempSkills::RepairingSkill, TempSkills::PilotingSkill)));
+  Player& captain = *game.player;
+  captain.fireCrewMemberInSlot(1);
+  ASSERT_FALSE(crew[1]->isEmployed());
   TaskOwnerContext context;
   context.mPlayer = &captain;
   auto special = s.make(ModificatorType::EntertainerMod, context);
@@ -187,17 +184,17 @@ TEST_F(EntertainerTest, TheBonusGoesToThePlayerAndEveryEmployedCrewMember) {
   const auto& list = captain.getMoodModifiers();
   auto held = [&] { return std::count(list.begin(), list.end(), &entertainer->mBonus); };
   EXPECT_EQ(held(), 1);
-  EXPECT_TRUE(crew[0].hasMoodModifier(&entertainer->mBonus));
-  EXPECT_TRUE(crew[2].hasMoodModifier(&entertainer->mBonus));
-  EXPECT_FALSE(crew[1].hasMoodModifier(&entertainer->mBonus));
+  EXPECT_TRUE(crew[0]->hasMoodModifier(&entertainer->mBonus));
+  EXPECT_TRUE(crew[2]->hasMoodModifier(&entertainer->mBonus));
+  EXPECT_FALSE(crew[1]->hasMoodModifier(&entertainer->mBonus));
 
   entertainer->onWorkStateChanged(1, TaskEnvironments::SpaceFlight, CrewState::Normal);
   EXPECT_FLOAT_EQ(entertainer->mBonus.mValue, 1.0f);
   entertainer->onSpecialRemoved();
   EXPECT_EQ(held(), 0);
-  EXPECT_FALSE(crew[0].hasMoodModifier(&entertainer->mBonus));
+  EXPECT_FALSE(crew[0]->hasMoodModifier(&entertainer->mBonus));
   entertainer->onBonusRestored();
-  EXPECT_TRUE(crew[2].hasMoodModifier(&entertainer->mBonus));
+  EXPECT_TRUE(crew[2]->hasMoodModifier(&entertainer->mBonus));
   entertainer->onSpecialRemoved();
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // A real ship built from the real catalogues, with the world's clock driving its walkers, robots
-// and fight stations, and a crew member's station side that walks the ship.
+// and fight stations.
 
 #include "CrewDataFixture.h"
 #include "simulation/crew/CombatStationTasks.h"
+#include "simulation/crew/CrewMember.h"
 #include "simulation/crew/MovementHelper.h"
 #include "simulation/crew/RoomRobot.h"
 #include "simulation/ships/SpaceShip.h"
@@ -17,28 +18,6 @@
 namespace StationTest {
 
 using namespace Quill::FarlaneBase;
-
-// The station side of a crew member: walks with its own walker and remembers what it carries.
-struct Walker : StationWorker {
-  MovementHelper walker;
-  bool carrying = false;
-  CharacterActivity* target = nullptr;
-
-  void placeAt(SpaceShip& ship, TimeKeeper& clock, std::int32_t column, std::int32_t row) {
-    const float offset[2] = {10.0f, 10.0f};
-    walker.init({}, {&ship.interior(), &clock.mGameDeltaSignal}, 320.0f, 300.0f, column, row, offset);
-  }
-  MovementHelper::PathSignal& arrivedAtActivitySignal() override { return walker.mArrivedSignal; }
-  void setCarryingAmmunition(bool value) override { carrying = value; }
-  std::int32_t workerColumn() const override { return walker.mPath.mNodes[walker.mPath.mCurrentNode].mColumn; }
-  std::int32_t workerRow() const override { return walker.mPath.mNodes[walker.mPath.mCurrentNode].mRow; }
-  void goToActivity(CharacterActivity* activity) override {
-    target = activity;
-    if (activity) walker.walkToActivity(*activity);
-  }
-  // The task keeps a crew member pointer only as the worker's identity.
-  CrewMember* identity() { return reinterpret_cast<CrewMember*>(this); }
-};
 
 struct StationShip {
   StationShip() {
@@ -55,7 +34,7 @@ struct StationShip {
   // The game's look-ups: a room's own ship supplies and hacks.
   ActivitySupplyShip* supplyShip(const TaskOwnerContext& c) { return c.mShip; }
   HackingShip* hackingShip(const TaskOwnerContext& c) { return c.mShip; }
-  StationWorker* worker(CrewMember* member) { return reinterpret_cast<Walker*>(member); }
+  StationWorker* worker(CrewMember* member) { return member; }
 
   RoomServices services() {
     RoomServices s;

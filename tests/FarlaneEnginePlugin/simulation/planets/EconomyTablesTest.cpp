@@ -142,13 +142,13 @@ TEST(EconomyTablesInvariants, GoodsAreIndexedInOrderWithSaneValues) {
 }
 
 TEST(EconomyTablesInvariants, StationsTakeReferenceFactorsFromTheGoods) {
-  OrvantaTest::EconomyTestPlanet planet;
+  OrvantaTest::StationPlanet planet;
   for (std::int32_t g = 0; g < kGoodCount; ++g) {
     float expected = 1.0f;
     if (g == TempTradingGood::Waste) expected = 1.25f;
     if (g == TempTradingGood::Water) expected = 1.125f;
     if (g == TempTradingGood::Seeds) expected = 1.0625f;
-    EXPECT_EQ(planet.station.entry(g).referenceFactor, expected) << g;
+    EXPECT_EQ(planet.station().entry(g).referenceFactor, expected) << g;
   }
 }
 

@@ -1,14 +1,13 @@
 #pragma once
-// A planet stand-in for economy tests: a station with the game's 37 goods and a job board of
-// its own, recording what traits ask of it.
+// The economy's filled tables and a planet with a market, for the economy's tests.
 
 #include "simulation/planets/EconomyTables.h"
-#include "simulation/planets/PlanetEconomyHost.h"
+#include "simulation/planets/EconomySimulation.h"
+#include "simulation/planets/Planet.h"
+#include "simulation/planets/PlanetTrait.h"
 #include "simulation/planets/TradingStation.h"
 
-#include <array>
 #include <memory>
-#include <vector>
 
 namespace OrvantaTest {
 
@@ -29,25 +28,23 @@ inline void registerGoods(Quill::FarlaneBase::TradingStation& station) {
   for (const auto& good : filledEconomyTables().goods()) station.addMarketEntry(good.basePrice, good.quantity, good.factor);
 }
 
-class EconomyTestPlanet : public Quill::FarlaneBase::PlanetEconomyHost {
-public:
-  EconomyTestPlanet() : station(this, "Keeper") { registerGoods(station); }
+// A planet of a sun, built as the generator builds one: the economy registers its market with
+// every good of the tables, and traits are added to the body itself.
+struct StationPlanet {
+  enum Market { WithMarket, WithoutMarket };
+  explicit StationPlanet(Market market = WithMarket) {
+    economy.addGoods(filledEconomyTables());
+    planet = sun->createChild(6.0f, 40.0f, 1.0f, "Vell", "", 1.0f, 0.0f, 7u);
+    if (market == WithMarket) openMarket();
+  }
+  Quill::FarlaneBase::TradingStation& openMarket() { return economy.registerStation("Keeper", *planet); }
+  Quill::FarlaneBase::TradingStation& station() const { return *planet->tradingStation(); }
+  Quill::FarlaneBase::PlanetTrait* addTrait(std::int32_t trait) { return planet->addTrait(filledEconomyTables(), trait); }
 
-  Quill::FarlaneBase::TradingStation* tradingStation() override { return hasStation ? &station : nullptr; }
-  void addMusicType(std::int32_t theme) override { music.push_back(theme); }
-  std::int32_t applicantCount() const override { return applicants; }
-  void setApplicantCount(std::int32_t count) override { applicants = count; }
-  void setSkillWeight(std::int32_t skill, float weight) override { skillWeights[static_cast<std::size_t>(skill)] = weight; }
-  void createShipyard() override { ++shipyardsCreated; }
-  void startTraitProduction() override { ++productionStarts; }
-
-  Quill::FarlaneBase::TradingStation station;
-  bool hasStation = true;
-  std::vector<std::int32_t> music;
-  std::int32_t applicants = 6;
-  std::array<float, 8> skillWeights{1, 1, 1, 1, 1, 1, 1, 1};
-  int shipyardsCreated = 0;
-  int productionStarts = 0;
+  Quill::FarlaneBase::EconomySimulation economy;
+  std::unique_ptr<Quill::FarlaneBase::PlanetaryObject> sun = std::make_unique<Quill::FarlaneBase::PlanetaryObject>(
+      nullptr, 0.0f, 0.0f, 0.0f, "Sun", "Solar Center", 1.0f, 0.0f, 42u);
+  Quill::FarlaneBase::PlanetaryObject* planet = nullptr;
 };
 
 }  // namespace OrvantaTest

@@ -4,9 +4,24 @@
 // outer rings and hunt the player, the job boards come and go, and a save taken half-way
 // restores every decision and continues as the running game did, trade and markets included.
 
+#include "simulation/planets/EconomySimulation.h"
 #include "simulation/planets/EconomyTypes.h"
+#include "simulation/planets/EmploymentOffice.h"
+#include "simulation/planets/PirateManager.h"
+#include "simulation/planets/PirateRecord.h"
+#include "simulation/planets/Planet.h"
+#include "simulation/planets/SolarTraveller.h"
+#include "simulation/planets/TradeRoute.h"
+#include "simulation/planets/Trader.h"
+#include "simulation/planets/TradingStation.h"
+#include "simulation/ships/ShipCatalogueTypes.h"
+#include "simulation/ships/SpaceShip.h"
+#include "simulation/ships/SpaceShipCatalogue.h"
 #include "simulation/spacefight/SpacefightArena.h"
+#include "simulation/world/ActiveSolarSystem.h"
 #include "simulation/world/GameWorld.h"
+#include "simulation/world/Player.h"
+#include "simulation/world/TimeKeeper.h"
 
 #include "orvanta.pb.h"
 

@@ -1,9 +1,23 @@
 // The pirates and the traders of a generated system on the real world: spawning, the hunt for
 // the player, the fight's end, and leaving the system.
 
+#include "simulation/planets/EconomySimulation.h"
 #include "simulation/planets/EconomyTypes.h"
+#include "simulation/planets/PirateManager.h"
+#include "simulation/planets/PirateRecord.h"
+#include "simulation/planets/Planet.h"
+#include "simulation/planets/SolarTraveller.h"
+#include "simulation/planets/SolarTravellerPool.h"
+#include "simulation/planets/TravellerTypes.h"
+#include "simulation/ships/PolarCoordinate.h"
+#include "simulation/ships/SpaceShip.h"
+#include "simulation/ships/Trajectory.h"
 #include "simulation/spacefight/SpacefightArena.h"
+#include "simulation/world/ActiveSolarSystem.h"
 #include "simulation/world/GameWorld.h"
+#include "simulation/world/Player.h"
+#include "simulation/world/SpaceFightOpponent.h"
+#include "simulation/world/TimeKeeper.h"
 
 #include "support/FullFleetWorld.h"
 #include "support/SignalRecorder.h"

@@ -23,19 +23,12 @@ using Quill::FarlaneBase::TradingStation;
 
 namespace {
 
-// A sun with one planet whose market the economy registered, traits applied as generation does.
-struct MarketPlanet {
-  std::unique_ptr<PlanetaryObject> sun = std::make_unique<PlanetaryObject>(
-      nullptr, 0.0f, 0.0f, 0.0f, "Sun", "Solar Center", 1.0f, 0.0f, 42u);
-  TradingStation station{nullptr, "Keeper"};
-  PlanetaryObject* planet = nullptr;
+// A planet with a market, traits applied as generation does.
+struct MarketPlanet : OrvantaTest::StationPlanet {
+  TradingStation& station = StationPlanet::station();
 
   MarketPlanet() {
-    OrvantaTest::registerGoods(station);
-    planet = sun->createChild(6.0f, 40.0f, 1.0f, "Vell", "", 1.0f, 0.0f, 7u);
-    planet->setTradingStation(&station);
-    for (auto trait : {PlanetTraits::InfirmaryTrait, PlanetTraits::ShipyardTrait})
-      EXPECT_NE(planet->addTrait(OrvantaTest::filledEconomyTables(), trait), nullptr);
+    for (auto trait : {PlanetTraits::InfirmaryTrait, PlanetTraits::ShipyardTrait}) EXPECT_NE(addTrait(trait), nullptr);
   }
   float stock(std::int32_t good) const { return station.getStock(good); }
 };

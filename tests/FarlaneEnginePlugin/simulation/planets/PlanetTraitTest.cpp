@@ -11,10 +11,9 @@
 namespace {
 
 using namespace Quill::FarlaneBase;
-using OrvantaTest::EconomyTestPlanet;
+using OrvantaTest::StationPlanet;
 using G = TempTradingGood;
 using Kind = TraitGoodsEntry::Kind;
-using Music = PlanetEconomyHost::Music;
 using Skill = PlanetEconomyHost::Skill;
 
 std::unique_ptr<PlanetTrait> create(std::int32_t trait) {
@@ -22,10 +21,10 @@ std::unique_ptr<PlanetTrait> create(std::int32_t trait) {
 }
 
 // AlienEngineering's inputs: Robots 2, Computers 4, Datastorage 3.
-void stockAlienInputs(EconomyTestPlanet& planet, float computers = 4.0f) {
-  planet.station.setStock(G::Robots, 5.0f);
-  planet.station.setStock(G::Computers, computers);
-  planet.station.setStock(G::Datastorage, 6.0f);
+void stockAlienInputs(StationPlanet& p, float computers = 4.0f) {
+  p.station().setStock(G::Robots, 5.0f);
+  p.station().setStock(G::Computers, computers);
+  p.station().setStock(G::Datastorage, 6.0f);
 }
 
 TEST(PlanetTraitProduction, FreshTraitIsNotStarted) {
@@ -38,49 +37,49 @@ TEST(PlanetTraitProduction, FreshTraitIsNotStarted) {
 }
 
 TEST(PlanetTraitProduction, StartWithAllInputsTakesThemAndSchedulesOnePeriod) {
-  EconomyTestPlanet planet;
-  stockAlienInputs(planet);
+  StationPlanet p;
+  stockAlienInputs(p);
   auto trait = create(PlanetTraits::AlienEngineeringTrait);
-  trait->startProduction(12.0, planet);
+  trait->startProduction(12.0, *p.planet);
   EXPECT_EQ(trait->nextProductionTime, 13.0);
   EXPECT_EQ(trait->lastProductionTime, 12.0);
   EXPECT_EQ(trait->brokenProductionCount, 0);
-  EXPECT_EQ(planet.station.getStock(G::Robots), 3.0f);
-  EXPECT_EQ(planet.station.getStock(G::Computers), 0.0f);
-  EXPECT_EQ(planet.station.getStock(G::Datastorage), 3.0f);
+  EXPECT_EQ(p.station().getStock(G::Robots), 3.0f);
+  EXPECT_EQ(p.station().getStock(G::Computers), 0.0f);
+  EXPECT_EQ(p.station().getStock(G::Datastorage), 3.0f);
 }
 
 TEST(PlanetTraitProduction, ShortInputDelaysThreePeriodsAndStillConsumes) {
-  EconomyTestPlanet planet;
-  stockAlienInputs(planet, 3.0f);
+  StationPlanet p;
+  stockAlienInputs(p, 3.0f);
   auto trait = create(PlanetTraits::AlienEngineeringTrait);
-  trait->startProduction(12.0, planet);
+  trait->startProduction(12.0, *p.planet);
   EXPECT_EQ(trait->brokenProductionCount, 1);
   EXPECT_EQ(trait->nextProductionTime, 15.0);
   EXPECT_EQ(trait->lastProductionTime, 0.0);
-  EXPECT_EQ(planet.station.getStock(G::Robots), 3.0f);
-  EXPECT_EQ(planet.station.getStock(G::Computers), 0.0f);
-  EXPECT_EQ(planet.station.getStock(G::Datastorage), 3.0f);
+  EXPECT_EQ(p.station().getStock(G::Robots), 3.0f);
+  EXPECT_EQ(p.station().getStock(G::Computers), 0.0f);
+  EXPECT_EQ(p.station().getStock(G::Datastorage), 3.0f);
 }
 
 TEST(PlanetTraitProduction, SecondStartChangesNothing) {
-  EconomyTestPlanet planet;
-  stockAlienInputs(planet);
+  StationPlanet p;
+  stockAlienInputs(p);
   auto trait = create(PlanetTraits::AlienEngineeringTrait);
-  trait->startProduction(12.0, planet);
-  trait->startProduction(12.5, planet);
+  trait->startProduction(12.0, *p.planet);
+  trait->startProduction(12.5, *p.planet);
   EXPECT_EQ(trait->nextProductionTime, 13.0);
-  EXPECT_EQ(planet.station.getStock(G::Robots), 3.0f);
+  EXPECT_EQ(p.station().getStock(G::Robots), 3.0f);
 }
 
 TEST(PlanetTraitProduction, DueProductionAddsOutputsBeforeCheckingInputs) {
-  EconomyTestPlanet planet;
-  stockAlienInputs(planet);
+  StationPlanet p;
+  stockAlienInputs(p);
   auto trait = create(PlanetTraits::AlienEngineeringTrait);
-  trait->startProduction(12.0, planet);
-  planet.station.setStock(G::Games, 24.0f);  // capacity 25
-  trait->onProductionDue(13.4, planet);
-  EXPECT_EQ(planet.station.getStock(G::Games), 25.0f);
+  trait->startProduction(12.0, *p.planet);
+  p.station().setStock(G::Games, 24.0f);  // capacity 25
+  trait->onProductionDue(13.4, *p.planet);
+  EXPECT_EQ(p.station().getStock(G::Games), 25.0f);
   // Computers ran out in the first cycle: this one is broken and counted from the due time.
   EXPECT_EQ(trait->brokenProductionCount, 1);
   EXPECT_EQ(trait->nextProductionTime, 16.0);
@@ -88,80 +87,79 @@ TEST(PlanetTraitProduction, DueProductionAddsOutputsBeforeCheckingInputs) {
 }
 
 TEST(PlanetTraitProduction, OverduePlanetCatchesUpOneCyclePerUpdate) {
-  EconomyTestPlanet planet;
+  StationPlanet p;
   auto trait = create(PlanetTraits::PaperProductionTrait);  // Water 1, Wood 1 -> Paper 2, half a day
-  planet.station.setStock(G::Water, 20.0f);
-  planet.station.setStock(G::Wood, 20.0f);
-  trait->startProduction(1.0, planet);
+  p.station().setStock(G::Water, 20.0f);
+  p.station().setStock(G::Wood, 20.0f);
+  trait->startProduction(1.0, *p.planet);
   int cycles = 0;
   while (trait->isProductionDue(3.0)) {
-    trait->onProductionDue(3.0, planet);
+    trait->onProductionDue(3.0, *p.planet);
     ++cycles;
   }
   EXPECT_EQ(cycles, 4);  // due at 1.5, 2.0, 2.5, 3.0
   EXPECT_EQ(trait->nextProductionTime, 3.5);
   EXPECT_EQ(trait->lastProductionTime, 3.0);
-  EXPECT_EQ(planet.station.getStock(G::Paper), 8.0f);
-  EXPECT_EQ(planet.station.getStock(G::Water), 15.0f);
+  EXPECT_EQ(p.station().getStock(G::Paper), 8.0f);
+  EXPECT_EQ(p.station().getStock(G::Water), 15.0f);
 }
 
 TEST(PlanetTraitProduction, SourceWithoutInputsProducesEveryThirdDay) {
-  EconomyTestPlanet planet;
+  StationPlanet p;
   auto trait = create(PlanetTraits::EnergyProductionTrait);
-  trait->startProduction(5.0, planet);
+  trait->startProduction(5.0, *p.planet);
   const double third = static_cast<double>(1.0f / 3.0f);
   EXPECT_EQ(trait->nextProductionTime, 5.0 + third);
   EXPECT_NEAR(trait->nextProductionTime, 5.3333333, 1e-7);
   EXPECT_EQ(trait->lastProductionTime, 5.0);
-  trait->onProductionDue(6.0, planet);
-  trait->onProductionDue(6.0, planet);
-  EXPECT_EQ(planet.station.getStock(G::Energy), 6.0f);
+  trait->onProductionDue(6.0, *p.planet);
+  trait->onProductionDue(6.0, *p.planet);
+  EXPECT_EQ(p.station().getStock(G::Energy), 6.0f);
   EXPECT_EQ(trait->lastProductionTime, 5.0 + third + third);
   EXPECT_EQ(trait->nextProductionTime, 5.0 + third + third + third);
   EXPECT_EQ(trait->brokenProductionCount, 0);
 }
 
 TEST(PlanetTraitProduction, WhiskeyIsNoConditionForLoveParks) {
-  EconomyTestPlanet planet;
-  planet.station.setStock(G::Fashion, 2.0f);
-  planet.station.setStock(G::Jewlery, 3.0f);
+  StationPlanet p;
+  p.station().setStock(G::Fashion, 2.0f);
+  p.station().setStock(G::Jewlery, 3.0f);
   auto trait = create(PlanetTraits::LoveParksTrait);
-  trait->startProduction(0.0, planet);
+  trait->startProduction(0.0, *p.planet);
   EXPECT_EQ(trait->brokenProductionCount, 0);
   EXPECT_EQ(trait->nextProductionTime, 2.0);
-  EXPECT_EQ(planet.station.getStock(G::Whiskey), 0.0f);
-  EXPECT_EQ(planet.station.getStock(G::Fashion), 0.0f);
+  EXPECT_EQ(p.station().getStock(G::Whiskey), 0.0f);
+  EXPECT_EQ(p.station().getStock(G::Fashion), 0.0f);
 }
 
 TEST(PlanetTraitProduction, ConsumerWithoutOutputsOnlyRunsItsCycle) {
-  EconomyTestPlanet planet;
+  StationPlanet p;
   auto trait = create(PlanetTraits::ArcadeHallTrait);  // Games 3, Computers 1
-  planet.station.setStock(G::Games, 6.0f);
-  planet.station.setStock(G::Computers, 2.0f);
-  trait->startProduction(0.0, planet);
-  trait->onProductionDue(1.0, planet);
+  p.station().setStock(G::Games, 6.0f);
+  p.station().setStock(G::Computers, 2.0f);
+  trait->startProduction(0.0, *p.planet);
+  trait->onProductionDue(1.0, *p.planet);
   EXPECT_EQ(trait->brokenProductionCount, 0);
-  EXPECT_EQ(planet.station.getStock(G::Games), 0.0f);
-  trait->onProductionDue(2.0, planet);
+  EXPECT_EQ(p.station().getStock(G::Games), 0.0f);
+  trait->onProductionDue(2.0, *p.planet);
   EXPECT_EQ(trait->brokenProductionCount, 1);
   EXPECT_EQ(trait->nextProductionTime, 5.0);
 }
 
 TEST(PlanetTraitProduction, PlanetWithoutStationFindsEveryInputShort) {
-  EconomyTestPlanet planet;
-  planet.hasStation = false;
+  StationPlanet p(StationPlanet::WithoutMarket);
   auto trait = create(PlanetTraits::RobotManufactureTrait);
-  trait->startProduction(2.0, planet);
+  trait->startProduction(2.0, *p.planet);
   EXPECT_EQ(trait->brokenProductionCount, 1);
   EXPECT_EQ(trait->nextProductionTime, 3.5);
-  trait->onProductionDue(3.5, planet);
+  trait->onProductionDue(3.5, *p.planet);
   EXPECT_EQ(trait->brokenProductionCount, 2);
 }
 
 TEST(PlanetTraitProduction, SavedScheduleResumesInARebuiltTrait) {
-  EconomyTestPlanet planet;
+  StationPlanet p;
   auto running = create(PlanetTraits::WaterSpringTrait);
-  running->startProduction(7.25, planet);
+  running->startProduction(7.25, *p.planet);
   OrvantaPB::PlanetTrait record;
   running->save(record);
   OrvantaPB::PlanetTrait parsed;
@@ -178,15 +176,15 @@ TEST(PlanetTraitProduction, SavedScheduleResumesInARebuiltTrait) {
   auto idleLoaded = create(PlanetTraits::WaterSpringTrait);
   idleLoaded->load(idleRecord);
   EXPECT_FALSE(idleLoaded->productionStarted());
-  idleLoaded->startProduction(1.0, planet);
+  idleLoaded->startProduction(1.0, *p.planet);
   EXPECT_TRUE(idleLoaded->productionStarted());
 }
 
 TEST(PlanetTraitApply, MarksGoodsAndFillsTheirStocks) {
-  EconomyTestPlanet planet;
-  auto trait = create(PlanetTraits::AlienEngineeringTrait);
-  trait->applyToPlanet(planet);
-  const TradingStation& s = planet.station;
+  StationPlanet p;
+  PlanetTrait* trait = p.addTrait(PlanetTraits::AlienEngineeringTrait);
+  ASSERT_NE(trait, nullptr);
+  const TradingStation& s = p.station();
   for (std::int32_t good : {G::Robots, G::Computers, G::Datastorage}) {
     EXPECT_EQ(s.entry(good).stockType, StockType::Consumer);
     EXPECT_FLOAT_EQ(s.getStock(good), 0.25f * s.entry(good).maxStock);
@@ -196,44 +194,49 @@ TEST(PlanetTraitApply, MarksGoodsAndFillsTheirStocks) {
   EXPECT_FLOAT_EQ(s.entry(G::Games).price, (0.9f + (0.6f - 0.9f) * 0.5f) * 1375.0f);
   EXPECT_EQ(s.entry(G::Art).stockType, StockType::Neutral);
   EXPECT_TRUE(s.changed());
-  EXPECT_EQ(planet.music, std::vector<std::int32_t>{Music::HighTechMusic});
-  EXPECT_EQ(planet.applicants, 3);
-  EXPECT_EQ(planet.skillWeights[Skill::DoScienceSkill], 4.0f);
+  // A theme fills two free music slots.
+  EXPECT_EQ(p.planet->mMusicThemes[0], MusicType::HighTechMusic);
+  EXPECT_EQ(p.planet->mMusicThemes[1], MusicType::HighTechMusic);
+  EXPECT_EQ(p.planet->mMusicThemes[2], MusicType::NeutralMusic);
+  EXPECT_EQ(p.planet->applicantCount(), 2);  // half the board's five, rounded down
+  EXPECT_EQ(p.planet->getSkillWeight(Skill::DoScienceSkill), 4.0f);
   EXPECT_EQ(trait->nextProductionTime, 9999999999.0);  // applying does not start production
 }
 
 TEST(PlanetTraitApply, JobBoardAndShipyardEffects) {
-  EconomyTestPlanet crowded;
-  create(PlanetTraits::HighPopulationTrait)->applyToPlanet(crowded);
-  EXPECT_EQ(crowded.applicants, 12);
-  EXPECT_EQ(crowded.skillWeights[Skill::PilotingSkill], 5.0f);
-  EXPECT_EQ(crowded.skillWeights[Skill::CleaningSkill], 2.0f);
-  EXPECT_EQ(crowded.skillWeights[Skill::RepairingSkill], 2.0f);
-  EXPECT_EQ(crowded.skillWeights[Skill::CookingSkill], 1.0f);
+  StationPlanet crowded;
+  crowded.addTrait(PlanetTraits::HighPopulationTrait);
+  EXPECT_EQ(crowded.planet->applicantCount(), 10);
+  EXPECT_EQ(crowded.planet->getSkillWeight(Skill::PilotingSkill), 5.0f);
+  EXPECT_EQ(crowded.planet->getSkillWeight(Skill::CleaningSkill), 2.0f);
+  EXPECT_EQ(crowded.planet->getSkillWeight(Skill::RepairingSkill), 2.0f);
+  EXPECT_EQ(crowded.planet->getSkillWeight(Skill::CookingSkill), 1.0f);
+  // Factors compound in the order the traits were applied.
+  crowded.addTrait(PlanetTraits::AlienEngineeringTrait);
+  EXPECT_EQ(crowded.planet->applicantCount(), 5);
 
-  EconomyTestPlanet odd;
-  odd.applicants = 5;
-  create(PlanetTraits::AlienEngineeringTrait)->applyToPlanet(odd);
-  EXPECT_EQ(odd.applicants, 2);
+  StationPlanet docks;
+  EXPECT_EQ(docks.planet->getShipyard(), nullptr);
+  docks.addTrait(PlanetTraits::ShipyardTrait);
+  ASSERT_NE(docks.planet->getShipyard(), nullptr);
+  EXPECT_TRUE(docks.planet->getShipyard()->roomOffers().empty());
+  EXPECT_TRUE(docks.planet->getShipyard()->shipOffers().empty());
+  EXPECT_EQ(docks.planet->getShipyard()->mPriceFactor, 1.0f);
+  EXPECT_EQ(docks.planet->applicantCount(), 5);
 
-  EconomyTestPlanet docks;
-  create(PlanetTraits::ShipyardTrait)->applyToPlanet(docks);
-  EXPECT_EQ(docks.shipyardsCreated, 1);
-  EXPECT_EQ(docks.applicants, 6);
-
-  EconomyTestPlanet market;
-  create(PlanetTraits::BlackMarketTrait)->applyToPlanet(market);
-  EXPECT_EQ(market.skillWeights[Skill::ManTurretSkill], 4.0f);
-  EXPECT_EQ(market.skillWeights[Skill::HackingSkill], 2.0f);
-  EXPECT_EQ(market.music, std::vector<std::int32_t>{Music::PiratesMusic});
+  StationPlanet market;
+  market.addTrait(PlanetTraits::BlackMarketTrait);
+  EXPECT_EQ(market.planet->getSkillWeight(Skill::ManTurretSkill), 4.0f);
+  EXPECT_EQ(market.planet->getSkillWeight(Skill::HackingSkill), 2.0f);
+  EXPECT_EQ(market.planet->mMusicThemes[0], MusicType::PiratesMusic);
 }
 
 TEST(PlanetTraitApply, TraitOnAPlanetWithoutStationOnlyChangesThePlanet) {
-  EconomyTestPlanet planet;
-  planet.hasStation = false;
-  create(PlanetTraits::InfirmaryTrait)->applyToPlanet(planet);
-  EXPECT_EQ(planet.skillWeights[Skill::MedicSkill], 4.0f);
-  EXPECT_EQ(planet.station.getStock(G::Medicine), 0.0f);
+  StationPlanet p(StationPlanet::WithoutMarket);
+  p.addTrait(PlanetTraits::InfirmaryTrait);
+  EXPECT_EQ(p.planet->getSkillWeight(Skill::MedicSkill), 4.0f);
+  EXPECT_EQ(p.planet->tradingStation(), nullptr);
+  EXPECT_EQ(p.planet->getTraitCount(), 1u);
 }
 
 TEST(PlanetTraitGoodsLists, AlienEngineeringListsMarketGoodsThenItsClaims) {

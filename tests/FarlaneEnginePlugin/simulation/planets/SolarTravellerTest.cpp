@@ -1,8 +1,12 @@
 // NPC travellers and the world's pool of them, on the real world: contacts, quotes, flights,
 // leaving the system, and the free list.
 
+#include "simulation/planets/EconomySimulation.h"
 #include "simulation/planets/SolarTravellerPool.h"
+#include "simulation/ships/SpaceShipCatalogue.h"
+#include "simulation/world/ActiveSolarSystem.h"
 #include "simulation/world/GameWorld.h"
+#include "simulation/world/TimeKeeper.h"
 
 #include "support/LogCapture.h"
 #include "support/SignalRecorder.h"

@@ -221,51 +221,51 @@ TEST(TradingStationStocks, LoadingFewerOrMoreValuesTouchesOnlyTheStoredEntries) 
 // Through the save record and its bytes, as a save slot stores it: whole units in good order with
 // their fractions beside them, so the loaded market continues from the very same stocks.
 TEST(TradingStationStocks, SaveRecordRestoresStocksAndTheChangeMark) {
-  OrvantaTest::EconomyTestPlanet saved;
-  saved.station.setStock(TempTradingGood::Beer, 12.8f);
-  saved.station.setStock(TempTradingGood::Wood, 79.99f);
+  OrvantaTest::StationPlanet saved;
+  saved.station().setStock(TempTradingGood::Beer, 12.8f);
+  saved.station().setStock(TempTradingGood::Wood, 79.99f);
   OrvantaPB::TradingStation record;
-  saved.station.saveStocks(record);
-  ASSERT_EQ(record.stock_size(), saved.station.entryCount());
+  saved.station().saveStocks(record);
+  ASSERT_EQ(record.stock_size(), saved.station().entryCount());
   EXPECT_EQ(record.stock(TempTradingGood::Beer), 12u);
   EXPECT_EQ(record.stock(TempTradingGood::Wood), 79u);
 
   OrvantaPB::TradingStation parsed;
   ASSERT_TRUE(parsed.ParseFromString(record.SerializeAsString()));
-  OrvantaTest::EconomyTestPlanet loaded;
-  loaded.station.setStock(TempTradingGood::Art, 3.0f);
-  loaded.station.dailyUpdate();
-  loaded.station.loadStocks(parsed);
-  for (std::int32_t good = 0; good < saved.station.entryCount(); ++good) {
-    EXPECT_EQ(loaded.station.getStock(good), saved.station.getStock(good)) << "good " << good;
-    EXPECT_EQ(loaded.station.entry(good).price, saved.station.entry(good).price) << "good " << good;
+  OrvantaTest::StationPlanet loaded;
+  loaded.station().setStock(TempTradingGood::Art, 3.0f);
+  loaded.station().dailyUpdate();
+  loaded.station().loadStocks(parsed);
+  for (std::int32_t good = 0; good < saved.station().entryCount(); ++good) {
+    EXPECT_EQ(loaded.station().getStock(good), saved.station().getStock(good)) << "good " << good;
+    EXPECT_EQ(loaded.station().entry(good).price, saved.station().entry(good).price) << "good " << good;
   }
-  EXPECT_TRUE(loaded.station.changed()) << "the mark set by the whole-unit changes survives";
+  EXPECT_TRUE(loaded.station().changed()) << "the mark set by the whole-unit changes survives";
 
   // A marked station saved after its day comes back unmarked, over a marked one.
-  saved.station.dailyUpdate();
-  saved.station.saveStocks(record);
-  loaded.station.addStock(TempTradingGood::Art, 1.0f);
-  loaded.station.loadStocks(record);
-  EXPECT_FALSE(loaded.station.changed());
+  saved.station().dailyUpdate();
+  saved.station().saveStocks(record);
+  loaded.station().addStock(TempTradingGood::Art, 1.0f);
+  loaded.station().loadStocks(record);
+  EXPECT_FALSE(loaded.station().changed());
 }
 
 TEST(TradingStationStocks, OlderRecordsWithoutFractionsLoadWholeStocks) {
-  OrvantaTest::EconomyTestPlanet saved;
-  saved.station.setStock(TempTradingGood::Beer, 12.8f);
+  OrvantaTest::StationPlanet saved;
+  saved.station().setStock(TempTradingGood::Beer, 12.8f);
   OrvantaPB::TradingStation record;
-  saved.station.saveStocks(record);
+  saved.station().saveStocks(record);
   record.clear_stock_fraction();
   record.clear_changed();
 
-  OrvantaTest::EconomyTestPlanet loaded;
-  loaded.station.setStock(TempTradingGood::Art, 3.0f);
-  loaded.station.dailyUpdate();
-  loaded.station.loadStocks(record);
-  EXPECT_EQ(loaded.station.getStock(TempTradingGood::Beer), 12.0f);
-  EXPECT_EQ(loaded.station.getStock(TempTradingGood::Art), 0.0f);
-  EXPECT_FLOAT_EQ(loaded.station.entry(TempTradingGood::Beer).price, (1.0f - 0.2f * 0.3f) * 700.0f);
-  EXPECT_FALSE(loaded.station.changed());
+  OrvantaTest::StationPlanet loaded;
+  loaded.station().setStock(TempTradingGood::Art, 3.0f);
+  loaded.station().dailyUpdate();
+  loaded.station().loadStocks(record);
+  EXPECT_EQ(loaded.station().getStock(TempTradingGood::Beer), 12.0f);
+  EXPECT_EQ(loaded.station().getStock(TempTradingGood::Art), 0.0f);
+  EXPECT_FLOAT_EQ(loaded.station().entry(TempTradingGood::Beer).price, (1.0f - 0.2f * 0.3f) * 700.0f);
+  EXPECT_FALSE(loaded.station().changed());
 }
 
 TEST(TradingStationStocks, DamagedFractionsAreIgnored) {
@@ -296,8 +296,8 @@ TEST(TradingStationStocks, PackedStocksAreReadToo) {
 }
 
 TEST(TradingStationMerchant, ListsGoodsCarriedOrInStore) {
-  OrvantaTest::EconomyTestPlanet planet;
-  TradingStation& station = planet.station;
+  OrvantaTest::StationPlanet planet;
+  TradingStation& station = planet.station();
   station.setStock(TempTradingGood::Beer, 4.0f);
   const std::vector<CargoLotView> cargo{{TempTradingGood::Art, 2},
                                         {TempTradingGood::Coffee, 0},
@@ -310,16 +310,20 @@ TEST(TradingStationMerchant, ListsGoodsCarriedOrInStore) {
 }
 
 TEST(TradingStationDaily, StartsTraitProductionOnlyAfterAWholeUnitChange) {
-  OrvantaTest::EconomyTestPlanet planet;
-  TradingStation& station = planet.station;
+  // The trait came before the market, so nothing has marked the market yet.
+  OrvantaTest::StationPlanet planet(OrvantaTest::StationPlanet::WithoutMarket);
+  const Quill::FarlaneBase::PlanetTrait* water = planet.addTrait(Quill::FarlaneBase::PlanetTraits::WaterSpringTrait);
+  ASSERT_NE(water, nullptr);
+  TradingStation& station = planet.openMarket();
+  planet.planet->update(2.0);
+  station.addStock(TempTradingGood::Iron, 0.5f);
   station.dailyUpdate();
-  EXPECT_EQ(planet.productionStarts, 0);
-  station.addStock(TempTradingGood::Iron, 1.0f);
+  EXPECT_FALSE(water->productionStarted());
+  station.addStock(TempTradingGood::Iron, 0.5f);
   station.dailyUpdate();
-  EXPECT_EQ(planet.productionStarts, 1);
+  EXPECT_TRUE(water->productionStarted());
+  EXPECT_EQ(water->lastProductionTime, 2.0);  // started at the planet's own time
   EXPECT_FALSE(station.changed());
-  station.dailyUpdate();
-  EXPECT_EQ(planet.productionStarts, 1);
   for (std::int32_t good = 0; good < station.entryCount(); ++good) EXPECT_EQ(station.entry(good).dayCountdown, 0.0f);
 }
 

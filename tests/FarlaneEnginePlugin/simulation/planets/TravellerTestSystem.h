@@ -8,8 +8,10 @@
 #include "simulation/planets/SolarTraveller.h"
 #include "simulation/planets/SolarTravellerPool.h"
 #include "simulation/planets/TradingStation.h"
+#include "simulation/ships/SpaceShipCatalogue.h"
 #include "simulation/world/ActiveSolarSystem.h"
 #include "simulation/world/GameWorld.h"
+#include "simulation/world/TimeKeeper.h"
 
 #include <gtest/gtest.h>
 
@@ -68,20 +70,18 @@ struct TravellerWorld {
 // (every good neutral until the test sets it).
 struct StationSystem {
   explicit StationSystem(int planets) {
+    economy.addGoods(filledEconomyTables());
     for (int i = 0; i < planets; ++i) {
       PlanetaryObject* p = system.mSun.createChild(1000.0f * static_cast<float>(i + 1), 0.0f, 0.0f,
                                                    "P" + std::to_string(i), "", 1.0f, 0.0f, 100u + static_cast<std::uint32_t>(i));
-      auto station = std::make_unique<TradingStation>(p, "S" + std::to_string(i));
-      registerGoods(*station);
-      p->setTradingStation(station.get());
-      stations.push_back(std::move(station));
+      economy.registerStation("S" + std::to_string(i), *p);
     }
   }
   PlanetaryObject* planet(int i) const { return system.getPlanet(static_cast<std::size_t>(i)); }
-  TradingStation& station(int i) { return *stations[static_cast<std::size_t>(i)]; }
+  TradingStation& station(int i) { return economy.station(static_cast<std::size_t>(i)).station; }
 
+  EconomySimulation economy;
   ActiveSolarSystem system;
-  std::vector<std::unique_ptr<TradingStation>> stations;
 };
 
 }  // namespace OrvantaTest

@@ -1,5 +1,6 @@
 #include "simulation/ships/Room.h"
 
+#include "../world/CrewWorldFixture.h"
 #include "RoomFixture.h"
 #include "simulation/crew/RoomRobot.h"
 #include "support/ResearchedTechnologies.h"
@@ -261,36 +262,45 @@ TEST_F(RoomTest, MovingPutsActivitiesOnTheRoomAndTheRobotBackToWork) {
   EXPECT_EQ(taskOf(*bay, TempTask::CleanRoomTask)->mActivity->mGridPosition[1], 2.0f);
 }
 
-struct Member : SocialMember {
-  CharacterActivity* activity = nullptr;
-  std::vector<std::int32_t> states, values;
-  int shifts = 0;
-  void setSocialActivity(CharacterActivity* a) override { activity = a; }
-  void setWorkState(std::int32_t s) override { states.push_back(s); }
-  void setWorkStateValue(std::int32_t s) override { values.push_back(s); }
-  void resumeShift() override { ++shifts; }
-};
+TEST(RoomSocializing, CrewPairTakesTheSocialSlotsUntilAborted) {
+  auto game = CrewWorldTest::CrewWorld::NewGame();
+  Room* room = CrewWorldTest::CrewWorld::Place(*game, TempRooms::Kitchen);
+  ASSERT_NE(room, nullptr);
+  const auto hire = [&](std::uint32_t seed) -> CrewMember& {
+    return CrewWorldTest::CrewWorld::Hire(*game, CrewWorldTest::CrewWorld::Applicant(
+        *game, seed, 2, TempSkills::CookingSkill, TempSkills::CleaningSkill, TempSkills::RepairingSkill));
+  };
+  CrewMember& a = hire(71);
+  CrewMember& b = hire(72);
+  const std::vector<std::int32_t> slots = game->mPlayer.getEmployedSlots();
+  ASSERT_EQ(slots.size(), 2u);
+  SocialPair* pair = game->mPlayer.socialPairOf(slots[0], slots[1]);
+  ASSERT_NE(pair, nullptr);
+  ASSERT_EQ(pair->mFirst, &a);
+  const WorkState::Enum shiftState = b.workState();
+  ASSERT_NE(shiftState, WorkState::SocializingEnded);
 
-TEST_F(RoomTest, SocializingPairTakesTheSocialSlotsUntilAborted) {
-  auto room = world.make(TempRooms::Kitchen);
-  Member a, b;
-  SocialPair pair{&a, &b, 0.0f};
-  room->startSocializing(&pair);
-  EXPECT_EQ(pair.mSocializingFactor, room->mSocializingFactor);
-  EXPECT_EQ(room->socialPair(), &pair);
-  EXPECT_EQ(a.activity, room->mSocialSlotA);
-  EXPECT_EQ(b.activity, room->mSocialSlotB);
+  room->startSocializing(pair);
+  EXPECT_EQ(pair->mSocializingFactor, room->mSocializingFactor);
+  EXPECT_EQ(room->socialPair(), pair);
+  EXPECT_EQ(a.socialActivity(), room->mSocialSlotA);
+  EXPECT_EQ(b.socialActivity(), room->mSocialSlotB);
   EXPECT_TRUE(room->mSocialSlotA->mOpenEnded);
-  EXPECT_EQ(a.states, std::vector<std::int32_t>{3});
+  EXPECT_EQ(a.workState(), WorkState::Socializing);
+  EXPECT_EQ(b.workState(), WorkState::Socializing);
+
   room->abortSocializing();
-  EXPECT_EQ(pair.mSocializingFactor, 0.0f);
+  EXPECT_EQ(pair->mSocializingFactor, 0.0f);
   EXPECT_EQ(room->socialPair(), nullptr);
-  EXPECT_EQ(a.activity, nullptr);
-  EXPECT_EQ(b.values, std::vector<std::int32_t>{4});
-  EXPECT_EQ(b.shifts, 1);
+  EXPECT_EQ(a.socialActivity(), nullptr);
+  EXPECT_EQ(b.socialActivity(), nullptr);
+  EXPECT_EQ(b.workState(), shiftState) << "back to what the shift asks";
   EXPECT_FALSE(room->mSocialSlotB->mOpenEnded);
-  room->abortSocializing();  // nobody left: only the slots are reset
-  EXPECT_EQ(a.shifts, 1);
+
+  // Nobody left: only the slots are reset, and a member's ended socializing stays as it is.
+  a.setWorkStateValue(WorkState::SocializingEnded);
+  room->abortSocializing();
+  EXPECT_EQ(a.workState(), WorkState::SocializingEnded);
 }
 
 TEST_F(RoomTest, SaveAndLoadRestoreConditionFlagsAndStore) {

@@ -3,7 +3,10 @@
 // goes overboard in the weapon table's batches.
 #include "support/RunningGame.h"
 #include "simulation/ships/ShipInterior.h"
+#include "simulation/ships/SpaceShip.h"
+#include "simulation/ships/SpaceShipCatalogue.h"
 #include "simulation/world/GameWorld.h"
+#include "simulation/world/Player.h"
 
 #include <gtest/gtest.h>
 

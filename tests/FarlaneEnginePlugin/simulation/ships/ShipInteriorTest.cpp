@@ -1,5 +1,6 @@
 #include "simulation/ships/ShipInterior.h"
 
+#include "../world/CrewWorldFixture.h"
 #include "RoomFixture.h"
 
 #include "support/SignalRecorder.h"
@@ -621,48 +622,43 @@ TEST_F(ShipInteriorTest, ResearchUpgradesReachTheMatchingWeaponRooms) {
 
 namespace {
 
-struct Member : SocialMember {
-  void setSocialActivity(CharacterActivity* a) override { activity = a; }
-  void setWorkState(std::int32_t s) override { state = s; }
-  void setWorkStateValue(std::int32_t s) override { state = s; }
-  void resumeShift() override {}
-  CharacterActivity* activity = nullptr;
-  std::int32_t state = 0;
-};
-
-struct CrewOwner : Owner {
-  std::int32_t crewSlotOf(const SocialMember* m) const override { return m == &first ? 2 : m == &second ? 5 : -1; }
-  SocialPair* socialPairOf(std::int32_t a, std::int32_t b) override {
-    return (a == 2 && b == 5) || (a == 5 && b == 2) ? &pair : nullptr;
-  }
-  Member first, second, stranger;
-  SocialPair pair{&first, &second};
-};
-
-TEST_F(ShipInteriorTest, SocialPairsAreSavedByCrewSlotAndRestored) {
-  CrewOwner crew;
-  ShipInterior ship{world.services(), &world.ships};
-  ship.buildFromShipModel(model, world.context, &crew);
-  Room* tv = ship.addRoom(0, 0, world.type(TempRooms::TV), false);
-  Room* other = ship.addRoom(4, 0, world.type(TempRooms::TV), false);
+// Through the world's own save: the rooms keep their pairs by crew slot, and the loaded crew's
+// relationships take the slots again.
+TEST(ShipInteriorSocialPairs, SocialPairsAreSavedByCrewSlotAndRestored) {
+  using CrewWorldTest::CrewWorld;
+  auto game = CrewWorld::NewGame();
+  Room* tv = CrewWorld::Place(*game, TempRooms::TV);
+  Room* other = CrewWorld::Place(*game, TempRooms::TV);
+  ASSERT_NE(tv, nullptr);
+  ASSERT_NE(other, nullptr);
   ASSERT_TRUE(tv->isSocialRoom());
-  tv->startSocializing(&crew.pair);
-  SocialPair outsiders{&crew.first, &crew.stranger};
-  other->startSocializing(&outsiders);
-  OrvantaPB::SpaceShip record;
-  ship.save(record);
-  EXPECT_EQ(record.rooms(0).social_member_1(), 2u);
-  EXPECT_EQ(record.rooms(0).social_member_2(), 5u);
-  EXPECT_EQ(static_cast<std::int32_t>(record.rooms(1).social_member_2()), -1);
+  for (std::uint32_t seed : {81u, 82u, 83u})
+    CrewWorld::Hire(*game, CrewWorld::Applicant(*game, seed, 2, TempSkills::CookingSkill, TempSkills::CleaningSkill,
+                                                TempSkills::RepairingSkill));
+  const std::vector<std::int32_t> slots = game->mPlayer.getEmployedSlots();
+  ASSERT_EQ(slots.size(), 3u);
+  tv->startSocializing(game->mPlayer.socialPairOf(slots[0], slots[2]));
+  const auto indexOf = [&](const Room* room) {
+    const auto& rooms = game->mPlayerShip.interior().rooms();
+    std::size_t i = 0;
+    while (i < rooms.size() && rooms[i].get() != room) ++i;
+    return i;
+  };
+  const std::size_t tvIndex = indexOf(tv);
+  const std::size_t otherIndex = indexOf(other);
 
-  CrewOwner later;
-  ShipInterior loaded{world.services(), &world.ships};
-  loaded.buildFromShipModel(model, world.context, &later);
-  loaded.load(record, false);
-  loaded.restoreSocialPairs(record);
-  EXPECT_EQ(loaded.rooms()[0]->socialPair(), &later.pair);
-  EXPECT_EQ(loaded.rooms()[1]->socialPair(), nullptr);
-  EXPECT_NE(later.first.activity, nullptr);
+  auto loaded = CrewWorld::Load(CrewWorld::Save(*game));
+  ASSERT_NE(loaded, nullptr);
+  const auto& rooms = loaded->mPlayerShip.interior().rooms();
+  ASSERT_LT(std::max(tvIndex, otherIndex), rooms.size());
+  SocialPair* pair = loaded->mPlayer.socialPairOf(slots[0], slots[2]);
+  ASSERT_NE(pair, nullptr);
+  EXPECT_EQ(rooms[tvIndex]->socialPair(), pair);
+  EXPECT_EQ(rooms[otherIndex]->socialPair(), nullptr);
+  auto* first = dynamic_cast<CrewMember*>(loaded->mPlayer.getCrewMember(slots[0]));
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->socialActivity(), rooms[tvIndex]->mSocialSlotA);
+  EXPECT_EQ(first->workState(), WorkState::Socializing);
 }
 
 }  // namespace

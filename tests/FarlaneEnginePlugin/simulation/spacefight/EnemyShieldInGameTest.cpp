@@ -3,6 +3,7 @@
 
 #include "support/RunningGame.h"
 #include "simulation/crew/CombatStationTasks.h"
+#include "simulation/ships/SpaceShip.h"
 #include "simulation/spacefight/CrewFightTask.h"
 
 #include <gtest/gtest.h>

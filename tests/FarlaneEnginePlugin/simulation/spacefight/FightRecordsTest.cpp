@@ -1,8 +1,18 @@
 // The ship's combat systems and hackers, and the diplomacy record's hails, demands, greetings and
 // lines, on the world's own ships and records.
 
+#include "simulation/crew/Task.h"
+#include "simulation/ships/Room.h"
+#include "simulation/ships/ShipCatalogueTypes.h"
+#include "simulation/ships/SpaceShip.h"
+#include "simulation/ships/SpaceShipCatalogue.h"
+#include "simulation/spacefight/FightShip.h"
 #include "simulation/spacefight/RandomPirateContact.h"
+#include "simulation/spacefight/SpaceFightDiplomacy.h"
+#include "simulation/spacefight/SpacefightShipAI.h"
+#include "simulation/world/ContactInfo.h"
 #include "simulation/world/GameWorld.h"
+#include "simulation/world/SpaceFightOpponent.h"
 
 #include "support/ShippedTexts.h"
 

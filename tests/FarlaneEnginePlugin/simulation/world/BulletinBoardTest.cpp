@@ -2,6 +2,8 @@
 // the save, with quests whose script is C++.
 
 #include "simulation/world/BulletinBoard.h"
+#include "simulation/world/Player.h"
+#include "simulation/world/ResearchProject.h"
 
 #include "ScriptlessScripts.h"
 #include "simulation/planets/Planet.h"

@@ -3,6 +3,8 @@
 
 #include "CrewWorldFixture.h"
 #include "framework/RecordFile.h"
+#include "simulation/ships/SpaceShip.h"
+#include "simulation/world/Player.h"
 
 #include <algorithm>
 #include <cmath>

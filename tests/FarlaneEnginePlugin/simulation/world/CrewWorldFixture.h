@@ -6,7 +6,12 @@
 #include "simulation/crew/Need.h"
 #include "simulation/crew/Passenger.h"
 #include "simulation/crew/RoomRobot.h"
+#include "simulation/planets/EmploymentOffice.h"
+#include "simulation/ships/ShipInterior.h"
+#include "simulation/ships/SpaceShip.h"
+#include "simulation/ships/SpaceShipCatalogue.h"
 #include "simulation/world/GameWorld.h"
+#include "simulation/world/Player.h"
 
 #include <gtest/gtest.h>
 

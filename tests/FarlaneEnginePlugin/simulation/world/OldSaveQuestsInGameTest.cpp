@@ -3,6 +3,7 @@
 
 #include "support/RunningGame.h"
 #include "framework/RecordFile.h"
+#include "simulation/world/Player.h"
 #include "simulation/world/Quest.h"
 
 #include "orvanta.pb.h"

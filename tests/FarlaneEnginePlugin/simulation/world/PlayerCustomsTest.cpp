@@ -1,4 +1,5 @@
-#include "PlayerFixture.h"
+#include "../crew/CrewShipFixture.h"
+#include "PlayerAboard.h"
 #include "simulation/crew/CrewTypes.h"
 #include "simulation/planets/CustomsScan.h"
 
@@ -6,9 +7,9 @@ namespace OrvantaTest {
 namespace {
 
 struct Hacker {
-  float skill;
-  std::uint32_t state = CrewState::Normal;
-  bool employed = true;
+  float skill;  // the catalogue's skill steps of 0.2
+  bool dead = false;
+  bool fired = false;
 };
 
 struct HackingCase {
@@ -19,43 +20,52 @@ struct HackingCase {
   std::vector<float> listed;
 };
 
-// A player whose eight slots hold recording crew members.
-struct PlayerCustomsTest : PlayerFixture {
-  PlayerCustomsTest() : captain(ship, crewWorld()) {}
-  PlayerWorld crewWorld() {
-    PlayerWorld w = world();
-    w.crew = crewSlots();
-    return w;
-  }
+// A player on a big real ship, hiring from the crew catalogue.
+struct CustomsCrew {
+  // Hires crew members who repair and hack, with their hacking skill set to the given level.
   void crewUp(const std::vector<Hacker>& hackers) {
-    for (std::size_t i = 0; i < hackers.size(); ++i) {
-      crew[i].employed = hackers[i].employed;
-      crew[i].crewState = hackers[i].state;
-      crew[i].skills = {{TempSkills::RepairingSkill, 0.9f}, {TempSkills::HackingSkill, hackers[i].skill}};
+    for (const Hacker& h : hackers) {
+      CharacterProfile p = game.profile(11 + game.characterIds, 3, TempSkills::RepairingSkill, TempSkills::HackingSkill,
+                                        TempSkills::CleaningSkill);
+      ASSERT_EQ(p.mSkills[1].mDefinition.mSkillId, static_cast<std::uint32_t>(TempSkills::HackingSkill));
+      p.mSkills[1].mLevel = h.skill;
+      CrewMember& member = game.hire(p);
+      if (h.dead) member.die();
+      if (h.fired) captain.fireCrewMemberInSlot(slotOf(member));
     }
   }
+  std::int32_t slotOf(const PlayerCrewMember& member) const {
+    for (std::int32_t slot = 0; slot < Player::CrewSlotCount; ++slot)
+      if (captain.getCrewMember(slot) == &member) return slot;
+    return -1;
+  }
+  void buildHackingRooms(int count) {
+    for (int i = 0; i < count; ++i) ASSERT_NE(game.place(TempRooms::HackingRoom), nullptr) << i;
+  }
 
-  Player captain;
+  AchievementLog events;
+  CrewTest::CrewShip game{TempShips::CruiserLvl3, recordingPlayerWorld(events)};
+  Player& captain = *game.player;
 };
+
+struct PlayerCustomsTest : ::testing::Test, CustomsCrew {};
 
 TEST_F(PlayerCustomsTest, HackingStrengthCountsTheBestHackerPerRoom) {
   const std::vector<HackingCase> cases = {
       {"one hacker, one room", 1, {{1.0f}}, 1.0f, {0.5f}},
       {"a room without hacker lists 0", 2, {{0.8f}}, 0.64f, {0.32f, 0.0f}},
-      {"the best hackers fill the rooms", 2, {{0.5f}, {0.9f}, {0.7f}}, 0.81f + 0.49f, {0.405f, 0.245f}},
-      {"dead and fired hackers do not count", 3, {{0.9f, CrewState::Dead}, {0.8f, CrewState::Normal, false}, {0.5f}}, 0.25f, {0.125f, 0.0f, 0.0f}},
+      {"the best hackers fill the rooms", 2, {{0.4f}, {1.0f}, {0.6f}}, 1.0f + 0.36f, {0.5f, 0.18f}},
+      {"dead and fired hackers do not count", 3, {{1.0f, true}, {0.8f, false, true}, {0.4f}}, 0.16f, {0.08f, 0.0f, 0.0f}},
       {"no hacking room, no strength", 0, {{1.0f}}, 0.0f, {}},
-      {"at most seven rooms count", 9, {{0.1f}}, 0.01f, {0.005f, 0, 0, 0, 0, 0, 0}},
+      {"at most seven rooms count", 9, {{0.2f}}, 0.04f, {0.02f, 0, 0, 0, 0, 0, 0}},
   };
   for (const HackingCase& c : cases) {
     SCOPED_TRACE(c.name);
-    for (auto& member : crew) {
-      member.employed = false;
-      member.skills.clear();
-    }
-    crewUp(c.hackers);
-    ship.roomKinds.assign(static_cast<std::size_t>(c.hackingRooms), TempRooms::HackingRoom);
-    ship.roomKinds.push_back(TempRooms::Turret);
+    CustomsCrew fresh;
+    fresh.crewUp(c.hackers);
+    fresh.buildHackingRooms(c.hackingRooms);
+    ASSERT_NE(fresh.game.place(TempRooms::Turret), nullptr);
+    Player& captain = fresh.captain;
     std::vector<CustomsEffect> effects;
     float total = -1.0f;
     captain.collectHackingEffects(effects, total);
@@ -71,7 +81,7 @@ TEST_F(PlayerCustomsTest, HackingStrengthCountsTheBestHackerPerRoom) {
 
 TEST_F(PlayerCustomsTest, OneMasterHackerRaisesTheEvasionToWhatTheScreenShows) {
   crewUp({{1.0f}});
-  ship.roomKinds = {TempRooms::HackingRoom};
+  buildHackingRooms(1);
   std::vector<CustomsEffect> effects;
   float total = 0.0f;
   captain.collectHackingEffects(effects, total);
@@ -84,27 +94,27 @@ TEST_F(PlayerCustomsTest, OneMasterHackerRaisesTheEvasionToWhatTheScreenShows) {
 }
 
 TEST_F(PlayerCustomsTest, QuestGoodsAreSummedAndFreedPerScript) {
-  player.mQuestGoods = {{7, "Crate", 3, 100.0f, 50.0f, 2.0f}, {8, "Vial", 2, 25.0f, 10.0f, 1.0f}, {7, "Box", 1, 10.0f, 5.0f, 0.5f}};
-  EXPECT_FLOAT_EQ(player.getQuestGoodsValue(), 360.0f);
-  EXPECT_FLOAT_EQ(player.getQuestGoodsFine(), 65.0f);
-  EXPECT_FLOAT_EQ(player.getQuestGoodsBanDays(), 3.5f);
-  player.removeQuestGoods(7);
-  ASSERT_EQ(player.mQuestGoods.size(), 1u);
-  EXPECT_EQ(player.mQuestGoods[0].name, "Vial");
-  player.removeQuestGoods(99);
-  EXPECT_EQ(player.mQuestGoods.size(), 1u);
+  captain.mQuestGoods = {{7, "Crate", 3, 100.0f, 50.0f, 2.0f}, {8, "Vial", 2, 25.0f, 10.0f, 1.0f}, {7, "Box", 1, 10.0f, 5.0f, 0.5f}};
+  EXPECT_FLOAT_EQ(captain.getQuestGoodsValue(), 360.0f);
+  EXPECT_FLOAT_EQ(captain.getQuestGoodsFine(), 65.0f);
+  EXPECT_FLOAT_EQ(captain.getQuestGoodsBanDays(), 3.5f);
+  captain.removeQuestGoods(7);
+  ASSERT_EQ(captain.mQuestGoods.size(), 1u);
+  EXPECT_EQ(captain.mQuestGoods[0].name, "Vial");
+  captain.removeQuestGoods(99);
+  EXPECT_EQ(captain.mQuestGoods.size(), 1u);
 }
 
 TEST_F(PlayerCustomsTest, ScanOfAVisitCountsQuestGoodsAndHackers) {
-  crewUp({{0.5f}});
-  ship.roomKinds = {TempRooms::HackingRoom};
+  crewUp({{0.4f}});
+  buildHackingRooms(1);
   captain.mQuestGoods = {{7, "Crate", 5, 100.0f, 40.0f, 3.0f}};
   CustomsScan scan(2);
   scan.setup(false, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
   while (scan.tryBribe(0)) {}  // leave a refused bribe behind from an earlier visit
   captain.prepareCustomsScan(scan, true, 1000.0f);
   EXPECT_TRUE(scan.noBribeFailed()) << "every visit starts without the penalty";
-  EXPECT_FLOAT_EQ(scan.getEvasion(), 25.0f + 100.0f + 25.0f);
+  EXPECT_FLOAT_EQ(scan.getEvasion(), 25.0f + 100.0f + 16.0f);
   EXPECT_FLOAT_EQ(scan.getBanDays(), 18.0f);
   EXPECT_FLOAT_EQ(scan.getBribeCost(0), 150.0f);
   const float fine = scan.getFine();

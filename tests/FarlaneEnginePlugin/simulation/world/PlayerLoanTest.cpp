@@ -1,4 +1,4 @@
-#include "PlayerFixture.h"
+#include "PlayerAboard.h"
 
 #include "orvanta.pb.h"
 #include "simulation/planets/EconomyTables.h"
@@ -21,7 +21,7 @@ LoanOffer offer(std::int32_t type, float amount, float interest, float duration,
   return o;
 }
 
-struct LoanFixture : PlayerFixture {
+struct LoanFixture : PlayerAboard {
   LoanFixture() : banker(ship, clockedWorld()) {
     due.bind<&LoanFixture::onDue>(this);
     due.connect(banker.mLoanDueSignal);
@@ -41,8 +41,12 @@ struct LoanFixture : PlayerFixture {
 
 TEST_F(LoanFixture, NetWorthOfShipAndMoneyDecidesWhetherALoanIsOffered) {
   const LoanOffer sharky = offer(LoanType::SharkysDebtDen, 10000.0f, 0.25f, 50.0f, 50000.0f);
-  ship.value = 30000.0f;
-  const std::vector<std::pair<float, bool>> cases = {{20000.0f, true}, {19999.5f, false}, {-5000.0f, false}};
+  build(TempRooms::Cargo, 2);  // rooms count with the ship
+  const float shipValue = ship.getShipValue();
+  ASSERT_GT(shipValue, ship.getShipModel().mPrice);
+  ASSERT_LT(shipValue, 50000.0f);
+  const float enough = 50000.0f - shipValue;
+  const std::vector<std::pair<float, bool>> cases = {{enough, true}, {enough - 1.0f, false}, {-5000.0f, false}};
   for (const auto& [money, expected] : cases) {
     banker.addMoney(money - banker.getMoney(), TransactionType::Loot);
     EXPECT_EQ(banker.canTakeLoan(sharky), expected) << money;
@@ -99,8 +103,8 @@ TEST_F(LoanFixture, RunningLoansAreSavedInOrder) {
   banker.takeLoan(offer(LoanType::InstaYayCreds, 5000.0f, 0.1f, 25.0f, 0.0f));
   OrvantaPB::Player message;
   banker.save(message);
-  RecordingShip otherShip;
-  Player loaded(otherShip, clockedWorld());
+  RoomTest::RoomWorld otherRooms;
+  Player loaded(*otherRooms.ship, clockedWorld());
   ASSERT_TRUE(loaded.load(message).ok());
   ASSERT_EQ(loaded.getLoans().size(), 2u);
   EXPECT_EQ(loaded.getLoans()[0].loanType, LoanType::TitanCoinery);

@@ -3,6 +3,9 @@
 
 #include "CrewWorldFixture.h"
 #include "framework/QuillRandom.h"
+#include "simulation/ships/SpaceShip.h"
+#include "simulation/world/Player.h"
+#include "simulation/world/PopupQueue.h"
 
 #include <algorithm>
 #include <set>

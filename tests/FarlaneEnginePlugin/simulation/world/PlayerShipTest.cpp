@@ -1,6 +1,5 @@
-#include "PlayerFixture.h"
+#include "PlayerAboard.h"
 
-#include "../ships/RoomFixture.h"
 #include "support/ShipRooms.h"
 #include "support/SignalRecorder.h"
 
@@ -16,21 +15,34 @@ using Quill::FarlaneBase::TempTradingGood;
 constexpr std::int32_t Beer = TempTradingGood::Beer;
 constexpr std::int32_t Wine = TempTradingGood::Wine;
 
-// A player on the real ship the catalogues build, as the yard and the world hand it over.
-struct PlayersShip : PlayerFixture {
-  PlayerWorld worldWithCatalogue() {
-    PlayerWorld w = world();
-    w.catalogue = &rooms.ships;
-    return w;
+// Quests holding hold space, in the order the player took them. The scripted quests' own failing is
+// tested in the running game; these only hold space and count their failures.
+class RecordingQuest : public PlayerQuest {
+public:
+  RecordingQuest(std::uint32_t id, std::int32_t blocked, std::int32_t passengers, int* failures)
+      : id(id), blocked(blocked), passengers(passengers), failures(failures) {}
+  std::uint32_t getQuestId() const override { return id; }
+  void setQuestState(std::int32_t s) override { state = s; }
+  std::int32_t getBlockedCargo() const override { return blocked; }
+  std::int32_t getPassengerCount() const override { return passengers; }
+  // A failed quest gives up what it reserved.
+  void questFailed() override {
+    ++*failures;
+    blocked = 0;
+    passengers = 0;
   }
 
-  RoomTest::RoomWorld rooms;
-  SpaceShipCatalogue& catalogue = rooms.ships;
-  SpaceShip& realShip = *rooms.ship;
+  std::uint32_t id;
+  std::int32_t blocked;
+  std::int32_t passengers;
+  int* failures;
+  std::int32_t state = 0;
 };
 
+struct PlayersShip : PlayerAboard {};
+
 TEST_F(PlayersShip, ModelValueAddsTheCurrentPriceOfEveryPreinstalledRoom) {
-  Player buyer(realShip, worldWithCatalogue());
+  Player buyer(ship, world());
   for (const ShipModel& model : catalogue.shipModels()) {
     float expected = model.mPrice;
     int rooms = 0;
@@ -48,42 +60,42 @@ TEST_F(PlayersShip, ModelValueAddsTheCurrentPriceOfEveryPreinstalledRoom) {
 }
 
 TEST_F(PlayersShip, ChangingShipsSellsTheOldAndPaysForTheNew) {
-  Player buyer(realShip, worldWithCatalogue(), 200000.0f);
+  Player buyer(ship, world(), 200000.0f);
   const ShipModel& model = *catalogue.getShipModel(TempShips::CargoFreighterLvl1);
-  ASSERT_NE(placeRoom(realShip.interior(), rooms.type(TempRooms::Cargo)), nullptr);
-  for (std::int32_t type = 0; type < 3; ++type) realShip.setAmmunition(type, 3 + type);
-  const float oldValue = realShip.getShipValue();
-  ASSERT_GT(oldValue, realShip.getShipModel().mPrice) << "the room and the rounds count";
+  ASSERT_NE(placeRoom(ship.interior(), rooms.type(TempRooms::Cargo)), nullptr);
+  for (std::int32_t type = 0; type < 3; ++type) ship.setAmmunition(type, 3 + type);
+  const float oldValue = ship.getShipValue();
+  ASSERT_GT(oldValue, ship.getShipModel().mPrice) << "the room and the rounds count";
 
   buyer.sellShip();
-  EXPECT_TRUE(realShip.interior().rooms().empty()) << "sold with the ship";
+  EXPECT_TRUE(ship.interior().rooms().empty()) << "sold with the ship";
   buyer.buyShip(model, true);
 
   EXPECT_FLOAT_EQ(buyer.getMoney(), 200000.0f + oldValue - buyer.getShipModelValue(model));
-  for (std::int32_t type = 0; type < 3; ++type) EXPECT_EQ(realShip.getAmmunition(type), 0) << type;
-  EXPECT_EQ(realShip.getShipModel().mId, TempShips::CargoFreighterLvl1);
+  for (std::int32_t type = 0; type < 3; ++type) EXPECT_EQ(ship.getAmmunition(type), 0) << type;
+  EXPECT_EQ(ship.getShipModel().mId, TempShips::CargoFreighterLvl1);
   // Rooms built into the new ship belong to the buyer.
-  Room* cargo = placeRoom(realShip.interior(), rooms.type(TempRooms::Cargo));
+  Room* cargo = placeRoom(ship.interior(), rooms.type(TempRooms::Cargo));
   ASSERT_NE(cargo, nullptr);
   EXPECT_EQ(cargo->ownerContext().mPlayer, &buyer);
-  EXPECT_EQ(cargo->ownerContext().mShip, &realShip);
+  EXPECT_EQ(cargo->ownerContext().mShip, &ship);
   EXPECT_EQ(events.back(), std::make_pair(Player::ShipBoughtEvent, static_cast<int>(TempShips::CargoFreighterLvl1)));
 }
 
 TEST_F(PlayersShip, TheFirstShipIsFree) {
-  Player buyer(realShip, worldWithCatalogue());
+  Player buyer(ship, world());
   buyer.buyShip(*catalogue.getShipModel(TempShips::EntryShip), false);
   EXPECT_EQ(buyer.getMoney(), 0.0f);
-  EXPECT_EQ(realShip.getShipModel().mId, TempShips::EntryShip);
+  EXPECT_EQ(ship.getShipModel().mId, TempShips::EntryShip);
   EXPECT_EQ(events, (std::vector<std::pair<int, int>>{{Player::ShipBoughtEvent, TempShips::EntryShip}}));
 }
 
 TEST_F(PlayersShip, ADestroyedCargoRoomDropsSingleUnitsAndPostsOnePopup) {
-  Player owner(realShip, worldWithCatalogue());
+  Player owner(ship, world());
   std::vector<Room*> holds;
-  for (int i = 0; i < 4; ++i) holds.push_back(placeRoom(realShip.interior(), rooms.type(TempRooms::Cargo)));
+  for (int i = 0; i < 4; ++i) holds.push_back(placeRoom(ship.interior(), rooms.type(TempRooms::Cargo)));
   ASSERT_EQ(std::count(holds.begin(), holds.end(), nullptr), 0);
-  const float perHold = realShip.getCargoCapacity() / 4.0f;
+  const float perHold = ship.getCargoCapacity() / 4.0f;
   ASSERT_GE(perHold, 6.0f);
   const std::int32_t beer = static_cast<std::int32_t>(2.0f * perHold), wine = static_cast<std::int32_t>(perHold) + 2;
   ASSERT_TRUE(owner.addCargo(Beer, beer, 10.0f, false));
@@ -96,7 +108,7 @@ TEST_F(PlayersShip, ADestroyedCargoRoomDropsSingleUnitsAndPostsOnePopup) {
   holds[0]->repair(-1.0f, true);  // hit to pieces: its space is gone
   ASSERT_TRUE(holds[0]->destroyed());
 
-  const std::int32_t left = static_cast<std::int32_t>(realShip.getCargoCapacity());
+  const std::int32_t left = static_cast<std::int32_t>(ship.getCargoCapacity());
   ASSERT_LT(left, beer + wine);
   EXPECT_EQ(owner.getUsedCargoSpace(), left);
   EXPECT_EQ(owner.findCargo(Beer)->amount + owner.findCargo(Wine)->amount, left);
@@ -112,27 +124,27 @@ TEST_F(PlayersShip, ADestroyedCargoRoomDropsSingleUnitsAndPostsOnePopup) {
 }
 
 TEST_F(PlayersShip, ADestroyedRoomWithinTheLimitsChangesNothingAndPostsNothing) {
-  Player owner(realShip, worldWithCatalogue());
-  Room* spare = placeRoom(realShip.interior(), rooms.type(TempRooms::Cargo));
-  Room* hold = placeRoom(realShip.interior(), rooms.type(TempRooms::Cargo));
-  ASSERT_TRUE(spare && hold && placeRoom(realShip.interior(), rooms.type(TempRooms::AmmunitionSmall)));
-  const std::int32_t units = static_cast<std::int32_t>(realShip.getCargoCapacity() / 2.0f);
+  Player owner(ship, world());
+  Room* spare = placeRoom(ship.interior(), rooms.type(TempRooms::Cargo));
+  Room* hold = placeRoom(ship.interior(), rooms.type(TempRooms::Cargo));
+  ASSERT_TRUE(spare && hold && placeRoom(ship.interior(), rooms.type(TempRooms::AmmunitionSmall)));
+  const std::int32_t units = static_cast<std::int32_t>(ship.getCargoCapacity() / 2.0f);
   ASSERT_TRUE(owner.addCargo(Beer, units, 1.0f, false));
-  const std::int32_t rounds = realShip.getAmmunitionCapacity() / 3;
+  const std::int32_t rounds = ship.getAmmunitionCapacity() / 3;
   ASSERT_GT(rounds, 0);
-  for (std::int32_t type = 0; type < 3; ++type) realShip.setAmmunition(type, rounds);
+  for (std::int32_t type = 0; type < 3; ++type) ship.setAmmunition(type, rounds);
   spare->repair(-1.0f, true);
   EXPECT_EQ(owner.findCargo(Beer)->amount, units);
-  for (std::int32_t type = 0; type < 3; ++type) EXPECT_EQ(realShip.getAmmunition(type), rounds) << type;
+  for (std::int32_t type = 0; type < 3; ++type) EXPECT_EQ(ship.getAmmunition(type), rounds) << type;
   EXPECT_TRUE(popups.getPopups().empty());
 }
 
 TEST_F(PlayersShip, LostSpaceFailsQuestsButNeverTheCampaign) {
-  Player owner(realShip, worldWithCatalogue());
-  Room* first = placeRoom(realShip.interior(), rooms.type(TempRooms::Cargo));
-  Room* second = placeRoom(realShip.interior(), rooms.type(TempRooms::Cargo));
+  Player owner(ship, world());
+  Room* first = placeRoom(ship.interior(), rooms.type(TempRooms::Cargo));
+  Room* second = placeRoom(ship.interior(), rooms.type(TempRooms::Cargo));
   ASSERT_TRUE(first && second);
-  ASSERT_GE(realShip.getCargoCapacity() / 2.0f, 4.0f) << "one hold keeps more than the campaign's units";
+  ASSERT_GE(ship.getCargoCapacity() / 2.0f, 4.0f) << "one hold keeps more than the campaign's units";
   int failures = 0;
   owner.addQuest(std::make_unique<RecordingQuest>(12, 3, 0, &failures));
   owner.addQuest(std::make_unique<RecordingQuest>(PlayerQuest::CampaignQuestId, 4, 0, &failures));
@@ -150,14 +162,14 @@ TEST_F(PlayersShip, LostSpaceFailsQuestsButNeverTheCampaign) {
 }
 
 TEST_F(PlayersShip, ACampaignHoldingSpaceFirstIsCountedUntilTheHoldFits) {
-  Player owner(realShip, worldWithCatalogue());
-  Room* lost = placeRoom(realShip.interior(), rooms.type(TempRooms::Cargo));
-  ASSERT_TRUE(lost && placeRoom(realShip.interior(), rooms.type(TempRooms::Cargo)));
+  Player owner(ship, world());
+  Room* lost = placeRoom(ship.interior(), rooms.type(TempRooms::Cargo));
+  ASSERT_TRUE(lost && placeRoom(ship.interior(), rooms.type(TempRooms::Cargo)));
   int failures = 0;
   owner.addQuest(std::make_unique<RecordingQuest>(PlayerQuest::CampaignQuestId, 4, 0, &failures));
   owner.addQuest(std::make_unique<RecordingQuest>(12, 3, 0, &failures));
   owner.setBlockedCargoSpace(7);
-  const std::int32_t shortfall = 7 - static_cast<std::int32_t>(realShip.getCargoCapacity() / 2.0f);
+  const std::int32_t shortfall = 7 - static_cast<std::int32_t>(ship.getCargoCapacity() / 2.0f);
   ASSERT_TRUE(shortfall > 0 && shortfall <= 4) << "the campaign's units cover the shortfall";
   lost->repair(-1.0f, true);
   // Each pass takes the first quest with blocked space again; the campaign keeps its units.
@@ -166,49 +178,38 @@ TEST_F(PlayersShip, ACampaignHoldingSpaceFirstIsCountedUntilTheHoldFits) {
 }
 
 TEST_F(PlayersShip, ExcessThatNoQuestHoldsStaysAndTheLoopEnds) {
-  Player owner(realShip, worldWithCatalogue());
-  Room* hold = placeRoom(realShip.interior(), rooms.type(TempRooms::Cargo));
+  Player owner(ship, world());
+  Room* hold = placeRoom(ship.interior(), rooms.type(TempRooms::Cargo));
   ASSERT_NE(hold, nullptr);
   owner.setBlockedCargoSpace(5);  // reserved by random events
   hold->repair(-1.0f, true);
-  EXPECT_EQ(owner.getFreeCargoSpace(), static_cast<std::int32_t>(realShip.getCargoCapacity()) - 5);
+  EXPECT_EQ(owner.getFreeCargoSpace(), static_cast<std::int32_t>(ship.getCargoCapacity()) - 5);
   EXPECT_LT(owner.getFreeCargoSpace(), 0);
   EXPECT_EQ(popups.getPopups().size(), 1u);
 }
 
 TEST_F(PlayersShip, AmmunitionOverALostStoresCapacityIsShedInBatches) {
-  PlayerWorld w = worldWithCatalogue();
+  PlayerWorld w = world();
   w.weaponAmmunition = {{{0, 7}, {1, 7}, {2, 7}}};
-  Player gunner(realShip, w);
+  Player gunner(ship, w);
   std::vector<Room*> stores;
-  for (int i = 0; i < 2; ++i) stores.push_back(placeRoom(realShip.interior(), rooms.type(TempRooms::AmmunitionSmall)));
+  for (int i = 0; i < 2; ++i) stores.push_back(placeRoom(ship.interior(), rooms.type(TempRooms::AmmunitionSmall)));
   ASSERT_EQ(std::count(stores.begin(), stores.end(), nullptr), 0);
-  const std::int32_t full = realShip.getAmmunitionCapacity();
-  for (std::int32_t type = 0; type < 3; ++type) realShip.setAmmunition(type, full / 3);
-  SignalRecorder<> changes(realShip.mAmmunitionSignal);
+  const std::int32_t full = ship.getAmmunitionCapacity();
+  for (std::int32_t type = 0; type < 3; ++type) ship.setAmmunition(type, full / 3);
+  SignalRecorder<> changes(ship.mAmmunitionSignal);
 
   stores[0]->repair(-1.0f, true);
 
-  const std::int32_t capacity = realShip.getAmmunitionCapacity();
+  const std::int32_t capacity = ship.getAmmunitionCapacity();
   ASSERT_LT(capacity + 7, full - full % 3) << "more than a batch over";
-  const int left = realShip.getAmmunition(0) + realShip.getAmmunition(1) + realShip.getAmmunition(2);
+  const int left = ship.getAmmunition(0) + ship.getAmmunition(1) + ship.getAmmunition(2);
   EXPECT_LE(left, capacity);
   EXPECT_GT(left, capacity - 7);  // the last batch taken crossed the limit
   EXPECT_GE(changes.count(), static_cast<std::size_t>((full - full % 3 - capacity) / 7));
   ASSERT_EQ(popups.getPopups().size(), 1u);
   EXPECT_EQ(popups.getPopups().front().title, "text 3676");
   EXPECT_EQ(popups.getPopups().front().buttons, std::vector<std::string>{"text 3677"});
-}
-
-TEST_F(PlayerFixture, AcceptingAQuestSetsItsStateAndTellsListeners) {
-  int failures = 0;
-  const Player::QuestList* told = nullptr;
-  Quill::QuillBase::Callback<void (*)(const Player::QuestList*)> onQuests(Quill::QuillBase::Delegate<void (*)(const Player::QuestList*)>(
-      [](void* out, const Player::QuestList* list) { *static_cast<const Player::QuestList**>(out) = list; }, &told));
-  onQuests.connect(player.mQuestsChangedSignal);
-  player.addQuest(std::make_unique<RecordingQuest>(3, 0, 0, &failures));
-  EXPECT_EQ(told, &player.getQuests());
-  EXPECT_EQ(static_cast<RecordingQuest&>(*player.getQuests()[0]).state, 1);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "PlayerFixture.h"
+#include "PlayerAboard.h"
 
 #include "framework/Statistics.h"
 #include "orvanta.pb.h"
@@ -37,7 +37,17 @@ struct SignalLog {
   Quill::QuillBase::Callback<void (*)(const Player::CargoList*)> cargo;
 };
 
-TEST_F(PlayerFixture, NewPlayerHoldsOnlyItsInitialMoney) {
+// The player's ship with six cargo holds (36 units) and an ammunition store.
+struct PlayerInItsShip : PlayerAboard {
+  void SetUp() override {
+    build(TempRooms::Cargo, Holds);
+    build(TempRooms::AmmunitionSmall);
+  }
+  static constexpr int Holds = 6;
+  std::int32_t hold() const { return static_cast<std::int32_t>(ship.getCargoCapacity()); }
+};
+
+TEST_F(PlayerInItsShip, NewPlayerHoldsOnlyItsInitialMoney) {
   Player rich(ship, world(), 250.0f);
   EXPECT_EQ(rich.getMoney(), 250.0f);
   EXPECT_EQ(player.getMoney(), 0.0f);
@@ -47,19 +57,18 @@ TEST_F(PlayerFixture, NewPlayerHoldsOnlyItsInitialMoney) {
   EXPECT_EQ(player.context().mPlayer, &player);
 }
 
-TEST_F(PlayerFixture, PaymentsAreNeverRefusedAndMoneyMayGoNegative) {
+TEST_F(PlayerInItsShip, PaymentsAreNeverRefusedAndMoneyMayGoNegative) {
   player.addMoney(100.0f, TransactionType::StartCapital);
   player.buyAmmo(3, 1, 10, 50);
   EXPECT_EQ(player.getMoney(), -50.0f);
-  ASSERT_EQ(ship.added.size(), 1u);
-  EXPECT_EQ(ship.added[0], std::make_pair(1, 30));
+  EXPECT_EQ(ship.getAmmunition(1), 30);
   EXPECT_TRUE(player.addCargo(Beer, 2, 100.0f, false));
   EXPECT_EQ(player.getMoney(), -250.0f);
   // Every change of money is an achievement event.
   EXPECT_EQ(events, (std::vector<std::pair<int, int>>{{16, -1}, {16, -1}, {16, -1}}));
 }
 
-TEST_F(PlayerFixture, MoneyReachesTheFinanceLogWithItsReason) {
+TEST_F(PlayerInItsShip, MoneyReachesTheFinanceLogWithItsReason) {
   double now = 3.0;
   Statistics log;
   StatisticsContext context;
@@ -81,7 +90,7 @@ TEST_F(PlayerFixture, MoneyReachesTheFinanceLogWithItsReason) {
   EXPECT_FLOAT_EQ(log.getBalanceUntil(10.0), player.getMoney());
 }
 
-TEST_F(PlayerFixture, BuyingRaisesChangedMoneyAndCargoInOrder) {
+TEST_F(PlayerInItsShip, BuyingRaisesChangedMoneyAndCargoInOrder) {
   SignalLog log(player);
   ASSERT_TRUE(player.addCargo(Beer, 3, 10.0f, false));
   EXPECT_EQ(log.lines, (std::vector<std::string>{"changed", "money -30 0", "cargo 1"}));
@@ -103,14 +112,14 @@ TEST_F(PlayerFixture, BuyingRaisesChangedMoneyAndCargoInOrder) {
   EXPECT_EQ(log.lines, (std::vector<std::string>{"cargo 2", "changed", "cargo 2"}));
 }
 
-TEST_F(PlayerFixture, FreePacketsCarryTheirValueWithoutPayment) {
+TEST_F(PlayerInItsShip, FreePacketsCarryTheirValueWithoutPayment) {
   ASSERT_TRUE(player.addCargo(Wine, 4, 12.5f, true));
   EXPECT_EQ(player.getMoney(), 0.0f);
   EXPECT_FLOAT_EQ(player.getCargoValue(Wine), 50.0f);
   EXPECT_EQ(player.getCargoValue(Beer), 0.0f);
 }
 
-TEST_F(PlayerFixture, SellingTakesTheAveragePricePaidOffThePacket) {
+TEST_F(PlayerInItsShip, SellingTakesTheAveragePricePaidOffThePacket) {
   ASSERT_TRUE(player.addCargo(Beer, 3, 10.0f, false));
   ASSERT_TRUE(player.addCargo(Wine, 1, 5.0f, false));
   ASSERT_TRUE(player.addCargo(Beer, 2, 20.0f, false));
@@ -131,15 +140,15 @@ TEST_F(PlayerFixture, SellingTakesTheAveragePricePaidOffThePacket) {
   EXPECT_EQ(player.getMoney(), before + 75.0f);
 }
 
-TEST_F(PlayerFixture, RefusedCargoOperationsChangeNothing) {
-  ship.cargoCapacity = 10.0f;
-  ASSERT_TRUE(player.addCargo(Beer, 6, 10.0f, false));
+TEST_F(PlayerInItsShip, RefusedCargoOperationsChangeNothing) {
+  const std::int32_t beer = hold() - 4;  // leaves room for four
+  ASSERT_TRUE(player.addCargo(Beer, beer, 10.0f, false));
   SignalLog log(player);
   const std::vector<std::pair<const char*, bool>> cases = {
       {"more than the free space", player.addCargo(Wine, 5, 1.0f, false)},
-      {"sell more than the packet", player.removeCargo(Beer, 7, 1.0f)},
+      {"sell more than the packet", player.removeCargo(Beer, beer + 1, 1.0f)},
       {"sell a good not carried", player.removeCargo(Wine, 1, 1.0f)},
-      {"dump more than the packet", player.dumpCargo(Beer, 7)},
+      {"dump more than the packet", player.dumpCargo(Beer, beer + 1)},
       {"dump a good not carried", player.dumpCargo(Wine, 1)},
       {"add no units", player.addCargo(Wine, 0, 1.0f, false)},
       {"add negative units", player.addCargo(Beer, -3, 10.0f, false)},
@@ -148,24 +157,24 @@ TEST_F(PlayerFixture, RefusedCargoOperationsChangeNothing) {
   };
   for (const auto& [what, result] : cases) EXPECT_FALSE(result) << what;
   EXPECT_TRUE(log.lines.empty());
-  EXPECT_EQ(player.getMoney(), -60.0f);
+  EXPECT_EQ(player.getMoney(), -10.0f * static_cast<float>(beer));
   ASSERT_EQ(player.getCargo().size(), 1u);
-  EXPECT_EQ(player.getCargo()[0].amount, 6);
+  EXPECT_EQ(player.getCargo()[0].amount, beer);
   EXPECT_TRUE(player.addCargo(Wine, 4, 1.0f, false));
 }
 
-TEST_F(PlayerFixture, FreeAndUsedSpaceShareTheTruncatedCapacity) {
-  ship.cargoCapacity = 40.9f;
+TEST_F(PlayerInItsShip, CargoAndBlockedSpaceShareTheHolds) {
+  ASSERT_EQ(hold(), 6 * Holds);
   player.setBlockedCargoSpace(10);
   ASSERT_TRUE(player.addCargo(Beer, 12, 1.0f, false));
   ASSERT_TRUE(player.addCargo(Wine, 8, 1.0f, false));
-  EXPECT_EQ(player.getFreeCargoSpace(), 10);
+  EXPECT_EQ(player.getFreeCargoSpace(), hold() - 30);
   EXPECT_EQ(player.getUsedCargoSpace(), 30);
-  EXPECT_TRUE(player.addCargo(Beer, 10, 1.0f, false));
+  EXPECT_TRUE(player.addCargo(Beer, hold() - 30, 1.0f, false));
   EXPECT_FALSE(player.addCargo(Beer, 1, 1.0f, false));
 }
 
-TEST_F(PlayerFixture, CargoLotsFollowTheHold) {
+TEST_F(PlayerInItsShip, CargoLotsFollowTheHold) {
   ASSERT_TRUE(player.addCargo(Wine, 2, 1.0f, false));
   ASSERT_TRUE(player.addCargo(Beer, 5, 1.0f, false));
   const auto lots = player.getCargoLots();
@@ -174,7 +183,7 @@ TEST_F(PlayerFixture, CargoLotsFollowTheHold) {
   EXPECT_EQ(lots[1].amount, 5);
 }
 
-TEST_F(PlayerFixture, SaveAndLoadKeepMoneyCargoAndDraws) {
+TEST_F(PlayerInItsShip, SaveAndLoadKeepMoneyCargoAndDraws) {
   player.addMoney(1234.5f, TransactionType::StartCapital);
   ASSERT_TRUE(player.addCargo(Wine, 3, 7.0f, false));
   ASSERT_TRUE(player.addCargo(Beer, 2, 4.5f, true));
@@ -190,8 +199,8 @@ TEST_F(PlayerFixture, SaveAndLoadKeepMoneyCargoAndDraws) {
   OrvantaPB::Player parsed;
   ASSERT_TRUE(parsed.ParsePartialFromString(bytes));
 
-  RecordingShip otherShip;
-  Player loaded(otherShip, world());
+  RoomTest::RoomWorld otherRooms;
+  Player loaded(*otherRooms.ship, world());
   ASSERT_TRUE(loaded.load(parsed).ok());
   EXPECT_EQ(loaded.getMoney(), player.getMoney());
   ASSERT_EQ(loaded.getCargo().size(), 2u);
@@ -206,7 +215,7 @@ TEST_F(PlayerFixture, SaveAndLoadKeepMoneyCargoAndDraws) {
   EXPECT_EQ(loaded.random().nextUInt(), player.random().nextUInt());
 }
 
-TEST_F(PlayerFixture, LoadSkipsEmptyPacketsAndKeepsColourWhenAbsent) {
+TEST_F(PlayerInItsShip, LoadSkipsEmptyPacketsAndKeepsColourWhenAbsent) {
   OrvantaPB::Player message;
   player.save(message);
   message.clear_uniform_colour();

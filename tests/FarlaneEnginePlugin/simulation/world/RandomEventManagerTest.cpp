@@ -5,6 +5,10 @@
 #include "ScriptlessScripts.h"
 #include "simulation/crew/CrewTypes.h"
 #include "simulation/planets/Planet.h"
+#include "simulation/ships/SpaceShip.h"
+#include "simulation/world/ActiveSolarSystem.h"
+#include "simulation/world/Player.h"
+#include "simulation/world/TimeKeeper.h"
 
 #include "orvanta.pb.h"
 

@@ -5,8 +5,14 @@
 #include "host/GameNotificationGroup.h"
 #include "support/RunningGame.h"
 #include "simulation/planets/Planet.h"
+#include "simulation/ships/SpaceShip.h"
+#include "simulation/ships/SpaceShipCatalogue.h"
+#include "simulation/world/ActiveSolarSystem.h"
+#include "simulation/world/Player.h"
 #include "simulation/world/Quest.h"
 #include "simulation/world/QuestScriptDatabase.h"
+#include "simulation/world/Research.h"
+#include "simulation/world/ResearchProject.h"
 
 #include <gtest/gtest.h>
 

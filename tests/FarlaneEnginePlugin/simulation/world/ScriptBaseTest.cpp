@@ -3,6 +3,11 @@
 
 #include "ScriptlessScripts.h"
 #include "simulation/planets/Planet.h"
+#include "simulation/ships/ShipCatalogueTypes.h"
+#include "simulation/ships/SpaceShip.h"
+#include "simulation/world/ActiveSolarSystem.h"
+#include "simulation/world/Player.h"
+#include "simulation/world/TimeKeeper.h"
 #include "support/LogCapture.h"
 
 #include "orvanta.pb.h"

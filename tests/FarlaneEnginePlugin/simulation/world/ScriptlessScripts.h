@@ -4,11 +4,17 @@
 // the title an offer gets from its seed, which seeds fail their requirements, which entries
 // cannot be loaded. Every script operation is recorded by name.
 
+#include "simulation/ships/ShipInterior.h"
+#include "simulation/ships/SpaceShip.h"
+#include "simulation/ships/SpaceShipCatalogue.h"
+#include "simulation/world/ActiveSolarSystem.h"
 #include "simulation/world/GameWorld.h"
+#include "simulation/world/Player.h"
 #include "simulation/world/Quest.h"
 #include "simulation/world/QuestScriptDatabase.h"
 #include "simulation/world/RandomEvent.h"
 #include "simulation/world/RandomEventDatabase.h"
+#include "simulation/world/TimeKeeper.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,24 +1,27 @@
 #include "simulation/world/StationTrade.h"
 
-#include "PlayerFixture.h"
+#include "PlayerAboard.h"
 #include "simulation/planets/TradingStation.h"
 
 namespace {
 
 using namespace OrvantaTest;
 
-// Goods 0 and 1 at base price 100 with room for 20 units each; good 0 half stocked.
-struct StationTradeFixture : PlayerFixture {
+// Goods 0 and 1 at base price 100 with room for 20 units each; good 0 half stocked. The player's
+// ship has one cargo hold.
+struct StationTradeFixture : PlayerAboard {
   StationTradeFixture() {
     station.addMarketEntry(100.0f, 20, 1.0f);
     station.addMarketEntry(100.0f, 20, 1.0f);
     station.setStock(0, 10.5f);
-    ship.cargoCapacity = 6.0f;
+    build(TempRooms::Cargo);
   }
+  std::int32_t hold() const { return static_cast<std::int32_t>(ship.getCargoCapacity()); }
   TradingStation station;
 };
 
 TEST_F(StationTradeFixture, BuyingPaysTheStationsAveragePriceAndTakesItsStock) {
+  ASSERT_GE(hold(), 4);
   const float unitPrice = station.getAveragePrice(0, -4);
   ASSERT_TRUE(tradeAtStation(player, station, 0, -4));
   EXPECT_FLOAT_EQ(player.getMoney(), -4.0f * unitPrice);
@@ -39,7 +42,7 @@ TEST_F(StationTradeFixture, BuyingPaysTheStationsAveragePriceAndTakesItsStock) {
 
 TEST_F(StationTradeFixture, AFailedTradeLeavesTheStationAlone) {
   const std::vector<std::pair<const char*, std::int32_t>> cases = {
-      {"buy beyond the hold", -7}, {"sell what is not carried", 2}, {"nothing", 0}};
+      {"buy beyond the hold", -(hold() + 1)}, {"sell what is not carried", 2}, {"nothing", 0}};
   for (const auto& [what, n] : cases) {
     EXPECT_FALSE(tradeAtStation(player, station, 0, n)) << what;
     EXPECT_EQ(station.getStock(0), 10.5f) << what;

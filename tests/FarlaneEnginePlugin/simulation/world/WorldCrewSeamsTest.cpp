@@ -3,6 +3,12 @@
 // answers to its ship's interior while rooms are rebuilt.
 
 #include "CrewWorldFixture.h"
+#include "simulation/crew/AchievementGoals.h"
+#include "simulation/planets/EmploymentOffice.h"
+#include "simulation/planets/Planet.h"
+#include "simulation/ships/SpaceShip.h"
+#include "simulation/ships/SpaceShipCatalogue.h"
+#include "simulation/world/Player.h"
 #include "simulation/world/ProfileHooks.h"
 
 #include <algorithm>
