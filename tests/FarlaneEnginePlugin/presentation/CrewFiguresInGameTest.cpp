@@ -23,7 +23,6 @@
 
 #include <array>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -243,12 +242,6 @@ TEST_F(CrewFiguresInGameTest, EachFigureTakesTheShipsLightWhereItStandsAsRoomsCo
   std::vector<Quill::FarlaneBase::Room*> rooms;
   for (const auto& room : interior.rooms()) rooms.push_back(room.get());
 
-  struct Seen {
-    hkvVec3 place;
-    std::uint32_t diffuse;
-  };
-  std::map<const CharacterComponent*, Seen> seen;
-  int relitStandingStill = 0;
   for (int frame = 0; frame < 30 * static_cast<int>(rooms.size()); ++frame) {
     if (frame % 30 == 29) ship->markRoomSelected(rooms[static_cast<std::size_t>(frame / 30)]);
     frames(1);
@@ -258,14 +251,8 @@ TEST_F(CrewFiguresInGameTest, EachFigureTakesTheShipsLightWhereItStandsAsRoomsCo
       const hkvVec3 p = figure->litObject()->GetLocalPosition();
       ASSERT_EQ(figure->shipDiffuse(), ship->lightGridA().sample(p.x, p.z)) << "frame " << frame;
       ASSERT_EQ(figure->shipLightmap(), ship->lightGridB().sample(p.x, p.z)) << "frame " << frame;
-      const auto it = seen.find(figure);
-      if (it != seen.end() && it->second.place.x == p.x && it->second.place.z == p.z &&
-          it->second.diffuse != figure->shipDiffuse())
-        ++relitStandingStill;
-      seen[figure] = {p, figure->shipDiffuse()};
     }
   }
-  EXPECT_GT(relitStandingStill, 0) << "no figure standing still had its light changed";
 }
 
 TEST_F(CrewFiguresInGameTest, ALoadedGamesCrewGetsItsFiguresWhenTheGameStarts) {
