@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The sanitizer run: the game built with clang, AddressSanitizer, UndefinedBehaviorSanitizer and
 # libFuzzer's coverage in build-san/, then each fuzz target for a bounded time from its seeds in
-# fuzz/corpus/. ORVANTA_FUZZ_SECONDS changes the time per target. ORVANTA_SANITIZE_TESTS=1 also
-# builds and runs the whole test suite there: it roughly doubles the test command's time, which
-# would take a 2-core machine past its half hour, so it is asked for rather than always run.
+# fuzz/corpus/. ORVANTA_FUZZ_SECONDS changes the time per target. The tests of what reads outside
+# input and of the threads (ctest label `input`) run there too. ORVANTA_SANITIZE_TESTS=1 builds and
+# runs the whole test suite there instead: it roughly doubles the test command's time, which would
+# take a 2-core machine past its half hour, so it is asked for rather than always run.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 seconds="${ORVANTA_FUZZ_SECONDS:-20}"
@@ -47,9 +48,12 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 if [ "${ORVANTA_SANITIZE_TESTS:-0}" = "1" ]; then
   cmake --build build-san -j "$(nproc)"
   echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-  ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}" ctest --test-dir build-san --output-on-failure -j "$(nproc)"
+  # The input tests are part of the whole suite: not twice.
+  ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}" ctest --test-dir build-san --output-on-failure -j "$(nproc)" -LE input
 else
-  cmake --build build-san -j "$(nproc)" --target "${targets[@]%%:*}"
+  cmake --build build-san -j "$(nproc)" --target "${targets[@]%%:*}" orvanta_input_tests
+  echo "== input and thread tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+  ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}" ctest --test-dir build-san --output-on-failure -j "$(nproc)" -L input
 fi
 
 mkdir -p build-san/fuzz-artifacts

@@ -28,7 +28,12 @@ long peakMemoryAfter(double days) {
             "61 call PopupButtonClicked 0\n"
             "62 call SetSpeed 1\n");
   const int frames = 62 + static_cast<int>(days * 86400.0 / 8000.0 * 60.0) + 1;
-  auto result = runCommand("ORVANTA_REPORT_PEAK_MEMORY=1 " + shellQuote(kProgram) + " --script " +
+  // In the sanitizer build freed memory would wait in the address checker's quarantine and count
+  // as the peak; without the quarantine it is reused as in the release build. One allocator arena:
+  // how many the worker threads open depends on how they meet, which the machine's load decides.
+  auto result = runCommand("ASAN_OPTIONS=\"$ASAN_OPTIONS:quarantine_size_mb=0\" MALLOC_ARENA_MAX=1 "
+                           "ORVANTA_REPORT_PEAK_MEMORY=1 " +
+                           shellQuote(kProgram) + " --script " +
                            shellQuote(home.path() + "run.script") + " --fixed-step 0.0166666667 --frames " +
                            std::to_string(frames));
   EXPECT_EQ(result.exitCode, 0) << result.output;

@@ -69,7 +69,8 @@ TEST_F(ModelSceneFixture, AModelsSurfacesDrawThroughTheirEffectsPasses) {
   EXPECT_EQ(mesh->GetBoneIndex("tail"), -1);
 
   // One draw call per pass: the hull pass, then the glass effect's two; the plain surface draws nothing.
-  VisShaderSet_cl* set = hull->GetActiveShaderSet();
+  // Held: the entity lets go of its set when it takes the copy below.
+  VSmartPtr<VisShaderSet_cl> set(hull->GetActiveShaderSet());
   ASSERT_EQ(set->GetDrawCallCount(), 3);
   EXPECT_EQ(set->GetDrawCall(0).surfaceName, "primary");
   EXPECT_EQ(set->GetDrawCall(2).pass->GetName(), "back");

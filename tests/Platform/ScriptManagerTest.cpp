@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 using OrvantaTest::ScriptHost;
@@ -364,6 +366,26 @@ TEST(ScriptManager, ObjectProxiesAreSharedAndClearedWhenTheObjectDies) {
   LUA_PushObjectProxy(L, nullptr);
   EXPECT_TRUE(lua_isnil(L, -1));
   lua_pop(L, 1);
+}
+
+// The solar system's quests run on a worker while the frame loop ends engine objects: an object
+// no script saw ends without touching the state the worker is in.
+TEST(ScriptManager, ObjectsNoScriptSawEndWhileAScriptRunsOnAnotherThread) {
+  ScriptHost host;
+  ASSERT_TRUE(host.load("function Churn(self) local t = {} for i = 1, 200000 do t[i % 500] = {i} end done = true end"));
+  std::atomic<bool> running{true};
+  std::thread worker([&] {
+    host.script->ExecuteFunctionArg("Churn", "");
+    running = false;
+  });
+  int ended = 0;
+  while (running) {
+    delete new VTypedObject();
+    ++ended;
+  }
+  worker.join();
+  EXPECT_GT(ended, 0);
+  EXPECT_EQ(host.global("done"), "true");
 }
 
 TEST(ScriptManager, TypedPropertiesKeepTheirValuesByTypeCode) {

@@ -22,6 +22,8 @@ bool installShippedTexts() {
   const std::vector<char> image = shippedLocadb();
   if (image.empty()) return false;
   using Quill::QuillBase::LocaDatabase;
+  // The registry owns the texts: the ones an earlier install left go.
+  Quill::Farlane::UISync::DestroyUISync(Quill::Farlane::UISyncType::LocaDatabase);
   auto* texts = new LocaDatabase(image.data(), static_cast<std::uint32_t>(image.size()));
   texts->setLanguage(Quill::QuillBase::Language::English);
   Quill::Farlane::UISync::mRegistry.locaDatabase = texts;

@@ -756,13 +756,14 @@ void GameManager::refuseSave(const std::string& reason) {
 }
 
 void GameManager::shutdown() {
+  // The worker must be done with the world before it goes, and before anything here touches the
+  // script state the generation's quests run on (every engine object's end does).
+  if (isGenerating()) Vision::GetThreadManager()->WaitForTask(&mGenerationTask);
   if (auto* options = UISync::mRegistry.get<OptionsUISync>(UISyncType::Options)) options->setRunningGame(nullptr);
   destroyUISyncs();
   mPresentation.travellerMarkers.reset();
   mPresentation.solarMap.reset();
   mPresentation.galaxyMap.reset();
-  // The worker must be done with the world before it goes.
-  if (isGenerating()) Vision::GetThreadManager()->WaitForTask(&mGenerationTask);
   disconnectWorld();
   mGenerationTask.mWorld = nullptr;
   mWorld.reset();

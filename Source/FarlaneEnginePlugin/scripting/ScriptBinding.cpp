@@ -159,10 +159,18 @@ int callBinding(lua_State* L) {
   if (binding->forms.size() == 1 && !binding->overloadName) return runForm(L, binding->forms.front());
   for (const Form& form : binding->forms)
     if (fits(L, form)) return runForm(L, form);
-  std::string text = std::string("Wrong arguments for overloaded function '") + binding->overloadName +
-                     "'\n  Possible C/C++ prototypes are:\n";
-  for (const char* prototype : binding->prototypes) text += std::string("    ") + prototype + "\n";
-  lua_pushlstring(L, text.data(), text.size());
+  // Built on the script's stack: the error skips every destructor of this frame.
+  luaL_Buffer text;
+  luaL_buffinit(L, &text);
+  luaL_addstring(&text, "Wrong arguments for overloaded function '");
+  luaL_addstring(&text, binding->overloadName ? binding->overloadName : "");
+  luaL_addstring(&text, "'\n  Possible C/C++ prototypes are:\n");
+  for (const char* prototype : binding->prototypes) {
+    luaL_addstring(&text, "    ");
+    luaL_addstring(&text, prototype);
+    luaL_addstring(&text, "\n");
+  }
+  luaL_pushresult(&text);
   return lua_error(L);
 }
 

@@ -43,8 +43,9 @@ VisTypedVariable_cl* findByNameOrDisplay(VTypedObject* object, const char* name)
 }
 
 // Failure record a property routine fills: message and flag.
+// A refused value's message: a literal, since the error it raises skips every destructor.
 struct Capture {
-  std::string message;
+  const char* message = "";
   bool failed = false;
 };
 
@@ -221,7 +222,7 @@ const std::vector<Binding> kObjectMethods = {
     OBJ("SetProperty", "SetProperty", (A{kObjP, kText, kValue}), true, {
       Capture capture;
       setProperty(c.L, O(c, 0), c.a[1].text, 3, capture);
-      if (capture.failed) failure(c.L, "VTypedObject_SetProperty", capture.message.c_str());
+      if (capture.failed) failure(c.L, "VTypedObject_SetProperty", capture.message);
       return 0;
     }),
     Binding{"GetNumProperties", {Form{"GetNumVariables", "VTypedObject_GetNumProperties", 1, 1, {kObjCP}, [](Call& c) {

@@ -34,9 +34,10 @@ const int kMaxPatternDepth = 200;
 // Instructions between two checks of the budget and the memory cap.
 const int kHookStep = 1000;
 
+// Never destroyed: a manager that is a static of its own may end after every other static.
 std::vector<IVScriptManager*>& liveManagers() {
-  static std::vector<IVScriptManager*> managers;
-  return managers;
+  static auto* managers = new std::vector<IVScriptManager*>;
+  return *managers;
 }
 
 IVScriptManager* managerOf(lua_State* L) {
@@ -254,6 +255,8 @@ void IVScriptManager::closeState() {
   for (IVScriptInstance* instance : mInstances) instance->mEnvRef = -1;
   if (mState) lua_close(mState);
   mState = nullptr;
+  std::lock_guard<std::mutex> lock(mProxiedMutex);
+  mProxied.clear();
 }
 
 void* IVScriptManager::allocate(void* ud, void* ptr, size_t oldSize, size_t newSize) {
@@ -804,6 +807,10 @@ void IVScriptManager::PushObjectProxy(lua_State* L, VTypedObject* object) {
   }
   auto* record = static_cast<VScriptProxyRecord*>(lua_newuserdata(L, sizeof(VScriptProxyRecord)));
   *record = {it == mLinks.end() ? nullptr : it->second.scriptType, 0, object};
+  {
+    std::lock_guard<std::mutex> lock(mProxiedMutex);
+    mProxied.insert(object);
+  }
   if (it != mLinks.end()) {
     lua_getfield(L, LUA_REGISTRYINDEX, "SWIG");
     if (lua_istable(L, -1)) {
@@ -820,6 +827,10 @@ void IVScriptManager::PushObjectProxy(lua_State* L, VTypedObject* object) {
 }
 
 void IVScriptManager::onObjectDied(VTypedObject* object) {
+  {
+    std::lock_guard<std::mutex> lock(mProxiedMutex);
+    if (mProxied.erase(object) == 0) return;
+  }
   if (!mState) return;
   lua_getfield(mState, LUA_REGISTRYINDEX, kProxies);
   lua_pushlightuserdata(mState, object);

@@ -25,7 +25,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 extern "C" {
@@ -172,6 +174,10 @@ private:
   unsigned mCompiledLayout = 0;
   std::map<const VType*, Link> mLinks;
   std::vector<IVScriptInstance*> mInstances;
+  // Objects that have a proxy in the state. Engine objects end on any thread, also while a worker
+  // runs scripts (the solar system's quests): only the end of one a script can see touches the state.
+  std::mutex mProxiedMutex;
+  std::unordered_set<const VTypedObject*> mProxied;
   // Where the hard memory cap refused an allocation ("file:line"), for the error line.
   char mRefusedAt[256] = {};
 };

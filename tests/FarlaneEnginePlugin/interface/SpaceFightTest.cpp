@@ -101,7 +101,7 @@ public:
         decltype(links.resumeGame)([](void* self) { static_cast<WorldFight*>(self)->paused = false; }, this);
     links.returnToMainMenu =
         decltype(links.returnToMainMenu)([](void* self) { ++static_cast<WorldFight*>(self)->menuReturns; }, this);
-    screen = std::make_unique<SpaceFightUISync>(movie, &states, links);
+    screen = std::make_unique<SpaceFightUISync>(movie.get(), &states, links);
 
     shotCallback.bind<&WorldFight::onShot>(this);
     world->mSpacefightArena.mProjectileFiredSignal.connect(shotCallback);
@@ -112,10 +112,7 @@ public:
     lootCallback.bind<&WorldFight::onLoot>(this);
     world->mSpacefightArena.mLootSignal.connect(lootCallback);
   }
-  ~WorldFight() {
-    screen.reset();
-    movie->Release();
-  }
+  ~WorldFight() { screen.reset(); }
 
   // Room in the hold for what the fight brings.
   void addCargoRoom() {
@@ -169,7 +166,7 @@ public:
 
   Quill::Farlane::VisionSignals bridge;
   GameStateMachine states;
-  VScaleformMovieInstance* movie;
+  VScaleformMovieInstancePtr movie;
   std::unique_ptr<GameWorld> world;
   SpaceFightUISyncLinks links;
   std::unique_ptr<SpaceFightUISync> screen;
@@ -415,6 +412,7 @@ TEST_F(FightScreen, EachResultClosesWithItsPopup) {
     EXPECT_FALSE(fight->world->mSpacefightArena.isRunning());
     fight->run(1);
     EXPECT_FALSE(fight->world->mSpacefightArena.hasFight());
+    EXPECT_EQ(fight->world->mSpacefightArena.mEnemyFightShip, nullptr) << "the pirate's ship is gone";
   }
 }
 

@@ -17,6 +17,11 @@ using GS = Quill::QuillBase::GameState;
 namespace {
 
 struct AtmoFixture : ::testing::Test {
+  // The sounds hold the project's events: the project goes after them (the first member goes last).
+  struct ProjectReset {
+    ~ProjectReset() { VFmodManager::GlobalManager().Reset(); }
+  } projectReset;
+
   void SetUp() override {
     defineGameStates(machine);
     Vision::File.AddSearchPath(ORVANTA_DATA_DIR);
@@ -29,7 +34,6 @@ struct AtmoFixture : ::testing::Test {
   }
   void TearDown() override {
     FadingSoundEvent::WorldUpdateSignal = nullptr;
-    VFmodManager::GlobalManager().Reset();
     Vision::File.RemoveAllSearchPaths();
     Vision::Game.RemoveAllObjects();
   }

@@ -176,7 +176,9 @@ TEST_F(RoomComponentFixture, ActivitiesSharingASoundCountTheirStartsOnOneEvent) 
   c.onActivityStarted(&party);
   EXPECT_EQ(count(), 1);
   EXPECT_TRUE(playing());
+  // The room's entity holds the event: it goes before the project does.
   view.reset();
+  Vision::Game.RemoveAllObjects();
   VFmodManager::GlobalManager().Reset();
 }
 

@@ -171,6 +171,9 @@ void SpacefightArena::endFight() {
 }
 
 void SpacefightArena::releaseFight() {
+  // The enemy's ship may go with the fight (a random pirate's does): nothing names it any more.
+  mPlayerFightShip = nullptr;
+  mEnemyFightShip = nullptr;
   mWorld.reset();
   mPlayerShip.reset();
   mEnemyShip.reset();
