@@ -78,8 +78,17 @@ struct AppShellFixture : ::testing::Test {
     startup.language = "de";
     hkvLog::ResetFatalErrors();
     VAppWin::ResetQuitRequest();
+    // The shell starts the engine's video itself; one an earlier test left running would keep it
+    // from raising its start callback.
+    videoWasUp = Vision::Video.IsInitialized();
+    Vision::Video.DeInit();
   }
-  void TearDown() override { hkvLog::ResetFatalErrors(); }
+  void TearDown() override {
+    hkvLog::ResetFatalErrors();
+    Vision::Video.DeInit();
+    if (videoWasUp) Vision::Video.Init();
+  }
+  bool videoWasUp = false;
   int runApp(RecordingApp& app) {
     VAppWin* shell = new VAppWin(startup);
     shell->AddRef();

@@ -261,16 +261,18 @@ TEST(Textures, LoadTheirSizeFromTgaDataFiles) {
 
 TEST(Camera, RaysGoThroughTheScreenPoint) {
   bool videoWasUp = Vision::Video.IsInitialized();
-  Vision::Video.Init();  // 1280 x 720
+  Vision::Video.Init();
+  // Whatever size the screen has now (an earlier test may have changed it).
+  const float width = static_cast<float>(Vision::Video.GetXRes()), height = static_cast<float>(Vision::Video.GetYRes());
   VisContextCamera_cl camera;
   camera.Set({0, 0, 10}, {0, 0, -1}, {0, 1, 0}, 90.0f);
   struct Case {
     float sx, sy;
     hkvVec3 expected;  // before normalising
   } cases[] = {
-      {640, 360, {0, 0, -1}},
-      {640, 0, {0, 1, -1}},            // top edge: 45 degrees up
-      {1280, 360, {16.0f / 9, 0, -1}},  // right edge, wider by the aspect ratio
+      {width / 2, height / 2, {0, 0, -1}},
+      {width / 2, 0, {0, 1, -1}},                // top edge: 45 degrees up
+      {width, height / 2, {width / height, 0, -1}},  // right edge, wider by the aspect ratio
   };
   for (const Case& c : cases) {
     hkvVec3 dir;

@@ -152,7 +152,10 @@ TEST_F(SoundFixture, MusicPromptsAndParameters) {
 }
 
 TEST(VideoSettingsStandIn, ResolutionGammaAndAdapterModes) {
+  // The screen goes back as it was: later tests in this process read its size and state.
+  const bool videoWasUp = Vision::Video.IsInitialized();
   Vision::Video.Init();
+  const VVideoConfig before = Vision::Video.GetConfig();
   VVideo::ResetAdapterModes();
   EXPECT_EQ(VVideo::GetAdapterModeCount(0, 16), 0);
   const int count = VVideo::GetAdapterModeCount(0, 32);
@@ -181,4 +184,7 @@ TEST(VideoSettingsStandIn, ResolutionGammaAndAdapterModes) {
   VVideo::GetGamma(r, g, b);
   EXPECT_FLOAT_EQ(r, 1.0f);
   EXPECT_FLOAT_EQ(b, 1.0f);
+
+  EXPECT_EQ(VisVideo_cl::ChangeScreenResolution(before.width, before.height, before.fullscreen, 0), 1);
+  if (!videoWasUp) Vision::Video.DeInit();
 }

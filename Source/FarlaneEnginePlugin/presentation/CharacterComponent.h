@@ -141,6 +141,8 @@ public:
   AnimatedValue& highlightValue() override { return mHighlight; }
   VisObject3D_cl* litObject() const override { return mShipBody; }
   void setShipLight(std::uint32_t diffuse, std::uint32_t lightmap) override { setBaseColours(diffuse, lightmap); }
+  std::uint32_t shipDiffuse() const { return mBaseColour1; }
+  std::uint32_t shipLightmap() const { return mBaseColour2; }
   std::int32_t crewSlotIndex() const override { return mCrewSlot; }
   DestroyedSignal& destroyedSignal() override { return mDestroyedSignal; }
   const std::vector<CopiedPass>& copiedPasses() const { return mCopiedPasses; }

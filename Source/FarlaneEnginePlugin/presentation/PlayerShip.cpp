@@ -185,6 +185,7 @@ void PlayerShip::setShip(SpaceShip* ship) {
   const FarlaneBase::ShipInterior& interior = ship->interior();
   for (LightGrid* grid : {&mGridA, &mGridB})
     grid->setGeometry(originX(), originZ(), cellWidth(), cellHeight(), interior.columns(), interior.rows());
+  ++mGridVersion;
   mAmmunitionCallback.connect(ship->mAmmunitionSignal);
   mRoomAmmoCallback.connect(ship->mRoomStorageSignal);
   mShieldCallback.connect(ship->mShieldStatusSignal);

@@ -258,6 +258,17 @@ private:
   std::vector<LitRoom> mLitRooms;
   std::vector<LitRoom> mLitRoomsNow;
   bool mGridsFilled = false;
+  // Moves whenever the grids' geometry or colours change; a sample of version 0 is never current.
+  std::uint32_t mGridVersion = 1;
+  // The light last sampled for each figure in the list: a figure standing still in unchanged
+  // grids gets the same colours, so they are sampled again only when its place or the grids
+  // changed (a pure function of both, so a figure taking another's place in the list is safe).
+  struct LitSample {
+    float x, z;
+    std::uint32_t gridVersion;
+    std::uint32_t diffuse, lightmap;
+  };
+  std::vector<LitSample> mLitSamples;
   std::vector<std::vector<Socket>> mSockets;
   std::vector<CargoCell> mCargoCells;
   std::vector<CargoBox> mCargoBoxes;

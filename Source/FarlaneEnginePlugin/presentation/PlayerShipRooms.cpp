@@ -403,6 +403,7 @@ void PlayerShip::rebuildLightGrids() {
   if (mGridsFilled && mLitRoomsNow == mLitRooms) return;
   mLitRooms.swap(mLitRoomsNow);
   mGridsFilled = true;
+  ++mGridVersion;
   mGridA.fill(0xFFFFFFFFu);
   mGridB.fill(0x00FFFFFFu);
   for (const LitRoom& lit : mLitRooms) {
@@ -414,11 +415,16 @@ void PlayerShip::rebuildLightGrids() {
 }
 
 void PlayerShip::updateCharacterLightColours() {
-  for (ShipLitFigure* figure : mCharacters) {
+  if (mLitSamples.size() < mCharacters.size()) mLitSamples.resize(mCharacters.size(), LitSample{0, 0, 0, 0, 0});
+  for (std::size_t i = 0; i < mCharacters.size(); ++i) {
+    ShipLitFigure* figure = mCharacters[i];
     VisObject3D_cl* object = figure->litObject();
     if (!object) continue;
     const hkvVec3& p = object->GetLocalPosition();
-    figure->setShipLight(mGridA.sample(p.x, p.z), mGridB.sample(p.x, p.z));
+    LitSample& sample = mLitSamples[i];
+    if (sample.gridVersion != mGridVersion || sample.x != p.x || sample.z != p.z)
+      sample = {p.x, p.z, mGridVersion, mGridA.sample(p.x, p.z), mGridB.sample(p.x, p.z)};
+    figure->setShipLight(sample.diffuse, sample.lightmap);
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include "host/Game.h"
 
+#include "Platform/engine/SceneChanges.h"
+
 #include "simulation/planets/SolarTraveller.h"
 #include "simulation/planets/SolarTravellerPool.h"
 #include "simulation/world/GameWorld.h"
@@ -34,7 +36,13 @@ const MarkerLook& lookOf(std::int32_t kind) { return kind == 0 ? PirateLook : ki
 // ---- one record ----
 
 VisBaseEntity_cl* SolarTravellerMarker::iconEntity() const {
-  return icon && Vision::Game.Contains(icon) ? icon : nullptr;
+  if (!icon) return nullptr;
+  const unsigned long removals = VSceneChanges::Removals();
+  if (icon == mIconFound && removals == mIconFoundAt) return icon;
+  if (!Vision::Game.Contains(icon)) return nullptr;
+  mIconFound = icon;
+  mIconFoundAt = removals;
+  return icon;
 }
 
 void SolarTravellerMarker::removeIcon() {

@@ -49,6 +49,12 @@ public:
   std::uint8_t shown = 0;
   std::uint8_t hovered = 0;
   std::uint8_t intercepting = 0;
+
+private:
+  // The icon last found in the scene and the scene's removal count then: asked every frame, the
+  // scene is searched again only after something was deleted.
+  mutable const VisBaseEntity_cl* mIconFound = nullptr;
+  mutable unsigned long mIconFoundAt = 0;
 };
 
 class SolarTravellerMarkerPool {

@@ -1,5 +1,7 @@
 #include "presentation/UIEntityRenderLoop.h"
 
+#include "Platform/engine/SceneChanges.h"
+
 namespace Quill::Farlane {
 
 namespace {
@@ -21,8 +23,15 @@ void UIEntityRenderLoop::collect(VisObject3D_cl* object) {
 
 void UIEntityRenderLoop::OnRenderLoop(void* /*userData*/) {
   if (!mActive) return;
-  mCollection.Clear();
-  if (VisBaseEntity_cl* entity = mComponent ? mComponent->GetPreviewEntity() : nullptr) collect(entity);
+  VisBaseEntity_cl* entity = mComponent ? mComponent->GetPreviewEntity() : nullptr;
+  const unsigned long hierarchy = VSceneChanges::Hierarchy();
+  if (!mCollected || entity != mCollectedFrom || hierarchy != mCollectedAt) {
+    mCollection.Clear();
+    if (entity) collect(entity);
+    mCollected = true;
+    mCollectedFrom = entity;
+    mCollectedAt = hierarchy;
+  }
   Vision::RenderLoopHelper.ClearScreen(VIS_CLEAR_COLOR | VIS_CLEAR_DEPTH | VIS_CLEAR_STENCIL, 0, 1.0f, 0, 1);
   Vision::RenderLoopHelper.PrepareEntitiesForRendering(mCollection);
   for (int i = mCollection.GetNumEntries() - 1; i >= 0; --i) {

@@ -26,6 +26,11 @@ private:
   VisEntityCollection_cl mCollection{CollectionCapacity, 1};
   VModelPreviewComponent* mComponent;
   bool mActive = true;
+  // What the collection was gathered from: a portrait draws the same tree frame after frame, so
+  // it is walked again only when the preview entity or some object tree changed.
+  bool mCollected = false;
+  const VisBaseEntity_cl* mCollectedFrom = nullptr;
+  unsigned long mCollectedAt = 0;
 };
 
 }  // namespace Quill::Farlane

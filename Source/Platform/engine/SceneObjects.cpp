@@ -1,6 +1,7 @@
 #include "Platform/engine/SceneObjects.h"
 
 #include "Platform/engine/Models.h"
+#include "Platform/engine/SceneChanges.h"
 #include "Platform/engine/Shaders.h"
 #include "Platform/engine/Vision.h"
 
@@ -156,12 +157,23 @@ IVObjectComponent* VisTypedEngineObject_cl::GetComponentOfType(const VType* type
 
 // ---- 3-D objects ----
 
+namespace {
+unsigned long hierarchyChanges = 0;
+unsigned long removals = 0;
+}  // namespace
+
+unsigned long VSceneChanges::Hierarchy() { return hierarchyChanges; }
+unsigned long VSceneChanges::Removals() { return removals; }
+
 VisObject3D_cl::VisObject3D_cl() = default;
 
 VisObject3D_cl::~VisObject3D_cl() {
   DetachFromParent();
   while (!mChildren.empty()) mChildren.back()->DetachFromParent();
   Vision::Game.forget(this);
+  // A new object may take this one's address.
+  ++hierarchyChanges;
+  ++removals;
 }
 
 VisObject3D_cl* VisObject3D_cl::GetChild(int index) const {
@@ -177,6 +189,7 @@ bool VisObject3D_cl::AttachToParent(VisObject3D_cl* parent) {
   DetachFromParent();
   mParent = parent;
   parent->mChildren.push_back(this);
+  ++hierarchyChanges;
   SetPosition(position);
   SetOrientation(rotation.ToEuler());
   return true;
@@ -189,6 +202,7 @@ void VisObject3D_cl::DetachFromParent() {
   auto& siblings = mParent->mChildren;
   siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
   mParent = nullptr;
+  ++hierarchyChanges;
   mLocalPosition = position;
   mLocalEuler = rotation.ToEuler();
 }

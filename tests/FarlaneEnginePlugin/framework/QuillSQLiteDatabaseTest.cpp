@@ -26,6 +26,13 @@ int countRows(QuillSQLiteDatabase& db, const char* table) {
   return n;
 }
 
+// The name the file system hands out next when its counter stands at this one: databases other
+// tests of this process keep open (the running game's) may hold some names.
+std::string freeNameFrom(std::string name) {
+  while (MemoryFileSystem::contains(name)) ++name.back();
+  return name;
+}
+
 // A handle on a memory file straight through the file system, as SQLite would open it.
 struct RawFile {
   explicit RawFile(const std::string& name) : vfs(MemoryFileSystem::Get()), storage(vfs->szOsFile) {
@@ -54,10 +61,12 @@ TEST(MemoryFileSystem, IsSqlitesDefaultAndKeepsDatabasesOffTheDisk) {
 TEST(QuillSQLiteDatabase, ConsecutiveDatabasesGetConsecutiveNamesAndSeparateData) {
   MemoryFileSystem::setNameCounter(1);
   QuillSQLiteDatabase a, b;
+  const std::string first = freeNameFrom(std::string(1, '\x01'));
   ASSERT_TRUE(a.createEmptyDatabaseToMemory());
+  const std::string second = freeNameFrom(std::string(1, static_cast<char>(first[0] + 1)));
   ASSERT_TRUE(b.createEmptyDatabaseToMemory());
-  EXPECT_EQ(a.name, std::string(1, '\x01'));
-  EXPECT_EQ(b.name, std::string(1, '\x02'));
+  EXPECT_EQ(a.name, first);
+  EXPECT_EQ(b.name, second);
   ASSERT_TRUE(exec(a, "CREATE TABLE t (x); INSERT INTO t VALUES (1), (2);"));
   ASSERT_TRUE(exec(b, "CREATE TABLE t (x); INSERT INTO t VALUES (3);"));
   EXPECT_EQ(countRows(a, "t"), 2);
@@ -71,8 +80,9 @@ TEST(QuillSQLiteDatabase, NameInUseIsNeverHandedOutAgain) {
   ASSERT_TRUE(exec(kept, "CREATE TABLE t (x); INSERT INTO t VALUES (7);"));
   // After 255 the names go on with two characters, never the empty name.
   QuillSQLiteDatabase next;
+  const std::string expected = freeNameFrom("\x01\x01");
   ASSERT_TRUE(next.createEmptyDatabaseToMemory());
-  EXPECT_EQ(next.name, std::string("\x01\x01"));
+  EXPECT_EQ(next.name, expected);
 
   // The counter comes round to the kept database's name: it is skipped.
   MemoryFileSystem::setNameCounter(255);

@@ -37,7 +37,9 @@ bool postProcessorActive(const char* type) {
 struct OptionsFixture : ::testing::Test {
   TestHome home;
   void SetUp() override {
+    videoWasUp = Vision::Video.IsInitialized();
     Vision::Video.Init();
+    before = Vision::Video.GetConfig();
     VVideo::ResetAdapterModes();
     ASSERT_EQ(VisVideo_cl::ChangeScreenResolution(1280, 720, true, 0), 1);
     Vision::Video.GetConfig().waitVRetrace = true;
@@ -47,10 +49,16 @@ struct OptionsFixture : ::testing::Test {
   }
   void TearDown() override {
     VVideo::ResetAdapterModes();
+    // The screen goes back as it was: later tests in this process read its size and state.
+    VisVideo_cl::ChangeScreenResolution(before.width, before.height, before.fullscreen, 0);
+    Vision::Video.GetConfig() = before;
+    if (!videoWasUp) Vision::Video.DeInit();
     VScaleformManager::GlobalManager().UnloadAllMovies();
     Vision::File.RemoveAllSearchPaths();
     VFmodManager::GlobalManager().Reset();
   }
+  bool videoWasUp = false;
+  VVideoConfig before;
   std::string optionsFile() const { return home.path() + "options"; }
   void writeMessage(const OrvantaOptions::Options& message) {
     std::string bytes;

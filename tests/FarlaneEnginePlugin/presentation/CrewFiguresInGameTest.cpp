@@ -226,6 +226,35 @@ TEST_F(CrewFiguresInGameTest, HiredMembersStandDressedInTheShipUntilFiredOrTheir
   EXPECT_EQ(Vision::Animation.GetLiveControlCount(), 0);
 }
 
+TEST_F(CrewFiguresInGameTest, EachFigureTakesTheShipsLightWhereItStandsAsRoomsComeAndAreLit) {
+  start(GameMode::NewCampaignGame);
+  for (std::uint32_t seed : {101u, 202u, 303u}) ASSERT_GE(hire(seed), 0);
+  untilBuilt();
+  frames(2);
+  // Rooms wherever they fit: the grids change under figures that stand still.
+  using Quill::FarlaneBase::TempRooms;
+  const Quill::FarlaneBase::RoomType& bay = *world->mShipCatalogue.getCurrentRoomType(TempRooms::PassengerBay);
+  Quill::FarlaneBase::ShipInterior& interior = world->mPlayerShip.interior();
+  for (int row = 0; row < interior.rows(); ++row)
+    for (int column = 0; column < interior.columns(); ++column)
+      if (interior.canPlaceRoom(column, bay.mPlacementFlag, row, bay.mWidth, nullptr))
+        interior.addRoom(column, row, bay, true);
+  std::vector<Quill::FarlaneBase::Room*> rooms;
+  for (const auto& room : interior.rooms()) rooms.push_back(room.get());
+
+  for (int frame = 0; frame < 30 * static_cast<int>(rooms.size()); ++frame) {
+    if (frame % 30 == 29) ship->markRoomSelected(rooms[static_cast<std::size_t>(frame / 30)]);
+    frames(1);
+    for (ShipLitFigure* lit : ship->characters()) {
+      const auto* figure = dynamic_cast<const CharacterComponent*>(lit);
+      if (!figure || !figure->litObject()) continue;
+      const hkvVec3 p = figure->litObject()->GetLocalPosition();
+      ASSERT_EQ(figure->shipDiffuse(), ship->lightGridA().sample(p.x, p.z)) << "frame " << frame;
+      ASSERT_EQ(figure->shipLightmap(), ship->lightGridB().sample(p.x, p.z)) << "frame " << frame;
+    }
+  }
+}
+
 TEST_F(CrewFiguresInGameTest, ALoadedGamesCrewGetsItsFiguresWhenTheGameStarts) {
   start(GameMode::NewCampaignGame);
   ASSERT_EQ(hire(404), 0);

@@ -136,6 +136,29 @@ TEST_F(PreviewFixture, LoopDrawsTheEntityTreeAndNothingWithoutAnEntity) {
   EXPECT_EQ(std::count(drawn.begin(), drawn.end(), stranger), 0);
 }
 
+TEST_F(PreviewFixture, AKeptRenderingLoopFollowsItsTreeAsItChanges) {
+  VisBaseEntity_cl* body = entity(Model);
+  VisBaseEntity_cl* head = entity(Model, body);
+  preview.SetPreviewEntity(body);
+  using Drawn = std::vector<const VisBaseEntity_cl*>;
+  const auto drawn = [&] {
+    frame();
+    const auto& entities = preview.GetRenderableTexture()->GetDrawnEntities();
+    return Drawn(entities.begin(), entities.end());
+  };
+  EXPECT_EQ(drawn(), (Drawn{body, head}));
+  EXPECT_EQ(drawn(), (Drawn{body, head})) << "the same tree, drawn again";
+  VisBaseEntity_cl* hat = entity(Model, head);
+  EXPECT_EQ(drawn(), (Drawn{body, head, hat})) << "attached";
+  head->DetachFromParent();
+  EXPECT_EQ(drawn(), (Drawn{body})) << "detached";
+  head->AttachToParent(body);
+  hat->Remove();
+  EXPECT_EQ(drawn(), (Drawn{body, head})) << "deleted";
+  preview.SetPreviewEntity(head);
+  EXPECT_EQ(drawn(), (Drawn{head})) << "another preview entity";
+}
+
 TEST(CrewBarPortraitTest, ShowsItsComponentsPictureInTheMovieAndKeepsRendering) {
   DrawableModel model;
   VScaleformMovieInstancePtr movie(new VScaleformMovieInstance("scaleform/GUIManager.gfx", 1280, 720));

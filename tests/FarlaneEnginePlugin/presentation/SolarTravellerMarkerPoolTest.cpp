@@ -116,6 +116,20 @@ TEST_F(MarkerPoolTest, TheFlightIsRedrawnOnlyWhileShown) {
   EXPECT_TRUE(pool->active().empty());
 }
 
+TEST_F(MarkerPoolTest, AnIconTheSceneDeletedIsNoLongerFoundOrMoved) {
+  SolarTraveller* traveller = activate(1);
+  ASSERT_NE(traveller, nullptr);
+  SolarTravellerMarker* marker = markerOf(traveller);
+  pool->connectSignals();
+  world->mClock.mGameTimeSignal.emit(world->getGameTime());
+  ASSERT_NE(marker->iconEntity(), nullptr);
+  ASSERT_NE(marker->iconEntity(), nullptr) << "found again while nothing was deleted";
+  marker->iconEntity()->Remove();  // as an unloaded scene deletes it
+  EXPECT_EQ(marker->iconEntity(), nullptr);
+  world->mClock.mGameTimeSignal.emit(world->getGameTime());
+  EXPECT_EQ(marker->iconEntity(), nullptr);
+}
+
 TEST_F(MarkerPoolTest, ClearingGivesEveryRecordBackAndAFullPoolRefusesWithALogLine) {
   for (int i = 0; i < 3; ++i) ASSERT_NE(activate(i), nullptr);
   EXPECT_EQ(pool->freeCount(), SolarTravellerMarkerPool::RecordCount - 3);

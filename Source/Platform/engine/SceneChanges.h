@@ -1,0 +1,11 @@
+#pragma once
+// Counters of changes to the scene, for callers that keep something derived from it: what they
+// derived still holds while the counter they read has not moved.
+
+namespace VSceneChanges {
+// Moves whenever an object is attached to a parent, detached from one or deleted, so any object
+// tree (and the objects in it) is unchanged while it stands.
+unsigned long Hierarchy();
+// Moves whenever an object is deleted, so a pointer found in the scene stays valid while it stands.
+unsigned long Removals();
+}  // namespace VSceneChanges
