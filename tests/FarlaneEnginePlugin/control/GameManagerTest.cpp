@@ -206,7 +206,9 @@ TEST_F(GameManagerTest, AnUnusableSlotStartsNothingAndKeepsItsFile) {
     GameManager::TryToSaveContinueFile();
     GameManager::DestroyGameManager();
     EXPECT_EQ(std::filesystem::exists(slotFile(2)), c.fileContent != nullptr);
-    if (c.fileContent) EXPECT_EQ(OrvantaTest::readFile(slotFile(2)), *c.fileContent);
+    if (c.fileContent) {
+      EXPECT_EQ(OrvantaTest::readFile(slotFile(2)), *c.fileContent);
+    }
   }
 }
 
