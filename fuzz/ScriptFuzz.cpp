@@ -11,7 +11,11 @@
 #include "framework/RecordFile.h"
 #include "scripting/LuaQuest.h"
 #include "scripting/QuillModule.h"
+#include "simulation/world/ActiveSolarSystem.h"
 #include "simulation/world/GameWorld.h"
+#include "simulation/world/Player.h"
+#include "simulation/ships/SpaceShip.h"
+#include "simulation/ships/SpaceShipCatalogue.h"
 
 #include <cstddef>
 #include <cstdint>
