@@ -50,6 +50,9 @@ long peakMemoryAfter(double days) {
 }
 
 TEST(LongRunMemory, ThreeHundredGameDaysPeakWithinAMebibyteOfOne) {
+#ifdef ORVANTA_SANITIZED
+  GTEST_SKIP() << "the sanitizers' allocator and shadow memory decide the peak; their leak check runs instead";
+#endif
   const long oneDay = peakMemoryAfter(1.0);
   const long manyDays = peakMemoryAfter(300.0);
   ASSERT_GT(oneDay, 0);

@@ -568,7 +568,12 @@ TEST(ShipInteriorLoadTest, TenThousandRoomsLoadInWellUnderASecond) {
   const double start = cpuSeconds();
   interior.load(record, true);
   const double took = cpuSeconds() - start;
-  EXPECT_LT(took, 1.0) << "loading 10,000 rooms";
+#ifdef ORVANTA_SANITIZED
+  constexpr double Bound = 10.0;  // the checked build runs several times slower; a square cost is still far past it
+#else
+  constexpr double Bound = 1.0;
+#endif
+  EXPECT_LT(took, Bound) << "loading 10,000 rooms";
   RecordProperty("LoadSeconds", std::to_string(took));
   ASSERT_EQ(interior.rooms().size(), 10'000u);
   const auto& repairs = interior.mFlightTasks.getTasks(TempTask::RepairRoomTask);
