@@ -51,8 +51,6 @@ constexpr std::uint32_t Dead = 4;  // CrewState::Dead
 
 class DockedCrewInGame : public OrvantaTest::RunningGame {
 protected:
-  // Open popups are answered, as a player would: the campaign's first message stops the clock.
-  DockedCrewInGame() { mAnswerPopups = true; }
   void SetUp() override {
     RunningGame::SetUp();
     manager = &running(GameMode::NewCampaignGame, 1);

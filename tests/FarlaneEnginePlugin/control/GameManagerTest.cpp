@@ -41,8 +41,6 @@ namespace {
 
 class GameManagerTest : public OrvantaTest::RunningGame {
 protected:
-  // Open popups are answered, as a player would: the campaign's first message stops the clock.
-  GameManagerTest() { mAnswerPopups = true; }
   void waitForGeneration(GameManager& manager) {
     Vision::GetThreadManager()->WaitForTask(const_cast<SolarSystemGenerationTask*>(&manager.getGenerationTask()));
   }

@@ -23,7 +23,6 @@ using Quill::QuillBase::GameState;
 using GameWorldSessionTest = OrvantaTest::RunningGame;
 
 TEST_F(GameWorldSessionTest, ANewGameRunsSavesAndLoadsBackIntoTheSameSave) {
-  mAnswerPopups = true;  // the campaign's first message stops the clock until it is closed
   GameManager& manager = running(GameMode::NewCampaignGame, 3);
   ASSERT_EQ(manager.getLoadPhase(), 7);
   auto* session = dynamic_cast<GameWorldSession*>(manager.getWorld());
@@ -54,7 +53,6 @@ TEST_F(GameWorldSessionTest, ANewGameRunsSavesAndLoadsBackIntoTheSameSave) {
 }
 
 TEST_F(GameWorldSessionTest, AVoyageUndocksFliesToAPlanetDocksAndCrossesToAnotherSystem) {
-  mAnswerPopups = true;
   GameManager& manager = running(GameMode::NewCampaignGame, 2);
   auto& world = dynamic_cast<GameWorldSession*>(manager.getWorld())->world();
   auto& states = manager.getStateMachine();

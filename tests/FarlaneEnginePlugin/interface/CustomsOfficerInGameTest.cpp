@@ -29,8 +29,6 @@ using Quill::QuillBase::GameState;
 
 class CustomsOfficerInGame : public OrvantaTest::RunningGame {
 protected:
-  // Open popups are answered, as a player would: the campaign's first message stops the clock.
-  CustomsOfficerInGame() { mAnswerPopups = true; }
   void SetUp() override {
     RunningGame::SetUp();
     manager = &running(GameMode::NewCampaignGame, 1);

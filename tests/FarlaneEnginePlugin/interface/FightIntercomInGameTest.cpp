@@ -43,7 +43,6 @@ class RunningFight : public OrvantaTest::RunningGame {
 protected:
   void SetUp() override {
     RunningGame::SetUp();
-    mAnswerPopups = true;
     // The sound manager loads the project itself.
     mSound.reset();
     sound = std::make_unique<SoundManager>();

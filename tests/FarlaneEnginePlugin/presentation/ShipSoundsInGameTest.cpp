@@ -33,7 +33,6 @@ class ShipSoundsInGameTest : public OrvantaTest::RunningGame {
 protected:
   void SetUp() override {
     RunningGame::SetUp();
-    mAnswerPopups = true;
     ASSERT_TRUE(sound.loaded());
     manager = &running(GameMode::NewCampaignGame, 1);
     world = &dynamic_cast<GameWorldSession*>(manager->getWorld())->world();

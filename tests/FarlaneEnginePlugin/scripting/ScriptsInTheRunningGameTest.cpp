@@ -45,7 +45,6 @@ protected:
   // A new game from the campaign's fixed seed (or the game saved in slot 0), docked at its start
   // planet, its screens up.
   Base::GameWorld& startGame(GameMode::Enum mode = GameMode::NewCampaignGame) {
-    mAnswerPopups = true;
     mManager = &running(mode);
     EXPECT_EQ(mManager->getLoadPhase(), 7);
     return world();

@@ -25,11 +25,6 @@ namespace Base = Quill::FarlaneBase;
 
 class ResearchInGame : public OrvantaTest::RunningGame {
 protected:
-  // The flights' random events are answered as they come.
-  void SetUp() override {
-    RunningGame::SetUp();
-    mAnswerPopups = true;
-  }
   // A scientist hired with the shift plan the game gives it, and a lab of the start ship (one is
   // added when the ship has none).
   Base::CrewMember* scientist(Base::GameWorld& world) {
