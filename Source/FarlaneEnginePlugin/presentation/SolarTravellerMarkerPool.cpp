@@ -70,14 +70,18 @@ void SolarTravellerMarker::release() {
   lastDuration = 0.0;
 }
 
+void SolarTravellerMarker::placeIcon(VisBaseEntity_cl& entity) const {
+  const hkvVec2 position = traveller->getPosition(0.0f);
+  const hkvVec2 direction = traveller->getOrientation(0.0f);
+  entity.SetPosition(hkvVec3(position.x, position.y, 0.0f));
+  entity.SetDirection(hkvVec3(direction.x, direction.y, 0.0f));
+}
+
 void SolarTravellerMarker::update() {
   if (!traveller || !traveller->isActive()) return;
-  if (VisBaseEntity_cl* entity = iconEntity()) {
-    const hkvVec2 position = traveller->getPosition(0.0f);
-    const hkvVec2 direction = traveller->getOrientation(0.0f);
-    entity->SetPosition(hkvVec3(position.x, position.y, 0.0f));
-    entity->SetDirection(hkvVec3(direction.x, direction.y, 0.0f));
-  }
+  // Away from the map the icons are hidden (most of a game at speed-up): show() places one as it
+  // appears, so a hidden icon is not moved.
+  if (VisBaseEntity_cl* entity = iconEntity(); entity && entity->GetVisibleBitmask() != 0) placeIcon(*entity);
   if (shown) {
     FarlaneBase::Trajectory& trajectory = traveller->getTrajectory();
     const double duration = static_cast<double>(trajectory.mTotalDuration);
@@ -100,7 +104,10 @@ void SolarTravellerMarker::update() {
 void SolarTravellerMarker::show() {
   shown = 1;
   if (!traveller || !traveller->isActive()) return;
-  if (VisBaseEntity_cl* entity = iconEntity()) entity->SetVisibleBitmask(VisBaseEntity_cl::VisibleEverywhere);
+  if (VisBaseEntity_cl* entity = iconEntity()) {
+    placeIcon(*entity);
+    entity->SetVisibleBitmask(VisBaseEntity_cl::VisibleEverywhere);
+  }
   updateTrajectoryAlpha();
 }
 

@@ -51,6 +51,9 @@ public:
   std::uint8_t intercepting = 0;
 
 private:
+  // At the traveller's position, pointing where it flies.
+  void placeIcon(VisBaseEntity_cl& entity) const;
+
   // The icon last found in the scene and the scene's removal count then: asked every frame, the
   // scene is searched again only after something was deleted.
   mutable const VisBaseEntity_cl* mIconFound = nullptr;

@@ -1,5 +1,6 @@
 // The solar map of a running game marks every ship already flying when the map's markers come up:
-// the traders and pirates of a new game's first system and those of a loaded game.
+// the traders and pirates of a new game's first system and those of a loaded game; an icon shown
+// after flights away from the map stands where its ship is.
 #include "presentation/SolarTravellerMarkerPool.h"
 #include "presentation/SpacePresentation.h"
 
@@ -8,15 +9,21 @@
 #include "simulation/planets/SolarTravellerPool.h"
 #include "simulation/world/GameWorld.h"
 
+#include "framework/GameState.h"
+
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <vector>
 
 namespace {
 
 using namespace Quill::Farlane;
 using Quill::FarlaneBase::SolarTraveller;
 using Quill::FarlaneBase::SolarTravellerPool;
+using Quill::QuillBase::GameState;
+using Quill::QuillBase::GameStateGroup;
 
 constexpr int SaveSlot = 3;
 
@@ -51,4 +58,42 @@ TEST_F(TravellerMarkersInGame, TheFirstSystemOfANewGameAndALoadedGameShowTheirSh
   GameManager::DestroyGameManager();
   running(GameMode::LoadGame, SaveSlot);
   expectEveryFlyingShipMarked();
+}
+
+TEST_F(TravellerMarkersInGame, IconsShowWhereTheirShipsFlewWhileTheMapWasAway) {
+  GameManager& manager = running(GameMode::NewCampaignGame, SaveSlot);
+  ASSERT_NE(markers(), nullptr);
+  const auto& active = markers()->pool().active();
+  ASSERT_FALSE(active.empty());
+  for (const SolarTravellerMarker* marker : active)
+    ASSERT_EQ(marker->iconEntity()->GetVisibleBitmask(), 0u) << "a new game starts away from the map";
+  // Where the hidden icons stand now; the ships fly on at speed-up.
+  std::vector<hkvVec3> before;
+  for (const SolarTravellerMarker* marker : active) before.push_back(marker->iconEntity()->GetPosition());
+  manager.setTimeSpeed(1, false);
+  frames(30);
+  ASSERT_EQ(active.size(), before.size()) << "a ship came or went: the comparison below needs the same ships";
+
+  manager.getStateMachine().setExclusiveState(GameState::SolarView, GameStateGroup::View);
+  ASSERT_TRUE(framesUntil([&] { return active.front()->shown == 1; }, 200)) << "the map never showed";
+  // The shown icons were placed in the same frame as the ships moved last.
+  std::size_t moved = 0, i = 0;
+  for (const SolarTravellerMarker* marker : active) {
+    VisBaseEntity_cl* icon = marker->iconEntity();
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->GetVisibleBitmask(), VisBaseEntity_cl::VisibleEverywhere);
+    const hkvVec2 at = marker->traveller->getPosition(0.0f);
+    EXPECT_FLOAT_EQ(icon->GetPosition().x, at.x) << "marker " << i;
+    EXPECT_FLOAT_EQ(icon->GetPosition().y, at.y) << "marker " << i;
+    hkvVec2 heading = marker->traveller->getOrientation(0.0f);
+    const float length = std::sqrt(heading.x * heading.x + heading.y * heading.y);
+    if (length > 0.0f) {
+      const hkvVec3 direction = icon->GetDirection();
+      EXPECT_NEAR(direction.x, heading.x / length, 1e-4f) << "marker " << i;
+      EXPECT_NEAR(direction.y, heading.y / length, 1e-4f) << "marker " << i;
+    }
+    if (icon->GetPosition().x != before[i].x || icon->GetPosition().y != before[i].y) ++moved;
+    ++i;
+  }
+  EXPECT_GT(moved, 0u) << "no ship flew while the map was away: the test proves nothing";
 }
