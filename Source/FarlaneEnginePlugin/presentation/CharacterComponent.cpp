@@ -288,6 +288,11 @@ void CharacterComponent::replaceCharacterShaders(VisObject3D_cl* object) {
 
 void CharacterComponent::refreshShaderConstants() {
   const float v = mHighlight.getValue();
+  // Only this figure writes its copied passes' two colours: unchanged light, highlight and passes
+  // leave them as they are (most figures most of the time).
+  const ConstantsInputs inputs{mBaseColour1, mBaseColour2, v, mCopiedPasses.size()};
+  if (inputs == mConstantsWritten) return;
+  mConstantsWritten = inputs;
   const std::uint32_t colours[2] = {blendColour(mBaseColour1, HighlightDiff, v),
                                     blendColour(mBaseColour2, HighlightLightmap, v)};
   constexpr float Scale = 0.003921569f;

@@ -168,6 +168,14 @@ private:
   void registerShaderCallbacks(bool on);
 
   std::vector<CopiedPass> mCopiedPasses;
+  // What the passes' colours were last written from; no pass yet, none written.
+  struct ConstantsInputs {
+    std::uint32_t diffuse = 0, lightmap = 0;
+    float highlight = 0.0f;
+    std::size_t passes = 0;
+    bool operator==(const ConstantsInputs&) const = default;
+  };
+  ConstantsInputs mConstantsWritten;
   std::uint32_t mBaseColour1 = 0;
   std::uint32_t mBaseColour2 = 0;
   AnimatedValue mHighlight;

@@ -22,7 +22,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -242,17 +245,54 @@ TEST_F(CrewFiguresInGameTest, EachFigureTakesTheShipsLightWhereItStandsAsRoomsCo
   std::vector<Quill::FarlaneBase::Room*> rooms;
   for (const auto& room : interior.rooms()) rooms.push_back(room.get());
 
+  // The colours the figure's shaders draw with: its light blended with its highlight, as the
+  // figure's own update found them. The ship writes the light later in the frame, so while a
+  // selected room pulses the shaders show the light of the frame before.
+  struct Look {
+    std::uint32_t diffuse, lightmap;
+    float v;
+  };
+  const auto drawsWith = [](const CharacterComponent& figure, const Look& look) {
+    const std::uint32_t colours[2] = {CharacterComponent::blendColour(look.diffuse, CharacterComponent::HighlightDiff, look.v),
+                                      CharacterComponent::blendColour(look.lightmap, CharacterComponent::HighlightLightmap, look.v)};
+    for (const CharacterComponent::CopiedPass& copied : figure.copiedPasses())
+      for (int k = 0; k < 2; ++k) {
+        const int index = k == 0 ? copied.diffIndex : copied.lightmapIndex;
+        if (index < 0) continue;
+        const std::array<float, 4> rgba = copied.pass->GetPixelConstant(index);
+        const std::uint32_t c = colours[k];
+        const std::uint32_t bytes[4] = {(c >> 16) & 0xFFu, (c >> 8) & 0xFFu, c & 0xFFu, c >> 24};
+        for (int b = 0; b < 4; ++b)
+          if (std::lround(rgba[b] * 255.0f) != static_cast<long>(bytes[b])) return false;
+      }
+    return true;
+  };
+  std::map<const CharacterComponent*, Look> before;
+  std::set<std::uint32_t> lights;
+  bool highlighted = false;
   for (int frame = 0; frame < 30 * static_cast<int>(rooms.size()); ++frame) {
     if (frame % 30 == 29) ship->markRoomSelected(rooms[static_cast<std::size_t>(frame / 30)]);
+    if (frame == 40) dynamic_cast<CharacterComponent*>(ship->characters().front())->highlight();
     frames(1);
     for (ShipLitFigure* lit : ship->characters()) {
-      const auto* figure = dynamic_cast<const CharacterComponent*>(lit);
+      auto* figure = dynamic_cast<CharacterComponent*>(lit);
       if (!figure || !figure->litObject()) continue;
       const hkvVec3 p = figure->litObject()->GetLocalPosition();
       ASSERT_EQ(figure->shipDiffuse(), ship->lightGridA().sample(p.x, p.z)) << "frame " << frame;
       ASSERT_EQ(figure->shipLightmap(), ship->lightGridB().sample(p.x, p.z)) << "frame " << frame;
+      ASSERT_FALSE(figure->copiedPasses().empty());
+      // Light and highlight change under the figure: its shaders follow both.
+      const Look now{figure->shipDiffuse(), figure->shipLightmap(), figure->highlightValue().getValue()};
+      const auto last = before.find(figure);
+      EXPECT_TRUE(drawsWith(*figure, now) || (last != before.end() && drawsWith(*figure, last->second)))
+          << "frame " << frame;
+      before[figure] = now;
+      lights.insert(now.diffuse);
+      highlighted = highlighted || now.v > 0.0f;
     }
   }
+  EXPECT_GT(lights.size(), 1u) << "the light never changed under a figure";
+  EXPECT_TRUE(highlighted);
 }
 
 TEST_F(CrewFiguresInGameTest, ALoadedGamesCrewGetsItsFiguresWhenTheGameStarts) {
