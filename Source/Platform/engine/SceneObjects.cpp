@@ -212,8 +212,17 @@ void VisObject3D_cl::ResetLocalTransformation() {
   mLocalEuler = hkvVec3();
 }
 
+const hkvMat3& VisObject3D_cl::LocalRotation() const {
+  if (!mLocalRotationKnown || std::memcmp(&mLocalRotationOf, &mLocalEuler, sizeof mLocalEuler) != 0) {
+    mLocalRotation = hkvMat3::FromEuler(mLocalEuler);
+    mLocalRotationOf = mLocalEuler;
+    mLocalRotationKnown = true;
+  }
+  return mLocalRotation;
+}
+
 hkvMat3 VisObject3D_cl::GetRotationMatrix() const {
-  hkvMat3 local = hkvMat3::FromEuler(mLocalEuler);
+  const hkvMat3& local = LocalRotation();
   return mParent ? mParent->GetRotationMatrix() * local : local;
 }
 

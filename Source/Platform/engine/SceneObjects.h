@@ -170,6 +170,12 @@ private:
   hkvVec3 mLocalPosition;
   hkvVec3 mLocalEuler;
   unsigned long mSerial = 0;
+  // The local rotation and the angles it was made from (bit for bit): most objects keep their
+  // angles while their children's world places are asked for every frame.
+  const hkvMat3& LocalRotation() const;
+  mutable hkvMat3 mLocalRotation;
+  mutable hkvVec3 mLocalRotationOf;
+  mutable bool mLocalRotationKnown = false;
 };
 
 class VDynamicMesh;

@@ -295,6 +295,37 @@ TEST_F(CrewFiguresInGameTest, EachFigureTakesTheShipsLightWhereItStandsAsRoomsCo
   EXPECT_TRUE(highlighted);
 }
 
+TEST_F(CrewFiguresInGameTest, AFigureFacesTheWayItTurnedInTheShip) {
+  start(GameMode::NewCampaignGame);
+  for (std::uint32_t seed : {101u, 202u}) ASSERT_GE(hire(seed), 0);
+  untilBuilt();
+  std::set<float> yaws;
+  for (int frame = 0; frame < 120; ++frame) {
+    // Each figure is sent to face another way every 20 frames; it turns there over some frames.
+    if (frame % 20 == 0)
+      for (int slot : {0, 1}) {
+        CharacterComponent* figure = crew->manager()->figure(slot);
+        ASSERT_NE(figure, nullptr);
+        figure->setYaw(figure->currentYaw(), static_cast<float>(frame * 7 + slot * 90 - 170));
+      }
+    frames(1);
+    for (int slot : {0, 1}) {
+      const VisBaseEntity_cl* body = crew->manager()->figure(slot)->shipBody();
+      ASSERT_NE(body, nullptr);
+      ASSERT_NE(body->GetParent(), nullptr) << "a figure stands in the ship's model";
+      // The body turns about its up axis only: its x axis, carried into the ship's frame.
+      const float yaw = body->GetLocalOrientation().x * 3.14159265f / 180.0f;
+      const hkvVec3 facing = body->GetParent()->GetRotationMatrix() * hkvVec3(std::cos(yaw), std::sin(yaw), 0.0f);
+      const hkvVec3 direction = body->GetDirection();
+      ASSERT_NEAR(direction.x, facing.x, 1e-5f) << "frame " << frame << ", slot " << slot;
+      ASSERT_NEAR(direction.y, facing.y, 1e-5f) << "frame " << frame << ", slot " << slot;
+      ASSERT_NEAR(direction.z, facing.z, 1e-5f) << "frame " << frame << ", slot " << slot;
+      yaws.insert(body->GetLocalOrientation().x);
+    }
+  }
+  EXPECT_GT(yaws.size(), 10u) << "the figures never turned";
+}
+
 TEST_F(CrewFiguresInGameTest, ALoadedGamesCrewGetsItsFiguresWhenTheGameStarts) {
   start(GameMode::NewCampaignGame);
   ASSERT_EQ(hire(404), 0);
