@@ -18,7 +18,7 @@ using namespace Quill::Farlane;
 using Quill::FarlaneBase::SolarTraveller;
 using Quill::FarlaneBase::SolarTravellerPool;
 
-constexpr int SaveSlot = 3;
+constexpr int MarkersSaveSlot = 3;
 
 class TravellerMarkersInGame : public OrvantaTest::RunningGame {
 protected:
@@ -43,12 +43,12 @@ protected:
 }  // namespace
 
 TEST_F(TravellerMarkersInGame, TheFirstSystemOfANewGameAndALoadedGameShowTheirShips) {
-  running(GameMode::NewCampaignGame, SaveSlot);
+  running(GameMode::NewCampaignGame, MarkersSaveSlot);
   expectEveryFlyingShipMarked();
 
   GameManager::TryToSaveContinueFile();
-  ASSERT_TRUE(std::filesystem::exists(slotFile(SaveSlot)));
+  ASSERT_TRUE(std::filesystem::exists(slotFile(MarkersSaveSlot)));
   GameManager::DestroyGameManager();
-  running(GameMode::LoadGame, SaveSlot);
+  running(GameMode::LoadGame, MarkersSaveSlot);
   expectEveryFlyingShipMarked();
 }

@@ -23,9 +23,9 @@ constexpr std::uint64_t bits(std::initializer_list<int> values) {
 }
 
 // Collects the texts of failing constraints.
-struct FailureLog {
-  static void record(void* context, const char* text) { static_cast<FailureLog*>(context)->texts.emplace_back(text); }
-  Constraint<36>::DebugCallback callback() { return Constraint<36>::DebugCallback(&FailureLog::record, this); }
+struct ConstraintFailureLog {
+  static void record(void* context, const char* text) { static_cast<ConstraintFailureLog*>(context)->texts.emplace_back(text); }
+  Constraint<36>::DebugCallback callback() { return Constraint<36>::DebugCallback(&ConstraintFailureLog::record, this); }
   std::vector<std::string> texts;
 };
 
@@ -104,7 +104,7 @@ TEST(CardinalityConstraint, FailsWithItsTexts) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Solver solver;
-    FailureLog log;
+    ConstraintFailureLog log;
     Cardinality limit(7, c.minimum, c.maximum);
     limit.setName("TotalNumberOfTrait 7");
     limit.setDebugCallback(log.callback());
@@ -134,7 +134,7 @@ TEST(CardinalityConstraint, ValueIsForcedWhenPossibleFallsToTheMinimum) {
 
 TEST(FunctionalConstraint, FixedSlotNarrowsTheOthersAndReportsItsName) {
   Solver solver;
-  FailureLog log;
+  ConstraintFailureLog log;
   Functional planet(allDifferent());
   planet.setName("PlanetTraitCompatibilityConstraint 3");
   planet.setDebugCallback(log.callback());
