@@ -49,6 +49,29 @@ template <int N> struct ValueSet {
   }
 };
 
+// What a constraint counting one value keeps of its variables: how many still allow the value and
+// how many are fixed to it, with the bounds it holds them to. The variables keep it up to date as
+// their domains change, without a call into the constraint: the trait search changes domains
+// millions of times.
+struct ValueCount {
+  std::uint64_t value = 0u;
+  std::int32_t minimum = 0;
+  std::int32_t maximum = 0;
+  std::int32_t possible = 0;
+  std::int32_t assigned = 0;
+
+  void follow(std::uint64_t before, std::uint64_t after) {
+    possible += static_cast<std::int32_t>((after & value) != 0u) - static_cast<std::int32_t>((before & value) != 0u);
+    assigned += static_cast<std::int32_t>(after == value) - static_cast<std::int32_t>(before == value);
+  }
+  // The counting constraint's propagation would narrow no domain and not fail (see
+  // CardinalityConstraint::propagate), so its variables need not call it.
+  bool atRest() const {
+    return (possible > minimum && assigned < maximum) ||
+           (assigned == possible && possible >= minimum && assigned <= maximum);
+  }
+};
+
 // The solver's half of the undo trail, as a variable sees it.
 template <int N> class SaveVariableInterface {
 public:
@@ -87,32 +110,40 @@ public:
     // to do, so the search lets it be. The
     // propagators only narrow domains, so the outcome and the final domains do not depend on
     // the order in which they run.
+    // A counting constraint at rest is not called at all: it would return true untouched.
     if (all) {
       for (Constraint<N>* constraint : mConstraints) {
-        if (!constraint->propagate(*this)) return false;
+        if (!atRest(*constraint) && !constraint->propagate(*this)) return false;
       }
       return true;
     }
-    return forEachWatching(touched, [this](Constraint<N>& c) { return c.propagate(*this); });
+    return forEachWatching(touched, [this](Constraint<N>& c) { return atRest(c) || c.propagate(*this); });
   }
 
 private:
   template <int> friend class ConstraintSolver;
   template <int> friend class Constraint;
 
-  // Every constraint that watches a touched value hears of the change before any of them
-  // propagates, so counts kept by a constraint always match the domains of the moment. Touched:
-  // the values that came or went, and the value of a domain that became or stopped being that
-  // value alone. Returns them.
+  static bool atRest(const Constraint<N>& c) { return c.mCount && c.mCount->atRest(); }
+
+  // Every count of a touched value follows the change before any constraint propagates, so the
+  // counts always match the domains of the moment. Touched: the values that came or went, and the
+  // value of a domain that became or stopped being that value alone. Returns them.
   std::uint64_t setDomain(std::uint64_t domain) {
     const std::uint64_t before = mDomain;
     mDomain = domain;
     const std::uint64_t touched =
         (before ^ domain) | (Set::single(before) ? before : 0u) | (Set::single(domain) ? domain : 0u);
-    forEachWatching(touched, [before, domain](Constraint<N>& c) {
-      c.domainChanged(before, domain);
-      return true;
-    });
+    // By value: a change of one slot touches a dozen values in the trait search.
+    for (std::uint64_t rest = before & ~domain & mSingleCounted; rest != 0u; rest &= rest - 1u) {
+      --mCountOnly[static_cast<std::size_t>(__builtin_ctzll(rest))]->possible;
+    }
+    for (std::uint64_t rest = domain & ~before & mSingleCounted; rest != 0u; rest &= rest - 1u) {
+      ++mCountOnly[static_cast<std::size_t>(__builtin_ctzll(rest))]->possible;
+    }
+    if (Set::single(before) && (before & mSingleCounted)) --mCountOnly[static_cast<std::size_t>(__builtin_ctzll(before))]->assigned;
+    if (Set::single(domain) && (domain & mSingleCounted)) ++mCountOnly[static_cast<std::size_t>(__builtin_ctzll(domain))]->assigned;
+    for (ValueCount* count : mCountsMore) count->follow(before, domain);
     return touched;
   }
 
@@ -134,8 +165,13 @@ private:
     if (Set::single(watched) && !(mSingleWatched & watched)) {
       mWatchingOnly[static_cast<std::size_t>(Set::lowest(watched))] = constraint;
       mSingleWatched |= watched;
+      if (constraint->mCount) {
+        mCountOnly[static_cast<std::size_t>(Set::lowest(watched))] = constraint->mCount;
+        mSingleCounted |= watched;
+      }
     } else {
       mWatchingMore.push_back(constraint);
+      if (constraint->mCount) mCountsMore.push_back(constraint->mCount);
     }
   }
 
@@ -146,6 +182,11 @@ private:
   std::array<Constraint<N>*, N> mWatchingOnly{};
   std::vector<Constraint<N>*> mWatchingMore;
   std::uint64_t mSingleWatched = 0u;
+  // The counts of those constraints that count a value: by value, of the first one watching it
+  // alone, and the others'.
+  std::array<ValueCount*, N> mCountOnly{};
+  std::vector<ValueCount*> mCountsMore;
+  std::uint64_t mSingleCounted = 0u;
   SaveVariableInterface<N>* mSolver = nullptr;
   std::int32_t mSavedLevel = -1;
 };
@@ -160,16 +201,17 @@ public:
   // is one of them alone) watches those values; others watch all.
   explicit Constraint(std::uint64_t watched = Set::All) : mWatched(watched) {}
   virtual ~Constraint() = default;
+  // Variables hold it by address, a counting one its count as well.
+  Constraint(const Constraint&) = delete;
+  Constraint& operator=(const Constraint&) = delete;
   // false on failure.
   virtual bool propagate(ConstraintVariable<N>& changed) = 0;
-  // A variable of this constraint changed its domain (by a restriction or an undo).
-  virtual void domainChanged(std::uint64_t /*before*/, std::uint64_t /*after*/) {}
 
   // Both lists keep attachment order: propagation visits them in it.
   void attach(ConstraintVariable<N>& variable) {
     mVariables.push_back(&variable);
     variable.addConstraint(this);
-    domainChanged(0u, variable.domain());
+    if (mCount) mCount->follow(0u, variable.domain());
   }
   const std::vector<ConstraintVariable<N>*>& variables() const { return mVariables; }
   std::uint64_t watched() const { return mWatched; }
@@ -183,6 +225,11 @@ protected:
   std::vector<ConstraintVariable<N>*> mVariables;
   DebugCallback mDebugCallback;
   std::uint64_t mWatched;
+  // Set by a constraint that counts one value over its variables (which keep it).
+  ValueCount* mCount = nullptr;
+
+private:
+  template <int> friend class ConstraintVariable;
 };
 
 // Bounds how many of its variables end up fixed to one value.
@@ -191,7 +238,9 @@ public:
   using Set = ValueSet<N>;
 
   CardinalityConstraint(int value, std::int32_t minimum, std::int32_t maximum)
-      : Constraint<N>(Set::bit(value) ? Set::bit(value) : Set::All), mValue(Set::bit(value)), mMinimum(minimum), mMaximum(maximum) {}
+      : Constraint<N>(Set::bit(value) ? Set::bit(value) : Set::All), mKept{Set::bit(value), minimum, maximum, 0, 0} {
+    this->mCount = &mKept;
+  }
 
   void setName(const std::string& name) {
     mMaxText = name + " max";
@@ -199,46 +248,42 @@ public:
   }
   const std::string& maxText() const { return mMaxText; }
   const std::string& minText() const { return mMinText; }
-  std::uint64_t value() const { return mValue; }
+  std::uint64_t value() const { return mKept.value; }
 
   // How many of its variables still allow the value, and how many are fixed to it.
-  std::int32_t possibleCount() const { return mPossible; }
-  std::int32_t assignedCount() const { return mAssigned; }
-
-  void domainChanged(std::uint64_t before, std::uint64_t after) override {
-    mPossible += static_cast<std::int32_t>((after & mValue) != 0u) - static_cast<std::int32_t>((before & mValue) != 0u);
-    mAssigned += static_cast<std::int32_t>(after == mValue) - static_cast<std::int32_t>(before == mValue);
-  }
+  std::int32_t possibleCount() const { return mKept.possible; }
+  std::int32_t assignedCount() const { return mKept.assigned; }
 
   bool propagate(ConstraintVariable<N>&) override {
-    const std::int32_t possible = mPossible;
-    const std::int32_t assigned = mAssigned;
-    if (possible == mMinimum) {
+    const std::uint64_t value = mKept.value;
+    const std::int32_t possible = mKept.possible;
+    const std::int32_t assigned = mKept.assigned;
+    if (possible == mKept.minimum) {
       // Every slot that can still take the value must; nothing to do when all of them have it.
       if (assigned == possible) return true;
       for (ConstraintVariable<N>* v : this->mVariables) {
-        if ((v->domain() & mValue) && !v->restrict(mValue)) {
+        if ((v->domain() & value) && !v->restrict(value)) {
           this->report(mMinText);
           return false;
         }
       }
       return true;
     }
-    if (assigned == mMaximum) {
+    if (assigned == mKept.maximum) {
       if (assigned == possible) return true;
       for (ConstraintVariable<N>* v : this->mVariables) {
-        if ((v->domain() & mValue) && v->domain() != mValue && !v->restrict(Set::All & ~mValue)) {
+        if ((v->domain() & value) && v->domain() != value && !v->restrict(Set::All & ~value)) {
           this->report(mMaxText);
           return false;
         }
       }
       return true;
     }
-    if (assigned > mMaximum) {
+    if (assigned > mKept.maximum) {
       this->report(mMaxText);
       return false;
     }
-    if (possible < mMinimum) {
+    if (possible < mKept.minimum) {
       this->report(mMinText);
       return false;
     }
@@ -246,13 +291,9 @@ public:
   }
 
 private:
-  std::uint64_t mValue;
-  std::int32_t mMinimum;
-  std::int32_t mMaximum;
-  // Kept up to date through domainChanged: propagation runs on every restriction of every
-  // variable, and counting by a scan there was most of the search's time.
-  std::int32_t mPossible = 0;
-  std::int32_t mAssigned = 0;
+  // Kept up to date by the variables: propagation runs on every restriction of every variable,
+  // and counting by a scan there was most of the search's time.
+  ValueCount mKept;
   std::string mMaxText;
   std::string mMinText;
 };
@@ -298,8 +339,7 @@ public:
   static constexpr std::int64_t DefaultStepLimit = 1000000;
 
   ConstraintSolver() : mRandom(42) {
-    mValueOrder.reserve(N);
-    for (int v = 0; v < N; ++v) mValueOrder.push_back(v);
+    for (int v = 0; v < N; ++v) mValueOrder[static_cast<std::size_t>(v)] = v;
   }
   ConstraintSolver(const ConstraintSolver&) = delete;
   ConstraintSolver& operator=(const ConstraintSolver&) = delete;
@@ -360,7 +400,7 @@ public:
   }
 
   // The solver's shuffle: for i = 1 .. n-1, swap i with a draw in 0..i.
-  template <class T> static void Shuffle(std::vector<T>& items, QuillRandom& random) {
+  template <class Items> static void Shuffle(Items& items, QuillRandom& random) {
     for (std::size_t i = 1; i < items.size(); ++i) {
       const std::size_t j = random.nextUInt() % static_cast<std::uint32_t>(i + 1);
       std::swap(items[i], items[j]);
@@ -389,7 +429,7 @@ private:
 
     const std::size_t level0 = mTrail.size();
     mLevel = static_cast<std::int32_t>(level0);
-    std::vector<int> order = mValueOrder;
+    std::array<int, N> order = mValueOrder;
     Shuffle(order, mRandom);
     for (int value : order) {
       if (!(chosen->mDomain & Set::bit(value))) continue;
@@ -422,7 +462,7 @@ private:
   std::int32_t mLevel = 0;
   std::deque<TrailEntry> mTrail;
   QuillRandom mRandom;
-  std::vector<int> mValueOrder;
+  std::array<int, N> mValueOrder;
   std::int64_t mStepLimit = DefaultStepLimit;
   std::int64_t mSteps = 0;
   bool mExhausted = false;
