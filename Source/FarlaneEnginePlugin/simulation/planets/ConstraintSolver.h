@@ -13,7 +13,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -103,21 +102,19 @@ public:
     if (narrowed == 0u) return false;
     if (narrowed == mDomain) return true;
     if (mSolver) mSavedLevel = mSolver->saveVariable(mSavedLevel, *this);
-    const std::uint64_t touched = setDomain(narrowed);
-    const bool all = !mSolver || !mSolver->skipUnwatched;
+    // The values that went, and the value left alone.
+    const std::uint64_t touched = (mDomain & ~narrowed) | (Set::single(narrowed) ? narrowed : 0u);
+    setDomain(narrowed);
     // A constraint that watches none of the touched values sees what it saw before, and once the
     // search has propagated it, it is at its fixpoint before a restriction: it would find nothing
-    // to do, so the search lets it be. The
-    // propagators only narrow domains, so the outcome and the final domains do not depend on
-    // the order in which they run.
-    // A counting constraint at rest is not called at all: it would return true untouched.
-    if (all) {
-      for (Constraint<N>* constraint : mConstraints) {
-        if (!atRest(*constraint) && !constraint->propagate(*this)) return false;
-      }
-      return true;
+    // to do, so the search lets it be. A counting constraint at rest would return true untouched,
+    // so no one calls it. The propagators only narrow domains, so the outcome and the final
+    // domains do not depend on the order in which they run.
+    if (mSolver && mSolver->skipUnwatched) return propagateWatching(touched);
+    for (Constraint<N>* constraint : mConstraints) {
+      if (!atRest(*constraint) && !constraint->propagate(*this)) return false;
     }
-    return forEachWatching(touched, [this](Constraint<N>& c) { return atRest(c) || c.propagate(*this); });
+    return true;
   }
 
 private:
@@ -126,35 +123,31 @@ private:
 
   static bool atRest(const Constraint<N>& c) { return c.mCount && c.mCount->atRest(); }
 
-  // Every count of a touched value follows the change before any constraint propagates, so the
-  // counts always match the domains of the moment. Touched: the values that came or went, and the
-  // value of a domain that became or stopped being that value alone. Returns them.
-  std::uint64_t setDomain(std::uint64_t domain) {
+  // The counts of the values that came or went, and of a value the domain became or stopped being
+  // alone, follow the change before any constraint propagates, so they always match the domains of
+  // the moment. By value: a change of one slot touches a dozen values in the trait search.
+  void setDomain(std::uint64_t domain) {
     const std::uint64_t before = mDomain;
     mDomain = domain;
-    const std::uint64_t touched =
-        (before ^ domain) | (Set::single(before) ? before : 0u) | (Set::single(domain) ? domain : 0u);
-    // By value: a change of one slot touches a dozen values in the trait search.
-    for (std::uint64_t rest = before & ~domain & mSingleCounted; rest != 0u; rest &= rest - 1u) {
-      --mCountOnly[static_cast<std::size_t>(__builtin_ctzll(rest))]->possible;
-    }
-    for (std::uint64_t rest = domain & ~before & mSingleCounted; rest != 0u; rest &= rest - 1u) {
-      ++mCountOnly[static_cast<std::size_t>(__builtin_ctzll(rest))]->possible;
-    }
-    if (Set::single(before) && (before & mSingleCounted)) --mCountOnly[static_cast<std::size_t>(__builtin_ctzll(before))]->assigned;
-    if (Set::single(domain) && (domain & mSingleCounted)) ++mCountOnly[static_cast<std::size_t>(__builtin_ctzll(domain))]->assigned;
+    for (std::uint64_t rest = before & ~domain & mSingleCounted; rest != 0u; rest &= rest - 1u) --countOf(rest).possible;
+    for (std::uint64_t rest = domain & ~before & mSingleCounted; rest != 0u; rest &= rest - 1u) ++countOf(rest).possible;
+    if (Set::single(before) && (before & mSingleCounted)) --countOf(before).assigned;
+    if (Set::single(domain) && (domain & mSingleCounted)) ++countOf(domain).assigned;
     for (ValueCount* count : mCountsMore) count->follow(before, domain);
-    return touched;
   }
+  // The count of the lowest value of `values`, which the variable counts by value.
+  ValueCount& countOf(std::uint64_t values) { return *mCountOnly[static_cast<std::size_t>(__builtin_ctzll(values))]; }
 
-  // Calls `action` for each constraint that watches one of the values, the first one watching
-  // each single value by value, then the others; stops at the first false and returns it.
-  template <class Action> bool forEachWatching(std::uint64_t values, Action&& action) {
-    for (std::uint64_t rest = values & mSingleWatched; rest != 0u; rest &= rest - 1u) {
-      if (!action(*mWatchingOnly[static_cast<std::size_t>(__builtin_ctzll(rest))])) return false;
+  // Propagates each constraint that watches a touched value and is not at rest, the first one
+  // watching each single value by value, then the others; false at the first failure.
+  bool propagateWatching(std::uint64_t touched) {
+    for (std::uint64_t rest = touched & mSingleWatched; rest != 0u; rest &= rest - 1u) {
+      const auto value = static_cast<std::size_t>(__builtin_ctzll(rest));
+      if (const ValueCount* count = mCountOnly[value]; count && count->atRest()) continue;
+      if (!mWatchingOnly[value]->propagate(*this)) return false;
     }
     for (Constraint<N>* c : mWatchingMore) {
-      if ((c->watched() & values) && !action(*c)) return false;
+      if ((c->watched() & touched) && !atRest(*c) && !c->propagate(*this)) return false;
     }
     return true;
   }
@@ -175,20 +168,21 @@ private:
     }
   }
 
+  // The fields every restriction reads come first.
   std::uint64_t mDomain = Set::All;
+  SaveVariableInterface<N>* mSolver = nullptr;
+  std::int32_t mSavedLevel = -1;
+  std::uint64_t mSingleWatched = 0u;
+  std::uint64_t mSingleCounted = 0u;
   std::vector<Constraint<N>*> mConstraints;
   // The constraints again, by what they watch: the first one watching each single value (by that
   // value), and the others.
   std::array<Constraint<N>*, N> mWatchingOnly{};
   std::vector<Constraint<N>*> mWatchingMore;
-  std::uint64_t mSingleWatched = 0u;
   // The counts of those constraints that count a value: by value, of the first one watching it
   // alone, and the others'.
   std::array<ValueCount*, N> mCountOnly{};
   std::vector<ValueCount*> mCountsMore;
-  std::uint64_t mSingleCounted = 0u;
-  SaveVariableInterface<N>* mSolver = nullptr;
-  std::int32_t mSavedLevel = -1;
 };
 
 template <int N> class Constraint {
@@ -402,9 +396,22 @@ public:
   // The solver's shuffle: for i = 1 .. n-1, swap i with a draw in 0..i.
   template <class Items> static void Shuffle(Items& items, QuillRandom& random) {
     for (std::size_t i = 1; i < items.size(); ++i) {
-      const std::size_t j = random.nextUInt() % static_cast<std::uint32_t>(i + 1);
-      std::swap(items[i], items[j]);
+      std::swap(items[i], items[Remainder(random.nextUInt(), static_cast<std::uint32_t>(i + 1))]);
     }
+  }
+
+  // draw % divisor, by a multiplication for the divisors of a value order: every level of the
+  // search shuffles one, and the divisions were a tenth of its time. Exact for every 32-bit draw
+  // (Lemire, Kaser and Kurz, "Faster remainder by direct computation", 2019).
+  static std::uint32_t Remainder(std::uint32_t draw, std::uint32_t divisor) {
+    if (divisor > 64u) return draw % divisor;
+    static constexpr auto Inverses = [] {
+      std::array<std::uint64_t, 65> inverses{};
+      for (std::uint64_t d = 1; d <= 64; ++d) inverses[d] = ~std::uint64_t{0} / d + 1u;
+      return inverses;
+    }();
+    const std::uint64_t fraction = Inverses[divisor] * draw;
+    return static_cast<std::uint32_t>((static_cast<unsigned __int128>(fraction) * divisor) >> 64);
   }
 
 private:
@@ -460,7 +467,8 @@ private:
 
   std::vector<std::unique_ptr<Variable>> mVariables;
   std::int32_t mLevel = 0;
-  std::deque<TrailEntry> mTrail;
+  // A stack: a vector keeps it in one block, which the undo of every choice walks.
+  std::vector<TrailEntry> mTrail;
   QuillRandom mRandom;
   std::array<int, N> mValueOrder;
   std::int64_t mStepLimit = DefaultStepLimit;
