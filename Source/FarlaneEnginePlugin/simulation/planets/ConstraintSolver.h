@@ -105,21 +105,32 @@ public:
     // The values that went, and the value left alone.
     const std::uint64_t touched = (mDomain & ~narrowed) | (Set::single(narrowed) ? narrowed : 0u);
     setDomain(narrowed);
-    // A constraint that watches none of the touched values sees what it saw before, and once the
-    // search has propagated it, it is at its fixpoint before a restriction: it would find nothing
-    // to do, so the search lets it be. A counting constraint at rest would return true untouched,
-    // so no one calls it. The propagators only narrow domains, so the outcome and the final
-    // domains do not depend on the order in which they run.
+    return propagateChange(touched);
+  }
+
+private:
+  template <int> friend class ConstraintSolver;
+  template <int> friend class Constraint;
+
+  // From one value alone to another, ending as a restriction from `domain` to `value` would: the
+  // search tries the values of a variable in turn without undoing and redoing its whole change.
+  bool reassign(std::uint64_t value, std::uint64_t domain) {
+    setDomain(value);
+    return propagateChange(domain);
+  }
+
+  // A constraint that watches none of the touched values sees what it saw before, and once the
+  // search has propagated it, it is at its fixpoint before a restriction: it would find nothing to
+  // do, so the search lets it be. A counting constraint at rest would return true untouched, so no
+  // one calls it. The propagators only narrow domains, so the outcome and the final domains do not
+  // depend on the order in which they run.
+  bool propagateChange(std::uint64_t touched) {
     if (mSolver && mSolver->skipUnwatched) return propagateWatching(touched);
     for (Constraint<N>* constraint : mConstraints) {
       if (!atRest(*constraint) && !constraint->propagate(*this)) return false;
     }
     return true;
   }
-
-private:
-  template <int> friend class ConstraintSolver;
-  template <int> friend class Constraint;
 
   static bool atRest(const Constraint<N>& c) { return c.mCount && c.mCount->atRest(); }
 
@@ -438,8 +449,10 @@ private:
     mLevel = static_cast<std::int32_t>(level0);
     std::array<int, N> order = mValueOrder;
     Shuffle(order, mRandom);
+    const std::uint64_t domain = chosen->mDomain;
+    bool placed = false;
     for (int value : order) {
-      if (!(chosen->mDomain & Set::bit(value))) continue;
+      if (!(domain & Set::bit(value))) continue;
       // Once out of steps every level unwinds at its next choice.
       if (mExhausted || ++mSteps > mStepLimit) {
         mExhausted = true;
@@ -447,11 +460,17 @@ private:
         return false;
       }
       if (first) this->skipUnwatched = false;
-      const bool narrowed = chosen->restrict(Set::bit(value));
+      // After the first value the chosen variable keeps its change (the first entry of this step)
+      // and moves to the next value: the same domains, counts and trail as an undo and a fresh
+      // restriction would leave.
+      const bool narrowed = placed ? chosen->reassign(Set::bit(value), domain) : chosen->restrict(Set::bit(value));
+      placed = true;
       if (first) this->skipUnwatched = mMaySkip;
       if (narrowed && search()) return true;
-      undoTo(level0);
+      undoTo(level0 + 1u);
+      mLevel = static_cast<std::int32_t>(level0);
     }
+    undoTo(level0);
     return false;
   }
 
