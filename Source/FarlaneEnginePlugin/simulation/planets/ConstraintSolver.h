@@ -263,11 +263,12 @@ public:
     const std::uint64_t value = mKept.value;
     const std::int32_t possible = mKept.possible;
     const std::int32_t assigned = mKept.assigned;
+    // Both loops end once every variable that allows the value is fixed to it (the counts are
+    // those of the moment): the rest of the variables would be left as they are.
     if (possible == mKept.minimum) {
       // Every slot that can still take the value must; nothing to do when all of them have it.
-      if (assigned == possible) return true;
-      for (ConstraintVariable<N>* v : this->mVariables) {
-        if ((v->domain() & value) && !v->restrict(value)) {
+      for (auto v = this->mVariables.begin(); mKept.assigned != mKept.possible; ++v) {
+        if (((*v)->domain() & value) && !(*v)->restrict(value)) {
           this->report(mMinText);
           return false;
         }
@@ -275,9 +276,8 @@ public:
       return true;
     }
     if (assigned == mKept.maximum) {
-      if (assigned == possible) return true;
-      for (ConstraintVariable<N>* v : this->mVariables) {
-        if ((v->domain() & value) && v->domain() != value && !v->restrict(Set::All & ~value)) {
+      for (auto v = this->mVariables.begin(); mKept.assigned != mKept.possible; ++v) {
+        if (((*v)->domain() & value) && (*v)->domain() != value && !(*v)->restrict(Set::All & ~value)) {
           this->report(mMaxText);
           return false;
         }
