@@ -275,6 +275,20 @@ TEST(ConstraintSolverShuffle, SwapsEachPlaceWithAnEarlierDraw) {
   EXPECT_EQ(random.nextUInt(), replay.nextUInt()) << "a single element takes no draw";
 }
 
+// The shuffle's remainder by multiplication is the remainder, for the divisors it covers and past them.
+TEST(ConstraintSolverShuffle, RemainderMatchesTheDivision) {
+  QuillRandom random(11);
+  for (std::uint32_t divisor = 1; divisor <= 70; ++divisor) {
+    for (std::uint32_t draw : {0u, 1u, divisor - 1u, divisor, 0x7fffffffu, 0xfffffffeu, 0xffffffffu}) {
+      ASSERT_EQ(Solver::Remainder(draw, divisor), draw % divisor) << draw << " % " << divisor;
+    }
+    for (int i = 0; i < 2000; ++i) {
+      const std::uint32_t draw = random.nextUInt();
+      ASSERT_EQ(Solver::Remainder(draw, divisor), draw % divisor) << draw << " % " << divisor;
+    }
+  }
+}
+
 }  // namespace
 
 namespace {
