@@ -15,7 +15,7 @@ using OrvantaTest::shellQuote;
 using OrvantaTest::TestHome;
 using OrvantaTest::writeFile;
 
-const std::string kProgram = std::string(ORVANTA_BIN_DIR) + "/orvanta";
+const std::string kLauncher = std::string(ORVANTA_BIN_DIR) + "/orvanta";
 
 // A new campaign game at speed-up (8000 game seconds a real second) for `days` game days of
 // 1/60 s frames; answers the launcher's peak memory in kB, or -1.
@@ -33,7 +33,7 @@ long peakMemoryAfter(double days) {
   // how many the worker threads open depends on how they meet, which the machine's load decides.
   auto result = runCommand("ASAN_OPTIONS=\"$ASAN_OPTIONS:quarantine_size_mb=0\" MALLOC_ARENA_MAX=1 "
                            "ORVANTA_REPORT_PEAK_MEMORY=1 " +
-                           shellQuote(kProgram) + " --script " +
+                           shellQuote(kLauncher) + " --script " +
                            shellQuote(home.path() + "run.script") + " --fixed-step 0.0166666667 --frames " +
                            std::to_string(frames));
   EXPECT_EQ(result.exitCode, 0) << result.output;

@@ -56,6 +56,9 @@ TEST(ScenarioRunner, MovieValuesMatchExactlyOrByPlaceholder) {
 
 TEST(ScenarioRunner, ReportsMissingExtraAndWrongCallsAndMissingOutput) {
   TestHome folder;
+  // Compared first, updated at the end; a run that updates the shipped scenarios updates on after.
+  OrvantaTest::KeptEnvironment environment{"ORVANTA_UPDATE_SCENARIOS"};
+  unsetenv("ORVANTA_UPDATE_SCENARIOS");
   const std::string script = "1 call guiLoaded_base\n";
   const std::string first =
       R"({"args":[],"frame":1,"kind":"call","method":"guiLoaded_base","movie":"scaleform/GUIManager.gfx"})";

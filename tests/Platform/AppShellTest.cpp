@@ -112,6 +112,10 @@ TEST_F(AppShellFixture, RunsTheApplicationThroughItsLifecycleInOrder) {
                                                  "callback scene unloaded"}));
   EXPECT_EQ(app.frameTimes, (std::vector<float>{0.025f, 0.025f}));
   EXPECT_EQ(Vision::GetCurrentScene(), nullptr);
+  // The shell's end leaves the engine as before its start, for the next run in this process.
+  EXPECT_TRUE(Vision::File.GetSearchPaths().empty());
+  EXPECT_EQ(Vision::File.GetOutputDirectory(), "");
+  EXPECT_EQ(VEngineClock::GetFixedStep(), 0.0);
 }
 
 TEST_F(AppShellFixture, FatalErrorWhileLoadingPluginsSkipsStartButShutsDown) {

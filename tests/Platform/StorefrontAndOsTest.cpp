@@ -19,6 +19,7 @@ using OrvantaTest::TestHome;
 
 TEST(Storefront, FailsToStartWhenAskedTo) {
   TestHome home;
+  OrvantaTest::KeptEnvironment environment{"ORVANTA_STOREFRONT_FAIL"};
   setenv("ORVANTA_STOREFRONT_FAIL", "1", 1);
   EXPECT_FALSE(SteamAPI_Init());
   EXPECT_EQ(SteamRemoteStorage(), nullptr);
@@ -124,6 +125,7 @@ TEST(MessageBox, IsOneLineWithCaptionAndTextKeptExactly) {
 }
 
 TEST(StorageFolder, FollowsTheEnvironmentAndIsCreated) {
+  OrvantaTest::KeptEnvironment environment{"XDG_DATA_HOME", "HOME"};
   TestHome home;
   std::string saved = home.path();
   setenv("ORVANTA_HOME", (saved + "nested/home").c_str(), 1);
@@ -132,11 +134,8 @@ TEST(StorageFolder, FollowsTheEnvironmentAndIsCreated) {
   setenv("XDG_DATA_HOME", (saved + "xdg").c_str(), 1);
   EXPECT_EQ(Platform::OS::userStorageFolder(), saved + "xdg/Orvanta/");
   unsetenv("XDG_DATA_HOME");
-  std::string user = std::getenv("HOME") ? std::getenv("HOME") : "";
   setenv("HOME", (saved + "user").c_str(), 1);
   EXPECT_EQ(Platform::OS::userStorageFolder(), saved + "user/.local/share/Orvanta/");
-  setenv("HOME", user.c_str(), 1);
-  setenv("ORVANTA_HOME", saved.c_str(), 1);
 }
 
 namespace {

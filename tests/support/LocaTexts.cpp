@@ -20,6 +20,12 @@ std::vector<int> idsWithoutEnglishText(const std::vector<int>& ids) {
   return missing;
 }
 
+const char* englishLocaText(void*, std::int32_t id) {
+  const auto& rows = locaSources().rows;
+  auto it = rows.find(id);
+  return it == rows.end() ? nullptr : it->second.english.c_str();
+}
+
 std::string shippedText(int id) {
   const auto& rows = locaSources().rows;
   const auto it = rows.find(id);

@@ -2,6 +2,7 @@
 // Lets tests check that the text ids a table or class uses have an English text in the sources.
 #include "LocaSource.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,5 +16,7 @@ std::vector<int> idsWithoutEnglishText(const std::vector<int>& ids);
 // data holds (not with the look-up the screen makes itself); a failure naming the id when there
 // is none.
 std::string shippedText(int id);
+// A text look-up for the game's tables: the English text of the id, or null.
+const char* englishLocaText(void* context, std::int32_t id);
 
 }  // namespace OrvantaTest

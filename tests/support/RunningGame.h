@@ -21,6 +21,7 @@
 #include "simulation/ships/SpaceShipCatalogue.h"
 #include "simulation/world/GameWorld.h"
 #include "simulation/world/Player.h"
+#include "support/KeptSearchPaths.h"
 #include "support/ShippedSound.h"
 #include "support/ShippedTexts.h"
 #include "support/TestHome.h"
@@ -114,7 +115,10 @@ protected:
     hkvLog::SetListener([this](hkvLog::Level, const std::string& text) { mLog.push_back(text); });
     Vision::GetTimer()->Freeze(false);
     Quill::Farlane::PlayerProfileImpl::CreatePlayerProfile();
-    mPaths = Vision::File.GetSearchPaths();
+    mWorldTexts = Quill::FarlaneBase::GameWorld::LocalizedText;
+    mQuestLoader = Quill::FarlaneBase::GameWorld::QuestScriptLoader;
+    mEventLoader = Quill::FarlaneBase::GameWorld::RandomEventScriptLoader;
+    mPaths.emplace();
     Vision::File.AddSearchPath(ORVANTA_DATA_DIR);
     ASSERT_TRUE(installShippedTexts());
     // As the sound manager loads it at program start (a test may have loaded it already).
@@ -128,6 +132,11 @@ protected:
   }
   void TearDown() override {
     GameManager::DestroyGameManager();
+    // The game binds the worlds' texts and script loaders for every world it makes and leaves them
+    // bound for the next; a world a later test makes without the game must not find them.
+    Quill::FarlaneBase::GameWorld::LocalizedText = mWorldTexts;
+    Quill::FarlaneBase::GameWorld::QuestScriptLoader = mQuestLoader;
+    Quill::FarlaneBase::GameWorld::RandomEventScriptLoader = mEventLoader;
     // What the game's presentation left in the scene goes with the scene, as at the return to the menu.
     Vision::Game.RemoveAllObjects();
     if (mMissing) {
@@ -139,8 +148,7 @@ protected:
     mScripts.reset();
     QuillLUACallbackHelper::Destroy();
     Quill::Farlane::UISync::DestroyUISync(Quill::Farlane::UISyncType::LocaDatabase);
-    Vision::File.RemoveAllSearchPaths();
-    for (const std::string& path : mPaths) Vision::File.AddSearchPath(path.c_str());
+    mPaths.reset();
     Quill::Farlane::PlayerProfileImpl::DestroyPlayerProfile();
     hkvLog::SetListener(nullptr);
     Vision::GetTimer()->Freeze(false);
@@ -259,7 +267,10 @@ protected:
   std::optional<ShippedSoundProject> mSound;  // empty when a test's own sound manager loads it
 
 private:
-  std::vector<std::string> mPaths;
+  std::optional<KeptSearchPaths> mPaths;
+  Quill::FarlaneBase::TextLookup mWorldTexts;
+  Quill::FarlaneBase::QuestLoader mQuestLoader;
+  Quill::FarlaneBase::RandomEventLoader mEventLoader;
   IVScriptManager* mPreviousScripts = nullptr;
 };
 

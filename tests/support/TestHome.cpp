@@ -9,20 +9,29 @@
 
 namespace OrvantaTest {
 
+KeptEnvironment::KeptEnvironment(std::initializer_list<const char*> names) {
+  for (const char* name : names) {
+    const char* value = std::getenv(name);
+    mVariables.push_back({name, value ? std::optional<std::string>(value) : std::nullopt});
+  }
+}
+
+KeptEnvironment::~KeptEnvironment() {
+  for (const Variable& v : mVariables) {
+    if (v.value) setenv(v.name.c_str(), v.value->c_str(), 1);
+    else unsetenv(v.name.c_str());
+  }
+}
+
 TestHome::TestHome() {
   char pattern[] = "/tmp/orvanta-test-XXXXXX";
   const char* made = mkdtemp(pattern);
   mPath = std::string(made ? made : "/tmp") + "/";
-  if (const char* old = std::getenv("ORVANTA_HOME")) {
-    mPrevious = old;
-    mHadPrevious = true;
-  }
   setenv("ORVANTA_HOME", mPath.c_str(), 1);
 }
 
+// The folder goes first; the environment is put back as the member goes.
 TestHome::~TestHome() {
-  if (mHadPrevious) setenv("ORVANTA_HOME", mPrevious.c_str(), 1);
-  else unsetenv("ORVANTA_HOME");
   std::error_code ec;
   std::filesystem::remove_all(mPath, ec);
 }

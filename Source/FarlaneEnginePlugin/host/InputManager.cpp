@@ -110,12 +110,20 @@ InputManager::InputManager() {
     mInputMap.MapTrigger(b.trigger, pad, b.padControl, options);
   }
   VScaleformManager& movies = VScaleformManager::GlobalManager();
+  mMoviesHandledCursor = movies.GetHandleCursorInput();
+  mMoviesAbsoluteCursor = movies.IsAbsoluteCursorPositioning();
   movies.SetAbsoluteCursorPositioning(true);
   movies.SetHandleCursorInput(false);
   mCursorTexture = Vision::TextureManager.Load2DTexture(CursorTexturePath);
 }
 
-InputManager::~InputManager() { Vision::Callbacks.OnRenderHook.DeregisterCallback(this); }
+InputManager::~InputManager() {
+  Vision::Callbacks.OnRenderHook.DeregisterCallback(this);
+  // Nobody feeds the movies' cursor any more: they follow the mouse again.
+  VScaleformManager& movies = VScaleformManager::GlobalManager();
+  movies.SetHandleCursorInput(mMoviesHandledCursor);
+  movies.SetAbsoluteCursorPositioning(mMoviesAbsoluteCursor);
+}
 
 void InputManager::setCursorDrawing(bool on) {
   if (on) Vision::Callbacks.OnRenderHook.RegisterCallback(this);

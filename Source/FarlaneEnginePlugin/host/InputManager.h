@@ -115,6 +115,9 @@ private:
   QuillBase::Callback<void (*)(VOnExternalInterfaceCall&)> mMovieCallback{0};
   VTextureObjectPtr mCursorTexture;
   const SolarViewPickSource* mPickSource = nullptr;
+  // How the movies took their cursor before this manager fed it; given back at its end.
+  bool mMoviesHandledCursor = true;
+  bool mMoviesAbsoluteCursor = false;
 };
 
 }  // namespace Quill::Farlane

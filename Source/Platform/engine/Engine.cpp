@@ -228,9 +228,12 @@ void VAppWin::PlatformInit() {
   Vision::File.SetOutputDirectory(mStartup.outputDirectory);
 }
 
+// Undoes what PlatformInit set: a later run in the same process starts from the engine's defaults.
 void VAppWin::PlatformDeInit() {
   Vision::File.RemoveAllSearchPaths();
   VFileAccessManager::GetInstance()->ClearRoots();
+  Vision::File.SetOutputDirectory("");
+  VEngineClock::SetFixedStep(0.0);
 }
 
 int VAppWin::Run(VAppImpl* app) {

@@ -19,6 +19,7 @@
 #include "Platform/engine/App.h"
 #include "Platform/engine/Log.h"
 #include "Platform/engine/Vision.h"
+#include "Platform/sound/Fmod.h"
 #include "Platform/storefront/Storefront.h"
 
 #include <gtest/gtest.h>
@@ -71,6 +72,8 @@ protected:
     SystemManager::DestroySystemManager();
     gProtobufShutdownProbe = nullptr;
     SystemManager::LoadEmptySceneCallback.delegate = {};
+    // What the engine's own end would unload: the sound project the program loaded at its start.
+    VFmodManager::GlobalManager().Reset();
     Vision::Video.DeInit();
     Vision::File.RemoveAllSearchPaths();
     for (const std::string& path : mSearchPaths) Vision::File.AddSearchPath(path.c_str());

@@ -312,7 +312,7 @@ TEST_F(InputFixture, TooltipHidesOncePointerLeavesTenPixels) {
   EXPECT_EQ(hides(), 1);
 }
 
-TEST_F(InputFixture, MoviesCursorFollowsThePointer) {
+TEST_F(InputFixture, MoviesCursorFollowsThePointerUntilTheInputManagerEnds) {
   VScaleformManager& movies = VScaleformManager::GlobalManager();
   EXPECT_TRUE(movies.IsAbsoluteCursorPositioning());
   EXPECT_FALSE(movies.GetHandleCursorInput());
@@ -325,6 +325,14 @@ TEST_F(InputFixture, MoviesCursorFollowsThePointer) {
   EXPECT_EQ(y, 60.0f);
   EXPECT_TRUE(movies.IsCursorPrimaryDown());
   EXPECT_TRUE(movies.IsCursorSecondaryDown());
+
+  // Without the game's input the movies take the mouse themselves again.
+  input.reset();
+  EXPECT_FALSE(movies.IsAbsoluteCursorPositioning());
+  EXPECT_TRUE(movies.GetHandleCursorInput());
+  mouse.SetPosition(70, 80);
+  movies.GetCursorPos(x, y);
+  EXPECT_EQ(x, 70.0f);
 }
 
 TEST_F(InputFixture, DrawnCursorOnlyWhileRegistered) {

@@ -44,7 +44,9 @@ struct OptionsFixture : ::testing::Test {
     ASSERT_EQ(VisVideo_cl::ChangeScreenResolution(1280, 720, true, 0), 1);
     Vision::Video.GetConfig().waitVRetrace = true;
     Vision::Video.GetConfig().multisampling = 0;
+    VVideo::GetGamma(gammaBefore[0], gammaBefore[1], gammaBefore[2]);
     VVideo::SetGamma(0, 1.0f, 1.0f, 1.0f);
+    cursorBefore = GetCursorDisplayCount();
     ResetCursorDisplayCount();
   }
   void TearDown() override {
@@ -53,12 +55,18 @@ struct OptionsFixture : ::testing::Test {
     VisVideo_cl::ChangeScreenResolution(before.width, before.height, before.fullscreen, 0);
     Vision::Video.GetConfig() = before;
     if (!videoWasUp) Vision::Video.DeInit();
+    VVideo::SetGamma(0, gammaBefore[0], gammaBefore[1], gammaBefore[2]);
+    // The counter moves by one a call: shown or hidden as many times as it takes to be back.
+    while (GetCursorDisplayCount() < cursorBefore) ShowCursor(1);
+    while (GetCursorDisplayCount() > cursorBefore) ShowCursor(0);
     VScaleformManager::GlobalManager().UnloadAllMovies();
     Vision::File.RemoveAllSearchPaths();
     VFmodManager::GlobalManager().Reset();
   }
   bool videoWasUp = false;
   VVideoConfig before;
+  float gammaBefore[3] = {1.0f, 1.0f, 1.0f};
+  int cursorBefore = 0;
   std::string optionsFile() const { return home.path() + "options"; }
   void writeMessage(const OrvantaOptions::Options& message) {
     std::string bytes;

@@ -55,6 +55,7 @@ struct Profile {
 class OptionsScreen : public ::testing::Test {
 protected:
   void SetUp() override {
+    videoWasUp = Vision::Video.IsInitialized();
     Vision::Video.Init();
     VVideo::ResetAdapterModes();
     ASSERT_EQ(VisVideo_cl::ChangeScreenResolution(1280, 720, true, 0), 1);
@@ -73,9 +74,11 @@ protected:
     UISync::DestroyUISync(UISyncType::LocaDatabase);
     options.reset();
     VisVideo_cl::ChangeScreenResolution(1280, 720, true, 0);
+    if (!videoWasUp) Vision::Video.DeInit();
     VFmodManager::GlobalManager().Reset();
     Vision::File.RemoveAllSearchPaths();
   }
+  bool videoWasUp = false;
 
   void useTexts(LocaDatabase* loca) {
     UISync::DestroyUISync(UISyncType::LocaDatabase);

@@ -20,7 +20,7 @@ using Quill::QuillBase::GameStateMachine;
 
 namespace {
 
-std::string Line(const VScaleformMovieInstance::InvokeRecord& record) {
+std::string invokeLine(const VScaleformMovieInstance::InvokeRecord& record) {
   std::string line = record.path + " (" + std::to_string(record.args.size()) + ")";
   for (const auto& v : record.args) line += " " + v.ToText();
   return line;
@@ -44,7 +44,7 @@ TEST(InvokeHelpers, PassEachFixedCountAndAnswerTheResult) {
   invokeInitClipboardCrew(movie.get(), four);
 
   std::vector<std::string> seen;
-  for (const auto& r : movie->GetInvokes()) seen.push_back(Line(r));
+  for (const auto& r : movie->GetInvokes()) seen.push_back(invokeLine(r));
   EXPECT_EQ(seen, (std::vector<std::string>{
                       "_root.guiManager.done_Complete (0)",
                       "_root.guiManager.clipboard_SetTip (2) \"tip\" 2",

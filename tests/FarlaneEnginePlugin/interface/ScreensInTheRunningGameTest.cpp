@@ -33,12 +33,12 @@ using Quill::QuillBase::GameState;
 
 namespace {
 
-constexpr int Slot = 6;
-constexpr const char* Loading = "_root.guiManager.jobmarket_setLoadingState";
+constexpr int GameSlot = 6;
+constexpr const char* JobMarketLoading = "_root.guiManager.jobmarket_setLoadingState";
 
 class ScreensInGame : public OrvantaTest::RunningScreens {
 protected:
-  ScreensInGame() : RunningScreens(Slot) {}
+  ScreensInGame() : RunningScreens(GameSlot) {}
   // Clicks on the maps are screen positions.
   void beforeGame() override {
     videoWasUp = Vision::Video.IsInitialized();
@@ -96,7 +96,7 @@ TEST_F(ScreensInGame, TheJobMarketShowsEachApplicantsPassPhotoAndAClosedMarketRe
   frames(2);
   auto shown = [&] {
     int count = 0;
-    for (const auto& args : invokes(Loading)) count += args[0] == VScaleformValue(true) ? 1 : 0;
+    for (const auto& args : invokes(JobMarketLoading)) count += args[0] == VScaleformValue(true) ? 1 : 0;
     return count;
   };
   EXPECT_EQ(shown(), 1);
@@ -109,7 +109,7 @@ TEST_F(ScreensInGame, TheJobMarketShowsEachApplicantsPassPhotoAndAClosedMarketRe
     call("SelectedWorker", {VScaleformValue(index)});
     EXPECT_EQ(market->getSelectedId(), static_cast<std::int64_t>(applicantId(index)));
     ASSERT_TRUE(framesUntil([&] { return shown() == 1; }));
-    const auto loading = invokes(Loading);
+    const auto loading = invokes(JobMarketLoading);
     EXPECT_EQ(loading.front()[0], VScaleformValue(false));  // while it is built
     const Quill::Farlane::BuiltCharacter* built = kit().findCached(applicantId(index));
     ASSERT_NE(built, nullptr);

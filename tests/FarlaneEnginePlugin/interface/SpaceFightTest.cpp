@@ -263,7 +263,10 @@ const Scenario Scenarios[] = {
     {"pay", 7, PayTheDemand(), 30 * 30, SpaceFightResult::PlayerLostByDiplomacy},
 };
 
-class WorldFightScript : public ::testing::TestWithParam<Scenario> {};
+class WorldFightScript : public ::testing::TestWithParam<Scenario> {
+protected:
+  void TearDown() override { Quill::Farlane::UISync::DestroyUISync(Quill::Farlane::UISyncType::LocaDatabase); }
+};
 
 FightLog RunScenario(const Scenario& scenario, std::unique_ptr<WorldFight>& fight) {
   fight = std::make_unique<WorldFight>(scenario.pirateSeed);
@@ -363,6 +366,10 @@ protected:
     fight->world->mPopupQueue.release();
     fight->startPirateFight();
     fight->run(30);
+  }
+  void TearDown() override {
+    fight.reset();
+    Quill::Farlane::UISync::DestroyUISync(Quill::Farlane::UISyncType::LocaDatabase);
   }
   SpaceFightOpponent& encounter() { return fight->world->mSpaceFightOpponent; }
   void openDialogue() {

@@ -10,6 +10,7 @@
 #include "LoopbackBackend.h"
 #include "Platform/engine/Log.h"
 #include "Platform/engine/Vision.h"
+#include "Platform/sound/Fmod.h"
 #include "Platform/storefront/Storefront.h"
 #include "Records/SampleRecords.h"
 #include "host/Game.h"
@@ -656,6 +657,8 @@ protected:
   void TearDown() override {
     stopProgram();
     SystemManager::ShutdownProtobufLibrary = mProtobufShutdown;
+    // What the engine's own end would unload: the sound project the program loaded at its start.
+    VFmodManager::GlobalManager().Reset();
     Vision::Video.DeInit();
     Vision::File.RemoveAllSearchPaths();
     for (const std::string& path : mSearchPaths) Vision::File.AddSearchPath(path.c_str());

@@ -15,7 +15,7 @@ using Quill::FarlaneBase::FigureIdentity;
 
 namespace {
 
-constexpr std::uint32_t None = Quill::QuillBase::None;
+using Quill::QuillBase::None;
 
 struct KitFixture : ::testing::Test, OrvantaTest::CharacterParts {
   KitFixture() {

@@ -65,7 +65,7 @@ protected:
   void start(GameMode::Enum mode) {
     GameManager& manager = running(mode, SaveSlot);
     world = &dynamic_cast<GameWorldSession*>(manager.getWorld())->world();
-    ship = dynamic_cast<PlayerShip*>(manager.getPresentation().playerShip.get());
+    ship = dynamic_cast<Quill::Farlane::PlayerShip*>(manager.getPresentation().playerShip.get());
     crew = dynamic_cast<CrewPresentation*>(manager.getPresentation().crewFigures.get());
     ASSERT_NE(ship, nullptr);
     ASSERT_NE(crew, nullptr);
@@ -175,7 +175,7 @@ protected:
 
   AppearanceCatalogue catalogue;
   GameWorld* world = nullptr;
-  PlayerShip* ship = nullptr;
+  Quill::Farlane::PlayerShip* ship = nullptr;
   CrewPresentation* crew = nullptr;
 };
 

@@ -14,6 +14,8 @@
 #include "simulation/world/PopupQueue.h"
 #include "simulation/world/TimeKeeper.h"
 
+#include "Platform/sound/Fmod.h"
+
 #include "support/TestHome.h"
 
 #include <gtest/gtest.h>
@@ -83,7 +85,9 @@ protected:
     purge();
     Vision::File.RemoveAllSearchPaths();
   }
+  // The shipped prefabs load the sound project they name; it goes with them.
   static void purge() {
+    VFmodManager::GlobalManager().Reset();
     VPrefabManager::GlobalManager().PurgeAll();
     VisModelManager_cl::GlobalManager().PurgeAll();
     Vision::Shaders.PurgeAll();

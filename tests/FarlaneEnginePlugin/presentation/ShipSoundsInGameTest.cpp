@@ -36,7 +36,7 @@ protected:
     ASSERT_TRUE(sound.loaded());
     manager = &running(GameMode::NewCampaignGame, 1);
     world = &dynamic_cast<GameWorldSession*>(manager->getWorld())->world();
-    ship = dynamic_cast<PlayerShip*>(manager->getPresentation().playerShip.get());
+    ship = dynamic_cast<Quill::Farlane::PlayerShip*>(manager->getPresentation().playerShip.get());
     camera = dynamic_cast<GameStateCamera*>(manager->getPresentation().camera.get());
     atmo = dynamic_cast<AtmoSounds*>(manager->getPresentation().atmosphere.get());
     ASSERT_NE(ship, nullptr);
@@ -78,7 +78,7 @@ protected:
   OrvantaTest::ShippedSoundProject sound;
   GameManager* manager = nullptr;
   GameWorld* world = nullptr;
-  PlayerShip* ship = nullptr;
+  Quill::Farlane::PlayerShip* ship = nullptr;
   GameStateCamera* camera = nullptr;
   AtmoSounds* atmo = nullptr;
 };

@@ -25,7 +25,7 @@ using Quill::FarlaneBase::SolarTravellerPool;
 using Quill::QuillBase::GameState;
 using Quill::QuillBase::GameStateGroup;
 
-constexpr int SaveSlot = 3;
+constexpr int MarkersSaveSlot = 3;
 
 class TravellerMarkersInGame : public OrvantaTest::RunningGame {
 protected:
@@ -50,13 +50,13 @@ protected:
 }  // namespace
 
 TEST_F(TravellerMarkersInGame, TheFirstSystemOfANewGameAndALoadedGameShowTheirShips) {
-  running(GameMode::NewCampaignGame, SaveSlot);
+  running(GameMode::NewCampaignGame, MarkersSaveSlot);
   expectEveryFlyingShipMarked();
 
   GameManager::TryToSaveContinueFile();
-  ASSERT_TRUE(std::filesystem::exists(slotFile(SaveSlot)));
+  ASSERT_TRUE(std::filesystem::exists(slotFile(MarkersSaveSlot)));
   GameManager::DestroyGameManager();
-  running(GameMode::LoadGame, SaveSlot);
+  running(GameMode::LoadGame, MarkersSaveSlot);
   expectEveryFlyingShipMarked();
 }
 

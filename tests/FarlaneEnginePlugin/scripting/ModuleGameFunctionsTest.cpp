@@ -193,7 +193,7 @@ TEST_F(GameFunctions, NotificationsComeFirstAndCountUp) {
 }
 
 TEST_F(GameFunctions, ADockedShipCannotBeAttacked) {
-  ASSERT_EQ(world->mPlayerShip.getMovementState(), PlayerShip::MovementState::Orbit);
+  ASSERT_EQ(world->mPlayerShip.getMovementState(), Quill::FarlaneBase::PlayerShip::MovementState::Orbit);
   struct Counter {
     int n = 0;
     void hit() { ++n; }
@@ -206,7 +206,7 @@ TEST_F(GameFunctions, ADockedShipCannotBeAttacked) {
       {"result = Quill.SpaceFightIsPossible()", "false"},
   });
   EXPECT_EQ(requests.n, 0);
-  world->mPlayerShip.setMovementState(PlayerShip::MovementState::Drift);
+  world->mPlayerShip.setMovementState(Quill::FarlaneBase::PlayerShip::MovementState::Drift);
   expectCases({
       {"result = Quill.SpaceFightIsPossible()", "true"},
       {"result = Quill.TriggerSpaceFight()", "true"},

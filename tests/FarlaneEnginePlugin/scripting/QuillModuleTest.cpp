@@ -65,12 +65,13 @@ TEST_F(QuillModule, OpensOncePerStateAndAgainOnANewState) {
 TEST_F(QuillModule, WithoutAStateTheHelperWarnsAndWithoutAManagerDoesNothing) {
   std::vector<std::string> warnings;
   hkvLog::SetListener([&warnings](hkvLog::Level, const std::string& line) { warnings.push_back(line); });
+  IVScriptManager* const engineManager = Vision::GetScriptManager();
   Vision::SetScriptManager(nullptr);
   IVisCallbackDataObject_cl data(&IVScriptManager::OnRegisterScriptFunctions);
   QuillLUACallbackHelper::Get()->OnHandleCallback(&data);
   EXPECT_TRUE(warnings.empty());
   hkvLog::SetListener(nullptr);
-  Vision::SetScriptManager(&host->manager);
+  Vision::SetScriptManager(engineManager);
   EXPECT_TRUE(IVScriptManager::OnRegisterScriptFunctions.IsRegistered(QuillLUACallbackHelper::Get()));
 }
 

@@ -13,7 +13,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -49,6 +48,29 @@ template <int N> struct ValueSet {
   }
 };
 
+// What a constraint counting one value keeps of its variables: how many still allow the value and
+// how many are fixed to it, with the bounds it holds them to. The variables keep it up to date as
+// their domains change, without a call into the constraint: the trait search changes domains
+// millions of times.
+struct ValueCount {
+  std::uint64_t value = 0u;
+  std::int32_t minimum = 0;
+  std::int32_t maximum = 0;
+  std::int32_t possible = 0;
+  std::int32_t assigned = 0;
+
+  void follow(std::uint64_t before, std::uint64_t after) {
+    possible += static_cast<std::int32_t>((after & value) != 0u) - static_cast<std::int32_t>((before & value) != 0u);
+    assigned += static_cast<std::int32_t>(after == value) - static_cast<std::int32_t>(before == value);
+  }
+  // The counting constraint's propagation would narrow no domain and not fail (see
+  // CardinalityConstraint::propagate), so its variables need not call it.
+  bool atRest() const {
+    return (possible > minimum && assigned < maximum) ||
+           (assigned == possible && possible >= minimum && assigned <= maximum);
+  }
+};
+
 // The solver's half of the undo trail, as a variable sees it.
 template <int N> class SaveVariableInterface {
 public:
@@ -80,50 +102,63 @@ public:
     if (narrowed == 0u) return false;
     if (narrowed == mDomain) return true;
     if (mSolver) mSavedLevel = mSolver->saveVariable(mSavedLevel, *this);
-    const std::uint64_t touched = setDomain(narrowed);
-    const bool all = !mSolver || !mSolver->skipUnwatched;
-    // A constraint that watches none of the touched values sees what it saw before, and once the
-    // search has propagated it, it is at its fixpoint before a restriction: it would find nothing
-    // to do, so the search lets it be. The
-    // propagators only narrow domains, so the outcome and the final domains do not depend on
-    // the order in which they run.
-    if (all) {
-      for (Constraint<N>* constraint : mConstraints) {
-        if (!constraint->propagate(*this)) return false;
-      }
-      return true;
-    }
-    return forEachWatching(touched, [this](Constraint<N>& c) { return c.propagate(*this); });
+    // The values that went, and the value left alone.
+    const std::uint64_t touched = (mDomain & ~narrowed) | (Set::single(narrowed) ? narrowed : 0u);
+    setDomain(narrowed);
+    return propagateChange(touched);
   }
 
 private:
   template <int> friend class ConstraintSolver;
   template <int> friend class Constraint;
 
-  // Every constraint that watches a touched value hears of the change before any of them
-  // propagates, so counts kept by a constraint always match the domains of the moment. Touched:
-  // the values that came or went, and the value of a domain that became or stopped being that
-  // value alone. Returns them.
-  std::uint64_t setDomain(std::uint64_t domain) {
-    const std::uint64_t before = mDomain;
-    mDomain = domain;
-    const std::uint64_t touched =
-        (before ^ domain) | (Set::single(before) ? before : 0u) | (Set::single(domain) ? domain : 0u);
-    forEachWatching(touched, [before, domain](Constraint<N>& c) {
-      c.domainChanged(before, domain);
-      return true;
-    });
-    return touched;
+  // From one value alone to another, ending as a restriction from `domain` to `value` would: the
+  // search tries the values of a variable in turn without undoing and redoing its whole change.
+  bool reassign(std::uint64_t value, std::uint64_t domain) {
+    setDomain(value);
+    return propagateChange(domain);
   }
 
-  // Calls `action` for each constraint that watches one of the values, the first one watching
-  // each single value by value, then the others; stops at the first false and returns it.
-  template <class Action> bool forEachWatching(std::uint64_t values, Action&& action) {
-    for (std::uint64_t rest = values & mSingleWatched; rest != 0u; rest &= rest - 1u) {
-      if (!action(*mWatchingOnly[static_cast<std::size_t>(__builtin_ctzll(rest))])) return false;
+  // A constraint that watches none of the touched values sees what it saw before, and once the
+  // search has propagated it, it is at its fixpoint before a restriction: it would find nothing to
+  // do, so the search lets it be. A counting constraint at rest would return true untouched, so no
+  // one calls it. The propagators only narrow domains, so the outcome and the final domains do not
+  // depend on the order in which they run.
+  bool propagateChange(std::uint64_t touched) {
+    if (mSolver && mSolver->skipUnwatched) return propagateWatching(touched);
+    for (Constraint<N>* constraint : mConstraints) {
+      if (!atRest(*constraint) && !constraint->propagate(*this)) return false;
+    }
+    return true;
+  }
+
+  static bool atRest(const Constraint<N>& c) { return c.mCount && c.mCount->atRest(); }
+
+  // The counts of the values that came or went, and of a value the domain became or stopped being
+  // alone, follow the change before any constraint propagates, so they always match the domains of
+  // the moment. By value: a change of one slot touches a dozen values in the trait search.
+  void setDomain(std::uint64_t domain) {
+    const std::uint64_t before = mDomain;
+    mDomain = domain;
+    for (std::uint64_t rest = before & ~domain & mSingleCounted; rest != 0u; rest &= rest - 1u) --countOf(rest).possible;
+    for (std::uint64_t rest = domain & ~before & mSingleCounted; rest != 0u; rest &= rest - 1u) ++countOf(rest).possible;
+    if (Set::single(before) && (before & mSingleCounted)) --countOf(before).assigned;
+    if (Set::single(domain) && (domain & mSingleCounted)) ++countOf(domain).assigned;
+    for (ValueCount* count : mCountsMore) count->follow(before, domain);
+  }
+  // The count of the lowest value of `values`, which the variable counts by value.
+  ValueCount& countOf(std::uint64_t values) { return *mCountOnly[static_cast<std::size_t>(__builtin_ctzll(values))]; }
+
+  // Propagates each constraint that watches a touched value and is not at rest, the first one
+  // watching each single value by value, then the others; false at the first failure.
+  bool propagateWatching(std::uint64_t touched) {
+    for (std::uint64_t rest = touched & mSingleWatched; rest != 0u; rest &= rest - 1u) {
+      const auto value = static_cast<std::size_t>(__builtin_ctzll(rest));
+      if (const ValueCount* count = mCountOnly[value]; count && count->atRest()) continue;
+      if (!mWatchingOnly[value]->propagate(*this)) return false;
     }
     for (Constraint<N>* c : mWatchingMore) {
-      if ((c->watched() & values) && !action(*c)) return false;
+      if ((c->watched() & touched) && !atRest(*c) && !c->propagate(*this)) return false;
     }
     return true;
   }
@@ -134,20 +169,31 @@ private:
     if (Set::single(watched) && !(mSingleWatched & watched)) {
       mWatchingOnly[static_cast<std::size_t>(Set::lowest(watched))] = constraint;
       mSingleWatched |= watched;
+      if (constraint->mCount) {
+        mCountOnly[static_cast<std::size_t>(Set::lowest(watched))] = constraint->mCount;
+        mSingleCounted |= watched;
+      }
     } else {
       mWatchingMore.push_back(constraint);
+      if (constraint->mCount) mCountsMore.push_back(constraint->mCount);
     }
   }
 
+  // The fields every restriction reads come first.
   std::uint64_t mDomain = Set::All;
+  SaveVariableInterface<N>* mSolver = nullptr;
+  std::int32_t mSavedLevel = -1;
+  std::uint64_t mSingleWatched = 0u;
+  std::uint64_t mSingleCounted = 0u;
   std::vector<Constraint<N>*> mConstraints;
   // The constraints again, by what they watch: the first one watching each single value (by that
   // value), and the others.
   std::array<Constraint<N>*, N> mWatchingOnly{};
   std::vector<Constraint<N>*> mWatchingMore;
-  std::uint64_t mSingleWatched = 0u;
-  SaveVariableInterface<N>* mSolver = nullptr;
-  std::int32_t mSavedLevel = -1;
+  // The counts of those constraints that count a value: by value, of the first one watching it
+  // alone, and the others'.
+  std::array<ValueCount*, N> mCountOnly{};
+  std::vector<ValueCount*> mCountsMore;
 };
 
 template <int N> class Constraint {
@@ -160,16 +206,17 @@ public:
   // is one of them alone) watches those values; others watch all.
   explicit Constraint(std::uint64_t watched = Set::All) : mWatched(watched) {}
   virtual ~Constraint() = default;
+  // Variables hold it by address, a counting one its count as well.
+  Constraint(const Constraint&) = delete;
+  Constraint& operator=(const Constraint&) = delete;
   // false on failure.
   virtual bool propagate(ConstraintVariable<N>& changed) = 0;
-  // A variable of this constraint changed its domain (by a restriction or an undo).
-  virtual void domainChanged(std::uint64_t /*before*/, std::uint64_t /*after*/) {}
 
   // Both lists keep attachment order: propagation visits them in it.
   void attach(ConstraintVariable<N>& variable) {
     mVariables.push_back(&variable);
     variable.addConstraint(this);
-    domainChanged(0u, variable.domain());
+    if (mCount) mCount->follow(0u, variable.domain());
   }
   const std::vector<ConstraintVariable<N>*>& variables() const { return mVariables; }
   std::uint64_t watched() const { return mWatched; }
@@ -183,6 +230,11 @@ protected:
   std::vector<ConstraintVariable<N>*> mVariables;
   DebugCallback mDebugCallback;
   std::uint64_t mWatched;
+  // Set by a constraint that counts one value over its variables (which keep it).
+  ValueCount* mCount = nullptr;
+
+private:
+  template <int> friend class ConstraintVariable;
 };
 
 // Bounds how many of its variables end up fixed to one value.
@@ -191,7 +243,9 @@ public:
   using Set = ValueSet<N>;
 
   CardinalityConstraint(int value, std::int32_t minimum, std::int32_t maximum)
-      : Constraint<N>(Set::bit(value) ? Set::bit(value) : Set::All), mValue(Set::bit(value)), mMinimum(minimum), mMaximum(maximum) {}
+      : Constraint<N>(Set::bit(value) ? Set::bit(value) : Set::All), mKept{Set::bit(value), minimum, maximum, 0, 0} {
+    this->mCount = &mKept;
+  }
 
   void setName(const std::string& name) {
     mMaxText = name + " max";
@@ -199,46 +253,42 @@ public:
   }
   const std::string& maxText() const { return mMaxText; }
   const std::string& minText() const { return mMinText; }
-  std::uint64_t value() const { return mValue; }
+  std::uint64_t value() const { return mKept.value; }
 
   // How many of its variables still allow the value, and how many are fixed to it.
-  std::int32_t possibleCount() const { return mPossible; }
-  std::int32_t assignedCount() const { return mAssigned; }
-
-  void domainChanged(std::uint64_t before, std::uint64_t after) override {
-    mPossible += static_cast<std::int32_t>((after & mValue) != 0u) - static_cast<std::int32_t>((before & mValue) != 0u);
-    mAssigned += static_cast<std::int32_t>(after == mValue) - static_cast<std::int32_t>(before == mValue);
-  }
+  std::int32_t possibleCount() const { return mKept.possible; }
+  std::int32_t assignedCount() const { return mKept.assigned; }
 
   bool propagate(ConstraintVariable<N>&) override {
-    const std::int32_t possible = mPossible;
-    const std::int32_t assigned = mAssigned;
-    if (possible == mMinimum) {
+    const std::uint64_t value = mKept.value;
+    const std::int32_t possible = mKept.possible;
+    const std::int32_t assigned = mKept.assigned;
+    // Both loops end once every variable that allows the value is fixed to it (the counts are
+    // those of the moment): the rest of the variables would be left as they are.
+    if (possible == mKept.minimum) {
       // Every slot that can still take the value must; nothing to do when all of them have it.
-      if (assigned == possible) return true;
-      for (ConstraintVariable<N>* v : this->mVariables) {
-        if ((v->domain() & mValue) && !v->restrict(mValue)) {
+      for (auto v = this->mVariables.begin(); mKept.assigned != mKept.possible; ++v) {
+        if (((*v)->domain() & value) && !(*v)->restrict(value)) {
           this->report(mMinText);
           return false;
         }
       }
       return true;
     }
-    if (assigned == mMaximum) {
-      if (assigned == possible) return true;
-      for (ConstraintVariable<N>* v : this->mVariables) {
-        if ((v->domain() & mValue) && v->domain() != mValue && !v->restrict(Set::All & ~mValue)) {
+    if (assigned == mKept.maximum) {
+      for (auto v = this->mVariables.begin(); mKept.assigned != mKept.possible; ++v) {
+        if (((*v)->domain() & value) && (*v)->domain() != value && !(*v)->restrict(Set::All & ~value)) {
           this->report(mMaxText);
           return false;
         }
       }
       return true;
     }
-    if (assigned > mMaximum) {
+    if (assigned > mKept.maximum) {
       this->report(mMaxText);
       return false;
     }
-    if (possible < mMinimum) {
+    if (possible < mKept.minimum) {
       this->report(mMinText);
       return false;
     }
@@ -246,13 +296,9 @@ public:
   }
 
 private:
-  std::uint64_t mValue;
-  std::int32_t mMinimum;
-  std::int32_t mMaximum;
-  // Kept up to date through domainChanged: propagation runs on every restriction of every
-  // variable, and counting by a scan there was most of the search's time.
-  std::int32_t mPossible = 0;
-  std::int32_t mAssigned = 0;
+  // Kept up to date by the variables: propagation runs on every restriction of every variable,
+  // and counting by a scan there was most of the search's time.
+  ValueCount mKept;
   std::string mMaxText;
   std::string mMinText;
 };
@@ -298,8 +344,7 @@ public:
   static constexpr std::int64_t DefaultStepLimit = 1000000;
 
   ConstraintSolver() : mRandom(42) {
-    mValueOrder.reserve(N);
-    for (int v = 0; v < N; ++v) mValueOrder.push_back(v);
+    for (int v = 0; v < N; ++v) mValueOrder[static_cast<std::size_t>(v)] = v;
   }
   ConstraintSolver(const ConstraintSolver&) = delete;
   ConstraintSolver& operator=(const ConstraintSolver&) = delete;
@@ -360,11 +405,24 @@ public:
   }
 
   // The solver's shuffle: for i = 1 .. n-1, swap i with a draw in 0..i.
-  template <class T> static void Shuffle(std::vector<T>& items, QuillRandom& random) {
+  template <class Items> static void Shuffle(Items& items, QuillRandom& random) {
     for (std::size_t i = 1; i < items.size(); ++i) {
-      const std::size_t j = random.nextUInt() % static_cast<std::uint32_t>(i + 1);
-      std::swap(items[i], items[j]);
+      std::swap(items[i], items[Remainder(random.nextUInt(), static_cast<std::uint32_t>(i + 1))]);
     }
+  }
+
+  // draw % divisor, by a multiplication for the divisors of a value order: every level of the
+  // search shuffles one, and the divisions were a tenth of its time. Exact for every 32-bit draw
+  // (Lemire, Kaser and Kurz, "Faster remainder by direct computation", 2019).
+  static std::uint32_t Remainder(std::uint32_t draw, std::uint32_t divisor) {
+    if (divisor > 64u) return draw % divisor;
+    static constexpr auto Inverses = [] {
+      std::array<std::uint64_t, 65> inverses{};
+      for (std::uint64_t d = 1; d <= 64; ++d) inverses[d] = ~std::uint64_t{0} / d + 1u;
+      return inverses;
+    }();
+    const std::uint64_t fraction = Inverses[divisor] * draw;
+    return static_cast<std::uint32_t>((static_cast<unsigned __int128>(fraction) * divisor) >> 64);
   }
 
 private:
@@ -389,10 +447,12 @@ private:
 
     const std::size_t level0 = mTrail.size();
     mLevel = static_cast<std::int32_t>(level0);
-    std::vector<int> order = mValueOrder;
+    std::array<int, N> order = mValueOrder;
     Shuffle(order, mRandom);
+    const std::uint64_t domain = chosen->mDomain;
+    bool placed = false;
     for (int value : order) {
-      if (!(chosen->mDomain & Set::bit(value))) continue;
+      if (!(domain & Set::bit(value))) continue;
       // Once out of steps every level unwinds at its next choice.
       if (mExhausted || ++mSteps > mStepLimit) {
         mExhausted = true;
@@ -400,11 +460,17 @@ private:
         return false;
       }
       if (first) this->skipUnwatched = false;
-      const bool narrowed = chosen->restrict(Set::bit(value));
+      // After the first value the chosen variable keeps its change (the first entry of this step)
+      // and moves to the next value: the same domains, counts and trail as an undo and a fresh
+      // restriction would leave.
+      const bool narrowed = placed ? chosen->reassign(Set::bit(value), domain) : chosen->restrict(Set::bit(value));
+      placed = true;
       if (first) this->skipUnwatched = mMaySkip;
       if (narrowed && search()) return true;
-      undoTo(level0);
+      undoTo(level0 + 1u);
+      mLevel = static_cast<std::int32_t>(level0);
     }
+    undoTo(level0);
     return false;
   }
 
@@ -420,9 +486,10 @@ private:
 
   std::vector<std::unique_ptr<Variable>> mVariables;
   std::int32_t mLevel = 0;
-  std::deque<TrailEntry> mTrail;
+  // A stack: a vector keeps it in one block, which the undo of every choice walks.
+  std::vector<TrailEntry> mTrail;
   QuillRandom mRandom;
-  std::vector<int> mValueOrder;
+  std::array<int, N> mValueOrder;
   std::int64_t mStepLimit = DefaultStepLimit;
   std::int64_t mSteps = 0;
   bool mExhausted = false;

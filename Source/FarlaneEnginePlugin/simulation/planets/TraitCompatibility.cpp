@@ -40,9 +40,10 @@ TraitCompatibilityMasks buildTraitCompatibilityMasks(const EconomyTables& tables
 }
 
 std::uint64_t compatibleTraits(const TraitCompatibilityMasks& masks, std::uint64_t domain) {
+  // Only the domain's own values: the trait search asks this on every change of a slot.
   std::uint64_t set = 0u;
-  for (std::int32_t t = 0; t < kPlanetTraitCount; ++t) {
-    if (domain & (std::uint64_t{1} << t)) set |= masks[static_cast<std::size_t>(t)];
+  for (std::uint64_t rest = domain & ((std::uint64_t{1} << kPlanetTraitCount) - 1u); rest != 0u; rest &= rest - 1u) {
+    set |= masks[static_cast<std::size_t>(__builtin_ctzll(rest))];
   }
   return set;
 }

@@ -1,4 +1,5 @@
 #include "simulation/crew/CharacterActivity.h"
+#include "simulation/crew/CrewBehaviourLeaves.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@ using Quill::QuillBase::Callback;
 
 namespace {
 
-constexpr float Tick = 1.0f / 144.0f;
+using Quill::FarlaneBase::CrewTickDays;
 
 // Need systems are only compared by address here.
 struct Users {
@@ -109,8 +110,8 @@ TEST_F(CharacterActivityTest, FillCopiesTheDefinitionAndCountsTheDurationDown) {
 
   // Before its first start the activity already holds its duration.
   EXPECT_FLOAT_EQ(activity.mRemainingTime, 0.125f);
-  activity.update(Tick, 1.0f, 2.0f);
-  EXPECT_FLOAT_EQ(activity.mRemainingTime, 0.125f - Tick);
+  activity.update(CrewTickDays, 1.0f, 2.0f);
+  EXPECT_FLOAT_EQ(activity.mRemainingTime, 0.125f - CrewTickDays);
   EXPECT_FALSE(activity.done());
 
   // A second fill appends its effects to the first.
@@ -123,7 +124,7 @@ TEST_F(CharacterActivityTest, UnfilledActivityWaitsForever) {
   EXPECT_FLOAT_EQ(blank.mRemainingTime, 9999.0f);
   EXPECT_EQ(blank.mActivityId, NoId);
   EXPECT_STREQ(blank.name(), "");
-  blank.update(Tick, 1.0f, 1.0f);
+  blank.update(CrewTickDays, 1.0f, 1.0f);
   EXPECT_FALSE(blank.done());
 }
 
@@ -138,7 +139,7 @@ TEST_F(CharacterActivityTest, FirstArrivalLeadsAndTheNextTakesOverWithAFreshDura
   EXPECT_EQ(activity.getParticipantIndex(users[1]), 1);
   EXPECT_EQ(log.events.size(), 1u) << "a waiting character does not restart the activity";
 
-  while (!activity.done()) activity.update(Tick, 1.0f, 2.0f);
+  while (!activity.done()) activity.update(CrewTickDays, 1.0f, 2.0f);
   activity.removeParticipant(users[0]);
 
   EXPECT_EQ(log.events, (std::vector<std::string>{"started", "finished", "started"}));
@@ -156,12 +157,12 @@ TEST_F(CharacterActivityTest, FirstArrivalLeadsAndTheNextTakesOverWithAFreshDura
 
 TEST_F(CharacterActivityTest, WaitingCharactersLeaveWithoutDisturbingTheLeader) {
   for (int i = 0; i < 3; ++i) activity.addParticipant(users[i]);
-  activity.update(Tick, 1.0f, 1.0f);
+  activity.update(CrewTickDays, 1.0f, 1.0f);
   activity.removeParticipant(users[1]);
 
   EXPECT_EQ(activity.participants(), (std::vector<NeedSystem*>{users[0], users[2]}));
   EXPECT_EQ(activity.leader(), users[0]);
-  EXPECT_FLOAT_EQ(activity.mRemainingTime, 0.125f - Tick);
+  EXPECT_FLOAT_EQ(activity.mRemainingTime, 0.125f - CrewTickDays);
   EXPECT_EQ(log.events.size(), 1u);
 }
 
@@ -183,7 +184,7 @@ TEST_F(CharacterActivityTest, DuplicateAndUnknownParticipantsChangeNothing) {
 TEST_F(CharacterActivityTest, AbortHandsOverAndRaisesFinishedTwice) {
   activity.addParticipant(users[0]);
   activity.addParticipant(users[1]);
-  activity.update(Tick, 1.0f, 1.0f);
+  activity.update(CrewTickDays, 1.0f, 1.0f);
   activity.abort();
 
   EXPECT_EQ(log.events, (std::vector<std::string>{"started", "finished", "started", "finished"}));
@@ -202,7 +203,7 @@ TEST_F(CharacterActivityTest, OpenEndedStartRunsUntilStopped) {
   activity.mOpenEnded = true;
   activity.addParticipant(users[0]);
   EXPECT_FLOAT_EQ(activity.mRemainingTime, 999.0f);
-  for (int i = 0; i < 144; ++i) activity.update(Tick, 1.0f, 2.0f);
+  for (int i = 0; i < 144; ++i) activity.update(CrewTickDays, 1.0f, 2.0f);
   EXPECT_FALSE(activity.done());
 
   activity.stop();
@@ -217,9 +218,9 @@ TEST(CharacterActivityWearTest, WearReportsScaleWithRatesFactorsAndTime) {
     float damage, dirt;  // per tick
   };
   const Case cases[] = {
-      {0.14f, 0.2f, 1.0f, 2.0f, true, 0.14f * Tick, 0.4f * Tick},  // crew factors
-      {0.14f, 0.2f, 1.0f, 1.0f, true, 0.14f * Tick, 0.2f * Tick},  // passenger factors
-      {0.14f, 0.0f, 1.0f, 2.0f, true, 0.14f * Tick, 0.0f},         // one part is enough
+      {0.14f, 0.2f, 1.0f, 2.0f, true, 0.14f * CrewTickDays, 0.4f * CrewTickDays},  // crew factors
+      {0.14f, 0.2f, 1.0f, 1.0f, true, 0.14f * CrewTickDays, 0.2f * CrewTickDays},  // passenger factors
+      {0.14f, 0.0f, 1.0f, 2.0f, true, 0.14f * CrewTickDays, 0.0f},         // one part is enough
       {0.14f, 0.2f, 0.0f, 0.0f, false, 0, 0},                      // both factors zero
       {0.0f, 0.0f, 1.0f, 2.0f, false, 0, 0},                       // both rates zero
   };
@@ -232,7 +233,7 @@ TEST(CharacterActivityWearTest, WearReportsScaleWithRatesFactorsAndTime) {
     activity.initFromDefinition(d);
     QueueLog log(activity);
 
-    activity.update(Tick, c.wearFactor, c.dirtFactor);
+    activity.update(CrewTickDays, c.wearFactor, c.dirtFactor);
 
     SCOPED_TRACE(testing::Message() << c.wearRate << "/" << c.dirtRate << " x " << c.wearFactor << "/" << c.dirtFactor);
     ASSERT_EQ(log.wearReports.size(), c.reported ? 1u : 0u);
@@ -240,7 +241,7 @@ TEST(CharacterActivityWearTest, WearReportsScaleWithRatesFactorsAndTime) {
       EXPECT_FLOAT_EQ(log.wearReports[0].first, c.damage);
       EXPECT_FLOAT_EQ(log.wearReports[0].second, c.dirt);
     }
-    EXPECT_FLOAT_EQ(activity.mRemainingTime, 0.25f - Tick) << "time runs with or without wear";
+    EXPECT_FLOAT_EQ(activity.mRemainingTime, 0.25f - CrewTickDays) << "time runs with or without wear";
   }
 }
 
@@ -249,7 +250,7 @@ TEST_F(CharacterActivityTest, EffectFactorReachesTheEffectsTheNeedSystemHolds) {
   const NeedEffect* held = &activity.mNeedEffects[0];
   auto overOneMeal = [&] {
     float food = 0.0f;
-    for (int i = 0; i < 18; ++i) food += held->change(Tick);
+    for (int i = 0; i < 18; ++i) food += held->change(CrewTickDays);
     return food;
   };
   EXPECT_NEAR(overOneMeal(), -4.0f * 0.125f, 1e-5f);

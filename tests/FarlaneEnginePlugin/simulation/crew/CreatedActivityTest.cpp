@@ -1,4 +1,5 @@
 #include "simulation/crew/CharacterActivity.h"
+#include "simulation/crew/CrewBehaviourLeaves.h"
 
 #include "../ships/RoomFixture.h"
 
@@ -13,7 +14,7 @@ using A = TempActivities;
 
 namespace {
 
-constexpr float Tick = 1.0f / 144.0f;
+using Quill::FarlaneBase::CrewTickDays;
 
 NeedSystem* user() {
   static char slot;
@@ -98,16 +99,16 @@ TEST_F(CreatedActivityTest, SupplyPlacesFollowTheirOwnSupply) {
     // One user for a tick takes 20 units per day's worth.
     activity->addParticipant(user());
     const float remaining = activity->mRemainingTime;
-    activity->update(Tick, 1.0f, 2.0f);
-    EXPECT_NEAR(supplies(c.used), 10.0f - 20.0f * Tick, 1e-5f);
+    activity->update(CrewTickDays, 1.0f, 2.0f);
+    EXPECT_NEAR(supplies(c.used), 10.0f - 20.0f * CrewTickDays, 1e-5f);
     EXPECT_FLOAT_EQ(supplies(c.other), 6.0f);
-    EXPECT_FLOAT_EQ(activity->mRemainingTime, remaining - Tick);
+    EXPECT_FLOAT_EQ(activity->mRemainingTime, remaining - CrewTickDays);
 
     // The supply runs out while it is used: the next update ends it and takes nothing.
     set(c.used, 0.0f);
     EXPECT_FALSE(activity->mAvailable);
     const std::size_t reports = ship.suppliesSignal(c.used).size();
-    activity->update(Tick, 1.0f, 2.0f);
+    activity->update(CrewTickDays, 1.0f, 2.0f);
     EXPECT_TRUE(activity->done());
     EXPECT_FLOAT_EQ(activity->mRemainingTime, 0.0f);
     EXPECT_FLOAT_EQ(supplies(c.used), 0.0f);
@@ -127,7 +128,7 @@ TEST_F(CreatedActivityTest, SupplyPlaceWithoutShipStaysUnavailableAndEndsAtOnce)
   EXPECT_EQ(static_cast<SupplyActivity*>(activity.get())->supplyShip(), nullptr);
 
   activity->addParticipant(user());
-  activity->update(Tick, 1.0f, 2.0f);
+  activity->update(CrewTickDays, 1.0f, 2.0f);
   EXPECT_TRUE(activity->done());
 }
 

@@ -1,4 +1,5 @@
 #include "simulation/crew/NeedSystem.h"
+#include "simulation/crew/CrewBehaviourLeaves.h"
 
 #include "CrewDataFixture.h"
 #include "orvanta.pb.h"
@@ -59,11 +60,11 @@ protected:
   NeedSystem needs{&character};
 };
 
-constexpr float Tick = 1.0f / 144.0f;
+using Quill::FarlaneBase::CrewTickDays;
 
 TEST_F(NeedSystemTest, OnlyActiveNeedsRiseByTheirRateAndAnActivityLowersItsNeed) {
   needs.setActiveNeedCount(4);
-  for (int i = 0; i < 144; ++i) needs.update(Tick);
+  for (int i = 0; i < 144; ++i) needs.update(CrewTickDays);
   for (int i = 0; i < needs.definedNeedCount(); ++i) {
     const Need& need = *needs.need(i);
     const float expected = i < 4 ? std::clamp(need.mDefinition.mRate, 0.0f, 1.0f) : 0.0f;
@@ -74,7 +75,7 @@ TEST_F(NeedSystemTest, OnlyActiveNeedsRiseByTheirRateAndAnActivityLowersItsNeed)
   const float sleep = value(TempNeeds::NeedForSleep);
   const float food = value(TempNeeds::NeedForFood);
   needs.setCurrentActivity(&bed);
-  for (int i = 0; i < 10; ++i) needs.update(Tick);
+  for (int i = 0; i < 10; ++i) needs.update(CrewTickDays);
   EXPECT_LT(value(TempNeeds::NeedForSleep), sleep);
   EXPECT_GT(value(TempNeeds::NeedForFood), food);
   EXPECT_EQ(needs.activeEffects().size(), 2u);
@@ -235,7 +236,7 @@ TEST_F(NeedSystemTest, LoadCases) {
     EXPECT_EQ(ids(loaded), c.ids) << c.name;
     const Need* served = loaded.servedNeed();
     EXPECT_EQ(served ? static_cast<std::int64_t>(served->needId()) : -1, c.served) << c.name;
-    loaded.update(Tick);  // holes in the needs are skipped
+    loaded.update(CrewTickDays);  // holes in the needs are skipped
   }
 }
 

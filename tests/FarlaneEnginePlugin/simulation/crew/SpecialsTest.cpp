@@ -13,7 +13,7 @@ using namespace Quill::FarlaneBase;
 
 namespace {
 
-using F = Modificator::Factor;
+using Factor = Modificator::Factor;
 
 struct Specials {
   Specials() {
@@ -48,10 +48,10 @@ TEST(SpecialsTest, EachSpecialCarriesItsEffectsAndFactors) {
   using N = TempNeeds;
   const Case cases[] = {
       {ModificatorType::HogMod, {{N::NeedForFood, 0.125f}}, {}},
-      {ModificatorType::SuperBrainMod, {}, {{F::Sickness, 1.6f}, {F::Experience, 1.3f}}},
+      {ModificatorType::SuperBrainMod, {}, {{Factor::Sickness, 1.6f}, {Factor::Experience, 1.3f}}},
       {ModificatorType::GamerMod, {{N::NeedForEntertainment, 0.125f}}, {}},
-      {ModificatorType::HypochondriacMod, {}, {{F::Sickness, 1.4f}}},
-      {ModificatorType::SportsAceMod, {{N::NeedForFitness, 0.125f}}, {{F::Sickness, 0.6f}}},
+      {ModificatorType::HypochondriacMod, {}, {{Factor::Sickness, 1.4f}}},
+      {ModificatorType::SportsAceMod, {{N::NeedForFitness, 0.125f}}, {{Factor::Sickness, 0.6f}}},
       {ModificatorType::EntertainerMod, {}, {}},
       {ModificatorType::AsketMod, {{N::NeedForFitness, fortnight}, {N::NeedForEntertainment, fortnight}}, {}},
       {ModificatorType::LandMod,
@@ -59,8 +59,8 @@ TEST(SpecialsTest, EachSpecialCarriesItsEffectsAndFactors) {
         {N::NeedForHygiene, fortnight}, {N::NeedForSleep, -0.25f}, {N::NeedForSocialInteraction, fortnight},
         {N::NeedForToilet, fortnight}},
        {}},
-      {ModificatorType::FumblerMod, {}, {{F::Wear, 1.2f}}},
-      {ModificatorType::CluttererMod, {}, {{F::Dirt, 1.2f}}},
+      {ModificatorType::FumblerMod, {}, {{Factor::Wear, 1.2f}}},
+      {ModificatorType::CluttererMod, {}, {{Factor::Dirt, 1.2f}}},
   };
   for (const Case& c : cases) {
     auto special = s.make(c.id);
@@ -72,11 +72,11 @@ TEST(SpecialsTest, EachSpecialCarriesItsEffectsAndFactors) {
       EXPECT_FLOAT_EQ(special->mNeedEffects[i].mRateChange, c.effects[i].second) << c.id;
       EXPECT_FLOAT_EQ(special->mNeedEffects[i].mMultiplier, 1.0f) << c.id;
     }
-    for (int f = 0; f < F::Count; ++f) {
+    for (int f = 0; f < Factor::Count; ++f) {
       float expected = 1.0f;
       for (const auto& [factor, value] : c.factors)
         if (factor == f) expected = value;
-      EXPECT_FLOAT_EQ(special->factor(static_cast<F::Enum>(f)), expected) << c.id << " factor " << f;
+      EXPECT_FLOAT_EQ(special->factor(static_cast<Factor::Enum>(f)), expected) << c.id << " factor " << f;
     }
   }
   EXPECT_EQ(s.recomputes, 0);
@@ -108,16 +108,16 @@ TEST(SpecialsTest, LikedActivitiesPauseTheExtraNeed) {
   auto* g = static_cast<GamerModClass*>(gamer.get());
   s.recomputes = 0;
   g->applyActivity(TempActivities::PlayArcade);
-  EXPECT_FLOAT_EQ(g->factor(F::Experience), 3.0f);
+  EXPECT_FLOAT_EQ(g->factor(Factor::Experience), 3.0f);
   EXPECT_EQ(s.recomputes, 1);
   g->applyActivity(TempActivities::PlayArcade);
   EXPECT_EQ(s.recomputes, 1) << "no change, no recompute";
   g->applyActivity(TempActivities::Sleep_Bed);
-  EXPECT_FLOAT_EQ(g->factor(F::Experience), 1.0f);
+  EXPECT_FLOAT_EQ(g->factor(Factor::Experience), 1.0f);
   EXPECT_EQ(s.recomputes, 2);
   // Another character's activity is none of its business.
   s.activityChanged.emit(nullptr);
-  EXPECT_FLOAT_EQ(g->factor(F::Experience), 1.0f);
+  EXPECT_FLOAT_EQ(g->factor(Factor::Experience), 1.0f);
 }
 
 TEST(SpecialsTest, LoverOfSolidGroundIsContentOnlyInOrbit) {

@@ -1,4 +1,5 @@
 #include "simulation/crew/Task.h"
+#include "simulation/crew/CrewBehaviourLeaves.h"
 
 #include "../ships/RoomFixture.h"
 #include "support/LocaTexts.h"
@@ -15,7 +16,7 @@ using S = TaskState;
 namespace {
 
 constexpr float Day = 1.0f;
-constexpr float Tick = 1.0f / 144.0f;
+using Quill::FarlaneBase::CrewTickDays;
 
 class TaskTest : public ::testing::Test {
 protected:
@@ -186,10 +187,10 @@ TEST_F(TaskTest, RepairAndCleaningWorkSixPerDayAtFullSkillAndAFifthWithout) {
     auto room = world.make(TempRooms::Cargo);
     room->repair(-1.0f, false);
     room->changeDirt(1.0f, false);
-    taskOf(*room, TempTask::RepairRoomTask)->doWork(efficiency, Tick);
-    taskOf(*room, TempTask::CleanRoomTask)->doWork(efficiency, Tick);
-    EXPECT_NEAR(room->damage(), 1.0f - perDay * Tick, 1e-6f) << efficiency;
-    EXPECT_NEAR(room->dirt(), 1.0f - perDay * Tick, 1e-6f) << efficiency;
+    taskOf(*room, TempTask::RepairRoomTask)->doWork(efficiency, CrewTickDays);
+    taskOf(*room, TempTask::CleanRoomTask)->doWork(efficiency, CrewTickDays);
+    EXPECT_NEAR(room->damage(), 1.0f - perDay * CrewTickDays, 1e-6f) << efficiency;
+    EXPECT_NEAR(room->dirt(), 1.0f - perDay * CrewTickDays, 1e-6f) << efficiency;
   }
 }
 
@@ -204,7 +205,7 @@ TEST_F(TaskTest, RepairWorkBringsADestroyedRoomBack) {
       Quill::QuillBase::Delegate<void (*)(Room*)>([](void* c, Room*) { ++*static_cast<int*>(c); }, &changes));
   cb.connect(room->mChangedSignal);
   // Four hours at full skill; once clean, further work changes nothing and raises nothing.
-  for (int i = 0; i < 30; ++i) repair->doWork(1.0f, Tick);
+  for (int i = 0; i < 30; ++i) repair->doWork(1.0f, CrewTickDays);
   EXPECT_EQ(room->damage(), 0.0f);
   EXPECT_EQ(taskOf(*room, TempTask::CookingTask)->state(), S::ToDo);
   EXPECT_GE(changes, 24);
@@ -355,7 +356,7 @@ TEST_F(TaskTest, HackersJoinAndLeaveTheShipAndWorkThroughIt) {
   EXPECT_EQ(hackers[0].mCrewMemberId, 12);
   EXPECT_FLOAT_EQ(hackers[0].mSkill, 0.35f);
   hacking->executeCommand(1);
-  hacking->doWork(0.6f, Tick);
+  hacking->doWork(0.6f, CrewTickDays);
   ASSERT_EQ(hackers.size(), 1u);
   EXPECT_EQ(hackers[0].mTargetSystem, TargetSystem::WeaponSystems);
   EXPECT_EQ(hackers[0].mMode, HackingMode::Attack);

@@ -23,9 +23,9 @@ constexpr std::uint64_t bits(std::initializer_list<int> values) {
 }
 
 // Collects the texts of failing constraints.
-struct FailureLog {
-  static void record(void* context, const char* text) { static_cast<FailureLog*>(context)->texts.emplace_back(text); }
-  Constraint<36>::DebugCallback callback() { return Constraint<36>::DebugCallback(&FailureLog::record, this); }
+struct ConstraintFailureLog {
+  static void record(void* context, const char* text) { static_cast<ConstraintFailureLog*>(context)->texts.emplace_back(text); }
+  Constraint<36>::DebugCallback callback() { return Constraint<36>::DebugCallback(&ConstraintFailureLog::record, this); }
   std::vector<std::string> texts;
 };
 
@@ -104,7 +104,7 @@ TEST(CardinalityConstraint, FailsWithItsTexts) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Solver solver;
-    FailureLog log;
+    ConstraintFailureLog log;
     Cardinality limit(7, c.minimum, c.maximum);
     limit.setName("TotalNumberOfTrait 7");
     limit.setDebugCallback(log.callback());
@@ -134,7 +134,7 @@ TEST(CardinalityConstraint, ValueIsForcedWhenPossibleFallsToTheMinimum) {
 
 TEST(FunctionalConstraint, FixedSlotNarrowsTheOthersAndReportsItsName) {
   Solver solver;
-  FailureLog log;
+  ConstraintFailureLog log;
   Functional planet(allDifferent());
   planet.setName("PlanetTraitCompatibilityConstraint 3");
   planet.setDebugCallback(log.callback());
@@ -273,6 +273,20 @@ TEST(ConstraintSolverShuffle, SwapsEachPlaceWithAnEarlierDraw) {
   std::vector<int> one = {7};
   Solver::Shuffle(one, random);
   EXPECT_EQ(random.nextUInt(), replay.nextUInt()) << "a single element takes no draw";
+}
+
+// The shuffle's remainder by multiplication is the remainder, for the divisors it covers and past them.
+TEST(ConstraintSolverShuffle, RemainderMatchesTheDivision) {
+  QuillRandom random(11);
+  for (std::uint32_t divisor = 1; divisor <= 70; ++divisor) {
+    for (std::uint32_t draw : {0u, 1u, divisor - 1u, divisor, 0x7fffffffu, 0xfffffffeu, 0xffffffffu}) {
+      ASSERT_EQ(Solver::Remainder(draw, divisor), draw % divisor) << draw << " % " << divisor;
+    }
+    for (int i = 0; i < 2000; ++i) {
+      const std::uint32_t draw = random.nextUInt();
+      ASSERT_EQ(Solver::Remainder(draw, divisor), draw % divisor) << draw << " % " << divisor;
+    }
+  }
 }
 
 }  // namespace

@@ -12,18 +12,10 @@ using Quill::FarlaneBase::GoodDefinition;
 using Quill::FarlaneBase::PlanetaryObject;
 using Quill::FarlaneBase::StockType;
 
-namespace {
-
-std::unique_ptr<PlanetaryObject> makeSun() {
-  return std::make_unique<PlanetaryObject>(nullptr, 0.0f, 0.0f, 0.0f, "Sun", "Solar Center", 1.0f, 0.0f, 42u);
-}
-
-}  // namespace
-
 TEST(EconomySimulation, RegisteredStationCarriesEveryGoodAndIsThePlanetsMarket) {
   EconomySimulation economy;
   economy.addGoods(OrvantaTest::filledEconomyTables());
-  auto sun = makeSun();
+  auto sun = OrvantaTest::makeSun();
   PlanetaryObject* a = sun->createChild(5000, 10, 0, "A", "", 1, 1, 1);
   PlanetaryObject* b = sun->createChild(9000, 10, 0, "B", "", 1, 1, 2);
 
@@ -48,7 +40,7 @@ TEST(EconomySimulation, RegisteredStationCarriesEveryGoodAndIsThePlanetsMarket) 
 
 TEST(EconomySimulation, GoodAddedLaterReachesEveryStationAndKeepsItsIndex) {
   EconomySimulation economy;
-  auto sun = makeSun();
+  auto sun = OrvantaTest::makeSun();
   PlanetaryObject* a = sun->createChild(5000, 10, 0, "A", "", 1, 1, 1);
   economy.registerStation("Ada", *a);
   GoodDefinition good;

@@ -17,16 +17,9 @@ namespace {
 using namespace Quill::FarlaneBase;
 using OrvantaTest::filledEconomyTables;
 
-// Answers text look-ups from the English texts of the localisation sources.
-const char* englishText(void*, std::int32_t id) {
-  const auto& rows = OrvantaTest::locaSources().rows;
-  auto it = rows.find(id);
-  return it == rows.end() ? nullptr : it->second.english.c_str();
-}
-
 struct FilledTables {
   FilledTables() {
-    tables.setTextLookup(EconomyTables::TextLookup(&englishText, nullptr));
+    tables.setTextLookup(EconomyTables::TextLookup(&OrvantaTest::englishLocaText, nullptr));
     tables.fill(requests, counter);
   }
   EconomyTables::TooltipSignal requests;

@@ -23,6 +23,12 @@ inline const Quill::FarlaneBase::EconomyTables& filledEconomyTables() {
   return *tables;
 }
 
+// A sun to hang planets on.
+inline std::unique_ptr<Quill::FarlaneBase::PlanetaryObject> makeSun() {
+  return std::make_unique<Quill::FarlaneBase::PlanetaryObject>(nullptr, 0.0f, 0.0f, 0.0f, "Sun", "Solar Center", 1.0f,
+                                                              0.0f, 42u);
+}
+
 // One entry per good of the tables, in id order, as the economy registers them.
 inline void registerGoods(Quill::FarlaneBase::TradingStation& station) {
   for (const auto& good : filledEconomyTables().goods()) station.addMarketEntry(good.basePrice, good.quantity, good.factor);
@@ -42,8 +48,7 @@ struct StationPlanet {
   Quill::FarlaneBase::PlanetTrait* addTrait(std::int32_t trait) { return planet->addTrait(filledEconomyTables(), trait); }
 
   Quill::FarlaneBase::EconomySimulation economy;
-  std::unique_ptr<Quill::FarlaneBase::PlanetaryObject> sun = std::make_unique<Quill::FarlaneBase::PlanetaryObject>(
-      nullptr, 0.0f, 0.0f, 0.0f, "Sun", "Solar Center", 1.0f, 0.0f, 42u);
+  std::unique_ptr<Quill::FarlaneBase::PlanetaryObject> sun = makeSun();
   Quill::FarlaneBase::PlanetaryObject* planet = nullptr;
 };
 

@@ -17,12 +17,6 @@
 
 namespace OrvantaTest {
 
-inline const char* englishLocaText(void*, std::int32_t id) {
-  const auto& rows = locaSources().rows;
-  auto it = rows.find(id);
-  return it == rows.end() ? nullptr : it->second.english.c_str();
-}
-
 inline const Quill::FarlaneBase::SpaceShipCatalogue& filledShipCatalogue() {
   static Quill::FarlaneBase::TooltipRequestSignal requests;
   static const std::unique_ptr<Quill::FarlaneBase::SpaceShipCatalogue> catalogue = [] {

@@ -1,5 +1,6 @@
 #include "simulation/planets/Planet.h"
 
+#include "EconomyTestPlanet.h"
 #include "orvanta.pb.h"
 #include "simulation/planets/EconomyTables.h"
 
@@ -20,11 +21,6 @@ namespace {
 
 constexpr double Pi = 3.141592653589793;
 
-std::unique_ptr<PlanetaryObject> makeSun() {
-  return std::make_unique<PlanetaryObject>(nullptr, 0.0f, 0.0f, 0.0f, "Sun", "Solar Center", 1.0f,
-                                           0.0f, 42u);
-}
-
 struct Counter {
   int calls = 0;
   void hit() { ++calls; }
@@ -33,7 +29,7 @@ struct Counter {
 }  // namespace
 
 TEST(PlanetaryObject, SunStandsStillWithFiniteValues) {
-  auto sun = makeSun();
+  auto sun = OrvantaTest::makeSun();
   EXPECT_EQ(sun->getAngularSpeed(), 0.0f);
   EXPECT_EQ(sun->getOrbitalSpeed(), 0.0f);  // zero period: no division by zero
   sun->update(123.0);
@@ -45,7 +41,7 @@ TEST(PlanetaryObject, SunStandsStillWithFiniteValues) {
 }
 
 TEST(PlanetaryObject, ZeroPeriodBodyStaysBesideItsParent) {
-  auto sun = makeSun();
+  auto sun = OrvantaTest::makeSun();
   PlanetaryObject* planet = sun->createChild(10.0f, 100.0f, 0.5f, "P", "", 1, 0, 1);
   PlanetaryObject* still = planet->createChild(2.0f, 0.0f, 1.0f, "S", "", 1, 0, 2);
   for (double t : {0.0, 3.7, 50.0}) {
@@ -60,7 +56,7 @@ TEST(PlanetaryObject, ZeroPeriodBodyStaysBesideItsParent) {
 }
 
 TEST(PlanetaryObject, PositionsAndVelocitiesAtOffsets) {
-  auto sun = makeSun();
+  auto sun = OrvantaTest::makeSun();
   PlanetaryObject* planet = sun->createChild(10.0f, 20.0f, 0.25f, "P", "", 1, 0, 1);
   const float omega = static_cast<float>(2.0 * Pi / 20.0);
   planet->update(3.0);
@@ -94,7 +90,7 @@ TEST(PlanetaryObject, PositionsAndVelocitiesAtOffsets) {
 }
 
 TEST(PlanetaryObject, MoonPositionIsParentPositionPlusOwnOrbit) {
-  auto sun = makeSun();
+  auto sun = OrvantaTest::makeSun();
   PlanetaryObject* planet = sun->createChild(10.0f, 20.0f, 0.0f, "P", "", 1, 0, 1);
   PlanetaryObject* moon = planet->createChild(1.0f, 2.0f, 0.0f, "M", "", 1, 0, 2);
   for (float t : {0.0f, 0.5f, 7.25f}) {
@@ -115,7 +111,7 @@ TEST(PlanetaryObject, MoonPositionIsParentPositionPlusOwnOrbit) {
 // Planets point along (-s cos θ, s sin θ) of their absolute orbit angle, while the stored orbital
 // velocity after an update is the radius turned a quarter to the right times the orbital speed.
 TEST(PlanetaryObject, OrientationAndOrbitalVelocityConventions) {
-  auto sun = makeSun();
+  auto sun = OrvantaTest::makeSun();
   PlanetaryObject* planet = sun->createChild(4.0f, 8.0f, 0.0f, "P", "", 1, 0, 1);
   const float s = planet->getOrbitalSpeed();
   EXPECT_FLOAT_EQ(s, 4.0f * 6.2831855f / 8.0f);
@@ -140,7 +136,7 @@ TEST(PlanetaryObject, OrientationAndOrbitalVelocityConventions) {
 
 TEST(PlanetaryObject, TreeUpdatesParentsBeforeChildrenOnTheHourSignal) {
   Signal<void (*)(double)> hour;
-  auto sun = makeSun();
+  auto sun = OrvantaTest::makeSun();
   PlanetaryObject* a = sun->createChild(10.0f, 20.0f, 0.0f, "A", "", 1, 0, 1);
   sun->connectUpdate(hour);
   PlanetaryObject* moon = a->createChild(1.0f, 3.0f, 0.0f, "M", "", 1, 0, 2);  // after connecting
@@ -163,7 +159,7 @@ TEST(PlanetaryObject, TreeUpdatesParentsBeforeChildrenOnTheHourSignal) {
 }
 
 TEST(PlanetaryObject, MusicSlotsFillTwoAtATime) {
-  auto sun = makeSun();
+  auto sun = OrvantaTest::makeSun();
   sun->addMusicType(MusicType::HighTechMusic);
   sun->addMusicType(MusicType::PiratesMusic);
   sun->addMusicType(MusicType::WellnessMusic);
@@ -173,7 +169,7 @@ TEST(PlanetaryObject, MusicSlotsFillTwoAtATime) {
 }
 
 TEST(PlanetaryObject, DockingBanRunsOutOnceAndNeverWhenUnlimited) {
-  auto sun = makeSun();
+  auto sun = OrvantaTest::makeSun();
   PlanetaryObject* p = sun->createChild(10.0f, 20.0f, 0.0f, "P", "", 1, 0, 1);
   Counter ended;
   Callback<void (*)()> cb;
@@ -197,7 +193,7 @@ TEST(PlanetaryObject, DockingBanRunsOutOnceAndNeverWhenUnlimited) {
 }
 
 TEST(PlanetaryObject, FirstChildIsTheCataport) {
-  auto sun = makeSun();
+  auto sun = OrvantaTest::makeSun();
   PlanetaryObject* first = sun->createChild(5.0f, 20.0f, 0.0f, "Cataport", "", 1, 0, 1);
   PlanetaryObject* second = sun->createChild(9.0f, 30.0f, 0.0f, "B", "", 1, 0, 2);
   EXPECT_TRUE(first->isCataport());
@@ -206,7 +202,7 @@ TEST(PlanetaryObject, FirstChildIsTheCataport) {
 }
 
 TEST(PlanetaryObject, InfoWithoutStationWritesTheFrameOnly) {
-  auto sun = makeSun();
+  auto sun = OrvantaTest::makeSun();
   std::ostringstream out;
   const Quill::FarlaneBase::EconomyTables tables;
   sun->info(out, tables, nullptr, 0.0);
@@ -215,7 +211,7 @@ TEST(PlanetaryObject, InfoWithoutStationWritesTheFrameOnly) {
 }
 
 TEST(PlanetaryObject, SharedEmptyTrajectoryAndSpin) {
-  auto sun = makeSun();
+  auto sun = OrvantaTest::makeSun();
   PlanetaryObject* a = sun->createChild(5.0f, 20.0f, 0.0f, "A", "", 1, 4.0f, 1);
   auto& ta = a->getTrajectory();
   ta.mConverged = true;
@@ -230,7 +226,7 @@ TEST(PlanetaryObject, SharedEmptyTrajectoryAndSpin) {
 }
 
 TEST(PlanetaryObject, KeepsGeneratorStateAndBanThroughSaveAndLoad) {
-  auto sun = makeSun();
+  auto sun = OrvantaTest::makeSun();
   sun->createChild(5.0f, 30.0f, 0.0f, "Inner", "", 1, 0, 1);
   PlanetaryObject* outer = sun->createChild(12.0f, 80.0f, 2.0f, "Outer", "", 1, 0, 2);
   outer->mRandom.nextUInt();
@@ -244,7 +240,7 @@ TEST(PlanetaryObject, KeepsGeneratorStateAndBanThroughSaveAndLoad) {
   const std::uint32_t expectedDraw = outer->mRandom.nextUInt();
 
   // The same body rebuilt from its seed, as a loaded game does.
-  auto sun2 = makeSun();
+  auto sun2 = OrvantaTest::makeSun();
   sun2->createChild(5.0f, 30.0f, 0.0f, "Inner", "", 1, 0, 1);
   PlanetaryObject* rebuilt = sun2->createChild(12.0f, 80.0f, 2.0f, "Outer", "", 1, 0, 2);
   OrvantaPB::Planet parsed;
@@ -261,7 +257,7 @@ TEST(PlanetaryObject, KeepsGeneratorStateAndBanThroughSaveAndLoad) {
 // The job board goes with the body's save once generation has set it up; the traits' applicant
 // count is the board's target.
 TEST(PlanetaryObject, JobBoardTravelsWithTheSaveOnceSetUp) {
-  auto sun = makeSun();
+  auto sun = OrvantaTest::makeSun();
   PlanetaryObject* planet = sun->createChild(12.0f, 80.0f, 2.0f, "Outer", "", 1, 0, 2);
   OrvantaPB::Planet before;
   planet->save(before);
@@ -277,7 +273,7 @@ TEST(PlanetaryObject, JobBoardTravelsWithTheSaveOnceSetUp) {
   planet->save(record);
   ASSERT_TRUE(record.has_job_board());
 
-  auto sun2 = makeSun();
+  auto sun2 = OrvantaTest::makeSun();
   PlanetaryObject* rebuilt = sun2->createChild(12.0f, 80.0f, 2.0f, "Outer", "", 1, 0, 2);
   rebuilt->getJobBoard().init(77, nullptr, nullptr);  // generation runs before a save is applied
   rebuilt->load(record);

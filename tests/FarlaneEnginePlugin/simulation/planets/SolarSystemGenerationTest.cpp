@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -344,6 +345,28 @@ TEST(SolarSystemGeneration, TraitsOfKnownSystemsStayAsTheyWere) {
   }
 }
 
+// A hash (FNV-1a) of everything generated for the systems of the galaxy with seed 12345 in the
+// sectors x = xFrom .. xTo - 1, y = -3 .. 2, as text.
+std::string hashOfGalaxy(std::int32_t xFrom, std::int32_t xTo) {
+  std::uint64_t hash = 14695981039346656037ull;
+  for (std::int32_t x = xFrom; x < xTo; ++x) {
+    for (std::int32_t y = -3; y <= 2; ++y) {
+      GalaxyGeneration galaxy;
+      galaxy.seed = 12345;
+      GalaxySector sector;
+      SolarSystemGenerator::createGalaxySector(galaxy, OrvantaTest::filledEconomyTables(), sector, x, y);
+      for (std::int32_t k = 0; k < sector.count; ++k) {
+        GeneratedSystem s;
+        s.generate(sector.systems[static_cast<std::size_t>(k)]);
+        for (unsigned char c : describe(s)) hash = (hash ^ c) * 1099511628211ull;
+      }
+    }
+  }
+  std::ostringstream text;
+  text << std::hex << hash;
+  return text.str();
+}
+
 // Everything generated for the 353 systems of a stretch of the galaxy (one of them beyond the trait
 // search's budget), as recorded before the search's restrictions skipped the constraints they do
 // not concern: one hash per column of sectors (x), over the column's sectors y = -3 .. 2.
@@ -371,27 +394,27 @@ TEST(SolarSystemGeneration, SystemsOfTheGalaxyStayAsTheyWere) {
       "7a1951692ef5981",
   };
   std::vector<std::string> hashes;
-  for (std::int32_t x = -10; x < 10; ++x) {
-    std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
-    for (std::int32_t y = -3; y <= 2; ++y) {
-      GalaxyGeneration galaxy;
-      galaxy.seed = 12345;
-      GalaxySector sector;
-      SolarSystemGenerator::createGalaxySector(galaxy, OrvantaTest::filledEconomyTables(), sector, x, y);
-      for (std::int32_t k = 0; k < sector.count; ++k) {
-        GeneratedSystem s;
-        s.generate(sector.systems[static_cast<std::size_t>(k)]);
-        for (unsigned char c : describe(s)) hash = (hash ^ c) * 1099511628211ull;
-      }
-    }
-    std::ostringstream text;
-    text << std::hex << hash;
-    hashes.push_back(text.str());
-  }
+  for (std::int32_t x = -10; x < 10; ++x) hashes.push_back(hashOfGalaxy(x, x + 1));
   std::string all;
   for (const std::string& h : hashes) all += "      \"" + h + "\",\n";
   ASSERT_EQ(hashes.size(), std::size(expected)) << all;
   for (std::size_t i = 0; i < hashes.size(); ++i) EXPECT_EQ(hashes[i], expected[i]) << "x = " << static_cast<int>(i) - 10;
+}
+
+// The same for 5,264 systems (x = -150 .. 149), among them the ten that exhaust the trait search's
+// budget and the ones that need most of it: a sweep for changes to the search, several seconds, so
+// not among the tests ctest runs (--gtest_also_run_disabled_tests). One hash per 50 columns,
+// recorded before the search's counts were kept by the slots.
+TEST(SolarSystemGeneration, DISABLED_SweepOfTheGalaxyStaysAsItWas) {
+  const char* const expected[] = {"4f2c29d3af7cbed4", "d9413f64f0c07676", "eb9faa5470c43877",
+                                  "ce6520fcb0fc1254", "4219c3b203260b10", "4cdb817b356891f4"};
+  std::string all;
+  for (std::int32_t block = 0; block < 6; ++block) {
+    const std::string hash = hashOfGalaxy(-150 + 50 * block, -100 + 50 * block);
+    all += "\"" + hash + "\", ";
+    EXPECT_EQ(hash, expected[block]) << "x = " << -150 + 50 * block << " .. " << -101 + 50 * block;
+  }
+  if (HasFailure()) std::cout << "now: " << all << std::endl;
 }
 
 // Over the planets of a stretch of the galaxy: a description never comes from a rule whose weight

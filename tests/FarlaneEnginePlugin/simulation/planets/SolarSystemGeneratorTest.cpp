@@ -19,17 +19,11 @@ using namespace Quill::FarlaneBase;
 using Quill::QuillBase::QuillRandom;
 using OrvantaTest::filledEconomyTables;
 
-const char* englishText(void*, std::int32_t id) {
-  const auto& rows = OrvantaTest::locaSources().rows;
-  auto it = rows.find(id);
-  return it == rows.end() ? nullptr : it->second.english.c_str();
-}
-
 GalaxyGeneration galaxy(std::uint32_t seed, std::int32_t version = 20) {
   GalaxyGeneration g;
   g.seed = seed;
   g.worldGenerationVersion = version;
-  g.texts = GalaxyGeneration::TextLookup(&englishText, nullptr);
+  g.texts = GalaxyGeneration::TextLookup(&OrvantaTest::englishLocaText, nullptr);
   return g;
 }
 
@@ -210,11 +204,11 @@ TEST(SolarSystemDescription, PicksADescriptionAndRingCountsFromTheSeed) {
   const SolarSystemType type = typeWith({0, 9}, {{{2, 4, 3, 4}, {0, 3, 3, 4}, {1, 1, 3, 4}}});
   SolarSystemRecord record;
   record.seed = 123456u;
-  SolarSystemGenerator::describeSolarSystem(type, record, GalaxyGeneration::TextLookup(&englishText, nullptr));
+  SolarSystemGenerator::describeSolarSystem(type, record, GalaxyGeneration::TextLookup(&OrvantaTest::englishLocaText, nullptr));
 
   QuillRandom r(record.seed);
   const std::int32_t id = type.descriptionIds[r.nextUInt() % 2u];
-  const std::string text = englishText(nullptr, filledEconomyTables().descriptionTextIds()[static_cast<std::size_t>(id)]);
+  const std::string text = OrvantaTest::englishLocaText(nullptr, filledEconomyTables().descriptionTextIds()[static_cast<std::size_t>(id)]);
   EXPECT_EQ(record.description, SolarSystemGenerator::InsertSystemName(text, record.name));
   EXPECT_EQ(record.description.find("%sys%"), std::string::npos);
   EXPECT_NE(record.description.find(record.name), std::string::npos);
@@ -229,7 +223,7 @@ TEST(SolarSystemDescription, NoDescriptionIdsAndEmptyRingsTakeNoDraw) {
   record.seed = 9u;
   record.description = "kept";
   record.planetCounts = {7, 7, 7};
-  SolarSystemGenerator::describeSolarSystem(type, record, GalaxyGeneration::TextLookup(&englishText, nullptr));
+  SolarSystemGenerator::describeSolarSystem(type, record, GalaxyGeneration::TextLookup(&OrvantaTest::englishLocaText, nullptr));
   QuillRandom r(record.seed);
   EXPECT_EQ(record.description, "kept");
   EXPECT_EQ(record.planetCounts[0], 0);

@@ -11,9 +11,6 @@
 namespace OrvantaTest {
 namespace {
 
-constexpr std::int32_t Coffee = TempTradingGood::Coffee;
-constexpr std::int32_t Iron = TempTradingGood::Iron;
-
 TEST(FleetSize, TradersAndPiratesGrowWithThePlanetCount) {
   struct Case {
     std::size_t planets;

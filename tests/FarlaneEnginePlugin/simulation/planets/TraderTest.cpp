@@ -13,9 +13,6 @@
 namespace OrvantaTest {
 namespace {
 
-constexpr std::int32_t Coffee = TempTradingGood::Coffee;
-constexpr std::int32_t Iron = TempTradingGood::Iron;
-
 // A trader on a pool traveller of the generated world, flown by the world's clock between its
 // planets.
 struct TraderTest : ::testing::Test {

@@ -4,6 +4,7 @@
 // planner tests add a small line of station planets whose distances they know.
 
 #include "EconomyTestPlanet.h"
+#include "simulation/planets/EconomyTypes.h"
 #include "simulation/planets/Planet.h"
 #include "simulation/planets/SolarTraveller.h"
 #include "simulation/planets/SolarTravellerPool.h"
@@ -20,6 +21,10 @@
 #include <vector>
 
 namespace OrvantaTest {
+
+// The two goods the traders' tests carry.
+constexpr std::int32_t Coffee = Quill::FarlaneBase::TempTradingGood::Coffee;
+constexpr std::int32_t Iron = Quill::FarlaneBase::TempTradingGood::Iron;
 
 using namespace Quill::FarlaneBase;
 

@@ -103,7 +103,7 @@ TEST_F(RelationshipsTest, ValuesDriftInFlightAndTurnIntoMorale) {
   CrewRelationship* r = pair(0, 1);
   const float tick = 1.0f / 144.0f;
   int ticks = 0;
-  ASSERT_NE(world->mPlayerShip.getMovementState(), PlayerShip::MovementState::Orbit) << "under way";
+  ASSERT_NE(world->mPlayerShip.getMovementState(), Quill::FarlaneBase::PlayerShip::MovementState::Orbit) << "under way";
   while (r->mFirstModifier.mFactor == 0.0f && ticks < 144 * 20) {
     captain.updateRelationships(tick);
     ++ticks;
@@ -111,10 +111,10 @@ TEST_F(RelationshipsTest, ValuesDriftInFlightAndTurnIntoMorale) {
   EXPECT_NEAR(ticks / 144.0, 6.5, 0.05) << "0.3 to climb at 0.046 a day";
   EXPECT_FLOAT_EQ(r->mSecondModifier.mFactor, 1.0f);
   const float value = r->mValue;
-  world->mPlayerShip.setMovementState(PlayerShip::MovementState::Orbit);
+  world->mPlayerShip.setMovementState(Quill::FarlaneBase::PlayerShip::MovementState::Orbit);
   captain.updateRelationships(tick);
   EXPECT_FLOAT_EQ(r->mValue, value) << "nothing moves in orbit";
-  world->mPlayerShip.setMovementState(PlayerShip::MovementState::Drift);
+  world->mPlayerShip.setMovementState(Quill::FarlaneBase::PlayerShip::MovementState::Drift);
   EXPECT_FLOAT_EQ(r->mFirstModifier.mFactor, 0.0f);
 
   r->mRate = -1.0f;  // a set rate replaces the compatibility

@@ -51,7 +51,7 @@ struct CrewWorld {
     EXPECT_TRUE(world->generateCurrentSolarSystem());
     world->mPlayer.buyShip(*world->mShipCatalogue.getShipModel(ShipModelWithRoom), false);
     world->startNewGame(WorldStartMode::NewGame);
-    world->mPlayerShip.setMovementState(PlayerShip::MovementState::Drift);
+    world->mPlayerShip.setMovementState(Quill::FarlaneBase::PlayerShip::MovementState::Drift);
     world->mPlayer.setTaskEnvironment(TaskEnvironments::SpaceFlight);
     world->mPlayer.setPassengerState(Player::PassengerStates::Travelling);
     return world;

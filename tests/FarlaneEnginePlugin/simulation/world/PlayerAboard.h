@@ -18,6 +18,10 @@ namespace OrvantaTest {
 
 using namespace Quill::FarlaneBase;
 
+// The two goods the player's tests trade.
+constexpr std::int32_t Beer = TempTradingGood::Beer;
+constexpr std::int32_t Wine = TempTradingGood::Wine;
+
 using AchievementLog = std::vector<std::pair<std::int32_t, std::int32_t>>;  // {event, value or -1}
 
 // The world's texts and achievement tracker as the player sees them, into the given record.

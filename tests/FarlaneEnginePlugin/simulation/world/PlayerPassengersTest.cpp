@@ -17,8 +17,8 @@ using namespace CrewWorldTest;
 
 namespace {
 
-constexpr std::uint32_t Quest = 7;
-constexpr std::uint32_t OtherQuest = 8;
+constexpr std::uint32_t QuestId = 7;
+constexpr std::uint32_t OtherQuestId = 8;
 
 struct Recorder {
   void added(Passenger* p) { events.push_back({'+', p, p->isAboard()}); }
@@ -66,10 +66,10 @@ protected:
 TEST_F(PlayerPassengersTest, SeatsLimitBoardingAndScriptsTakeTheirPassengersAway) {
   for (Room* room : rooms) ASSERT_NE(room, nullptr);
   ASSERT_EQ(world.mPlayerShip.getPassengerSeats(), 4);
-  ASSERT_TRUE(player.addPassengers(3, Quest));
-  EXPECT_FALSE(player.addPassengers(2, OtherQuest)) << "two passengers need two free seats";
+  ASSERT_TRUE(player.addPassengers(3, QuestId));
+  EXPECT_FALSE(player.addPassengers(2, OtherQuestId)) << "two passengers need two free seats";
   EXPECT_EQ(player.getNumberOfPassengers(), 3);
-  ASSERT_TRUE(player.addPassengers(1, OtherQuest));
+  ASSERT_TRUE(player.addPassengers(1, OtherQuestId));
   EXPECT_EQ(player.getFreePassengerSeats(), 0);
   EXPECT_TRUE(player.hasPassengersOnBoard(4));
 
@@ -87,7 +87,7 @@ TEST_F(PlayerPassengersTest, SeatsLimitBoardingAndScriptsTakeTheirPassengersAway
   // A removed passenger is announced while still aboard, then leaves and frees its seat.
   const std::vector<Passenger*> before = passengers();
   recorder.events.clear();
-  EXPECT_TRUE(player.removePassengers(Quest, 0));
+  EXPECT_TRUE(player.removePassengers(QuestId, 0));
   ASSERT_EQ(recorder.events.size(), 3u);
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(recorder.events[i].kind, '-');
@@ -95,13 +95,13 @@ TEST_F(PlayerPassengersTest, SeatsLimitBoardingAndScriptsTakeTheirPassengersAway
     EXPECT_TRUE(recorder.events[i].aboard);
   }
   EXPECT_EQ(passengers(), std::vector<Passenger*>{before[3]});
-  EXPECT_FALSE(player.removePassengers(Quest, 0));
-  EXPECT_TRUE(player.addPassengers(3, Quest)) << "the seats are free again";
+  EXPECT_FALSE(player.removePassengers(QuestId, 0));
+  EXPECT_TRUE(player.addPassengers(3, QuestId)) << "the seats are free again";
 }
 
 TEST_F(PlayerPassengersTest, DockedPassengersWaitForTheDepartureToBeSeated) {
-  world.mPlayerShip.setMovementState(PlayerShip::MovementState::Orbit);
-  ASSERT_TRUE(player.addPassengers(2, Quest));
+  world.mPlayerShip.setMovementState(Quill::FarlaneBase::PlayerShip::MovementState::Orbit);
+  ASSERT_TRUE(player.addPassengers(2, QuestId));
   for (Passenger* p : passengers()) EXPECT_EQ(p->seat(), nullptr);
   for (Passenger* p : passengers()) p->needSystem().increaseNeed(TempNeeds::NeedForFood, 0.5f);
 
@@ -123,25 +123,25 @@ TEST_F(PlayerPassengersTest, DockedPassengersWaitForTheDepartureToBeSeated) {
 }
 
 TEST_F(PlayerPassengersTest, ScriptOperationsOnAQuestsPassengers) {
-  EXPECT_EQ(player.getPassengerMoodValue(Quest), 0.0f) << "no passengers: no mood";
-  EXPECT_FALSE(player.decreasePassengerMood(Quest, 0.2f, 0.2f, 0));
-  ASSERT_TRUE(player.addPassengers(3, Quest));
-  ASSERT_TRUE(player.addPassengers(1, OtherQuest));
+  EXPECT_EQ(player.getPassengerMoodValue(QuestId), 0.0f) << "no passengers: no mood";
+  EXPECT_FALSE(player.decreasePassengerMood(QuestId, 0.2f, 0.2f, 0));
+  ASSERT_TRUE(player.addPassengers(3, QuestId));
+  ASSERT_TRUE(player.addPassengers(1, OtherQuestId));
   const std::vector<Passenger*> all = passengers();
 
   // A fixed amount draws nothing.
   Quill::QuillBase::QuillRandom expected = player.random();
-  EXPECT_TRUE(player.decreasePassengerMood(Quest, 0.2f, 0.2f, 0));
+  EXPECT_TRUE(player.decreasePassengerMood(QuestId, 0.2f, 0.2f, 0));
   EXPECT_EQ(player.random().nextUInt(), expected.nextUInt());
   for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(all[i]->mood(), 0.8f);
   EXPECT_FLOAT_EQ(all[3]->mood(), 1.0f);
   all[0]->setMood(0.2f);
-  EXPECT_FLOAT_EQ(player.getPassengerMoodValue(Quest), (0.2f + 0.8f + 0.8f) / 3.0f);
-  EXPECT_TRUE(player.decreasePassengerMood(OtherQuest, 2.0f, 2.0f, 0));
+  EXPECT_FLOAT_EQ(player.getPassengerMoodValue(QuestId), (0.2f + 0.8f + 0.8f) / 3.0f);
+  EXPECT_TRUE(player.decreasePassengerMood(OtherQuestId, 2.0f, 2.0f, 0));
   EXPECT_EQ(all[3]->mood(), 0.0f);
 
   // Two of three candidates: two different passengers change, each once.
-  EXPECT_TRUE(player.increasePassengerNeed(Quest, TempNeeds::NeedForToilet, 0.25f, 0.25f, 2));
+  EXPECT_TRUE(player.increasePassengerNeed(QuestId, TempNeeds::NeedForToilet, 0.25f, 0.25f, 2));
   int changed = 0;
   for (int i = 0; i < 3; ++i) {
     const float value = all[i]->needSystem().findNeed(TempNeeds::NeedForToilet)->mValue;
@@ -149,13 +149,13 @@ TEST_F(PlayerPassengersTest, ScriptOperationsOnAQuestsPassengers) {
     changed += value == 0.25f;
   }
   EXPECT_EQ(changed, 2);
-  EXPECT_FALSE(player.increasePassengerNeed(Quest, TempNeeds::NeedForSleep, 0.25f, 0.25f, 0))
+  EXPECT_FALSE(player.increasePassengerNeed(QuestId, TempNeeds::NeedForSleep, 0.25f, 0.25f, 0))
       << "nobody of the quest has that need";
 
   // A random need: the drawn id is below the count of needs minus one, so only food (id 1) can
   // change among the passengers' food, toilet and sitting needs.
   for (Passenger* p : all) p->needSystem().resetNeeds();
-  EXPECT_TRUE(player.randomizePassengerNeeds(Quest, 0.5f, 0.5f, 0));
+  EXPECT_TRUE(player.randomizePassengerNeeds(QuestId, 0.5f, 0.5f, 0));
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(all[i]->needSystem().findNeed(TempNeeds::NeedForToilet)->mValue, 0.0f);
     EXPECT_EQ(all[i]->needSystem().findNeed(TempNeeds::NeedForSitting)->mValue, 0.0f);
@@ -167,7 +167,7 @@ TEST_F(PlayerPassengersTest, MoodRisesByItselfAndFallsWithTheSeatsDirtAndDamage)
     float dirt, damage, perDay;
   };
   const Case cases[] = {{0.0f, 0.0f, 0.1f}, {1.0f, 0.0f, -0.3f}, {1.0f, 1.0f, -0.7f}, {0.5f, 0.25f, -0.2f}};
-  ASSERT_TRUE(player.addPassengers(1, Quest));
+  ASSERT_TRUE(player.addPassengers(1, QuestId));
   Passenger& p = *passengers()[0];
   double now = world.getGameTime();
   Room* room = nullptr;
@@ -193,7 +193,7 @@ TEST_F(PlayerPassengersTest, MoodRisesByItselfAndFallsWithTheSeatsDirtAndDamage)
 }
 
 TEST_F(PlayerPassengersTest, AHungryPassengerWalksToAMealAndBackToASeat) {
-  ASSERT_TRUE(player.addPassengers(1, Quest));
+  ASSERT_TRUE(player.addPassengers(1, QuestId));
   Passenger& p = *passengers()[0];
   std::set<std::int32_t> visited;
   std::set<std::uint32_t> states;
@@ -214,7 +214,7 @@ TEST_F(PlayerPassengersTest, AHungryPassengerWalksToAMealAndBackToASeat) {
 }
 
 TEST_F(PlayerPassengersTest, AQueueOfFourAtTheMealKeepsThePassengerSeated) {
-  ASSERT_TRUE(player.addPassengers(1, Quest));
+  ASSERT_TRUE(player.addPassengers(1, QuestId));
   Passenger& p = *passengers()[0];
   CharacterActivity* seat = p.seat();
   ASSERT_NE(seat, nullptr);
@@ -249,7 +249,7 @@ TEST_F(PlayerPassengersTest, AQueueOfFourAtTheMealKeepsThePassengerSeated) {
 }
 
 TEST_F(PlayerPassengersTest, WithoutAFreeSeatOnePopupTellsThePlayer) {
-  ASSERT_TRUE(player.addPassengers(1, Quest));
+  ASSERT_TRUE(player.addPassengers(1, QuestId));
   Passenger& p = *passengers()[0];
   p.setSeat(nullptr);
   for (const auto& activity : world.mPlayerShip.flightEnvironment()->getActivities(TempActivities::Sitting))
@@ -262,8 +262,8 @@ TEST_F(PlayerPassengersTest, WithoutAFreeSeatOnePopupTellsThePlayer) {
 }
 
 TEST_F(PlayerPassengersTest, SavedPassengersComeBackOnlyWithTheScriptsThatBookedThem) {
-  ASSERT_TRUE(player.addPassengers(2, Quest));
-  ASSERT_TRUE(player.addStyledPassengers(1, PassengerStyle::MilitaryPassenger, OtherQuest,
+  ASSERT_TRUE(player.addPassengers(2, QuestId));
+  ASSERT_TRUE(player.addStyledPassengers(1, PassengerStyle::MilitaryPassenger, OtherQuestId,
                                          PassengerType::VIP_Passenger, 1));
   CrewWorld::Run(world, 0.5);
   OrvantaPB::Player record;
@@ -283,8 +283,8 @@ TEST_F(PlayerPassengersTest, SavedPassengersComeBackOnlyWithTheScriptsThatBooked
     std::vector<std::uint32_t> owners;
   };
   const Case cases[] = {
-      {"the scripts account for every passenger", {}, 3, {Quest, Quest, OtherQuest}},
-      {"only the other quest came back", {OtherQuest}, 1, {OtherQuest}},
+      {"the scripts account for every passenger", {}, 3, {QuestId, QuestId, OtherQuestId}},
+      {"only the other quest came back", {OtherQuestId}, 1, {OtherQuestId}},
       {"no script came back", {}, 0, {}},
   };
   const std::vector<Passenger*> was = passengers();
@@ -314,18 +314,18 @@ TEST_F(PlayerPassengersTest, SavedPassengersComeBackOnlyWithTheScriptsThatBooked
 }
 
 TEST_F(PlayerPassengersTest, APassengerWithASingleNeedIsLeftAloneByRandomNeeds) {
-  ASSERT_TRUE(player.addPassengers(1, Quest));
+  ASSERT_TRUE(player.addPassengers(1, QuestId));
   OrvantaPB::Player record;
   player.save(record);
   player.savePassengers(record);
   auto* needs = record.mutable_passengers(0)->mutable_passenger()->mutable_need_system()->mutable_needs();
   needs->DeleteSubrange(1, needs->size() - 1);
-  player.removePassengers(Quest, 0);
-  player.loadPassengers(record, GameWorld::CurrentSaveVersion, {Quest}, 1);
+  player.removePassengers(QuestId, 0);
+  player.loadPassengers(record, GameWorld::CurrentSaveVersion, {QuestId}, 1);
   ASSERT_EQ(player.getNumberOfPassengers(), 1);
   Passenger& p = *passengers()[0];
   const float before = p.needSystem().need(0)->mValue;
-  EXPECT_TRUE(player.randomizePassengerNeeds(Quest, 0.5f, 0.5f, 0));
+  EXPECT_TRUE(player.randomizePassengerNeeds(QuestId, 0.5f, 0.5f, 0));
   EXPECT_EQ(p.needSystem().need(0)->mValue, before);
 }
 

@@ -12,9 +12,6 @@ namespace {
 using namespace OrvantaTest;
 using Quill::FarlaneBase::TempTradingGood;
 
-constexpr std::int32_t Beer = TempTradingGood::Beer;
-constexpr std::int32_t Wine = TempTradingGood::Wine;
-
 // Quests holding hold space, in the order the player took them. The scripted quests' own failing is
 // tested in the running game; these only hold space and count their failures.
 class RecordingQuest : public PlayerQuest {

@@ -12,9 +12,6 @@ namespace {
 using namespace OrvantaTest;
 using Quill::FarlaneBase::TempTradingGood;
 
-constexpr std::int32_t Beer = TempTradingGood::Beer;
-constexpr std::int32_t Wine = TempTradingGood::Wine;
-
 // Records the order of the player's money and cargo signals.
 struct SignalLog {
   explicit SignalLog(Player& player) {

@@ -13,7 +13,7 @@
 
 using namespace Quill::FarlaneBase;
 namespace QuillBase = Quill::QuillBase;
-using Profile = Quill::Farlane::PlayerProfileImpl;
+using PlayerProfile = Quill::Farlane::PlayerProfileImpl;
 
 namespace {
 
@@ -37,8 +37,8 @@ struct TipFixture : ::testing::Test {
   TipFixture() {
     tips.setLocalizedText(TextLookup(&textById, nullptr));
     // The profile's hooks, as a profile binds them while it exists.
-    Profile::IsTutorialShownCallback = decltype(Profile::IsTutorialShownCallback)::bind<&TipFixture::isShown>(this);
-    Profile::SetTutorialShownCallback = decltype(Profile::SetTutorialShownCallback)::bind<&TipFixture::setShown>(this);
+    PlayerProfile::IsTutorialShownCallback = decltype(PlayerProfile::IsTutorialShownCallback)::bind<&TipFixture::isShown>(this);
+    PlayerProfile::SetTutorialShownCallback = decltype(PlayerProfile::SetTutorialShownCallback)::bind<&TipFixture::setShown>(this);
     showCallback.bind<&TipFixture::onShow>(this);
     clearedCallback.bind<&TipFixture::onCleared>(this);
     tips.mShowTipPageSignal.connect(showCallback);
@@ -46,8 +46,8 @@ struct TipFixture : ::testing::Test {
   }
 
   ~TipFixture() override {
-    Profile::IsTutorialShownCallback = {};
-    Profile::SetTutorialShownCallback = {};
+    PlayerProfile::IsTutorialShownCallback = {};
+    PlayerProfile::SetTutorialShownCallback = {};
   }
 
   bool isShown(std::int32_t topic) { return shown.count(topic) != 0; }
@@ -192,7 +192,7 @@ TEST(TipQueueWithoutProfile, TipsAreShownAndNotRemembered) {
 TEST(TipQueueWithProfile, ReadTopicsStayReadInTheNextGameUntilTheTutorialsAreReset) {
   OrvantaTest::TestHome home;
   ASSERT_TRUE(SteamAPI_Init());
-  Profile::CreatePlayerProfile();
+  PlayerProfile::CreatePlayerProfile();
   int pagesShown = 0;
   struct Counter {
     int* count;
@@ -206,15 +206,15 @@ TEST(TipQueueWithProfile, ReadTopicsStayReadInTheNextGameUntilTheTutorialsAreRes
     firstGame.showTip(3, false);
     firstGame.onTipboxOk();
   }
-  EXPECT_TRUE(Profile::IsTutorialShownCallback(3));
+  EXPECT_TRUE(PlayerProfile::IsTutorialShownCallback(3));
   TipQueue nextGame;
   nextGame.mShowTipPageSignal.connect(show);
   nextGame.showTip(3, false);
   EXPECT_EQ(pagesShown, 1);
-  Profile::ResetTutorialsCallback();
+  PlayerProfile::ResetTutorialsCallback();
   nextGame.showTip(3, false);
   EXPECT_EQ(pagesShown, 2);
-  Profile::DestroyPlayerProfile();
+  PlayerProfile::DestroyPlayerProfile();
   SteamAPI_Shutdown();
 }
 
