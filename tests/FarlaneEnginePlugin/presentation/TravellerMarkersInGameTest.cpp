@@ -61,7 +61,7 @@ TEST_F(TravellerMarkersInGame, TheFirstSystemOfANewGameAndALoadedGameShowTheirSh
 }
 
 TEST_F(TravellerMarkersInGame, IconsShowWhereTheirShipsFlewWhileTheMapWasAway) {
-  GameManager& manager = running(GameMode::NewCampaignGame, SaveSlot);
+  GameManager& manager = running(GameMode::NewCampaignGame, MarkersSaveSlot);
   ASSERT_NE(markers(), nullptr);
   const auto& active = markers()->pool().active();
   ASSERT_FALSE(active.empty());
