@@ -15,7 +15,7 @@
 
 #include <cmath>
 #include <filesystem>
-#include <vector>
+#include <map>
 
 namespace {
 
@@ -68,11 +68,10 @@ TEST_F(TravellerMarkersInGame, IconsShowWhereTheirShipsFlewWhileTheMapWasAway) {
   for (const SolarTravellerMarker* marker : active)
     ASSERT_EQ(marker->iconEntity()->GetVisibleBitmask(), 0u) << "a new game starts away from the map";
   // Where the hidden icons stand now; the ships fly on at speed-up.
-  std::vector<hkvVec3> before;
-  for (const SolarTravellerMarker* marker : active) before.push_back(marker->iconEntity()->GetPosition());
+  std::map<const SolarTraveller*, hkvVec3> before;
+  for (const SolarTravellerMarker* marker : active) before[marker->traveller] = marker->iconEntity()->GetPosition();
   manager.setTimeSpeed(1, false);
   frames(30);
-  ASSERT_EQ(active.size(), before.size()) << "a ship came or went: the comparison below needs the same ships";
 
   manager.getStateMachine().setExclusiveState(GameState::SolarView, GameStateGroup::View);
   ASSERT_TRUE(framesUntil([&] { return active.front()->shown == 1; }, 200)) << "the map never showed";
@@ -92,7 +91,9 @@ TEST_F(TravellerMarkersInGame, IconsShowWhereTheirShipsFlewWhileTheMapWasAway) {
       EXPECT_NEAR(direction.x, heading.x / length, 1e-4f) << "marker " << i;
       EXPECT_NEAR(direction.y, heading.y / length, 1e-4f) << "marker " << i;
     }
-    if (icon->GetPosition().x != before[i].x || icon->GetPosition().y != before[i].y) ++moved;
+    const auto was = before.find(marker->traveller);
+    if (was != before.end() && (icon->GetPosition().x != was->second.x || icon->GetPosition().y != was->second.y))
+      ++moved;
     ++i;
   }
   EXPECT_GT(moved, 0u) << "no ship flew while the map was away: the test proves nothing";
