@@ -36,12 +36,12 @@ struct ShareCount {
   Quill::QuillBase::Callback<void (*)()> callback;
 };
 
-class RoomTest : public ::testing::Test {
+class BuiltRoom : public ::testing::Test {
 protected:
   RoomWorld world;
 };
 
-TEST_F(RoomTest, BuiltFromItsRoomTypeWithTasksActivitiesAndShare) {
+TEST_F(BuiltRoom, BuiltFromItsRoomTypeWithTasksActivitiesAndShare) {
   const RoomType& type = world.type(TempRooms::Kitchen);
   auto room = world.make(TempRooms::Kitchen);
   EXPECT_EQ(room->mKind, TempRooms::Kitchen);
@@ -79,7 +79,7 @@ TEST_F(RoomTest, BuiltFromItsRoomTypeWithTasksActivitiesAndShare) {
   EXPECT_FALSE(room->mWeapon.present());
 }
 
-TEST_F(RoomTest, RoomsWithoutContributionsHaveNoShareAndBaysGetTheirRobot) {
+TEST_F(BuiltRoom, RoomsWithoutContributionsHaveNoShareAndBaysGetTheirRobot) {
   EXPECT_EQ(world.make(TempRooms::Canteen)->share(), nullptr);
   for (auto [kind, work] : {std::pair{TempRooms::RobobayClean, TempTask::CleanRoomTask},
                             std::pair{TempRooms::RobobayRepair, TempTask::RepairRoomTask}}) {
@@ -90,7 +90,7 @@ TEST_F(RoomTest, RoomsWithoutContributionsHaveNoShareAndBaysGetTheirRobot) {
   }
 }
 
-TEST_F(RoomTest, DamageToOneDestroysTheRoomOnce) {
+TEST_F(BuiltRoom, DamageToOneDestroysTheRoomOnce) {
   auto room = world.make(TempRooms::Kitchen);
   RoomSignalCount destroyed(room->mDestroyedSignal), changed(room->mChangedSignal);
   ShareCount share(*room->share());
@@ -117,7 +117,7 @@ TEST_F(RoomTest, DamageToOneDestroysTheRoomOnce) {
   EXPECT_EQ(share.count, 1);
 }
 
-TEST_F(RoomTest, RepairingADestroyedRoomReopensItsWork) {
+TEST_F(BuiltRoom, RepairingADestroyedRoomReopensItsWork) {
   auto room = world.make(TempRooms::Kitchen);
   room->repair(-1.0f, false);
   RoomSignalCount repaired(room->mRepairedSignal);
@@ -135,7 +135,7 @@ TEST_F(RoomTest, RepairingADestroyedRoomReopensItsWork) {
     }
 }
 
-TEST_F(RoomTest, WithoutNotificationOnlyTheConditionSignalsAreRaised) {
+TEST_F(BuiltRoom, WithoutNotificationOnlyTheConditionSignalsAreRaised) {
   auto room = world.make(TempRooms::Cargo);
   RoomSignalCount changed(room->mChangedSignal), destroyed(room->mDestroyedSignal), repaired(room->mRepairedSignal);
   room->repair(-2.0f, false);
@@ -148,7 +148,7 @@ TEST_F(RoomTest, WithoutNotificationOnlyTheConditionSignalsAreRaised) {
   EXPECT_EQ(room->dirt(), 0.5f);
 }
 
-TEST_F(RoomTest, WearClampsAndRaisesTheChangeOnce) {
+TEST_F(BuiltRoom, WearClampsAndRaisesTheChangeOnce) {
   auto room = world.make(TempRooms::Cargo);
   room->mWearRate = 0.2f;
   room->changeDirt(0.95f, false);
@@ -164,7 +164,7 @@ TEST_F(RoomTest, WearClampsAndRaisesTheChangeOnce) {
   EXPECT_EQ(changed.count, 2) << "nothing changed";
 }
 
-TEST_F(RoomTest, ActivitiesAndTasksWearTheirRoomOnceConnected) {
+TEST_F(BuiltRoom, ActivitiesAndTasksWearTheirRoomOnceConnected) {
   auto room = world.make(TempRooms::Kitchen);
   room->mWearRate = 0.5f;
   CharacterActivity* activity = nullptr;
@@ -179,7 +179,7 @@ TEST_F(RoomTest, ActivitiesAndTasksWearTheirRoomOnceConnected) {
   EXPECT_FLOAT_EQ(room->dirt(), 0.1f);
 }
 
-TEST_F(RoomTest, CostsAndValue) {
+TEST_F(BuiltRoom, CostsAndValue) {
   auto room = world.make(TempRooms::Cargo);
   room->repair(-0.4f, false);
   room->changeDirt(0.5f, false);
@@ -193,7 +193,7 @@ TEST_F(RoomTest, CostsAndValue) {
   EXPECT_EQ(changed.count, 1);
 }
 
-TEST_F(RoomTest, WeaponRoomsStoreAmmunitionWithinTheirCapacity) {
+TEST_F(BuiltRoom, WeaponRoomsStoreAmmunitionWithinTheirCapacity) {
   auto room = world.make(TempRooms::Turret);
   ASSERT_TRUE(room->mWeapon.present());
   const WeaponDefinition expected = world.weapons.resolveRoomWeapon(world.type(TempRooms::Turret).mWeapon);
@@ -218,7 +218,7 @@ TEST_F(RoomTest, WeaponRoomsStoreAmmunitionWithinTheirCapacity) {
   EXPECT_FLOAT_EQ(room->getValue(), room->mPrice + shots * static_cast<float>(expected.mProjectile.mListedValue));
 }
 
-TEST_F(RoomTest, StorageOfOtherRoomsFollowsTheirShare) {
+TEST_F(BuiltRoom, StorageOfOtherRoomsFollowsTheirShare) {
   auto cargo = world.make(TempRooms::Cargo);
   EXPECT_EQ(world.make(TempRooms::Canteen)->getStorageCapacity(), 0);
   ASSERT_NE(cargo->share(), nullptr);
@@ -230,7 +230,7 @@ TEST_F(RoomTest, StorageOfOtherRoomsFollowsTheirShare) {
   EXPECT_EQ(cargo->mWeapon.mStoredAmmunition, 0) << "no weapon data, nothing stored";
 }
 
-TEST_F(RoomTest, PrioritizedTasksByType) {
+TEST_F(BuiltRoom, PrioritizedTasksByType) {
   auto room = world.make(TempRooms::Kitchen);
   EXPECT_FALSE(room->isTaskPrioritized(TempTask::RepairRoomTask));
   room->setTaskPrioritized(true, TempTask::RepairRoomTask);
@@ -239,7 +239,7 @@ TEST_F(RoomTest, PrioritizedTasksByType) {
   EXPECT_FALSE(room->isTaskPrioritized(TempTask::HackingTask)) << "no such task";
 }
 
-TEST_F(RoomTest, HullResearchHalvesAgeingFromTheBaseVariant) {
+TEST_F(BuiltRoom, HullResearchHalvesAgeingFromTheBaseVariant) {
   const RoomType& base = world.type(TempRooms::Cargo);
   EXPECT_FLOAT_EQ(world.make(TempRooms::Cargo, 2)->mAgeingRate, world.type(TempRooms::Cargo, 2).mAgeingRate);
   OrvantaTest::researchTechnologies(world.researched, {Room::HullTechnology});
@@ -250,7 +250,7 @@ TEST_F(RoomTest, HullResearchHalvesAgeingFromTheBaseVariant) {
   EXPECT_FLOAT_EQ(kitchen->mAgeingRate, world.type(TempRooms::Kitchen).mAgeingRate) << "no hull variant of this kind";
 }
 
-TEST_F(RoomTest, MovingPutsActivitiesOnTheRoomAndTheRobotBackToWork) {
+TEST_F(BuiltRoom, MovingPutsActivitiesOnTheRoomAndTheRobotBackToWork) {
   auto bay = world.make(TempRooms::RobobayClean);
   auto* robot = static_cast<RoomRobot*>(bay->robot());
   ASSERT_NE(robot->state(), RoomRobot::State::Working);
@@ -303,7 +303,7 @@ TEST(RoomSocializing, CrewPairTakesTheSocialSlotsUntilAborted) {
   EXPECT_EQ(a.workState(), WorkState::SocializingEnded);
 }
 
-TEST_F(RoomTest, SaveAndLoadRestoreConditionFlagsAndStore) {
+TEST_F(BuiltRoom, SaveAndLoadRestoreConditionFlagsAndStore) {
   auto room = world.make(TempRooms::TorpedoBay);
   room->mColumn = 3;
   room->mRow = 1;
@@ -334,7 +334,7 @@ TEST_F(RoomTest, SaveAndLoadRestoreConditionFlagsAndStore) {
   EXPECT_EQ(copy->mWeapon.mStoredAmmunition, 9);
 }
 
-TEST_F(RoomTest, LoadTakesFlagsOnlyFromACompleteSetAndRestoresTheRobot) {
+TEST_F(BuiltRoom, LoadTakesFlagsOnlyFromACompleteSetAndRestoresTheRobot) {
   auto bay = world.make(TempRooms::RobobayRepair);
   static_cast<RoomRobot*>(bay->robot())->switchState(RoomRobot::State::Approaching);
   bay->setTaskPrioritized(true, TempTask::RepairRoomTask);
