@@ -3,20 +3,20 @@
 // its script module registered (as the engine plugin's start does), so its quest and event scripts
 // load and run. Leaves the process as it found it: the search paths, the module and the script
 // loaders a game start binds are put back.
+#include "../tests/support/KeptSearchPaths.h"
+#include "../tests/support/KeptWorldBindings.h"
 #include "Platform/engine/ScriptManager.h"
 #include "Platform/engine/Vision.h"
 #include "scripting/QuillModule.h"
-#include "simulation/world/GameWorld.h"
 
 #include <memory>
-#include <string>
-#include <vector>
+#include <optional>
 
 namespace OrvantaBench {
 
 class ShippedData {
 public:
-  ShippedData() : mPaths(Vision::File.GetSearchPaths()), mOwnsModule(QuillLUACallbackHelper::Get() == nullptr) {
+  ShippedData() : mOwnsModule(QuillLUACallbackHelper::Get() == nullptr) {
     Vision::File.AddSearchPath(ORVANTA_DATA_DIR);
     // The module registers on the state a manager makes: the helper comes first.
     QuillLUACallbackHelper::Create();
@@ -24,27 +24,21 @@ public:
     Vision::SetScriptManager(mScripts.get());
   }
   ~ShippedData() {
-    using Quill::FarlaneBase::GameWorld;
     Vision::SetScriptManager(mPreviousScripts);
     mScripts.reset();
     if (mOwnsModule) QuillLUACallbackHelper::Destroy();
-    GameWorld::LocalizedText = mTexts;
-    GameWorld::QuestScriptLoader = mQuests;
-    GameWorld::RandomEventScriptLoader = mEvents;
-    Vision::File.RemoveAllSearchPaths();
-    for (const std::string& path : mPaths) Vision::File.AddSearchPath(path.c_str());
+    mWorldBindings.reset();
   }
   ShippedData(const ShippedData&) = delete;
   ShippedData& operator=(const ShippedData&) = delete;
 
 private:
-  std::vector<std::string> mPaths;
+  // Put back last, after the body.
+  OrvantaTest::KeptSearchPaths mPaths;
   bool mOwnsModule;
   IVScriptManager* mPreviousScripts = Vision::GetScriptManager();
   std::unique_ptr<IVScriptManager> mScripts;
-  Quill::FarlaneBase::TextLookup mTexts = Quill::FarlaneBase::GameWorld::LocalizedText;
-  Quill::FarlaneBase::QuestLoader mQuests = Quill::FarlaneBase::GameWorld::QuestScriptLoader;
-  Quill::FarlaneBase::RandomEventLoader mEvents = Quill::FarlaneBase::GameWorld::RandomEventScriptLoader;
+  std::optional<OrvantaTest::KeptWorldBindings> mWorldBindings{std::in_place};
 };
 
 }  // namespace OrvantaBench

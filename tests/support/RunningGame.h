@@ -22,6 +22,7 @@
 #include "simulation/world/GameWorld.h"
 #include "simulation/world/Player.h"
 #include "support/KeptSearchPaths.h"
+#include "support/KeptWorldBindings.h"
 #include "support/ShippedSound.h"
 #include "support/ShippedTexts.h"
 #include "support/TestHome.h"
@@ -115,9 +116,7 @@ protected:
     hkvLog::SetListener([this](hkvLog::Level, const std::string& text) { mLog.push_back(text); });
     Vision::GetTimer()->Freeze(false);
     Quill::Farlane::PlayerProfileImpl::CreatePlayerProfile();
-    mWorldTexts = Quill::FarlaneBase::GameWorld::LocalizedText;
-    mQuestLoader = Quill::FarlaneBase::GameWorld::QuestScriptLoader;
-    mEventLoader = Quill::FarlaneBase::GameWorld::RandomEventScriptLoader;
+    mWorldBindings.emplace();
     mPaths.emplace();
     Vision::File.AddSearchPath(ORVANTA_DATA_DIR);
     ASSERT_TRUE(installShippedTexts());
@@ -134,9 +133,7 @@ protected:
     GameManager::DestroyGameManager();
     // The game binds the worlds' texts and script loaders for every world it makes and leaves them
     // bound for the next; a world a later test makes without the game must not find them.
-    Quill::FarlaneBase::GameWorld::LocalizedText = mWorldTexts;
-    Quill::FarlaneBase::GameWorld::QuestScriptLoader = mQuestLoader;
-    Quill::FarlaneBase::GameWorld::RandomEventScriptLoader = mEventLoader;
+    mWorldBindings.reset();
     // What the game's presentation left in the scene goes with the scene, as at the return to the menu.
     Vision::Game.RemoveAllObjects();
     if (mMissing) {
@@ -268,9 +265,7 @@ protected:
 
 private:
   std::optional<KeptSearchPaths> mPaths;
-  Quill::FarlaneBase::TextLookup mWorldTexts;
-  Quill::FarlaneBase::QuestLoader mQuestLoader;
-  Quill::FarlaneBase::RandomEventLoader mEventLoader;
+  std::optional<KeptWorldBindings> mWorldBindings;
   IVScriptManager* mPreviousScripts = nullptr;
 };
 

@@ -12,6 +12,7 @@
 #include "framework/FrameworkTextIds.h"
 #include "framework/LocaDatabase.h"
 #include "online/PlayerProfileImpl.h"
+#include "support/KeptSearchPaths.h"
 #include "support/LocaTexts.h"
 #include "support/LogCapture.h"
 #include "support/TestHome.h"
@@ -26,6 +27,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,7 +64,7 @@ const VScaleformMovieInstance::InvokeRecord* lastInvoke(VScaleformMovieInstance*
 class SystemManagerTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    mSearchPaths = Vision::File.GetSearchPaths();
+    mSearchPaths.emplace();
     Vision::File.RemoveAllSearchPaths();
     Vision::File.AddSearchPath(ORVANTA_DATA_DIR);
     Vision::Video.Init();
@@ -75,8 +77,7 @@ protected:
     // What the engine's own end would unload: the sound project the program loaded at its start.
     VFmodManager::GlobalManager().Reset();
     Vision::Video.DeInit();
-    Vision::File.RemoveAllSearchPaths();
-    for (const std::string& path : mSearchPaths) Vision::File.AddSearchPath(path.c_str());
+    mSearchPaths.reset();
   }
 
   SystemManager& create(const char* language = "en") {
@@ -87,7 +88,7 @@ protected:
 
   OrvantaTest::TestHome mHome;
   VisionSignals mBridge;  // movie calls and frames reach the game's signals
-  std::vector<std::string> mSearchPaths;
+  std::optional<OrvantaTest::KeptSearchPaths> mSearchPaths;
   OrvantaTest::LogCapture mLog;
 };
 

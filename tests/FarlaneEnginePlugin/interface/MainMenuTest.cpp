@@ -7,6 +7,7 @@
 
 #include "Records/SampleRecords.h"
 #include "online/PlayerProfileImpl.h"
+#include "support/KeptSearchPaths.h"
 #include "support/LocaTexts.h"
 #include "support/ShippedTexts.h"
 #include "support/TestHome.h"
@@ -323,7 +324,7 @@ TEST_F(MainMenuTest, SlotTextsAreNeverFormats) {
 // The scene behind the menu from the game's data: the still scene, the intro's part and sound
 // while the intro plays, and the camera at the scene's end point once the intro is over.
 TEST_F(MainMenuTest, TheSceneAndTheIntroComeAndGoWithTheMenu) {
-  const std::vector<std::string> previousPaths = Vision::File.GetSearchPaths();
+  const OrvantaTest::KeptSearchPaths previousPaths;
   Vision::File.AddSearchPath(ORVANTA_DATA_DIR);
   VPrefabManager::GlobalManager().PurgeAll();  // the fixture's menu found no data files
   ASSERT_TRUE(VFmodManager::GlobalManager().LoadEventProject(Game::FMOD_PROJECT_PATH));
@@ -369,8 +370,6 @@ TEST_F(MainMenuTest, TheSceneAndTheIntroComeAndGoWithTheMenu) {
   mMenu.unloadScene();
   VFmodManager::GlobalManager().Reset();
   VPrefabManager::GlobalManager().PurgeAll();
-  Vision::File.RemoveAllSearchPaths();
-  for (const std::string& path : previousPaths) Vision::File.AddSearchPath(path.c_str());
 }
 
 TEST(MainMenuTexts, MenuTextsHaveEnglishTexts) {

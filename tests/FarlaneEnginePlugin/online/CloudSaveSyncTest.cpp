@@ -15,6 +15,7 @@
 #include "Records/SampleRecords.h"
 #include "host/Game.h"
 #include "control/SystemManager.h"
+#include "support/KeptSearchPaths.h"
 #include "support/TestHome.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,7 @@
 #include <functional>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <thread>
 
 using OrvantaTools::LoopbackBackend;
@@ -645,7 +647,7 @@ class MenuLoadSyncTest : public CloudSaveSyncTest {
 protected:
   void SetUp() override {
     CloudSaveSyncTest::SetUp();
-    mSearchPaths = Vision::File.GetSearchPaths();
+    mSearchPaths.emplace();
     Vision::File.RemoveAllSearchPaths();
     Vision::File.AddSearchPath(ORVANTA_DATA_DIR);
     Vision::Video.Init();
@@ -660,8 +662,7 @@ protected:
     // What the engine's own end would unload: the sound project the program loaded at its start.
     VFmodManager::GlobalManager().Reset();
     Vision::Video.DeInit();
-    Vision::File.RemoveAllSearchPaths();
-    for (const std::string& path : mSearchPaths) Vision::File.AddSearchPath(path.c_str());
+    mSearchPaths.reset();
     CloudSaveSyncTest::TearDown();
   }
 
@@ -705,7 +706,7 @@ protected:
     return false;
   }
 
-  std::vector<std::string> mSearchPaths;
+  std::optional<OrvantaTest::KeptSearchPaths> mSearchPaths;
   void (*mProtobufShutdown)() = nullptr;
   bool mProgramRunning = false;
 };

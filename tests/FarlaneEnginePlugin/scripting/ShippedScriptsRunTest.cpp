@@ -11,11 +11,13 @@
 #include "scripting/QuillModule.h"
 #include "scripting/ScriptGame.h"
 #include "framework/LocaDatabase.h"
+#include "support/KeptSearchPaths.h"
 #include "support/LogCapture.h"
 #include "support/ShippedTexts.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,7 +28,7 @@ using OrvantaTest::LogCapture;
 
 struct ShippedScriptRuns : ::testing::TestWithParam<std::uint32_t> {
   void SetUp() override {
-    previous = Vision::File.GetSearchPaths();
+    previous.emplace();
     Vision::File.AddSearchPath(ORVANTA_DATA_DIR);
     loca.setLanguage(Quill::QuillBase::Language::English);
     QuillLUACallbackHelper::Create();
@@ -53,8 +55,7 @@ struct ShippedScriptRuns : ::testing::TestWithParam<std::uint32_t> {
     Vision::SetScriptManager(previousManager);
     manager.reset();
     QuillLUACallbackHelper::Destroy();
-    Vision::File.RemoveAllSearchPaths();
-    for (const std::string& path : previous) Vision::File.AddSearchPath(path.c_str());
+    previous.reset();
   }
   LuaBaseContext offeredAt(std::int32_t planet) {
     LuaBaseContext context;
@@ -70,7 +71,7 @@ struct ShippedScriptRuns : ::testing::TestWithParam<std::uint32_t> {
         errors.push_back(line);
     return errors;
   }
-  std::vector<std::string> previous;
+  std::optional<OrvantaTest::KeptSearchPaths> previous;
   IVScriptManager* previousManager = nullptr;
   std::unique_ptr<IVScriptManager> manager;
   std::vector<char> image = OrvantaTest::shippedLocadb();

@@ -3,12 +3,14 @@
 
 #include "Platform/engine/Vision.h"
 #include "scripting/QuillModule.h"
+#include "support/KeptSearchPaths.h"
 #include "support/ScriptTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <set>
 #include <string>
@@ -31,16 +33,15 @@ std::vector<std::string> ShippedScriptPaths() {
 
 struct ShippedScripts : ::testing::Test {
   void SetUp() override {
-    previous = Vision::File.GetSearchPaths();
+    previous.emplace();
     Vision::File.AddSearchPath(ORVANTA_DATA_DIR);
     QuillLUACallbackHelper::Create();
   }
   void TearDown() override {
     QuillLUACallbackHelper::Destroy();
-    Vision::File.RemoveAllSearchPaths();
-    for (const std::string& path : previous) Vision::File.AddSearchPath(path.c_str());
+    previous.reset();
   }
-  std::vector<std::string> previous;
+  std::optional<OrvantaTest::KeptSearchPaths> previous;
 };
 
 TEST_F(ShippedScripts, EveryQuestAndEventPathIsShipped) {
