@@ -179,7 +179,7 @@ TEST(ScenarioRunner, ClaimsHoldOrNameTheirLineAndWhy) {
       {"text: a", "is no claim (unknown claim \"text\")"},
       {"every frame by frame 3: call a", "is no claim (expected every frame between frames F and G)"},
       {"sometime: call a", "is no claim (unknown claim"},
-      {"by frame 1: ring a", "is no claim (expected call, invoke or variable)"},
+      {"by frame 1: ring a", "is no claim (expected call, invoke, variable or image)"},
       {"by frame 1: call a [1,", "is no claim (the arguments are no JSON array)"},
       {"by frame 1: call a [] extra", "is no claim (unexpected \"extra\")"},
       {"at the end: crew >= 1", "is no claim"},

@@ -131,7 +131,7 @@ struct Claim {
   Kind kind = Kind::Never;
   long from = 0;  // the frames of Seen, EveryFrame, Never and Text, both included
   long to = 0;
-  std::string event;  // call, invoke or variable
+  std::string event;  // call, invoke, variable or image
   std::string name;
   std::optional<nlohmann::json> args;
   std::string text;       // the substring, or the at-the-end quantity
@@ -170,8 +170,8 @@ bool isTrailingNote(const std::string& rest) {
 std::string readEvent(const std::string& text, Claim& claim) {
   std::istringstream in(text);
   in >> claim.event >> claim.name;
-  if (claim.event != "call" && claim.event != "invoke" && claim.event != "variable")
-    return "expected call, invoke or variable";
+  if (claim.event != "call" && claim.event != "invoke" && claim.event != "variable" && claim.event != "image")
+    return "expected call, invoke, variable or image";
   if (claim.name.empty() || claim.name[0] == '#' || claim.name[0] == '[') return "no name";
   std::string rest;
   std::getline(in, rest);

@@ -35,9 +35,10 @@
 //                   output: TEXT                       a line of the console output contains TEXT
 //                   stream: KIND NAME                  a per-frame stream, kept out of NAME.movie (below)
 //                 KIND is call (the interface called the game's METHOD), invoke (the game called a
-//                 movie function whose path is NAME or ends in .NAME) or variable (the game set a movie
-//                 variable, named the same way); ARGS is a JSON array in the movie's value form, where
-//                 "<any>" matches any value; omitted ARGS match any arguments.
+//                 movie function whose path is NAME or ends in .NAME), variable (the game set a movie
+//                 variable, named the same way) or image (the game sent a movie an image); ARGS is a
+//                 JSON array in the movie's value form, where "<any>" matches any value; omitted ARGS
+//                 match any arguments.
 //                 A stream's calls are compared and recorded as one line per run of consecutive
 //                 frames: {"args": the last call's, "calls": how many, "frame": first, "until": last};
 //                 what the stream must show goes into claims (every frame between ...).
