@@ -126,6 +126,17 @@ TEST_F(TipFixture, PagesAndQueuedTipsAreShownInOrder) {
   EXPECT_EQ(shown, (std::set<int>{0, 1, 22}));
 }
 
+TEST_F(TipFixture, TipQueuedBehindALastPageOnScreenTurnsItsButtonIntoNext) {
+  // The ship yard's tips: "Shipyard" (one page) goes on screen alone, two more follow at once.
+  tips.showTip(4, false);
+  tips.showTip(5, true);
+  tips.showTip(7, true);
+  EXPECT_EQ(shownTexts(), (std::vector<std::string>{"page 3179/Ok", "page 3179/Next"}));
+  while (tips.queuedTips() > 0) tips.onTipboxOk();
+  EXPECT_EQ(shownTexts().back(), "page 3186/Ok");
+  EXPECT_EQ(shown, (std::set<int>{4, 5, 7}));
+}
+
 TEST_F(TipFixture, ShowingWithoutAppendReplacesTheTipOnScreen) {
   tips.showTip(5, false);
   tips.showTip(7, false);
