@@ -7,11 +7,12 @@ local quest = require "lib.quest"
 
 local chapter = {}
 
-local Won = { [0] = true, [2] = true }
+local Won = { [0] = true, [2] = true }  -- PlayerWonByDiplomacy, EnemyShipDestroyed
+local EnemyFled = 5
 
 -- cfg: part (1..6), legs = { {step = n, kind = "visit"|"deliver"|"fight", amount = .., ship = ..,
--- arms = {turret, cannon, torpedo, hacking, shield}} ... }, reward, next (path of the next
--- chapter) or finale = true.
+-- arms = {turret, cannon, torpedo, hacking, shield}, chased = true (an enemy that flees is beaten
+-- too)} ... }, reward, next (path of the next chapter) or finale = true.
 function chapter.new(cfg)
   local q = {}
   local key = "CMP" .. cfg.part
@@ -100,7 +101,7 @@ function chapter.new(cfg)
   function q.SpaceFightFinished(self, result)
     local i, leg = legIndex(self)
     if not i or leg.kind ~= "fight" then return end
-    if Won[result] then
+    if Won[result] or (leg.chased and result == EnemyFled) then
       self:removeSolarTraveller(self.CustomInt2)
       advance(self, i)
     end

@@ -2,7 +2,7 @@
 -- then a letter to carry (it takes no hold space: the start ship has none).
 local quest = require "lib.quest"
 local q = require("lib.chapter").new{
-  part = 1, reward = 1500, next = "campaign2.lua",
+  part = 1, reward = 3000, next = "campaign2.lua",
   legs = { { step = 1, kind = "visit" }, { step = 2, kind = "visit" } },
 }
 
