@@ -154,10 +154,11 @@ TEST_F(TipFixture, TopicAlreadyReadEmptiesTheQueue) {
   tips.showTip(2, false);
   tips.showTip(3, true);
   const int clearedBefore = cleared;
+  const std::size_t pagesBefore = pages.size();
   tips.showTip(4, true);
   EXPECT_EQ(tips.queuedTips(), 0u);
   EXPECT_EQ(cleared, clearedBefore + 1);
-  EXPECT_EQ(pages.size(), 1u);
+  EXPECT_EQ(pages.size(), pagesBefore);
   EXPECT_EQ(shown, std::set<int>{4});
 }
 
