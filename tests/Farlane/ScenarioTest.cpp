@@ -98,6 +98,19 @@ TEST(ScenarioRunner, ReportsMissingExtraAndWrongCallsAndMissingOutput) {
   std::vector<std::string> written = readLines(folder.path() + "none.movie");
   ASSERT_FALSE(written.empty());
   EXPECT_TRUE(movieValueMatches(first, written[0]));
+
+  // A call the old file lets come at any point ('~') is not written as an expected one.
+  const std::string anyTime =
+      R"({"args":"<any>","frame":"<any>","kind":"invoke","movie":"<any>","path":"_root.guiManager.scanlinesSetVisibility"})";
+  writeFile(folder.path() + "none.movie", "~" + anyTime + "\n");
+  setenv("ORVANTA_UPDATE_SCENARIOS", "1", 1);
+  EXPECT_TRUE(runScenario(folder.path(), "none").problems.empty());
+  unsetenv("ORVANTA_UPDATE_SCENARIOS");
+  written = readLines(folder.path() + "none.movie");
+  ASSERT_FALSE(written.empty());
+  EXPECT_EQ(written[0], "~" + anyTime);
+  for (std::size_t i = 1; i < written.size(); ++i) EXPECT_FALSE(movieValueMatches(anyTime, written[i])) << written[i];
+  EXPECT_TRUE(runScenario(folder.path(), "none").problems.empty());
 }
 
 TEST(ScenarioRunner, SceneChecksCountKeysShownObjectsComponentsAndDistances) {

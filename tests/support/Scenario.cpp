@@ -82,8 +82,18 @@ void compareMovie(const std::vector<std::string>& expected, const std::vector<st
 
 // The recorded calls as the new expectation, keeping the old file's notes and its lines with
 // placeholders wherever they still match: an update then shows in a diff as the calls that changed.
+// Calls that the old file's '~' lines let come at any point stay out: a busy machine's slower load
+// would otherwise make them expected.
 std::vector<std::string> updatedMovie(const std::vector<std::string>& old, const std::vector<std::string>& recorded) {
   constexpr std::size_t LookAhead = 400;
+  std::vector<std::string> floating;
+  for (const std::string& line : old)
+    if (isFloating(line)) floating.push_back(line.substr(1));
+  auto keep = [&](const std::string& call) {
+    for (const std::string& pattern : floating)
+      if (movieValueMatches(pattern, call)) return false;
+    return true;
+  };
   std::vector<std::string> result;
   std::size_t r = 0;
   for (const std::string& line : old) {
@@ -94,11 +104,13 @@ std::vector<std::string> updatedMovie(const std::vector<std::string>& old, const
     std::size_t found = r;
     while (found < recorded.size() && found < r + LookAhead && !movieValueMatches(line, recorded[found])) ++found;
     if (found == recorded.size() || found == r + LookAhead) continue;  // no longer recorded
-    while (r < found) result.push_back(recorded[r++]);
+    for (; r < found; ++r)
+      if (keep(recorded[r])) result.push_back(recorded[r]);
     result.push_back(line);
     ++r;
   }
-  while (r < recorded.size()) result.push_back(recorded[r++]);
+  for (; r < recorded.size(); ++r)
+    if (keep(recorded[r])) result.push_back(recorded[r]);
   return result;
 }
 
