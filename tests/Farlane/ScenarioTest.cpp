@@ -78,6 +78,7 @@ TEST(ScenarioRunner, ReportsMissingExtraAndWrongCallsAndMissingOutput) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     writeFile(folder.path() + c.name + ".script", script);
+    writeFile(folder.path() + c.name + ".expect", "by frame 1: call guiLoaded_base\n");
     writeFile(folder.path() + c.name + ".movie", c.movie);
     if (!c.output.empty()) writeFile(folder.path() + c.name + ".output", c.output);
     ScenarioResult result = runScenario(folder.path(), c.name);
@@ -88,7 +89,9 @@ TEST(ScenarioRunner, ReportsMissingExtraAndWrongCallsAndMissingOutput) {
   }
   writeFile(folder.path() + "none.script", script);
   ScenarioResult missing = runScenario(folder.path(), "none");
-  EXPECT_EQ(missing.problems, std::vector<std::string>{"no none.movie beside the script"});
+  EXPECT_EQ(missing.problems, (std::vector<std::string>{"no none.movie beside the script",
+                                                        "no claims in none.expect beside the script"}));
+  writeFile(folder.path() + "none.expect", "# the menu comes up\nby frame 1: call guiLoaded_base\n");
 
   // Update mode writes what was recorded, which then matches.
   setenv("ORVANTA_UPDATE_SCENARIOS", "1", 1);

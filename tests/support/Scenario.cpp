@@ -650,6 +650,8 @@ ScenarioResult runScenario(const std::string& folder, const std::string& name) {
   if (std::filesystem::exists(base + ".expect")) claimLines = readLines(base + ".expect");
   std::vector<std::string> failedClaims;
   const std::vector<Claim> claims = readClaims(claimLines, name + ".expect", failedClaims);
+  // A recording keeps whatever the game did: without claims a scenario shows nothing.
+  if (claims.empty()) failedClaims.push_back("no claims in " + name + ".expect beside the script");
   checkReadClaims(claims, name + ".expect", recorded, result.output, failedClaims);
   recorded = withStreamsCollapsed(claims, recorded);
   const char* update = std::getenv("ORVANTA_UPDATE_SCENARIOS");
