@@ -50,16 +50,21 @@ bool isNote(const std::string& line) { return line.empty() || line[0] == '#'; }
 // follows a background load whose end is not tied to a frame.
 bool isFloating(const std::string& line) { return !line.empty() && line[0] == '~'; }
 
-void compareMovie(const std::vector<std::string>& expected, const std::vector<std::string>& recorded,
-                  std::vector<std::string>& problems) {
+// True for a recorded call that one of the movie file's '~' lines lets come at any point.
+std::function<bool(const std::string&)> floatingCalls(const std::vector<std::string>& movie) {
   std::vector<std::string> floating;
-  for (const std::string& line : expected)
+  for (const std::string& line : movie)
     if (isFloating(line)) floating.push_back(line.substr(1));
-  auto isFloatingCall = [&](const std::string& call) {
+  return [floating](const std::string& call) {
     for (const std::string& pattern : floating)
       if (movieValueMatches(pattern, call)) return true;
     return false;
   };
+}
+
+void compareMovie(const std::vector<std::string>& expected, const std::vector<std::string>& recorded,
+                  std::vector<std::string>& problems) {
+  const auto isFloatingCall = floatingCalls(expected);
   std::size_t e = 0;
   std::size_t r = 0;
   for (; e < expected.size(); ++e) {
@@ -86,14 +91,8 @@ void compareMovie(const std::vector<std::string>& expected, const std::vector<st
 // would otherwise make them expected.
 std::vector<std::string> updatedMovie(const std::vector<std::string>& old, const std::vector<std::string>& recorded) {
   constexpr std::size_t LookAhead = 400;
-  std::vector<std::string> floating;
-  for (const std::string& line : old)
-    if (isFloating(line)) floating.push_back(line.substr(1));
-  auto keep = [&](const std::string& call) {
-    for (const std::string& pattern : floating)
-      if (movieValueMatches(pattern, call)) return false;
-    return true;
-  };
+  const auto isFloatingCall = floatingCalls(old);
+  auto keep = [&](const std::string& call) { return !isFloatingCall(call); };
   std::vector<std::string> result;
   std::size_t r = 0;
   for (const std::string& line : old) {

@@ -7,10 +7,12 @@ local quest = require "lib.quest"
 
 local chapter = {}
 
-local Won = { [0] = true, [2] = true }
+local Won = { [0] = true, [2] = true }  -- PlayerWonByDiplomacy, EnemyShipDestroyed
+local EnemyFled = 5
 
--- cfg: part (1..6), legs = { {step = n, kind = "visit"|"deliver"|"fight", amount = ..} ... },
--- reward, next (path of the next chapter) or finale = true.
+-- cfg: part (1..6), legs = { {step = n, kind = "visit"|"deliver"|"fight", amount = .., ship = ..,
+-- arms = {turret, cannon, torpedo, hacking, shield}, chased = true (an enemy that flees is beaten
+-- too)} ... }, reward, next (path of the next chapter) or finale = true.
 function chapter.new(cfg)
   local q = {}
   local key = "CMP" .. cfg.part
@@ -48,7 +50,8 @@ function chapter.new(cfg)
   end
 
   function q.arm(self, i)
-    local id = self:spawnSolarTraveller(cfg.legs[i].ship or 3, 0.6, 0.4, 0.3, 0.2, 0.3)
+    local arms = cfg.legs[i].arms or { 0.6, 0.4, 0.3, 0.2, 0.3 }
+    local id = self:spawnSolarTraveller(cfg.legs[i].ship or 3, unpack(arms, 1, 5))
     if id < 0 then return end
     self.CustomInt2 = id
     self:solarTravellerSetName(id, t("ENEMY"))
@@ -59,8 +62,9 @@ function chapter.new(cfg)
   function q.InitScriptRequirements(self)
     self.CampaignPart = cfg.part
     local first
+    -- Only rings the player has researched: a chapter never sends anyone where no course leads.
     for _ = 1, #cfg.legs do
-      local id = self:requireRandomPlanet(-1, -1, -1, -1, false, false)
+      local id = self:requireRandomPlanet(-1, -1, -1, -1, true, false)
       first = first or id
     end
     self.CustomInt1 = first
@@ -97,7 +101,7 @@ function chapter.new(cfg)
   function q.SpaceFightFinished(self, result)
     local i, leg = legIndex(self)
     if not i or leg.kind ~= "fight" then return end
-    if Won[result] then
+    if Won[result] or (leg.chased and result == EnemyFled) then
       self:removeSolarTraveller(self.CustomInt2)
       advance(self, i)
     end
