@@ -201,6 +201,17 @@ void LuaQuest::resume() {
   recheckPendingConditions();
 }
 
+// The travellers belong to the system being left: they go back to the pool, and the quest keeps
+// them as the records a save would hold, as a quest loaded away from its system does, until it
+// spawns them again where it runs (resume, rebuild or load).
+void LuaQuest::solarSystemLeft() {
+  if (mSolarTravellers.empty()) return;
+  OrvantaPB::Quest scratch;
+  saveSolarTravellers(scratch);
+  removeAllSolarTravelers();
+  mStoredSolarTravellers.assign(scratch.quest_solar_traveller().begin(), scratch.quest_solar_traveller().end());
+}
+
 // The saved travellers come back with the load.
 void LuaQuest::dropRequirements() {
   clearRequirements();
@@ -352,8 +363,9 @@ void LuaQuest::questSuccess() {
   finishOnNextUpdate();
 }
 
+// Only a quest that ends without success breaks the achievements' run of successes.
 void LuaQuest::finish() {
-  if (mContext.world) mContext.world->raiseAchievementEvent(ScriptFinishedEvent);
+  if (mContext.world && mState != State::Succeeded) mContext.world->raiseAchievementEvent(ScriptFinishedEvent);
   setQuestState(State::Finished);
   cleanUp();
   disconnectAll();

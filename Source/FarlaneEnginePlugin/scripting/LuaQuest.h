@@ -59,6 +59,7 @@ public:
   void suspend() override;
   void resume() override;
   void questFailed() override;
+  void solarSystemLeft() override;
   void questCanceled() override;
   void confirmQuestCanceled() override;
   void initSolarRequirements(std::int32_t requirementId) override;

@@ -559,7 +559,8 @@ void GameWorld::leaveSolarSystem() {
   mPlayerShip.setMovementState(SpaceShip::MovementState::Drift);
   mEconomy.reset();
   mPirates.reset();
-  mTravellerPool.clearSystemTravellers();
+  // The quests hand back the travellers they borrowed here: they are their only borrowers.
+  for (const auto& quest : mPlayer.getQuests()) quest->solarSystemLeft();
   mPlanetaryObjects.clear();
   mActiveSolarSystem.clear();
 }
