@@ -54,6 +54,7 @@ LuaQuest::LuaQuest() {
   mSmuggleSucceededCallback.bind<&LuaQuest::onSmuggleSucceeded>(this);
   mPirateDefeatedCallback.bind<&LuaQuest::onPirateDefeated>(this);
   mTraderDefeatedCallback.bind<&LuaQuest::onTraderDefeated>(this);
+  mLeavingCallback.bind<&LuaQuest::parkSolarTravellers>(this);
   mObjectArrivalCallback.bind<&LuaHelper::onPlayerArrivedAtObject>(static_cast<LuaHelper*>(this));
 }
 
@@ -161,6 +162,7 @@ void LuaQuest::connectSignals() {
   mCrewChangedCallback.connect(player.mCrewMemberDiedSignal);
   mCrewChangedCallback.connect(player.mCrewMemberPromotedSignal);
   mResearchFinishedCallback.connect(world->mResearchFinishedSignal);
+  mLeavingCallback.connect(world->mDepartureSignal);
 }
 
 void LuaQuest::disconnectAll() {
@@ -173,6 +175,7 @@ void LuaQuest::disconnectAll() {
   mInteriorChangedCallback.disconnectAll();
   mCrewChangedCallback.disconnectAll();
   mResearchFinishedCallback.disconnectAll();
+  mLeavingCallback.disconnectAll();
 }
 
 void LuaQuest::suspend() {
@@ -201,10 +204,11 @@ void LuaQuest::resume() {
   recheckPendingConditions();
 }
 
-// The travellers belong to the system being left: they go back to the pool, and the quest keeps
-// them as the records a save would hold, as a quest loaded away from its system does, until it
-// spawns them again where it runs (resume, rebuild or load).
-void LuaQuest::solarSystemLeft() {
+// The travellers belong to the system being left: the quest hands them back to the pool itself,
+// before the world's leaving would take them from under it, and keeps them as the records a save
+// would hold, as a quest loaded away from its system does, until it spawns them again where it
+// runs (resume, rebuild or load).
+void LuaQuest::parkSolarTravellers() {
   if (mSolarTravellers.empty()) return;
   OrvantaPB::Quest scratch;
   saveSolarTravellers(scratch);

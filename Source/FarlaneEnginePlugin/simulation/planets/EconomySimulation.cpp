@@ -41,7 +41,7 @@ TradingStation& EconomySimulation::registerStation(const std::string& keeperName
 
 void EconomySimulation::assignTravellers(SolarTravellerPool& pool) {
   for (std::size_t i = 0; i < TraderCount; ++i) {
-    mTravellers[i] = pool.acquire();
+    mTravellers[i] = pool.acquire(SolarTravellerPool::Holding::ForTheGame);
     mTraders[i].setTraveller(mTravellers[i]);
   }
 }

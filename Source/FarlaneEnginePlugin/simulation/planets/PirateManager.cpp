@@ -34,7 +34,7 @@ PirateManager::~PirateManager() {
 
 void PirateManager::assignTravellers(SolarTravellerPool& pool) {
   for (std::size_t i = 0; i < PirateCount; ++i) {
-    mTravellers[i] = pool.acquire();
+    mTravellers[i] = pool.acquire(SolarTravellerPool::Holding::ForTheGame);
     mPirates[i].setTraveller(mTravellers[i]);
   }
 }

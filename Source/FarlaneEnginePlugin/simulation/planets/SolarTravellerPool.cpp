@@ -13,7 +13,7 @@ SolarTravellerPool::SolarTravellerPool(const RoomServices& services, const Space
   mFirstFree = mTravellers[0].get();
 }
 
-SolarTraveller* SolarTravellerPool::acquire() {
+SolarTraveller* SolarTravellerPool::acquire(Holding holding) {
   if (!mFirstFree) {
     QuillBase::quillLog(QuillBase::LogLevel::Warning, "All %zu solar travellers are in use: none can be activated", Size);
     return nullptr;
@@ -22,6 +22,8 @@ SolarTraveller* SolarTravellerPool::acquire() {
   mFirstFree = traveller->mNextFree;
   traveller->mNextFree = nullptr;
   ++mTaken;
+  for (std::size_t i = 0; i < Size; ++i)
+    if (mTravellers[i].get() == traveller) mBorrowed[i] = holding == Holding::ForTheSystem;
   return traveller;
 }
 
@@ -42,6 +44,13 @@ void SolarTravellerPool::release(SolarTraveller* traveller) {
   traveller->mNextFree = mFirstFree;
   mFirstFree = traveller;
   --mTaken;
+  for (std::size_t i = 0; i < Size; ++i)
+    if (mTravellers[i].get() == traveller) mBorrowed[i] = false;
+}
+
+void SolarTravellerPool::clearSystemTravellers() {
+  for (std::size_t i = 0; i < Size; ++i)
+    if (mBorrowed[i]) release(mTravellers[i].get());
 }
 
 SolarTraveller* SolarTravellerPool::findBySeed(std::uint32_t id) {

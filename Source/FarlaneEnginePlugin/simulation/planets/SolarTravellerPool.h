@@ -45,11 +45,16 @@ public:
   SolarTravellerPool(const SolarTravellerPool&) = delete;
   SolarTravellerPool& operator=(const SolarTravellerPool&) = delete;
 
+  // Traders and pirates keep theirs for the whole game; quests borrow theirs for the system.
+  enum class Holding { ForTheGame, ForTheSystem };
+
   // The next free traveller, taken off the list; null with a log line when all are taken.
-  SolarTraveller* acquire();
+  SolarTraveller* acquire(Holding holding = Holding::ForTheSystem);
   // Deactivates a taken traveller and puts it back first on the free list; anything else is
   // refused with a log line.
   void release(SolarTraveller* traveller);
+  // Leaving a system: every traveller borrowed for it goes back to the free list.
+  void clearSystemTravellers();
   // The traveller whose contact seed is `id`, in pool order; null when none.
   SolarTraveller* findBySeed(std::uint32_t id);
 
@@ -62,6 +67,7 @@ public:
 private:
   NpcShipHost mHost;
   std::array<std::unique_ptr<SolarTraveller>, Size> mTravellers;
+  std::array<bool, Size> mBorrowed{};
   SolarTraveller* mFirstFree = nullptr;
   std::size_t mTaken = 0;
 };

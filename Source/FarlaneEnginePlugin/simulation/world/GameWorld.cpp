@@ -559,8 +559,7 @@ void GameWorld::leaveSolarSystem() {
   mPlayerShip.setMovementState(SpaceShip::MovementState::Drift);
   mEconomy.reset();
   mPirates.reset();
-  // The quests hand back the travellers they borrowed here: they are their only borrowers.
-  for (const auto& quest : mPlayer.getQuests()) quest->solarSystemLeft();
+  mTravellerPool.clearSystemTravellers();
   mPlanetaryObjects.clear();
   mActiveSolarSystem.clear();
 }

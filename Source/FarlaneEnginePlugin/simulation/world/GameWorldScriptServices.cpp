@@ -111,7 +111,7 @@ SolarTraveller* GameWorld::acquireQuestTraveller(std::int32_t shipTemplate, cons
                         shipTemplate);
     return nullptr;
   }
-  SolarTraveller* traveller = mTravellerPool.acquire();
+  SolarTraveller* traveller = mTravellerPool.acquire(SolarTravellerPool::Holding::ForTheSystem);
   if (!traveller) return nullptr;
   const StartRoomFactors combat{factors[0], factors[1], factors[2], factors[3], factors[4]};
   traveller->setContactKind(ContactKind::QuestTraveller);

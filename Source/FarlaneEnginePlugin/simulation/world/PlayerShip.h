@@ -100,8 +100,6 @@ public:
   virtual std::int32_t getBlockedCargo() const = 0;
   virtual std::int32_t getPassengerCount() const = 0;
   virtual void questFailed() = 0;
-  // The player's ship leaves the system: what the quest keeps in it goes back to the world.
-  virtual void solarSystemLeft() {}
 };
 
 }  // namespace Quill::FarlaneBase
