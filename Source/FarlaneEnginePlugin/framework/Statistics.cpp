@@ -356,6 +356,8 @@ int Statistics::insertRow(double time, double amount, int reason) {
 }
 
 void Statistics::foldOldestRows() {
+  // The whole game's extremes are taken while the rows still show them, and kept across the fold.
+  if (!mExtremesKnown) recomputeExtremes();
   const std::string oldest =
       "SELECT rowid FROM Transactions ORDER BY GameTime, rowid LIMIT " + std::to_string(MaxRows / 4);
   const std::string sums = "SELECT (SELECT MAX(GameTime) FROM Transactions WHERE rowid IN (" + oldest +
@@ -372,7 +374,6 @@ void Statistics::foldOldestRows() {
     quillLog(LogLevel::Warning, "The finance log's oldest rows could not be folded");
     return;
   }
-  // The whole game's extremes were folded in as the rows came; the folded rows no longer show them.
   const bool extremesKnown = mExtremesKnown;
   const Extremes earlier = mEarlier;
   rebuildRunningTotals();

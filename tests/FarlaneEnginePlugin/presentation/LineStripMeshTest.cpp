@@ -286,6 +286,8 @@ TEST_F(LineFixture, PlannedFlightDrawsPathTargetPathAndArrivalRing) {
   EXPECT_EQ(line.meshObject()->GetVisibleBitmask(), 0u);
 }
 
+namespace {
+
 // Each point of a flight's line walks every phase: however long or fast a flight (a loaded save
 // may hold either, or no number at all), its line and its target's path keep a bounded count.
 TEST_F(LineFixture, FlightLinesKeepABoundedNumberOfPoints) {
@@ -313,6 +315,8 @@ TEST_F(LineFixture, FlightLinesKeepABoundedNumberOfPoints) {
     EXPECT_EQ(line.points().size(), c.path + c.targetPath + 19u);
   }
 }
+
+}  // namespace
 
 TEST_F(LineFixture, UnhighlightedFlightWithoutTargetUsesTheDimColours) {
   TrajectoryLineMesh line;

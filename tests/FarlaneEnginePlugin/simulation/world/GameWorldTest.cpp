@@ -721,6 +721,21 @@ void FlightPhase(OrvantaPB::SpaceShip& ship, float days) {
   phase->set_duration(days);
 }
 
+// A trader of the player's ship added to the save, on a route from the first planet to itself.
+OrvantaPB::Trader& AddedTrader(OrvantaPB::Game& g) {
+  OrvantaPB::Trader* trader = g.mutable_economy_simulation()->add_traders();
+  *trader->mutable_ship() = g.player().ship();
+  trader->set_state(0);
+  trader->set_name_seed(3);
+  for (OrvantaPB::TradeRoute* route : {trader->mutable_next_route(), trader->mutable_current_route()}) {
+    route->set_start_planet(0);
+    route->set_target_planet(0);
+    route->set_good(0);
+    route->set_amount(0.0f);
+  }
+  return *trader;
+}
+
 // The crew member's walk, made standing where the save had none.
 OrvantaPB::MovementPath* WalkOf(OrvantaPB::CrewMember& member) {
   OrvantaPB::MovementPath* path = member.mutable_movement_path();
@@ -845,21 +860,19 @@ TEST(GameWorldSave, SavesThatLieAreRefusedWithTheirReason) {
        },
        "ship: trajectory duration 1010 is out of range"},
       {"a trader's flight of fifteen million days",
-       [](OrvantaPB::Game& g) {
-         ASSERT_GT(g.economy_simulation().traders_size(), 0);
-         FlightPhase(*g.mutable_economy_simulation()->mutable_traders(0)->mutable_ship(), 15.0e6f);
-       },
+       [](OrvantaPB::Game& g) { FlightPhase(*AddedTrader(g).mutable_ship(), 15.0e6f); },
        "trader ship: trajectory phase duration"},
       {"a trader at no number",
-       [nan](OrvantaPB::Game& g) {
-         ASSERT_GT(g.economy_simulation().traders_size(), 0);
-         g.mutable_economy_simulation()->mutable_traders(0)->mutable_ship()->mutable_polar_position()->set_angle(nan);
-       },
+       [nan](OrvantaPB::Game& g) { AddedTrader(g).mutable_ship()->mutable_polar_position()->set_angle(nan); },
        "trader ship: position is not a number"},
       {"a pirate's flight of fifteen million days",
        [](OrvantaPB::Game& g) {
-         ASSERT_GT(g.pirate_manager().pirates_size(), 0);
-         FlightPhase(*g.mutable_pirate_manager()->mutable_pirates(0)->mutable_ship(), 15.0e6f);
+         if (!g.pirate_manager().has_random()) *g.mutable_pirate_manager()->mutable_random() = g.player().random();
+         OrvantaPB::Pirate* pirate = g.mutable_pirate_manager()->add_pirates();
+         *pirate->mutable_ship() = g.player().ship();
+         pirate->set_state(0);
+         pirate->set_seed(5);
+         FlightPhase(*pirate->mutable_ship(), 15.0e6f);
        },
        "pirate ship: trajectory phase duration"},
       {"a speed of 3e38",
