@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <ctime>
 #include <string>
 #include <tuple>
@@ -102,6 +103,11 @@ TEST_F(ShipInteriorTest, GridTakesTheModelsLayoutLiftsAndCoordinates) {
   EXPECT_EQ(interior.getColumnAt(-500.0f, true), 13);
   EXPECT_EQ(interior.getRowAt(89.0f, false), 1);
   EXPECT_EQ(interior.getRowAt(200.0f, false), -1);
+  // A figure far off or at no number (a lie a save once carried) has no cell, or the edge's.
+  EXPECT_EQ(interior.getColumnAt(3.0e38f, false), -1);
+  EXPECT_EQ(interior.getColumnAt(-3.0e38f, true), 13);
+  EXPECT_EQ(interior.getColumnAt(std::nanf(""), false), -1);
+  EXPECT_EQ(interior.getRowAt(std::nanf(""), true), 0);
 }
 
 TEST_F(ShipInteriorTest, ALiftOnTheTopRowOrOutsideSetsNoPassage) {
