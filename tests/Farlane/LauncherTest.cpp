@@ -50,8 +50,6 @@ int countOf(const std::string& text, const std::string& part) {
   return n;
 }
 
-}  // namespace
-
 TEST_F(LauncherFixture, HeadlessRunStartsInOrderAndShutsDownInReverse) {
   auto result = run("--frames 120 --fixed-step 0.016");
   EXPECT_EQ(result.exitCode, 0) << result.output;
@@ -326,3 +324,5 @@ TEST_F(LauncherFixture, ARefusedSaveIsReportedAndItsFileKept) {
   EXPECT_NE(movie.find("We are sorry, the savegame could not be loaded."), std::string::npos);
   EXPECT_EQ(readFile(slot), hostile);
 }
+
+}  // namespace

@@ -90,10 +90,11 @@ TEST_F(GameManagerTest, TheGameStartsOnTheSecondFrameWithTheModesSeedAndGenerate
     EXPECT_EQ(manager.getLoadPhase(), 2);
     GameWorld& generating = world();
     EXPECT_TRUE(generating.mPlanetaryObjects.empty());
-    if (c.seed)
+    if (c.seed) {
       EXPECT_EQ(generating.mGameSeed, c.seed);
-    else
+    } else {
       EXPECT_TRUE(generating.mGameSeed != GameManager::CampaignSeed && generating.mGameSeed != GameManager::EpicQuestSeed);
+    }
     // The main thread only waits: the system comes from a worker.
     workers.release();
     waitForGeneration(manager);

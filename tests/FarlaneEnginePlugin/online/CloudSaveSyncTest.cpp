@@ -182,8 +182,6 @@ protected:
   std::string mLog;
 };
 
-}  // namespace
-
 TEST_F(CloudSaveSyncTest, TwoDevicesShareTheirSlotsAndDeletionsTravelBothWays) {
   const std::string first = save(11, "Kestrel", 2.5), third = save(33, "Heron", 7.25);
   useDevice("A");
@@ -756,3 +754,5 @@ TEST_F(MenuLoadSyncTest, TheMenuSynchronisesUnseenWhenItLoadsOnlyWithAutomaticSy
   for (const auto* state : invokes(*movie, "_root.guiManager.crossSave_setState"))
     EXPECT_NE(state->args.at(0).GetInt(), Message::Failed);
 }
+
+}  // namespace

@@ -41,8 +41,6 @@ protected:
   }
 };
 
-}  // namespace
-
 TEST_F(ShipFittingsInGame, WeaponRoomsOnTheModelsMountsTakeItsLaunchPoints) {
   changeToMountedModel();
   Quill::FarlaneBase::ShipInterior& interior = world().mPlayerShip.interior();
@@ -100,3 +98,5 @@ TEST_F(ShipFittingsInGame, AmmunitionBeyondTheHoldGoesInTheWeaponTablesBatches) 
   EXPECT_EQ(ship.getAmmunition(type), expected);
   EXPECT_NE(expected, left);
 }
+
+}  // namespace

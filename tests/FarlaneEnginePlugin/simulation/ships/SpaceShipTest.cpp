@@ -374,8 +374,6 @@ TEST_F(SpaceShipTest, SaveAndLoadRoundTrip) {
   EXPECT_EQ(loaded.getAmmunition(type), 0);
 }
 
-}  // namespace
-
 // Damaged or odd input must not crash the ship or move its numbers.
 TEST_F(SpaceShipTest, BadInputLeavesTheShipAsItWas) {
   // Ammunition types outside the three kinds are ignored.
@@ -403,3 +401,5 @@ TEST_F(SpaceShipTest, BadInputLeavesTheShipAsItWas) {
   EXPECT_EQ(hullless.getMaxHull(), 0.0f);
   EXPECT_EQ(hullless.getHullRepairCost(1.0f), 0.0f);
 }
+
+}  // namespace
