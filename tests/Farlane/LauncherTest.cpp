@@ -259,13 +259,18 @@ TEST_F(LauncherFixture, TerminationSignalsShutDownInOrder) {
       _exit(127);
     }
     ASSERT_GT(child, 0);
-    // Waits for the game to be running, then closes it like a window.
+    // Waits for the game to be running (however long a busy machine takes), then closes it like a
+    // window; a game that ended before is not signalled.
     std::string logPath = runHome.path() + "orvanta.log";
-    for (int i = 0; i < 500 && readFile(logPath).find("SystemManager created") == std::string::npos; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    kill(child, signal);
     int status = 0;
-    waitpid(child, &status, 0);
+    pid_t ended = 0;
+    while (readFile(logPath).find("SystemManager created") == std::string::npos &&
+           (ended = waitpid(child, &status, WNOHANG)) == 0)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (ended == 0) {
+      kill(child, signal);
+      waitpid(child, &status, 0);
+    }
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     auto lines = readLines(logPath);

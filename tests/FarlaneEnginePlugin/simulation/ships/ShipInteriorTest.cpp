@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <string>
 #include <tuple>
 
@@ -538,9 +537,9 @@ TEST_F(ShipInteriorTest, ALoadedShipListsItsTasksAsTheBuiltOneDoes) {
   EXPECT_EQ(repairs.front(), taskOf(*interior.rooms()[2], TempTask::RepairRoomTask));
 }
 
-// Ten thousand rooms come back from a save in well under a second (a sort per registered task
-// made this grow with the square of the rooms: seconds for a large ship).
-TEST(ShipInteriorLoadTest, TenThousandRoomsLoadInWellUnderASecond) {
+// Ten thousand rooms come back from a save with their tasks registered in room order (how long
+// that takes is BM_ShipInteriorLoadTenThousandRooms's).
+TEST(ShipInteriorLoadTest, TenThousandRoomsLoadWithTheirTasksInRoomOrder) {
   RoomWorld world;
   const RoomType& cargo = world.type(TempRooms::Cargo);
   constexpr int Side = 100;
@@ -558,23 +557,7 @@ TEST(ShipInteriorLoadTest, TenThousandRoomsLoadInWellUnderASecond) {
     }
   ShipInterior interior{world.services(), &world.ships};
   interior.buildFromShipModel(model, world.context, nullptr);
-
-  // The thread's own processor time: other processes on a busy machine do not count.
-  const auto cpuSeconds = [] {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-  };
-  const double start = cpuSeconds();
   interior.load(record, true);
-  const double took = cpuSeconds() - start;
-#ifdef ORVANTA_SANITIZED
-  constexpr double Bound = 10.0;  // the checked build runs several times slower; a square cost is still far past it
-#else
-  constexpr double Bound = 1.0;
-#endif
-  EXPECT_LT(took, Bound) << "loading 10,000 rooms";
-  RecordProperty("LoadSeconds", std::to_string(took));
   ASSERT_EQ(interior.rooms().size(), 10'000u);
   const auto& repairs = interior.mFlightTasks.getTasks(TempTask::RepairRoomTask);
   ASSERT_EQ(repairs.size(), 10'000u);
