@@ -414,10 +414,12 @@ TEST_F(SpaceShipTest, WeaponResearchUpgradesTheRoomsOfItsAmmunitionOrWeapon) {
       ASSERT_NE(room, nullptr);
       ASSERT_TRUE(room->mWeapon.present());
       WeaponDefinition weapon = room->mWeapon;
-      if (weapon.mProjectile.mKind == c.ammunition)
+      if (weapon.mProjectile.mKind == c.ammunition) {
         ASSERT_TRUE(world.weapons.applyProjectileUpgrade(weapon, WeaponTable::FirstUpgrade + c.ammunitionEntry));
-      if (weapon.mKind == c.weapon)
+      }
+      if (weapon.mKind == c.weapon) {
         ASSERT_TRUE(world.weapons.applyWeaponUpgrade(weapon, WeaponTable::FirstUpgrade + c.weaponEntry));
+      }
       expected.push_back(weapon);
     }
     armed.applyResearch(c.technology);
