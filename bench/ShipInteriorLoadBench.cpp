@@ -14,19 +14,9 @@ using namespace RoomTest;
 // task once re-sorted the whole task list, which made this grow with the square of the rooms.
 void BM_ShipInteriorLoadTenThousandRooms(benchmark::State& state) {
   RoomWorld world;
-  const RoomType& cargo = world.type(TempRooms::Cargo);
-  constexpr int Side = 100;
-  constexpr std::uint8_t Floor = 1u << CellFlag::Interior;
   ShipModel model;
-  model.mLayout.assign(Side, std::vector<std::uint8_t>(static_cast<std::size_t>(Side * cargo.mWidth), Floor));
   OrvantaPB::SpaceShip record;
-  for (int row = 0; row < Side; ++row)
-    for (int n = 0; n < Side; ++n) {
-      OrvantaPB::Room& room = *record.add_rooms();
-      room.set_room_kind(TempRooms::Cargo);
-      room.set_column(n * cargo.mWidth);
-      room.set_row(row);
-    }
+  cargoHoldShip(world, 100, model, record);
   std::size_t rooms = 0;
   for (auto _ : state) {
     state.PauseTiming();

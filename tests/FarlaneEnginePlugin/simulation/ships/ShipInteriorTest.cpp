@@ -544,17 +544,8 @@ TEST(ShipInteriorLoadTest, TenThousandRoomsLoadWithTheirTasksInRoomOrder) {
   const RoomType& cargo = world.type(TempRooms::Cargo);
   constexpr int Side = 100;
   ShipModel model;
-  model.mLayout.assign(Side, std::vector<std::uint8_t>(static_cast<std::size_t>(Side * cargo.mWidth), Floor));
   OrvantaPB::SpaceShip record;
-  for (int row = 0; row < Side; ++row)
-    for (int n = 0; n < Side; ++n) {
-      OrvantaPB::Room& room = *record.add_rooms();
-      room.set_room_kind(TempRooms::Cargo);
-      room.set_column(n * cargo.mWidth);
-      room.set_row(row);
-      room.set_damage(0.0f);
-      room.set_dirt(0.0f);
-    }
+  cargoHoldShip(world, Side, model, record);
   ShipInterior interior{world.services(), &world.ships};
   interior.buildFromShipModel(model, world.context, nullptr);
   interior.load(record, true);
