@@ -35,8 +35,6 @@ void expectVertex(const VisMBSimpleVertex_t& v, float x, float y, uint32_t colou
   EXPECT_EQ(v.texcoord0[1], tv);
 }
 
-}  // namespace
-
 TEST_F(LineFixture, PenStoresPointsOnlyWhenDrawing) {
   LineStripMesh line;
   line.moveTo(2, 0xFF000000u, 1, 1);
@@ -347,3 +345,5 @@ TEST_F(LineFixture, FadedLineWithClearFlagIsDroppedAndCanBeDrawnAgain) {
   line.updateFade(0.25f);
   EXPECT_EQ(line.meshObject()->GetVisibleBitmask(), 0u);
 }
+
+}  // namespace
