@@ -714,9 +714,8 @@ TEST(GameWorldSave, BadSavesAreRefusedWithAReason) {
   EXPECT_TRUE(Save(*loaded).empty());
 }
 
-// A save with a hundred crew members in slots 0-99: those of the ship's slots come aboard, the
-// rest are named in the log rather than dropped unseen.
-TEST(GameWorldSave, CrewBeyondTheShipsSlotsIsNamedInTheLog) {
+// A started game whose player employed one generated crew member.
+std::unique_ptr<GameWorld> StartedGameWithACrewMember() {
   auto world = StartedGame();
   GenerationRequest request;
   request.mSeed = 79;
@@ -726,7 +725,15 @@ TEST(GameWorldSave, CrewBeyondTheShipsSlotsIsNamedInTheLog) {
   CharacterProfile profile;
   world->generationTarget().profileSource->generateProfile(request, profile, &world->mActivityCatalogue,
                                                            &world->mTaskCatalogue);
-  ASSERT_NE(world->mPlayer.employCrewMember(profile), nullptr);
+  world->mPlayer.employCrewMember(profile);
+  return world;
+}
+
+// A save with a hundred crew members in slots 0-99: those of the ship's slots come aboard, the
+// rest are named in the log rather than dropped unseen.
+TEST(GameWorldSave, CrewBeyondTheShipsSlotsIsNamedInTheLog) {
+  auto world = StartedGameWithACrewMember();
+  ASSERT_EQ(world->mPlayer.getNumberOfCrewMembers(), 1);
   OrvantaPB::Game g = Parsed(Save(*world));
   const OrvantaPB::PlayersCrewMember first = g.player().crew_members(0);
   g.mutable_player()->clear_crew_members();
@@ -751,16 +758,8 @@ TEST(GameWorldSave, CrewBeyondTheShipsSlotsIsNamedInTheLog) {
 // Saves that parse but hold what no game reaches: refused at the load, before anything is applied,
 // each with the reason the log shows.
 TEST(GameWorldSave, SavesThatLieAreRefusedWithTheirReason) {
-  auto world = StartedGame();
-  GenerationRequest request;
-  request.mSeed = 79;
-  request.mLevel = request.mHighestLevel = 3;
-  request.mLowestLevel = 1;
-  request.mRequestFlag = 1;
-  CharacterProfile profile;
-  world->generationTarget().profileSource->generateProfile(request, profile, &world->mActivityCatalogue,
-                                                           &world->mTaskCatalogue);
-  ASSERT_NE(world->mPlayer.employCrewMember(profile), nullptr);
+  auto world = StartedGameWithACrewMember();
+  ASSERT_EQ(world->mPlayer.getNumberOfCrewMembers(), 1);
   const OrvantaPB::Game original = Parsed(Save(*world));
   ASSERT_GT(original.player().ship().rooms_size(), 1);
   ASSERT_GT(original.active_solar_system().planets_size(), 0);
