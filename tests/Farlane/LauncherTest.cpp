@@ -195,6 +195,7 @@ TEST_F(LauncherFixture, ASecondLauncherOnTheStorageFolderSaysSoAndStops) {
   const std::string partial = home.path() + "remote/saveslot0.sav.partial";
   writeFile(partial, "the first launcher's save, being written");
   writeFile(home.path() + "orvanta.log", "Info: the first launcher's log\n");
+  writeFile(home.path() + "options.tmp", "the first launcher's options, being written");
   const int lock = ::open((home.path() + "orvanta.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   ASSERT_GE(lock, 0);
   ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
@@ -205,6 +206,7 @@ TEST_F(LauncherFixture, ASecondLauncherOnTheStorageFolderSaysSoAndStops) {
   EXPECT_EQ(countOf(second.output, "Error: The storage folder " + home.path() + " is in use by another launcher"), 1)
       << second.output;
   EXPECT_EQ(readFile(partial), "the first launcher's save, being written");
+  EXPECT_TRUE(std::filesystem::exists(home.path() + "options.tmp"));
   EXPECT_EQ(log(), std::vector<std::string>{"Info: the first launcher's log"});
 
   // Once the first has ended, the folder is the next launcher's.
@@ -212,6 +214,7 @@ TEST_F(LauncherFixture, ASecondLauncherOnTheStorageFolderSaysSoAndStops) {
   auto next = run("--frames 5 --fixed-step 0.016");
   EXPECT_EQ(next.exitCode, 0) << next.output;
   EXPECT_FALSE(std::filesystem::exists(partial));
+  EXPECT_FALSE(std::filesystem::exists(home.path() + "options.tmp")) << "what a kill left is cleared at the start";
 }
 
 TEST_F(LauncherFixture, BadTextDatabasesAndLanguagesAreReportedAtStart) {
