@@ -189,6 +189,8 @@ TEST_F(LauncherFixture, UnusableStorageOrStartSceneExitNonZeroWithTheirReason) {
   }
 }
 
+namespace {
+
 // Another launcher holds the storage folder (the test takes its lock as a running one does): a
 // second one says so and stops before it touches the first one's log or unfinished writes.
 TEST_F(LauncherFixture, ASecondLauncherOnTheStorageFolderSaysSoAndStops) {
@@ -216,6 +218,8 @@ TEST_F(LauncherFixture, ASecondLauncherOnTheStorageFolderSaysSoAndStops) {
   EXPECT_FALSE(std::filesystem::exists(partial));
   EXPECT_FALSE(std::filesystem::exists(home.path() + "options.tmp")) << "what a kill left is cleared at the start";
 }
+
+}  // namespace
 
 TEST_F(LauncherFixture, BadTextDatabasesAndLanguagesAreReportedAtStart) {
   const std::string data = dataFolderWithout(home, {"locadb"});

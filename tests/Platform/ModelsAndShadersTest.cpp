@@ -213,6 +213,8 @@ TEST_F(ModelSceneFixture, BitmapsReadTheirPixelsTopRowFirst) {
   EXPECT_EQ(VisBitmap_cl::LoadBitmapFromFile("textures/none.tga"), nullptr);
 }
 
+namespace {
+
 // Data files are judged by what they claim before anything is reserved: an image's header, a
 // model's bones. Their names stay inside the data folders.
 TEST_F(ModelSceneFixture, DataFilesAreBoundedAndNamedInsideTheDataFolder) {
@@ -237,6 +239,8 @@ TEST_F(ModelSceneFixture, DataFilesAreBoundedAndNamedInsideTheDataFolder) {
   EXPECT_NE(VisModelManager_cl::GlobalManager().FindModel("models/hull.model"), nullptr);
   EXPECT_EQ(VisModelManager_cl::GlobalManager().FindModel((home.path() + "data/models/hull.model").c_str()), nullptr);
 }
+
+}  // namespace
 
 TEST_F(ModelSceneFixture, AMovieTextureRecordsTheCallsMadeOnItsMovie) {
   write("textures/shipname.swf", "movie");
