@@ -5,6 +5,7 @@
 #include "Platform/engine/Log.h"
 #include "Platform/engine/Vision.h"
 #include "Platform/movie/Scaleform.h"
+#include "Platform/os/MessageBox.h"
 #include "Platform/os/StorageFolder.h"
 
 #include <cstdio>
@@ -22,6 +23,9 @@
 using namespace Quill::Farlane;
 
 namespace {
+
+// The exit status of a launcher that found its storage folder held by another one.
+constexpr int ExitStorageInUse = 3;
 
 int commandLineError(const std::string& message) {
   std::fprintf(stderr, "orvanta: %s\nTry 'orvanta --help'.\n", message.c_str());
@@ -89,6 +93,20 @@ int main(int argc, char** argv) {
   if (storage.empty()) {
     std::fprintf(stderr, "orvanta: %s\n", storageError.c_str());
     return 1;
+  }
+  // A second launcher on the folder would remove the first one's unfinished writes, replace its
+  // log and lose its saves: it says so and stops before touching anything.
+  switch (Platform::OS::lockStorageFolder(storage, &storageError)) {
+    case Platform::OS::StorageLock::Held: break;
+    case Platform::OS::StorageLock::Busy:
+      MessageBoxA(nullptr, ("Orvanta is already running with the storage folder \"" + storage +
+                            "\". Close it before starting Orvanta again.").c_str(),
+                  "Orvanta is already running", MB_ICONWARNING);
+      hkvLog::Error("The storage folder %s is in use by another launcher: not started", storage.c_str());
+      return ExitStorageInUse;
+    case Platform::OS::StorageLock::Failed:
+      std::fprintf(stderr, "orvanta: %s\n", storageError.c_str());
+      return 1;
   }
   if (!hkvLog::OpenLogFile(storage + "orvanta.log"))
     std::fprintf(stderr, "orvanta: cannot write the log file \"%sorvanta.log\"\n", storage.c_str());

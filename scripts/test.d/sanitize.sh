@@ -44,7 +44,7 @@ targets=(
   consume_fuzz_options:options consume_fuzz_profile:profile consume_fuzz_slot:game
   consume_fuzz_locadb:locadb consume_fuzz_script:script world_fuzz_load:game
   consume_fuzz_financelog:financelog
-  script_fuzz_quest:quest-script
+  script_fuzz_quest:quest-script scene_fuzz_parse:scene
 )
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 if [ "${ORVANTA_SANITIZE_TESTS:-0}" = "1" ]; then

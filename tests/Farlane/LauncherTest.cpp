@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 #include <vector>
 
@@ -176,7 +177,47 @@ TEST_F(LauncherFixture, UnusableStorageOrStartSceneExitNonZeroWithTheirReason) {
   EXPECT_EQ(scene.exitCode, 1) << scene.output;
   EXPECT_GE(logIndex("Error: The start scene could not be loaded: shutting down"), 0);
   EXPECT_EQ(log().back(), "Info: Storefront shut down");
+
+  // A damaged start scene is a reason like a missing one, not a crash.
+  for (const std::string& text : {std::string("vscene 1\nname \n"), std::string("\x7f\x45\x4c\x46 \x02\x01")}) {
+    writeFile(data + "scenes/emptyScene.vscene", text);
+    auto damaged = run("--frames 5 --fixed-step 0.016 --data " + shellQuote(data));
+    EXPECT_EQ(damaged.exitCode, 1) << damaged.output;
+    EXPECT_GE(logIndex("Error: The start scene could not be loaded: shutting down"), 0) << damaged.output;
+  }
 }
+
+namespace {
+
+// Another launcher holds the storage folder (the test takes its lock as a running one does): a
+// second one says so and stops before it touches the first one's log or unfinished writes.
+TEST_F(LauncherFixture, ASecondLauncherOnTheStorageFolderSaysSoAndStops) {
+  const std::string partial = home.path() + "remote/saveslot0.sav.partial";
+  writeFile(partial, "the first launcher's save, being written");
+  writeFile(home.path() + "orvanta.log", "Info: the first launcher's log\n");
+  writeFile(home.path() + "options.tmp", "the first launcher's options, being written");
+  const int lock = ::open((home.path() + "orvanta.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(lock, 0);
+  ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+  auto second = run("--frames 5 --fixed-step 0.016");
+  EXPECT_EQ(second.exitCode, 3);
+  EXPECT_EQ(countOf(second.output, "MessageBox [Orvanta is already running] Orvanta is already running with the "
+                                   "storage folder \"" + home.path() + "\""), 1) << second.output;
+  EXPECT_EQ(countOf(second.output, "Error: The storage folder " + home.path() + " is in use by another launcher"), 1)
+      << second.output;
+  EXPECT_EQ(readFile(partial), "the first launcher's save, being written");
+  EXPECT_TRUE(std::filesystem::exists(home.path() + "options.tmp"));
+  EXPECT_EQ(log(), std::vector<std::string>{"Info: the first launcher's log"});
+
+  // Once the first has ended, the folder is the next launcher's.
+  ::close(lock);
+  auto next = run("--frames 5 --fixed-step 0.016");
+  EXPECT_EQ(next.exitCode, 0) << next.output;
+  EXPECT_FALSE(std::filesystem::exists(partial));
+  EXPECT_FALSE(std::filesystem::exists(home.path() + "options.tmp")) << "what a kill left is cleared at the start";
+}
+
+}  // namespace
 
 TEST_F(LauncherFixture, BadTextDatabasesAndLanguagesAreReportedAtStart) {
   const std::string data = dataFolderWithout(home, {"locadb"});

@@ -80,6 +80,9 @@ TEST(SceneFormat, ParsesAndNamesTheBadLine) {
       {"vscene 1\nname a\nname b\n", false, "s.vscene:3: second name line"},
       {"vscene 1\n\nentity ship\n", false, "s.vscene:3: unknown keyword \"entity\""},
       {"vscene 1\nname\n", false, "s.vscene:2: name without a text"},
+      {"vscene 1\nname \t \n", false, "s.vscene:2: name without a text"},
+      {"vscene \n", false, "s.vscene:1: expected \"vscene 1\""},
+      {"\xff\xfe \x01\nvscene 1\n", false, "s.vscene:1: expected \"vscene 1\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -5,6 +5,7 @@
 #include "Platform/movie/Scaleform.h"
 #include "Platform/sound/SoundObjects.h"
 
+#include "support/LogCapture.h"
 #include "support/TestHome.h"
 
 #include <gtest/gtest.h>
@@ -209,6 +210,35 @@ TEST_F(ModelSceneFixture, BitmapsReadTheirPixelsTopRowFirst) {
   EXPECT_EQ(VisBitmap_cl::LoadBitmapFromFile("textures/short.tga"), nullptr);
   EXPECT_EQ(VisBitmap_cl::LoadBitmapFromFile("textures/none.tga"), nullptr);
 }
+
+namespace {
+
+// Data files are judged by what they claim before anything is reserved: an image's header, a
+// model's bones. Their names stay inside the data folders.
+TEST_F(ModelSceneFixture, DataFilesAreBoundedAndNamedInsideTheDataFolder) {
+  OrvantaTest::LogCapture log;
+  std::string huge = tga(2, 32, 1, 1, std::string(64, '\x7f'));
+  huge[12] = huge[13] = huge[14] = huge[15] = '\xff';  // 65535 x 65535
+  write("textures/palette.tga", huge);
+  EXPECT_EQ(VisBitmap_cl::LoadBitmapFromFile("textures/palette.tga"), nullptr);
+  EXPECT_TRUE(log.contains("Bitmap textures/palette.tga claims 65535 x 65535 pixels, more than the 16777216 an "
+                           "image may hold"));
+
+  std::string bones = "vmodel 1\n";
+  for (int i = 0; i < 1100; ++i) bones += "bone b" + std::to_string(i) + "\n";
+  std::string error;
+  EXPECT_EQ(VDynamicMesh::Parse(bones, "m", error), nullptr);
+  EXPECT_EQ(error, "m:1026: more than 1024 bones");
+
+  const std::string outside = home.path() + "outside.tga";
+  OrvantaTest::writeFile(outside, tga(2, 24, 1, 1, "\x01\x02\x03"));
+  EXPECT_EQ(VisBitmap_cl::LoadBitmapFromFile(outside.c_str()), nullptr);
+  writeHull();
+  EXPECT_NE(VisModelManager_cl::GlobalManager().FindModel("models/hull.model"), nullptr);
+  EXPECT_EQ(VisModelManager_cl::GlobalManager().FindModel((home.path() + "data/models/hull.model").c_str()), nullptr);
+}
+
+}  // namespace
 
 TEST_F(ModelSceneFixture, AMovieTextureRecordsTheCallsMadeOnItsMovie) {
   write("textures/shipname.swf", "movie");

@@ -81,6 +81,7 @@ TEST(ScriptManager, ForbiddenCallsAndPathsFailNamingFileAndLine) {
        "binary chunks are not loaded"},
       {"require('../../etc/passwd')", "module name '../../etc/passwd' is not allowed"},
       {"require('/etc/passwd')", "module name '/etc/passwd' is not allowed"},
+      {"require('lib.util\\0junk')", "module name 'lib.util' is not allowed"},
       {"require('os')", "module 'os' not found under scripts/"},
   };
   ScriptHost host;

@@ -14,6 +14,10 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using OrvantaTest::TestHome;
 
@@ -180,6 +184,51 @@ TEST(Storefront, TheStartRemovesWritesCutShort) {
   EXPECT_FALSE(std::filesystem::exists(home.path() + "remote/userstats.json.partial"));
   EXPECT_EQ(OrvantaTest::readFile(home.path() + "remote/saveslot2.sav"), "save");
   SteamAPI_Shutdown();
+}
+
+// Links planted at the temporary names (dangling, or to a file outside the folder) are removed,
+// never written through: at the start and at a write made while one stands there.
+TEST(Storefront, WritesNeverFollowLinksAtTheirTemporaryNames) {
+  TestHome home;
+  const std::string remote = home.path() + "remote/";
+  std::filesystem::create_directories(remote);
+  const std::string outside = home.path() + "outside";
+  OrvantaTest::writeFile(outside, "not the game's");
+  std::filesystem::create_symlink(home.path() + "dangling", remote + "saveslot0.sav.partial");
+  ASSERT_TRUE(SteamAPI_Init());
+  EXPECT_FALSE(std::filesystem::is_symlink(remote + "saveslot0.sav.partial"));
+  std::filesystem::create_symlink(outside, remote + "saveslot1.sav.partial");
+  std::filesystem::create_symlink(home.path() + "dangling", remote + "saveslot2.sav.partial");
+  ISteamRemoteStorage* storage = SteamRemoteStorage();
+  ASSERT_TRUE(storage->FileWrite("saveslot1.sav", "save", 4));
+  ASSERT_TRUE(storage->FileWrite("saveslot2.sav", "save", 4));
+  EXPECT_EQ(OrvantaTest::readFile(outside), "not the game's");
+  EXPECT_FALSE(std::filesystem::exists(home.path() + "dangling"));
+  EXPECT_EQ(OrvantaTest::readFile(remote + "saveslot1.sav"), "save");
+  EXPECT_FALSE(std::filesystem::is_symlink(remote + "saveslot2.sav"));
+  SteamAPI_Shutdown();
+}
+
+// One launcher a folder: the lock is refused while another process holds it, and taken after.
+// Each attempt runs in a child, as the lock lasts the process that takes it.
+TEST(StorageFolder, IsLockedForOneProcessAtATime) {
+  TestHome home;
+  const auto lockInChild = [&home] {
+    const pid_t child = fork();
+    if (child == 0) _exit(static_cast<int>(Platform::OS::lockStorageFolder(home.path())));
+    int status = -1;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? static_cast<Platform::OS::StorageLock>(WEXITSTATUS(status)) : Platform::OS::StorageLock::Failed;
+  };
+  const int held = ::open((home.path() + "orvanta.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+  EXPECT_EQ(lockInChild(), Platform::OS::StorageLock::Busy);
+  ::close(held);
+  EXPECT_EQ(lockInChild(), Platform::OS::StorageLock::Held);
+  std::string error;
+  EXPECT_EQ(Platform::OS::lockStorageFolder(home.path() + "missing/", &error), Platform::OS::StorageLock::Failed);
+  EXPECT_NE(error.find("missing/orvanta.lock"), std::string::npos) << error;
 }
 
 TEST(StorageFolder, IsPrivateToTheUserAndUnusableOnesSayWhy) {

@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstring>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -147,6 +148,32 @@ TEST_F(RecordFileTest, OversizeFileIsRefusedBeforeReading) {
   EXPECT_FALSE(result.ok);
   EXPECT_NE(result.reason.find("limit"), std::string::npos);
   EXPECT_TRUE(bytes.empty());
+}
+
+// What stands in a record's place in the storage folder: a pipe is refused at once instead of
+// blocking the start; a temporary name left by a kill, or linked elsewhere, is replaced, never
+// followed.
+TEST_F(RecordFileTest, PipesAndLinksInTheFolderAreNotFollowed) {
+  RecordLogCapture log;
+  const std::string pipe = path("options-pipe");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  OrvantaOptions::Options options;
+  const auto fromPipe = RecordFile::readFile(pipe, options);
+  EXPECT_FALSE(fromPipe.ok);
+  EXPECT_NE(fromPipe.reason.find("is not a plain file"), std::string::npos) << fromPipe.reason;
+
+  const std::string outside = path("outside");
+  put(outside, "not the game's");
+  const std::string file = path("options");
+  std::filesystem::create_symlink(outside, file + ".tmp");
+  ASSERT_TRUE(RecordFile::writeFile(file, OrvantaSamples::makeOptions()).ok);
+  EXPECT_EQ(contents(outside), "not the game's");
+  EXPECT_FALSE(std::filesystem::is_symlink(file));
+  EXPECT_FALSE(std::filesystem::exists(file + ".tmp"));
+  put(file + ".tmp", "left by a kill");
+  ASSERT_TRUE(RecordFile::writeFile(file, OrvantaSamples::makeOptions()).ok);
+  EXPECT_FALSE(std::filesystem::exists(file + ".tmp"));
+  EXPECT_TRUE(RecordFile::readFile(file, options).ok);
 }
 
 TEST_F(RecordFileTest, WriteIntoMissingFolderFails) {

@@ -52,6 +52,23 @@ LocaDatabase::~LocaDatabase() {
 
 void LocaDatabase::openDatabase(const void* image, std::size_t size) {
   if (!database.createEmptyDatabaseToMemory(image, size)) return;
+  // The file comes from the data folder: a view in a table's place would run whatever query it
+  // holds (an endless one hangs the first look-up). Only plain tables are read.
+  if (sqlite3_stmt* kinds = database.prepareStatement("SELECT type FROM sqlite_master WHERE name = ?;")) {
+    bool plain = true;
+    for (const char* table : {"loca_language", "loca_stringidentifier", "loca_localizedstring"}) {
+      sqlite3_reset(kinds);
+      sqlite3_bind_text(kinds, 1, table, -1, SQLITE_STATIC);
+      const bool found = sqlite3_step(kinds) == SQLITE_ROW;
+      const auto* type = found ? reinterpret_cast<const char*>(sqlite3_column_text(kinds, 0)) : nullptr;
+      if (found && (!type || std::strcmp(type, "table") != 0)) {
+        quillLog(LogLevel::Error, "Localisation database unusable: %s is a %s, not a table", table, type ? type : "?");
+        plain = false;
+      }
+    }
+    sqlite3_finalize(kinds);
+    if (!plain) return;
+  }
   statementById = database.prepareStatement(
       "SELECT localizedString FROM loca_localizedstring WHERE language_id = ? AND stringIdentifier_id = ?;");
   statementByIdentifier = database.prepareStatement(

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -96,9 +97,18 @@ RecordResult RecordFile::writeFile(const std::string& path, const google::protob
   if (!result) return result;
   // The record goes to a temporary file first and replaces the old one only when complete, so a
   // full disk or a crash never leaves a half-written save in place of a good one.
+  // Made afresh, never through a link: whatever stands at the temporary name (left by a kill, or
+  // a link planted to write elsewhere) is removed first.
   const std::string temporary = path + ".tmp";
-  FileHandle file(std::fopen(temporary.c_str(), "wb"));
-  if (!file) return fail(record.GetTypeName() + ": cannot create \"" + temporary + "\": " + std::strerror(errno));
+  constexpr int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+  int fd = ::open(temporary.c_str(), flags, 0644);
+  if (fd < 0 && errno == EEXIST && ::unlink(temporary.c_str()) == 0) fd = ::open(temporary.c_str(), flags, 0644);
+  FileHandle file(fd >= 0 ? ::fdopen(fd, "wb") : nullptr);
+  if (!file) {
+    const int why = errno;
+    if (fd >= 0) ::close(fd);
+    return fail(record.GetTypeName() + ": cannot create \"" + temporary + "\": " + std::strerror(why));
+  }
   errno = 0;
   const std::size_t written = bytes.empty() ? 0 : std::fwrite(bytes.data(), 1, bytes.size(), file.get());
   int why = written == bytes.size() ? 0 : errno;
@@ -125,8 +135,18 @@ RecordResult RecordFile::readBytes(const std::string& path, std::vector<std::uin
   struct stat info {};
   if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
     return fail("\"" + path + "\" is a folder, not a file");
-  FileHandle file(std::fopen(path.c_str(), "rb"));
-  if (!file) return fail("cannot open \"" + path + "\": " + std::strerror(errno));
+  // Opened without waiting, so a pipe or device in the file's place is refused, not waited on.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return fail("cannot open \"" + path + "\": " + std::strerror(errno));
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return fail("\"" + path + "\" is not a plain file");
+  }
+  FileHandle file(::fdopen(fd, "rb"));
+  if (!file) {
+    ::close(fd);
+    return fail("cannot open \"" + path + "\": " + std::strerror(errno));
+  }
   if (std::fseek(file.get(), 0, SEEK_END) != 0) return fail("cannot size \"" + path + "\"");
   const long end = std::ftell(file.get());
   if (end < 0 || std::fseek(file.get(), 0, SEEK_SET) != 0) return fail("cannot size \"" + path + "\"");

@@ -89,8 +89,10 @@ std::string OptionsManager::filePath(const std::string& folder) {
 bool OptionsManager::load(const std::string& folder) {
   OrvantaOptions::Options message;
   const std::string path = filePath(folder);
-  // A first start has no options file yet: that is not an error, the defaults simply stay.
+  // A save cut short by a kill leaves its temporary file; the options file itself is whole.
   std::error_code ec;
+  std::filesystem::remove(path + ".tmp", ec);
+  // A first start has no options file yet: that is not an error, the defaults simply stay.
   if (!std::filesystem::exists(path, ec)) {
     QuillBase::quillLog(QuillBase::LogLevel::Info, "No options file \"%s\" yet: the settings keep their defaults",
                         path.c_str());

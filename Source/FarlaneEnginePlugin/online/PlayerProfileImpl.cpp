@@ -51,11 +51,19 @@ ISteamRemoteStorage* remoteStorage(const char* operation) {
   return storage;
 }
 
-// Reads a whole remote file; false when it is missing or delivered short.
+// Whether a remote file's size, asked of the file system, is one a record can have: a larger file
+// is never read into memory, however often the menus look at it.
+bool recordSized(const char* name, std::int32_t size) {
+  if (size >= 0 && static_cast<std::uint64_t>(size) <= RecordFile::MaxRecordBytes) return true;
+  quillLog(LogLevel::Warning, "%s is larger than a record may be (%zu bytes); not read", name, RecordFile::MaxRecordBytes);
+  return false;
+}
+
+// Reads a whole remote file; false when it is missing, too large or delivered short.
 bool readRemoteFile(ISteamRemoteStorage& storage, const char* name, ByteBuffer& out) {
   if (!storage.FileExists(name)) return false;
   const std::int32_t size = storage.GetFileSize(name);
-  if (size < 0) return false;
+  if (!recordSized(name, size)) return false;
   const auto wanted = static_cast<std::uint32_t>(size);
   if ((out.capacity < wanted || !out.data) && !out.reserve(wanted)) return false;
   const std::int32_t read = size > 0 ? storage.FileRead(name, out.data, size) : 0;
@@ -153,29 +161,17 @@ void PlayerProfileImpl::keepUnreadableProfile() {
   ISteamRemoteStorage* storage = SteamRemoteStorage();
   if (!storage || !storage->FileExists(ProfileFileName)) return;
   // The next save replaces the file; what could not be read now may still be worth recovering.
-  // Every earlier rescue copy stays: each may hold something the others do not.
+  // One rescue copy, the latest unreadable profile: it holds the newest state. A file larger than
+  // any profile is no profile and is not copied (its size is known before anything is read).
   ByteBuffer bytes;
-  readRemoteFile(*storage, ProfileFileName, bytes);
-  if (bytes.size == 0) return;
-  std::string name;
-  for (int n = 1; n <= MaxRescueCopies; ++n) {
-    name = UnreadableProfileCopyName(n);
-    if (!storage->FileExists(name.c_str())) break;
-    name.clear();
-  }
-  if (name.empty()) {
-    quillLog(LogLevel::Warning, "playerprofile is unreadable; %d rescue copies exist already, none added",
-             MaxRescueCopies);
+  if (!readRemoteFile(*storage, ProfileFileName, bytes) || bytes.size == 0) {
+    quillLog(LogLevel::Warning, "playerprofile is unreadable and is not kept");
     return;
   }
-  if (storage->FileWrite(name.c_str(), bytes.data, static_cast<std::int32_t>(bytes.size)))
-    quillLog(LogLevel::Warning, "playerprofile is unreadable; kept as %s", name.c_str());
+  if (storage->FileWrite(UnreadableProfileFileName, bytes.data, static_cast<std::int32_t>(bytes.size)))
+    quillLog(LogLevel::Warning, "playerprofile is unreadable; kept as %s", UnreadableProfileFileName);
   else
-    quillLog(LogLevel::Error, "playerprofile is unreadable and could not be kept as %s", name.c_str());
-}
-
-std::string PlayerProfileImpl::UnreadableProfileCopyName(int n) {
-  return n <= 1 ? std::string(UnreadableProfileFileName) : std::string(UnreadableProfileFileName) + "." + std::to_string(n);
+    quillLog(LogLevel::Error, "playerprofile is unreadable and could not be kept as %s", UnreadableProfileFileName);
 }
 
 void PlayerProfileImpl::copyLocalSaveSlots(const std::string& localSaveFolder) {

@@ -43,12 +43,10 @@ public:
   // goods traded); a profile or a backend reply holding more is refused beyond this, with a log line.
   static constexpr std::size_t MaxUniqueAchievementValues = 10000;
   static constexpr const char* ProfileFileName = "playerprofile";
-  // An unreadable profile is kept here before the next save replaces it.
+  // The latest unreadable profile is kept here before the next save replaces it.
   static constexpr const char* UnreadableProfileFileName = "playerprofile.unreadable";
   // The profile as it was before the last save replaced it.
   static constexpr const char* ProfileBackupFileName = "playerprofile.backup";
-  // The rescue copy for the n-th unreadable profile: the plain name first, then ".2", ".3", ...
-  static std::string UnreadableProfileCopyName(int n);
   // Every delete (and every move) of a slot changes the counter by this much, so the backend's
   // copy no longer matches and the next synchronisation looks at the slots again.
   static constexpr std::uint32_t DeleteCounterStep = 99;
@@ -199,8 +197,6 @@ private:
   void applyRecord(const OrvantaPB::PlayerProfile& record);
   void keepUnreadableProfile();
   void keepProfileBackup(ISteamRemoteStorage& storage, const std::vector<std::uint8_t>& replacement);
-  // Rescue copies beyond this are not made: a profile that never reads would fill the disk.
-  static constexpr int MaxRescueCopies = 100;
   void copyLocalSaveSlots(const std::string& localSaveFolder);
 
   std::uint8_t mTutorialShown[TutorialCount] = {};

@@ -176,6 +176,7 @@ int postPopup(Call& c, bool withImage, bool notify) {
     if (!buttons[b]) break;
   }
   PopupQueue& popups = world(c).mPopupQueue;
+  if (!popups.hasRoomForScriptPopup()) failure(c.L, runningName(c.L), "too many popups are waiting");
   if (notify) popups.postNotification(text, 1);
   return pushNumber(c.L, popups.postPopup(picture, title, text, buttons[0], buttons[1], buttons[2], buttons[3]));
 }

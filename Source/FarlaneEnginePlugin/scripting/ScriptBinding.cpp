@@ -161,6 +161,12 @@ int runForm(lua_State* L, const Form& form) {
   if (form.goneCheck && n >= 1 && call.a[0].ptr == nullptr && !lua_isnil(L, 1))
     argError(L, form.convName, 1, form.args.front().type ? form.args.front().type->readable : "VTypedObject *",
              "deleted native object");
+  // What the thunk copies into the game lies outside the state's budget unless counted here.
+  size_t textBytes = 0;
+  for (int i = 1; i <= n && i <= static_cast<int>(form.args.size()); ++i)
+    if (form.args[static_cast<size_t>(i - 1)].kind == ArgKind::Text && call.a[static_cast<size_t>(i - 1)].text)
+      textBytes += lua_objlen(L, i);
+  if (!IVScriptManager::ChargeHostWork(L, textBytes)) failure(L, form.checkName, "script stopped: instruction budget exceeded");
   return form.thunk(call);
 }
 

@@ -118,6 +118,8 @@ template <class Host> int postMessage(Call& c, bool withImage) {
   Host& host = H<Host>(c);
   GameWorld* world = host.world();
   if (!world) failure(c.L, withImage ? "showMessageWithImage" : "showMessage", "the script has no game");
+  if (!world->mPopupQueue.hasRoomForScriptPopup())
+    failure(c.L, withImage ? "showMessageWithImage" : "showMessage", "too many popups are waiting");
   int at = withImage ? 2 : 1;
   const char* buttons[4] = {};
   for (int b = 0; b < 4; ++b) {

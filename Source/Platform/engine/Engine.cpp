@@ -106,7 +106,9 @@ bool VSceneLoader::Parse(const std::string& text, const std::string& fileName, V
     line = line.substr(first);
     size_t blank = line.find_first_of(" \t");
     std::string keyword = line.substr(0, blank);
-    std::string value = blank == std::string::npos ? "" : line.substr(line.find_first_not_of(" \t", blank));
+    // Blanks alone after the keyword are no value.
+    const size_t valueAt = blank == std::string::npos ? blank : line.find_first_not_of(" \t", blank);
+    std::string value = valueAt == std::string::npos ? "" : line.substr(valueAt);
     auto fail = [&](const std::string& why) {
       error = fileName + ":" + std::to_string(lineNo) + ": " + why;
       return false;
@@ -150,6 +152,9 @@ bool VAppImpl::LoadScene(const VisAppLoadSettings& settings) {
   VSceneInfo scene;
   if (!in) {
     error = "file not found";
+  } else if (in->GetSize() > VSceneLoader::MaxSceneBytes) {
+    in->Close();
+    error = "larger than a scene may be (" + std::to_string(VSceneLoader::MaxSceneBytes) + " bytes)";
   } else {
     std::string text(in->GetSize(), '\0');
     text.resize(in->Read(text.data(), text.size()));

@@ -74,7 +74,8 @@ ORVANTA_LOG_LEVEL(FatalError, Level::FatalError)
 
 bool hkvLog::OpenLogFile(const std::string& path) {
   std::lock_guard<std::mutex> lock(gMutex);
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // Never through a link: a log planted as one would write wherever it points.
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return false;
   int old = gLogFd.exchange(fd);
   if (old >= 0) ::close(old);

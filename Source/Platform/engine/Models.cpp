@@ -61,6 +61,13 @@ VisShaderSet_cl* VDynamicMesh::CreateDefaultShaderSet() const {
   return set;
 }
 
+namespace {
+// Each bone line looks its parent up among the earlier bones, each event line its sequence: a
+// file of millions would take hours. Shipped models have a few dozen.
+constexpr std::size_t MaxBones = 1024;
+constexpr std::size_t MaxSequences = 1024;
+}  // namespace
+
 std::unique_ptr<VDynamicMesh> VDynamicMesh::Parse(const std::string& text, const std::string& fileName,
                                                   std::string& error) {
   error.clear();
@@ -87,6 +94,7 @@ std::unique_ptr<VDynamicMesh> VDynamicMesh::Parse(const std::string& text, const
       mesh->mSurfaces.push_back(std::move(s));
     } else if (line.keyword == "bone") {
       if (line.words.empty() || !readValues(line.words, 1, v, bad)) return fail("expected bone <name> [parent=<bone>]");
+      if (mesh->mBones.size() >= MaxBones) return fail("more than " + std::to_string(MaxBones) + " bones");
       int parent = -1;
       if (v.count("parent") && (parent = mesh->GetBoneIndex(v["parent"].c_str())) < 0)
         return fail("unknown parent bone \"" + v["parent"] + "\"");
@@ -95,6 +103,7 @@ std::unique_ptr<VDynamicMesh> VDynamicMesh::Parse(const std::string& text, const
       float length = 0.0f;
       if (line.words.empty() || !readValues(line.words, 1, v, bad) || !parseFloat(v["length"], length))
         return fail("expected sequence <name> length=<seconds>");
+      if (mesh->mSequences.size() >= MaxSequences) return fail("more than " + std::to_string(MaxSequences) + " sequences");
       mesh->mSequences.push_back({line.words[0], length, {}});
     } else if (line.keyword == "event") {
       float time = 0.0f;
@@ -203,6 +212,12 @@ VisBitmap_cl* VisBitmap_cl::LoadBitmapFromFile(const char* fileName) {
     return nullptr;
   }
   const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+  // The header's size is the file's claim: no memory is reserved for more than an image may hold.
+  if (count > MaxPixels) {
+    hkvLog::Warning("Bitmap %s claims %d x %d pixels, more than the %zu an image may hold", fileName, width, height,
+                    MaxPixels);
+    return nullptr;
+  }
   std::vector<std::uint32_t> stream;
   stream.reserve(count);
   size_t at = 18 + static_cast<size_t>(idLength);

@@ -132,6 +132,8 @@ public:
   // True-colour (24 or 32 bit) and grey TGA images, plain or run-length encoded; null (and a
   // warning) for a missing or unreadable file.
   static VisBitmap_cl* LoadBitmapFromFile(const char* fileName);
+  // Larger images are refused from their header, before anything is allocated.
+  static constexpr std::size_t MaxPixels = 4096u * 4096u;
   int GetWidth() const { return mWidth; }
   int GetHeight() const { return mHeight; }
   // The pixel at (x, y), clamped into the image.

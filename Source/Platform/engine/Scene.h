@@ -4,6 +4,7 @@
 //   vscene 1          (first line that is neither: format and version)
 //   name <text>       (optional, once: the scene's name)
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@ struct VisAppLoadSettings {
 };
 
 namespace VSceneLoader {
+// A larger file is no scene of this format and is not read.
+inline constexpr std::size_t MaxSceneBytes = 1u << 20;
 // Parses scene text; on failure returns false and names the line in error.
 bool Parse(const std::string& text, const std::string& fileName, VSceneInfo& scene, std::string& error);
 }

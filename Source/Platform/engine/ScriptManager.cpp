@@ -283,6 +283,17 @@ void IVScriptManager::noteAbort(lua_State* L, const char* why) {
   lua_sethook(L, countHook, LUA_MASKCOUNT, 1);
 }
 
+bool IVScriptManager::ChargeHostWork(lua_State* L, size_t units) {
+  IVScriptManager* self = managerOf(L);
+  if (!self || self->mHostDepth == 0) return true;
+  if (!self->mAbortReason.empty()) return false;
+  const auto charged = static_cast<long long>(std::min<size_t>(units, static_cast<size_t>(self->mLimits.instructionBudget) + 1));
+  self->mInstructionsLeft -= charged;
+  if (self->mInstructionsLeft >= 0) return true;
+  self->noteAbort(L, "instruction budget exceeded");
+  return false;
+}
+
 void IVScriptManager::countHook(lua_State* L, lua_Debug* ar) {
   IVScriptManager* self = managerOf(L);
   if (!self || self->mHostDepth == 0) return;
@@ -455,8 +466,10 @@ int IVScriptManager::luaLoad(lua_State* L) {
 }
 
 int IVScriptManager::luaRequire(lua_State* L) {
-  const char* name = luaL_checkstring(L, 1);
-  bool valid = name[0] != 0 && name[0] != '.';
+  size_t length = 0;
+  const char* name = luaL_checklstring(L, 1, &length);
+  // A NUL would end the name early: "mod\0junk" must not load "mod".
+  bool valid = name[0] != 0 && name[0] != '.' && std::strlen(name) == length;
   for (const char* c = name; *c && valid; ++c)
     valid = std::isalnum(static_cast<unsigned char>(*c)) || *c == '_' || (*c == '.' && c[1] != '.' && c[1] != 0);
   if (!valid) return luaL_error(L, "module name '%s' is not allowed", name);

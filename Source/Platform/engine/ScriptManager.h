@@ -103,6 +103,11 @@ public:
   const VScriptLimits& GetLimits() const { return mLimits; }
   size_t GetMemoryInUse() const { return mMemoryInUse; }
 
+  // Work a bound function does for a script outside the state (texts copied into the game) counts
+  // against the running host call's instruction budget, one instruction a byte. False once the
+  // budget is spent: the script is then stopped, also past a pcall, like a runaway loop.
+  static bool ChargeHostWork(lua_State* L, size_t units);
+
   // Runs the function below nargs arguments on the stack under the budget; on failure logs file,
   // line and traceback and returns false; results are dropped.
   bool ProtectedCall(int nargs, const char* what);

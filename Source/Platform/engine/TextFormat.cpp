@@ -1,5 +1,6 @@
 #include "Platform/engine/TextFormat.h"
 
+#include "Platform/engine/Log.h"
 #include "Platform/engine/Vision.h"
 
 #include <cerrno>
@@ -45,8 +46,14 @@ bool VTextFormat::Read(const std::string& text, const std::string& fileName, con
 }
 
 bool VTextFormat::ReadDataFile(const char* name, std::string& text) {
+  if (!name || name[0] == '/') return false;
   IVFileInStream* in = Vision::File.Open(name);
   if (!in) return false;
+  if (in->GetSize() > MaxDataFileBytes) {
+    hkvLog::Warning("Data file %s is larger than %zu bytes: not read", name, MaxDataFileBytes);
+    in->Close();
+    return false;
+  }
   text.assign(in->GetSize(), '\0');
   text.resize(in->Read(text.data(), text.size()));
   in->Close();

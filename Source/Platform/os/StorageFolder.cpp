@@ -4,6 +4,10 @@
 #include <filesystem>
 #include <system_error>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,6 +53,24 @@ std::string userStorageFolder(std::string* error) {
   restrictToUser(text, 0700);
   if (error) error->clear();
   return text;
+}
+
+StorageLock lockStorageFolder(const std::string& folder, std::string* error) {
+  const std::string path = folder + "orvanta.lock";
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    if (error) *error = "cannot open \"" + path + "\": " + std::strerror(errno);
+    return StorageLock::Failed;
+  }
+  int result;
+  do result = ::flock(fd, LOCK_EX | LOCK_NB);
+  while (result != 0 && errno == EINTR);
+  if (result == 0) return StorageLock::Held;  // the descriptor stays open: the lock lasts the process
+  const int why = errno;
+  ::close(fd);
+  if (why == EWOULDBLOCK) return StorageLock::Busy;
+  if (error) *error = "cannot lock \"" + path + "\": " + std::strerror(why);
+  return StorageLock::Failed;
 }
 
 }  // namespace Platform::OS

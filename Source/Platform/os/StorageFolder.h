@@ -13,4 +13,10 @@ std::string userStorageFolder(std::string* error = nullptr);
 // is not a shared folder (sticky bit, like /tmp). False only when a change was due and failed.
 bool restrictToUser(const std::string& path, unsigned mode);
 
+// One launcher a storage folder: an exclusive lock on "<folder>orvanta.lock", held until the
+// process ends. Busy when another process holds it; Failed (reason in `error`) when the lock file
+// cannot be made or locked.
+enum class StorageLock { Held, Busy, Failed };
+StorageLock lockStorageFolder(const std::string& folder, std::string* error = nullptr);
+
 }  // namespace Platform::OS

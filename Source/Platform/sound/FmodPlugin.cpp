@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <sstream>
 
+#include "Platform/engine/TextFormat.h"
 #include "Platform/engine/Vision.h"
 
 namespace FMOD {
@@ -395,18 +396,13 @@ bool VFmodManager::LoadEventProject(const char* path) {
   if (!path || !*path) return false;
   if (IsEventProjectLoaded(path)) return true;
   const std::string fileName = std::string(path) + ".fmodproject";
-  IVFileInStream* in = Vision::File.Open(fileName.c_str());
-  if (!in) {
+  std::string text;
+  if (!VTextFormat::ReadDataFile(fileName.c_str(), text)) {
     hkvLog::Error("Sound event project \"%s\" not found", fileName.c_str());
     return false;
   }
-  std::string text(in->GetSize(), '\0');
-  const std::size_t got = text.empty() ? 0 : in->Read(text.data(), text.size());
-  in->Close();
   std::string error;
-  if (got != text.size()) {
-    error = fileName + ": short read";
-  } else if (mEventSystem.findProject(projectName(path))) {
+  if (mEventSystem.findProject(projectName(path))) {
     error = fileName + ": another project of that name is loaded";
   } else if (mEventSystem.loadProject(projectName(path), text, fileName, error)) {
     mProjectPaths.push_back(path);

@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -71,10 +72,13 @@ bool SteamAPI_Init() {
   // Files from older versions were written readable by everyone: narrow them to the user.
   Platform::OS::restrictToUser(gRemoteFolder, 0700);
   // A write cut short by a kill leaves its ".partial" file behind; the file it was to replace is whole.
+  // A link at such a name (dangling or not) goes too: it is never written through.
   for (const auto& entry : std::filesystem::directory_iterator(gRemoteFolder, ec)) {
-    if (!entry.is_regular_file(ec)) continue;
-    if (entry.path().extension() == PartialSuffix) std::filesystem::remove(entry.path(), ec);
-    else Platform::OS::restrictToUser(entry.path().string(), 0600);
+    const bool link = entry.is_symlink(ec);
+    if (entry.path().extension() == PartialSuffix && (link || entry.is_regular_file(ec)))
+      std::filesystem::remove(entry.path(), ec);
+    else if (!link && entry.is_regular_file(ec))
+      Platform::OS::restrictToUser(entry.path().string(), 0600);
   }
   std::strncpy(gDumpFolder, storage.c_str(), sizeof gDumpFolder - 1);
   gRunning = true;
@@ -149,7 +153,10 @@ bool ISteamRemoteStorage::FileWrite(const char* name, const void* data, int32_t 
   // old file or the new one. Readable by the user alone: the profile holds a password.
   std::string path = gRemoteFolder + name;
   std::string temp = path + PartialSuffix;
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  // Made afresh and never through a link: whatever stands at the temporary name is removed first.
+  constexpr int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+  int fd = ::open(temp.c_str(), flags, 0600);
+  if (fd < 0 && errno == EEXIST && ::unlink(temp.c_str()) == 0) fd = ::open(temp.c_str(), flags, 0600);
   if (fd < 0) {
     hkvLog::Warning("Remote storage: cannot write %s: %s", name, std::strerror(errno));
     return false;
@@ -216,7 +223,8 @@ int32_t ISteamRemoteStorage::GetFileSize(const char* name) {
   if (mInMemory) return static_cast<int32_t>(gMemoryFiles[name].size());
   std::error_code ec;
   auto size = std::filesystem::file_size(gRemoteFolder + name, ec);
-  return ec ? 0 : static_cast<int32_t>(size);
+  // Larger files are reported as the largest size, never wrapped into a small or negative one.
+  return ec ? 0 : static_cast<int32_t>(std::min<std::uintmax_t>(size, std::numeric_limits<int32_t>::max()));
 }
 
 bool ISteamRemoteStorage::FileDelete(const char* name) {

@@ -22,6 +22,7 @@ public:
   bool FileWrite(const char* name, const void* data, int32_t size);
   int32_t FileRead(const char* name, void* data, int32_t size);
   bool FileExists(const char* name);
+  // The size on disk; INT32_MAX for any larger file.
   int32_t GetFileSize(const char* name);
   // False when the file does not exist or cannot be removed.
   bool FileDelete(const char* name);

@@ -161,6 +161,25 @@ TEST(LocaDatabase, UnusableImageAnswersEveryLookUpWithTheEmptyText) {
   EXPECT_EQ(loca.getLanguageName(2), "");
 }
 
+// A data folder's database whose texts are a view over an endless query: refused when opened,
+// before any look-up could run it.
+TEST(LocaDatabase, ViewsInPlaceOfTheTextTablesAreRefused) {
+  QuillSQLiteDatabase db;
+  ASSERT_TRUE(db.createEmptyDatabaseToMemory());
+  const char* sql =
+      "CREATE TABLE loca_language (id INTEGER PRIMARY KEY, code TEXT, name TEXT);"
+      "CREATE TABLE loca_stringidentifier (id INTEGER PRIMARY KEY, identifier TEXT UNIQUE);"
+      "INSERT INTO loca_language VALUES (2, 'en', 'English');"
+      "CREATE VIEW loca_localizedstring AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) "
+      "SELECT 2 AS language_id, i AS stringIdentifier_id, 'endless' AS localizedString FROM n WHERE i < 0;";
+  ASSERT_EQ(sqlite3_exec(db.db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+  const std::vector<std::uint8_t> image(db.imageData(), db.imageData() + db.imageSize());
+  LocaDatabase loca(image.data(), static_cast<std::uint32_t>(image.size()));
+  ASSERT_FALSE(loca.isOpen());
+  loca.setLanguage(Language::English);
+  EXPECT_STREQ(loca.getLocalizedString(10), "");
+}
+
 TEST(Language, CodesMapToTheirIds) {
   EXPECT_EQ(Language::FromCode("de"), 1);
   EXPECT_EQ(Language::FromCode("en"), 2);

@@ -5,7 +5,9 @@
 
 #include "Records/RecordLogCapture.h"
 #include "Records/SampleRecords.h"
+#include "support/LogCapture.h"
 #include "support/TestHome.h"
+#include "framework/RecordFile.h"
 
 #include <gtest/gtest.h>
 
@@ -455,7 +457,7 @@ TEST_F(PlayerProfileTest, AnUnreadableProfileIsKeptBeforeItIsReplaced) {
   EXPECT_TRUE(mProfile->loadProfile());
 }
 
-TEST_F(PlayerProfileTest, EveryUnreadableProfileKeepsItsOwnRescueCopy) {
+TEST_F(PlayerProfileTest, TheLatestUnreadableProfileIsTheOneRescueCopy) {
   const std::string local = mHome.path() + "local/";
   for (const char* damaged : {"first damage", "second damage", "third damage"}) {
     PlayerProfileImpl::DestroyPlayerProfile();
@@ -463,9 +465,36 @@ TEST_F(PlayerProfileTest, EveryUnreadableProfileKeepsItsOwnRescueCopy) {
     mProfile = PlayerProfileImpl::CreatePlayerProfile();
     mProfile->init(local);
   }
-  EXPECT_EQ(remoteBytes("playerprofile.unreadable"), "first damage");
-  EXPECT_EQ(remoteBytes("playerprofile.unreadable.2"), "second damage");
-  EXPECT_EQ(remoteBytes("playerprofile.unreadable.3"), "third damage");
+  EXPECT_EQ(remoteBytes("playerprofile.unreadable"), "third damage");
+  EXPECT_FALSE(remoteExists("playerprofile.unreadable.2"));
+}
+
+// Files larger than any record are judged by the size the file system gives: sparse files of
+// several gigabytes that the reader would otherwise take into memory whole.
+TEST_F(PlayerProfileTest, FilesLargerThanARecordAreRefusedByTheirSize) {
+  OrvantaTest::LogCapture log;
+  const auto sparse = [this](const std::string& name, std::uintmax_t size) {
+    OrvantaTest::writeFile(remotePath(name), "");
+    std::filesystem::resize_file(remotePath(name), size);
+  };
+  const std::uintmax_t sizes[] = {Quill::QuillBase::RecordFile::MaxRecordBytes + 1, 2147483647u, 5ull << 30};
+  for (std::uintmax_t size : sizes) {
+    sparse("saveslot1.sav", size);
+    log.lines.clear();
+    EXPECT_NE(mProfile->getSaveSlotInfo(1).status, SaveSlotStatus::Loadable) << size;
+    ByteBuffer bytes;
+    EXPECT_FALSE(mProfile->readSaveSlot(1, bytes)) << size;
+    EXPECT_EQ(bytes.capacity, 0u) << "nothing was reserved for " << size << " bytes";
+    EXPECT_TRUE(log.contains("saveslot1.sav is larger than a record may be (67108864 bytes); not read")) << size;
+  }
+  // A profile of that size is neither read nor copied as a rescue file; a new profile replaces it.
+  PlayerProfileImpl::DestroyPlayerProfile();
+  sparse("playerprofile", 5ull << 30);
+  mProfile = PlayerProfileImpl::CreatePlayerProfile();
+  mProfile->init(mHome.path() + "local/");
+  EXPECT_FALSE(remoteExists("playerprofile.unreadable"));
+  EXPECT_TRUE(log.contains("playerprofile is unreadable and is not kept"));
+  reopen();
 }
 
 // A profile that parses but lost its end would otherwise be replaced by what survived of it.

@@ -12,6 +12,8 @@
 
 #include <filesystem>
 
+#include <sys/stat.h>
+
 using Quill::Farlane::PlayerProfileImpl;
 
 namespace {
@@ -78,6 +80,17 @@ TEST_F(SteamAchievementsTest, UnreadableStatisticsCompareNothing) {
   mProfile->unlockAchievement(3);
   EXPECT_TRUE(mProfile->isAchievementUnlocked(3));
   EXPECT_EQ(OrvantaTest::readFile(statsPath()), "{not json");
+}
+
+// A pipe in the statistics' place would block the start on its first read: it is refused by its
+// kind, like a file larger than any list of names.
+TEST_F(SteamAchievementsTest, StatisticsThatAreNoPlainSmallFileAreNotRead) {
+  ASSERT_EQ(::mkfifo(statsPath().c_str(), 0600), 0);
+  mProfile->init(mHome.path());
+  SteamAPI_RunCallbacks();
+  EXPECT_NE(mLog.find("Storefront: userstats.json is no plain file of at most 1048576 bytes; not read"),
+            std::string::npos) << mLog;
+  EXPECT_NE(mLog.find("Problem while syncing steam achievements, returncode: 2"), std::string::npos) << mLog;
 }
 
 TEST_F(SteamAchievementsTest, ResultsAreDeliveredOnlyToARegisteredCallback) {

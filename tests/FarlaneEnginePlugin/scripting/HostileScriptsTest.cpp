@@ -8,6 +8,7 @@
 #include "simulation/planets/Planet.h"
 #include "simulation/ships/SpaceShip.h"
 #include "simulation/world/Player.h"
+#include "simulation/world/PopupQueue.h"
 #include "simulation/world/Quest.h"
 #include "support/TestHome.h"
 
@@ -107,6 +108,42 @@ TEST_F(HostileScripts, OneScriptsWritesToTheModuleReachNoOtherScript) {
     EXPECT_FALSE(board.getOffer(i)->getName().empty()) << "offer " << i;
     EXPECT_FALSE(board.getOffer(i)->getDescription().empty()) << "offer " << i;
   }
+}
+
+// Texts a script hands the game are copied outside the state; the copies count against its budget,
+// and what the game keeps of them is bounded, however the script loops.
+TEST_F(HostileScripts, WhatScriptsPostIsCountedAndBounded) {
+  running(GameMode::NewGame);
+  Base::PopupQueue& popups = world().mPopupQueue;
+  VScriptLimits limits = mScripts->GetLimits();
+  limits.instructionBudget = 2'000'000;
+  mScripts->SetLimits(limits);
+  struct Case {
+    const char* name;
+    const char* source;
+    const char* error;
+  } cases[] = {
+      {"@copies.lua", "local big = string.rep('x', 65536) for i = 1, 100 do Quill.PostNotification(big) end",
+       "instruction budget exceeded"},
+      {"@caught.lua", "local big = string.rep('x', 65536) for i = 1, 100 do pcall(Quill.PostPopup, 'T', big) end",
+       "instruction budget exceeded"},
+      {"@popups.lua", "for i = 1, 100 do Quill.PostPopup('T', 'popup ' .. i) end", "too many popups are waiting"},
+  };
+  for (const Case& c : cases) {
+    const std::size_t notificationsBefore = popups.getNotifications().size();
+    VSmartPtr<IVScriptInstance> script = mScripts->CreateScriptInstanceFromString(c.source, c.name);
+    EXPECT_FALSE(script) << c.name;
+    EXPECT_NE(mScripts->GetLastError().find(c.error), std::string::npos) << c.name << ": " << mScripts->GetLastError();
+    EXPECT_LT(popups.getNotifications().size() - notificationsBefore, 40u) << c.name;
+    EXPECT_LE(popups.getPopups().size(), Base::PopupQueue::MaxWaitingScriptPopups) << c.name;
+  }
+  // Past the cap the oldest notifications leave the list; the newest are all there.
+  VSmartPtr<IVScriptInstance> many = mScripts->CreateScriptInstanceFromString(
+      "for i = 1, 700 do Quill.PostNotification('note ' .. i) end", "@many.lua");
+  EXPECT_TRUE(many) << mScripts->GetLastError();
+  ASSERT_EQ(popups.getNotifications().size(), Base::PopupQueue::MaxKeptNotifications);
+  EXPECT_EQ(popups.getNotifications().back().text, "note 700");
+  EXPECT_EQ(popups.getNotifications().front().text, "note 201");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The player's crew clock and the crew's part of the player's save record.
 
+#include "framework/QuillLog.h"
 #include "orvanta.pb.h"
 #include "simulation/crew/CrewMember.h"
 #include "simulation/crew/TaskCatalogue.h"
@@ -116,6 +117,14 @@ void Player::saveCrew(OrvantaPB::Player& message) const {
 }
 
 void Player::loadCrew(const OrvantaPB::Player& message, std::uint32_t saveVersion) {
+  // A ship has its slots and no more; what a save keeps beyond them is named, not dropped unseen.
+  const auto beyond = std::count_if(message.crew_members().begin(), message.crew_members().end(),
+                                    [](const OrvantaPB::PlayersCrewMember& record) {
+                                      return record.slot() >= static_cast<std::uint32_t>(CrewSlotCount);
+                                    });
+  if (beyond > 0)
+    QuillBase::quillLog(QuillBase::LogLevel::Warning, "crew: %d of %d saved crew members are in no slot 0-%d; not loaded",
+                        static_cast<int>(beyond), message.crew_members_size(), CrewSlotCount - 1);
   for (const OrvantaPB::PlayersCrewMember& record : message.crew_members()) {
     if (record.slot() >= static_cast<std::uint32_t>(CrewSlotCount)) continue;
     CrewMember* member = asCrewMember(mCrew[record.slot()]);

@@ -31,6 +31,7 @@ std::int32_t PopupQueue::addPopup(std::int32_t kind, const std::string& title,
 std::int32_t PopupQueue::postNotification(const std::string& text, std::int32_t kind) {
   // Taken before the raise for the same reason as the popup ids.
   const std::int32_t id = mNextNotificationId++;
+  if (mNotifications.size() >= MaxKeptNotifications) mNotifications.pop_front();
   mNotifications.push_back(Notification{id, kind, text});
   mNotificationAddedSignal.emit(&mNotifications.back());
   return id;

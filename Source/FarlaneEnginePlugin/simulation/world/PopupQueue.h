@@ -5,6 +5,7 @@
 
 #include "framework/Signal.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <list>
@@ -37,6 +38,10 @@ public:
   using PopupClosedSignal = QuillBase::Signal<void (*)(const Popup*, std::int32_t)>;
 
   static constexpr std::int32_t NotificationKindWithPopup = 2;
+  // The notification list keeps the newest this many; older ones leave it.
+  static constexpr std::size_t MaxKeptNotifications = 500;
+  // Scripts may not post while this many popups wait: the player closes them one at a time.
+  static constexpr std::size_t MaxWaitingScriptPopups = 64;
 
   PopupQueue() = default;
   PopupQueue(const PopupQueue&) = delete;
@@ -64,6 +69,7 @@ public:
 
   bool isPopupOpen() const { return mPopupOpen; }
   bool isHeldBack() const { return mHeldBack; }
+  bool hasRoomForScriptPopup() const { return mPopups.size() < MaxWaitingScriptPopups; }
   std::int32_t getOpenPopupId() const { return mOpenPopupId; }
   const std::list<Popup>& getPopups() const { return mPopups; }
   const std::deque<Notification>& getNotifications() const { return mNotifications; }

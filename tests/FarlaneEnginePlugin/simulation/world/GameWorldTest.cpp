@@ -24,6 +24,7 @@
 #include "orvanta.pb.h"
 #include "simulation/crew/ProfileGenerator.h"
 #include "support/ComparableSave.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -749,9 +750,8 @@ OrvantaPB::MovementPath* WalkOf(OrvantaPB::CrewMember& member) {
   return path;
 }
 
-// Saves that parse but hold what no game reaches: refused at the load, before anything is applied,
-// each with the reason the log shows.
-TEST(GameWorldSave, SavesThatLieAreRefusedWithTheirReason) {
+// A started game whose player employed one generated crew member.
+std::unique_ptr<GameWorld> StartedGameWithACrewMember() {
   auto world = StartedGame();
   GenerationRequest request;
   request.mSeed = 79;
@@ -761,7 +761,41 @@ TEST(GameWorldSave, SavesThatLieAreRefusedWithTheirReason) {
   CharacterProfile profile;
   world->generationTarget().profileSource->generateProfile(request, profile, &world->mActivityCatalogue,
                                                            &world->mTaskCatalogue);
-  ASSERT_NE(world->mPlayer.employCrewMember(profile), nullptr);
+  world->mPlayer.employCrewMember(profile);
+  return world;
+}
+
+// A save with a hundred crew members in slots 0-99: those of the ship's slots come aboard, the
+// rest are named in the log rather than dropped unseen.
+TEST(GameWorldSave, CrewBeyondTheShipsSlotsIsNamedInTheLog) {
+  auto world = StartedGameWithACrewMember();
+  ASSERT_EQ(world->mPlayer.getNumberOfCrewMembers(), 1);
+  OrvantaPB::Game g = Parsed(Save(*world));
+  const OrvantaPB::PlayersCrewMember first = g.player().crew_members(0);
+  g.mutable_player()->clear_crew_members();
+  g.mutable_player()->clear_relationships();
+  for (std::uint32_t slot = 0; slot < 100; ++slot) {
+    OrvantaPB::PlayersCrewMember* crew = g.mutable_player()->add_crew_members();
+    *crew = first;
+    crew->set_slot(slot);
+    crew->set_unique_id(1000 + slot);
+  }
+  OrvantaTest::LogCapture log;
+  const std::vector<std::uint8_t> bytes = Serialised(g);
+  std::string error;
+  auto loaded = GameWorld::Load(bytes.data(), bytes.size(), NewGameSettings(0), &error);
+  ASSERT_NE(loaded, nullptr) << error;
+  ASSERT_TRUE(loaded->generateCurrentSolarSystem());
+  ASSERT_TRUE(loaded->applySave(&error)) << error;
+  EXPECT_EQ(loaded->mPlayer.getNumberOfCrewMembers(), Player::CrewSlotCount);
+  EXPECT_TRUE(log.contains("crew: 92 of 100 saved crew members are in no slot 0-7; not loaded"));
+}
+
+// Saves that parse but hold what no game reaches: refused at the load, before anything is applied,
+// each with the reason the log shows.
+TEST(GameWorldSave, SavesThatLieAreRefusedWithTheirReason) {
+  auto world = StartedGameWithACrewMember();
+  ASSERT_EQ(world->mPlayer.getNumberOfCrewMembers(), 1);
   const OrvantaPB::Game original = Parsed(Save(*world));
   ASSERT_GT(original.player().ship().rooms_size(), 1);
   ASSERT_GT(original.active_solar_system().planets_size(), 0);
