@@ -50,8 +50,6 @@ int countOf(const std::string& text, const std::string& part) {
   return n;
 }
 
-}  // namespace
-
 TEST_F(LauncherFixture, HeadlessRunStartsInOrderAndShutsDownInReverse) {
   auto result = run("--frames 120 --fixed-step 0.016");
   EXPECT_EQ(result.exitCode, 0) << result.output;
@@ -261,13 +259,18 @@ TEST_F(LauncherFixture, TerminationSignalsShutDownInOrder) {
       _exit(127);
     }
     ASSERT_GT(child, 0);
-    // Waits for the game to be running, then closes it like a window.
+    // Waits for the game to be running (however long a busy machine takes), then closes it like a
+    // window; a game that ended before is not signalled.
     std::string logPath = runHome.path() + "orvanta.log";
-    for (int i = 0; i < 500 && readFile(logPath).find("SystemManager created") == std::string::npos; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    kill(child, signal);
     int status = 0;
-    waitpid(child, &status, 0);
+    pid_t ended = 0;
+    while (readFile(logPath).find("SystemManager created") == std::string::npos &&
+           (ended = waitpid(child, &status, WNOHANG)) == 0)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (ended == 0) {
+      kill(child, signal);
+      waitpid(child, &status, 0);
+    }
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     auto lines = readLines(logPath);
@@ -326,3 +329,5 @@ TEST_F(LauncherFixture, ARefusedSaveIsReportedAndItsFileKept) {
   EXPECT_NE(movie.find("We are sorry, the savegame could not be loaded."), std::string::npos);
   EXPECT_EQ(readFile(slot), hostile);
 }
+
+}  // namespace

@@ -80,6 +80,7 @@ TEST(ScenarioRunner, ReportsMissingExtraAndWrongCallsAndMissingOutput) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     writeFile(folder.path() + c.name + ".script", script);
+    writeFile(folder.path() + c.name + ".expect", "by frame 1: call guiLoaded_base\n");
     writeFile(folder.path() + c.name + ".movie", c.movie);
     if (!c.output.empty()) writeFile(folder.path() + c.name + ".output", c.output);
     ScenarioResult result = runScenario(folder.path(), c.name);
@@ -90,7 +91,9 @@ TEST(ScenarioRunner, ReportsMissingExtraAndWrongCallsAndMissingOutput) {
   }
   writeFile(folder.path() + "none.script", script);
   ScenarioResult missing = runScenario(folder.path(), "none");
-  EXPECT_EQ(missing.problems, std::vector<std::string>{"no none.movie beside the script"});
+  EXPECT_EQ(missing.problems, (std::vector<std::string>{"no none.movie beside the script",
+                                                        "no claims in none.expect beside the script"}));
+  writeFile(folder.path() + "none.expect", "# the menu comes up\nby frame 1: call guiLoaded_base\n");
 
   // Update mode writes what was recorded, which then matches.
   setenv("ORVANTA_UPDATE_SCENARIOS", "1", 1);
@@ -100,6 +103,18 @@ TEST(ScenarioRunner, ReportsMissingExtraAndWrongCallsAndMissingOutput) {
   std::vector<std::string> written = readLines(folder.path() + "none.movie");
   ASSERT_FALSE(written.empty());
   EXPECT_TRUE(movieValueMatches(first, written[0]));
+
+  // A call the old file lets come at any point ('~') is not written as an expected one.
+  const std::string anyTime =
+      R"({"args":"<any>","frame":"<any>","kind":"invoke","movie":"<any>","path":"_root.guiManager.scanlinesSetVisibility"})";
+  writeFile(folder.path() + "none.movie", "~" + anyTime + "\n");
+  setenv("ORVANTA_UPDATE_SCENARIOS", "1", 1);
+  EXPECT_TRUE(runScenario(folder.path(), "none").problems.empty());
+  unsetenv("ORVANTA_UPDATE_SCENARIOS");
+  written = readLines(folder.path() + "none.movie");
+  ASSERT_FALSE(written.empty());
+  EXPECT_EQ(written[0], "~" + anyTime);
+  for (std::size_t i = 1; i < written.size(); ++i) EXPECT_FALSE(movieValueMatches(anyTime, written[i])) << written[i];
 }
 
 TEST(ScenarioRunner, SceneChecksCountKeysShownObjectsComponentsAndDistances) {

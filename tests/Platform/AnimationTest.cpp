@@ -34,8 +34,6 @@ struct SkeletalAnimationFixture : ::testing::Test {
   }
 };
 
-}  // namespace
-
 TEST_F(SkeletalAnimationFixture, SequencesBelongToTheirModelAndAreFoundByExactNameAndType) {
   VisAnimSequence_cl* walk = sequence("models/body.model", "walk", 2.0f);
   ASSERT_NE(walk, nullptr);
@@ -175,3 +173,5 @@ TEST_F(SkeletalAnimationFixture, ControlsFreedOrMadeByAnEventHandlerSkipTheRestO
   replacer->made = nullptr;
   EXPECT_EQ(Vision::Animation.GetLiveControlCount(), before);
 }
+
+}  // namespace

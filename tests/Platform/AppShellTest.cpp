@@ -100,8 +100,6 @@ struct AppShellFixture : ::testing::Test {
   }
 };
 
-}  // namespace
-
 TEST_F(AppShellFixture, RunsTheApplicationThroughItsLifecycleInOrder) {
   startup.maxFrames = 2;
   RecordingApp app;
@@ -230,3 +228,5 @@ TEST(PluginManager, LoadsTheGamePluginFromTheProgramFolder) {
   plugins.SetPluginDirectory("/nonexistent");
   EXPECT_FALSE(plugins.LoadEnginePlugin("OrvantaEnginePlugin"));
 }
+
+}  // namespace

@@ -29,7 +29,6 @@ struct FileSystemFixture : ::testing::Test {
     return text;
   }
 };
-}  // namespace
 
 TEST_F(FileSystemFixture, SearchPathsInOrderWithExtraPathsFirstAndRoots) {
   files.AddSearchPath(":test_root/base");
@@ -99,3 +98,5 @@ TEST(SceneFormat, ShippedEmptySceneLoads) {
       << error;
   EXPECT_EQ(scene.name, "emptyScene");
 }
+
+}  // namespace

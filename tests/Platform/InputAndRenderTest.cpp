@@ -20,7 +20,6 @@ struct DeviceFixture : ::testing::Test {
     VScaleformManager::GlobalManager().ResetCursor();
   }
 };
-}  // namespace
 
 TEST_F(DeviceFixture, SingleHitKeysAnswerOncePerPress) {
   VisKey_cl& keys = Vision::Key;
@@ -287,3 +286,5 @@ TEST(Camera, RaysGoThroughTheScreenPoint) {
   EXPECT_FALSE(camera.GetTraceDirFromScreenPos(1, 1, dir));
   if (videoWasUp) Vision::Video.Init();
 }
+
+}  // namespace

@@ -55,8 +55,6 @@ std::string tga(int type, int bits, int width, int height, const std::string& bo
   return h + body;
 }
 
-}  // namespace
-
 TEST_F(ModelSceneFixture, AModelsSurfacesDrawThroughTheirEffectsPasses) {
   writeHull();
   VisBaseEntity_cl* hull = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(), "models/hull.model");
@@ -313,3 +311,5 @@ TEST_F(ModelSceneFixture, TheSceneDumpShowsTreesWithWhatTheyShow) {
   EXPECT_FALSE(VSceneDump::WriteToFile(home.path() + "no/such/folder/dump.json", error));
   EXPECT_NE(error.find("cannot open"), std::string::npos);
 }
+
+}  // namespace

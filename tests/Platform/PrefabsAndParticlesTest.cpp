@@ -42,8 +42,6 @@ const char* const kStation =
     "  effect key=lamp file=particles/beacon.vpfx\n"
     "entity key=buoy orientation=90,0,0\n";
 
-}  // namespace
-
 TEST(PrefabFormat, RejectsMalformedFilesNamingTheLine) {
   const struct {
     const char* text;
@@ -271,3 +269,5 @@ TEST_F(PrefabFixture, ComponentsGoOnTheirObjectWithTheirPropertiesAndUnknownOnes
                      "Prefab prefabs/machines.vprefab: no component class GoneComponent"}));
   EXPECT_EQ(Vision::CreateComponent("ProbeComponent"), nullptr) << "gone with its factory";
 }
+
+}  // namespace

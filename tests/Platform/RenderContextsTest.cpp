@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -93,4 +94,35 @@ TEST(RenderContexts, ACameraOnAnObjectProjectsWhatLiesAheadOfIt) {
   rig->Remove();
   EXPECT_FLOAT_EQ(context.GetCamera()->GetPosition().x, 10.0f);
   EXPECT_EQ(context.GetCamera()->GetParentEntity(), nullptr);
+}
+
+// A click traces through the view the context draws with: a point drawn at its projected screen
+// position is hit by the ray through that position, whatever field of view the game set (the
+// ship and solar views use 45 degrees across, the yard 32, the trace once kept a 60 degree one).
+TEST(RenderContexts, ARayThroughAProjectedPointMeetsThatPoint) {
+  const bool videoWasUp = Vision::Video.IsInitialized();
+  Vision::Video.Init();
+  struct Case {
+    float fovX, fovY;
+  } cases[] = {{45.0f, 0.0f}, {32.0f, 0.0f}, {0.0f, 60.0f}, {90.0f, 40.0f}};
+  const hkvVec3 eye(30.0f, -200.0f, 80.0f);
+  const hkvVec3 points[] = {{30.0f, 0.0f, 80.0f}, {-40.0f, 10.0f, 120.0f}, {75.0f, 60.0f, 20.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.fovX << " x " << c.fovY);
+    VisRenderContext_cl context;
+    context.GetCamera()->Set(eye, hkvVec3(0.1f, 1.0f, -0.2f), hkvVec3(0.0f, 0.0f, 1.0f), 60.0f);
+    context.SetFOV(c.fovX, c.fovY);
+    for (const hkvVec3& point : points) {
+      float x = 0.0f, y = 0.0f;
+      ASSERT_TRUE(context.Project2D(point, x, y));
+      hkvVec3 ray;
+      ASSERT_TRUE(context.GetCamera()->GetTraceDirFromScreenPos(x, y, ray));
+      hkvVec3 to(point.x - eye.x, point.y - eye.y, point.z - eye.z);
+      const float length = std::sqrt(to.x * to.x + to.y * to.y + to.z * to.z);
+      EXPECT_NEAR(ray.x, to.x / length, 1e-4f);
+      EXPECT_NEAR(ray.y, to.y / length, 1e-4f);
+      EXPECT_NEAR(ray.z, to.z / length, 1e-4f);
+    }
+  }
+  if (!videoWasUp) Vision::Video.DeInit();
 }

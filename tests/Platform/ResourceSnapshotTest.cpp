@@ -38,8 +38,6 @@ struct SnapshotFixture : ::testing::Test {
   }
 };
 
-}  // namespace
-
 TEST_F(SnapshotFixture, LoadsItsResourcesOnAWorkerAndCountsMissingOnes) {
   write("models/hull.model", "hull data");
   write("textures/hull.tga", std::string(5000, 'x'));
@@ -187,3 +185,5 @@ TEST_F(SnapshotFixture, TheSceneManagerCountsLoadsUntilTheyFinishOrAreCancelled)
   EXPECT_EQ(manager->GetScheduledSnapshotCount(), before);
   EXPECT_TRUE(first.IsComplete());
 }
+
+}  // namespace

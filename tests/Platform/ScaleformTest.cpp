@@ -47,7 +47,6 @@ struct CallProbe : IVisCallbackHandler_cl {
     movie = call->m_pInstance;
   }
 };
-}  // namespace
 
 TEST_F(MovieFixture, LoadsOnlyMoviesAmongTheDataFiles) {
   auto& manager = VScaleformManager::GlobalManager();
@@ -235,3 +234,5 @@ TEST_F(MovieFixture, ClipMembersImagesAndPausesAreRecordedLines) {
   EXPECT_EQ(lines[4]["kind"], "paused");
   EXPECT_EQ(lines[4]["args"], nlohmann::json::parse(R"([{"bool":true}])"));
 }
+
+}  // namespace

@@ -46,8 +46,6 @@ struct OnlyEntitiesComponent : IVObjectComponent {
   int ownerChanges = 0;
 };
 
-}  // namespace
-
 TEST(SceneTypes, IsOfTypeFollowsBaseClassesAcrossModules) {
   VisBaseEntity_cl entity;
   VisParticleEffect_cl effect;
@@ -201,3 +199,5 @@ TEST_F(SceneFixture, UnloadingTheSceneRemovesItsObjects) {
   app.EngineDeInit();
   Vision::File.RemoveAllSearchPaths();
 }
+
+}  // namespace

@@ -30,8 +30,6 @@ struct SoundFixture : ::testing::Test {
   }
 };
 
-}  // namespace
-
 TEST_F(SoundFixture, ShippedProjectHoldsWhatTheGamePlays) {
   Vision::File.RemoveAllSearchPaths();
   Vision::File.AddSearchPath(ORVANTA_DATA_DIR);
@@ -188,3 +186,5 @@ TEST(VideoSettingsStandIn, ResolutionGammaAndAdapterModes) {
   EXPECT_EQ(VisVideo_cl::ChangeScreenResolution(before.width, before.height, before.fullscreen, 0), 1);
   if (!videoWasUp) Vision::Video.DeInit();
 }
+
+}  // namespace

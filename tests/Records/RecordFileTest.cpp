@@ -173,8 +173,6 @@ TEST(RecordLibrary, RegistersAndShutsDownOnceOnly) {
       ::testing::ExitedWithCode(0), "");
 }
 
-}  // namespace
-
 TEST_F(RecordFileTest, AFolderWhereTheFileBelongsIsNamedAsSuch) {
   std::filesystem::create_directories(path("options"));
   OrvantaOptions::Options options;
@@ -187,3 +185,5 @@ TEST_F(RecordFileTest, AFolderWhereTheFileBelongsIsNamedAsSuch) {
       << write.reason;
   EXPECT_FALSE(std::filesystem::exists(path("options") + ".tmp"));
 }
+
+}  // namespace

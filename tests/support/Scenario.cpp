@@ -50,16 +50,21 @@ bool isNote(const std::string& line) { return line.empty() || line[0] == '#'; }
 // follows a background load whose end is not tied to a frame.
 bool isFloating(const std::string& line) { return !line.empty() && line[0] == '~'; }
 
-void compareMovie(const std::vector<std::string>& expected, const std::vector<std::string>& recorded,
-                  std::vector<std::string>& problems) {
+// True for a recorded call that one of the movie file's '~' lines lets come at any point.
+std::function<bool(const std::string&)> floatingCalls(const std::vector<std::string>& movie) {
   std::vector<std::string> floating;
-  for (const std::string& line : expected)
+  for (const std::string& line : movie)
     if (isFloating(line)) floating.push_back(line.substr(1));
-  auto isFloatingCall = [&](const std::string& call) {
+  return [floating](const std::string& call) {
     for (const std::string& pattern : floating)
       if (movieValueMatches(pattern, call)) return true;
     return false;
   };
+}
+
+void compareMovie(const std::vector<std::string>& expected, const std::vector<std::string>& recorded,
+                  std::vector<std::string>& problems) {
+  const auto isFloatingCall = floatingCalls(expected);
   std::size_t e = 0;
   std::size_t r = 0;
   for (; e < expected.size(); ++e) {
@@ -82,8 +87,12 @@ void compareMovie(const std::vector<std::string>& expected, const std::vector<st
 
 // The recorded calls as the new expectation, keeping the old file's notes and its lines with
 // placeholders wherever they still match: an update then shows in a diff as the calls that changed.
+// Calls that the old file's '~' lines let come at any point stay out: a busy machine's slower load
+// would otherwise make them expected.
 std::vector<std::string> updatedMovie(const std::vector<std::string>& old, const std::vector<std::string>& recorded) {
   constexpr std::size_t LookAhead = 400;
+  const auto isFloatingCall = floatingCalls(old);
+  auto keep = [&](const std::string& call) { return !isFloatingCall(call); };
   std::vector<std::string> result;
   std::size_t r = 0;
   for (const std::string& line : old) {
@@ -94,11 +103,13 @@ std::vector<std::string> updatedMovie(const std::vector<std::string>& old, const
     std::size_t found = r;
     while (found < recorded.size() && found < r + LookAhead && !movieValueMatches(line, recorded[found])) ++found;
     if (found == recorded.size() || found == r + LookAhead) continue;  // no longer recorded
-    while (r < found) result.push_back(recorded[r++]);
+    for (; r < found; ++r)
+      if (keep(recorded[r])) result.push_back(recorded[r]);
     result.push_back(line);
     ++r;
   }
-  while (r < recorded.size()) result.push_back(recorded[r++]);
+  for (; r < recorded.size(); ++r)
+    if (keep(recorded[r])) result.push_back(recorded[r]);
   return result;
 }
 
@@ -638,6 +649,8 @@ ScenarioResult runScenario(const std::string& folder, const std::string& name) {
   if (std::filesystem::exists(base + ".expect")) claimLines = readLines(base + ".expect");
   std::vector<std::string> failedClaims;
   const std::vector<Claim> claims = readClaims(claimLines, name + ".expect", failedClaims);
+  // A recording keeps whatever the game did: without claims a scenario shows nothing.
+  if (claims.empty()) failedClaims.push_back("no claims in " + name + ".expect beside the script");
   checkReadClaims(claims, name + ".expect", recorded, result.output, failedClaims);
   recorded = withStreamsCollapsed(claims, recorded);
   const char* update = std::getenv("ORVANTA_UPDATE_SCENARIOS");

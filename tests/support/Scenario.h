@@ -16,9 +16,9 @@
 //                   scaled KEY N MINIMUM      N objects have an x scaling of at least MINIMUM
 //                 a KEY ending in '*' stands for every key beginning with the rest; "all" in place
 //                 of N in count, shown, mask and scaled: every object with the key
-//   NAME.expect   what the run must show, checked on every run and written from what a player should
-//                 see, never copied from a run; one claim a line, '#' starts a note (a whole line, or
-//                 the rest of a line after a claim's ARGS or an at-the-end condition):
+//   NAME.expect   required: what the run must show, checked on every run and written from what a
+//                 player should see, never copied from a run; one claim a line, '#' starts a note (a
+//                 whole line, or the rest of a line after a claim's ARGS or an at-the-end condition):
 //                   by frame F: KIND NAME [ARGS]       such a line was recorded at or before frame F
 //                   after frame F: KIND NAME [ARGS]    ... at or after frame F
 //                   between frames F and G: KIND NAME [ARGS]              ... within [F, G]

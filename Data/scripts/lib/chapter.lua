@@ -1,26 +1,33 @@
 -- A campaign chapter: a chain of legs (fly to a planet, carry goods, fight a ship) with a
 -- story popup at each, then the next chapter joins the quest log. LuaStep counts the legs'
--- steps as the campaign's saves know them; CustomInt1 holds the first planet requirement and
--- CustomInt2 the chapter's enemy traveller.
+-- steps as the campaign's saves know them. The legs' planets and the enemy of a fight leg (the
+-- chapter's only traveller) are asked for by their place: the host picks the planets and spawns
+-- the enemy again, under new ids, whenever the chapter comes back to its system or is loaded.
 
 local quest = require "lib.quest"
 
 local chapter = {}
 
-local Won = { [0] = true, [2] = true }
+local Won = { [0] = true, [2] = true }  -- PlayerWonByDiplomacy, EnemyShipDestroyed
+local EnemyFled = 5
 
--- cfg: part (1..6), legs = { {step = n, kind = "visit"|"deliver"|"fight", amount = ..} ... },
--- reward, next (path of the next chapter) or finale = true.
+-- cfg: part (1..6), legs = { {step = n, kind = "visit"|"deliver"|"fight", amount = .., ship = ..,
+-- arms = {turret, cannon, torpedo, hacking, shield}, chased = true (an enemy that flees is beaten
+-- too)} ... }, reward, next (path of the next chapter) or finale = true.
 function chapter.new(cfg)
   local q = {}
   local key = "CMP" .. cfg.part
   local function t(part) return quest.text("QST_" .. key .. "_" .. part) end
+  -- The leg of the current step; a step between two legs (older saves were put back a step or
+  -- two before a fight) belongs to the leg after it.
   local function legIndex(self)
     for i, leg in ipairs(cfg.legs) do
-      if leg.step == self.LuaStep then return i, leg end
+      if leg.step >= self.LuaStep then return i, leg end
     end
   end
-  local function planetOf(self, i) return self.CustomInt1 + i - 1 end
+  -- The id of the first leg's planet requirement, from this pick of the requirements.
+  local first = -1
+  local function planetOf(self, i) return first + i - 1 end
 
   local function story(self, part)
     local text = quest.fill(t(part), { PLANET = self:getPlanetName(planetOf(self, (legIndex(self)) or 1)) })
@@ -48,9 +55,9 @@ function chapter.new(cfg)
   end
 
   function q.arm(self, i)
-    local id = self:spawnSolarTraveller(cfg.legs[i].ship or 3, 0.6, 0.4, 0.3, 0.2, 0.3)
+    local arms = cfg.legs[i].arms or { 0.6, 0.4, 0.3, 0.2, 0.3 }
+    local id = self:spawnSolarTraveller(cfg.legs[i].ship or 3, unpack(arms, 1, 5))
     if id < 0 then return end
-    self.CustomInt2 = id
     self:solarTravellerSetName(id, t("ENEMY"))
     self:solarTravellerSetQuoteType(id, Quill.PirateQuotes)
     self:solarTravellerSetToOrbit(id, planetOf(self, i))
@@ -58,12 +65,12 @@ function chapter.new(cfg)
 
   function q.InitScriptRequirements(self)
     self.CampaignPart = cfg.part
-    local first
-    for _ = 1, #cfg.legs do
-      local id = self:requireRandomPlanet(-1, -1, -1, -1, false, false)
-      first = first or id
+    first = -1
+    -- Only rings the player has researched: a chapter never sends anyone where no course leads.
+    for i = 1, #cfg.legs do
+      local id = self:requireRandomPlanet(-1, -1, -1, -1, true, false)
+      if i == 1 then first = id end
     end
-    self.CustomInt1 = first
     for _, leg in ipairs(cfg.legs) do
       if leg.kind == "deliver" then self:requireFreeCargoSpace(leg.amount) end
     end
@@ -88,7 +95,7 @@ function chapter.new(cfg)
     local i, leg = legIndex(self)
     if not i or requirement ~= planetOf(self, i) then return end
     if leg.kind == "fight" then
-      self:triggerFightWithSolarTraveller(self.CustomInt2)
+      self:triggerFightWithSolarTraveller(self:getSolarTraveller(0))
     else
       advance(self, i)
     end
@@ -97,8 +104,8 @@ function chapter.new(cfg)
   function q.SpaceFightFinished(self, result)
     local i, leg = legIndex(self)
     if not i or leg.kind ~= "fight" then return end
-    if Won[result] then
-      self:removeSolarTraveller(self.CustomInt2)
+    if Won[result] or (leg.chased and result == EnemyFled) then
+      self:removeAllSolarTravelers()
       advance(self, i)
     end
   end

@@ -1,5 +1,7 @@
 -- A ship waiting at the target planet: the fight starts when the player arrives there and the
--- quest is won when the enemy is destroyed or talked down.
+-- quest is won when the enemy is destroyed or talked down. The enemy is the quest's only
+-- traveller: asked for by its place, since the host spawns it again, under a new id, whenever the
+-- quest comes back to its system or is loaded.
 local quest = require "lib.quest"
 
 local fight = {}
@@ -8,28 +10,27 @@ local Won = { [0] = true, [2] = true }  -- PlayerWonByDiplomacy, EnemyShipDestro
 
 function fight.new(cfg)
   cfg.types = cfg.types or { Quill.Fight }
+  local q
   cfg.start = function(self)
-    local target = self.CustomInt1 + (cfg.stops or 1) - 1
     local id = self:spawnSolarTraveller(cfg.ship or 3, cfg.turrets or 0.5, cfg.cannons or 0.3, cfg.torpedoes or 0.2,
                                         cfg.hacking or 0.1, cfg.shields or 0.2)
     if id < 0 then return false end
-    self.CustomInt2 = id
     self:solarTravellerSetName(id, quest.text("QST_" .. cfg.key .. "_ENEMY"))
     self:solarTravellerSetRandomSeed(id, self:getRandomNumber(1, 100000))
     self:solarTravellerSetQuoteType(id, Quill.PirateQuotes)
     self:solarTravellerSetEnemyAIType(id, cfg.temper or Quill.OldWarDog)
     for _, loot in ipairs(cfg.loot or {}) do self:solarTravellerAddLoot(id, loot[1], loot[2]) end
-    self:solarTravellerSetToOrbit(id, target)
+    self:solarTravellerSetToOrbit(id, q.stop(self, cfg.stops or 1))
     return true
   end
   cfg.cleanUp = function(self) self:removeAllSolarTravelers() end
   cfg.arrive = function(self, stop)
     if stop < (cfg.stops or 1) then return true end
     self.LuaStep = stop + 1
-    self:triggerFightWithSolarTraveller(self.CustomInt2)
+    self:triggerFightWithSolarTraveller(self:getSolarTraveller(0))
     return false
   end
-  local q = quest.journey(cfg)
+  q = quest.journey(cfg)
   function q.SpaceFightFinished(self, result)
     if self.LuaStep ~= (cfg.stops or 1) + 1 then return end
     if Won[result] then q.complete(self) else q.fail(self) end

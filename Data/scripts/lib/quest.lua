@@ -2,8 +2,9 @@
 -- the journey to one or more required planets that every regular quest is built on.
 --
 -- A journey keeps its state where the save keeps it: LuaStep (0 offered, k = heading for stop k),
--- CustomInt1 (the first stop's planet requirement), CustomInt2 (a traveller, when one is used),
--- CustomDouble1 (what the passengers' mood took off the reward).
+-- CustomDouble1 (what the passengers' mood took off the reward). Its stops are asked for by their
+-- place in the journey, never by a kept id: the host picks them again, under new ids, whenever the
+-- quest comes back to its system or is loaded.
 
 local quest = {}
 
@@ -12,8 +13,11 @@ quest.names = {
   "InitScriptRequirements", "InitScriptBaseValues", "InitSolarRequirements", "KickOffScript", "ReloadScript",
   "PlayerArrivedAtObject", "TimedEvent", "QuestCanceled", "LowPassengerMood", "SmuggleSucceededAtObject",
   "SmuggleFailedAtObject", "SpaceFightFinished", "MessageAccepted", "ArrivedAtRequiredSolarsystem",
-  "SolarTravellerArrivedAtTarget", "QuestFailed",
+  "SolarTravellerArrivedAtTarget", "QuestFailed", "SmuggleFailed",
 }
+
+-- What "%PLANET%" reads while the quest is away from its system and has not seen the planet's name.
+local Unknown = "RequirementIDNotFound!"
 
 function quest.text(identifier)
   return Quill.GetLocalizedString(identifier)
@@ -42,10 +46,24 @@ function quest.journey(cfg)
   local stops = cfg.stops or 1
   local function t(part) return quest.text("QST_" .. cfg.key .. "_" .. part) end
 
+  -- The id of the first stop's planet requirement, from this pick of the requirements.
+  local first = -1
+  function q.stop(self, k) return first + k - 1 end
+
+  -- A stop's name, kept from the quest's own system: away from it the host names no planet of it.
+  local names = {}
+  function q.planetName(self, k)
+    if not self:isSuspended() then
+      local name = self:getPlanetName(q.stop(self, k))
+      if name ~= Unknown then names[k] = name end
+    end
+    return names[k] or quest.fill(quest.text("QST_AWAY_PLANET"), { SYSTEM = self:getInitSystemName() })
+  end
+
   local function values(self)
     return {
-      PLANET = self:getPlanetName(self.CustomInt1 + stops - 1),
-      FIRST = self:getPlanetName(self.CustomInt1),
+      PLANET = q.planetName(self, stops),
+      FIRST = q.planetName(self, 1),
       START = self:getStartingPlanetName(),
       REWARD = cfg.reward,
       AMOUNT = cfg.amount or 0,
@@ -71,12 +89,11 @@ function quest.journey(cfg)
   end
 
   function q.InitScriptRequirements(self)
-    local first
+    first = -1
     for i = 1, stops do
       local id = self:requireRandomPlanet(cfg.minRing or -1, cfg.maxRing or -1, cfg.trait or -1)
-      first = first or id
+      if i == 1 then first = id end
     end
-    self.CustomInt1 = first
     if cfg.needs then cfg.needs(self) end
   end
 
@@ -94,7 +111,7 @@ function quest.journey(cfg)
 
   function q.PlayerArrivedAtObject(self, requirement)
     local stop = self.LuaStep
-    if stop < 1 or stop > stops or requirement ~= self.CustomInt1 + stop - 1 then return end
+    if stop < 1 or stop > stops or requirement ~= q.stop(self, stop) then return end
     if cfg.arrive and not cfg.arrive(self, stop) then return end
     if stop == stops then
       q.complete(self)

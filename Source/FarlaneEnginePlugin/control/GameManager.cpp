@@ -741,11 +741,14 @@ void GameManager::writeSaveSlot(const std::uint8_t* bytes, std::size_t size) {
   ISteamRemoteStorage* storage = SteamRemoteStorage();
   if (!storage) {
     hkvLog::Error("Could not save the game into %s: remote storage is not available", fileName);
+  } else if (size > static_cast<std::size_t>(INT32_MAX) ||
+             !storage->FileWrite(fileName, bytes, static_cast<std::int32_t>(size))) {
+    hkvLog::Error("Could not save the game into %s (%zu bytes); the previous save is kept", fileName, size);
+  } else {
     return;
   }
-  if (size > static_cast<std::size_t>(INT32_MAX) ||
-      !storage->FileWrite(fileName, bytes, static_cast<std::int32_t>(size)))
-    hkvLog::Error("Could not save the game into %s (%zu bytes); the previous save is kept", fileName, size);
+  // The log alone would let the player quit and lose the session without knowing.
+  if (mWorld) mWorld->reportSaveNotWritten();
 }
 
 void GameManager::refuseSave(const std::string& reason) {

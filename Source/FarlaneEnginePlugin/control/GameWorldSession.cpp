@@ -108,6 +108,9 @@ void GameWorldSession::setRunning(bool running) {
 void GameWorldSession::setTutorialsEnabled(bool enabled) { mWorld->mTipQueue.mEnabled = enabled; }
 void GameWorldSession::save() { mWorld->save(); }
 GameSession::SaveBytesSignal& GameWorldSession::savedSignal() { return mWorld->mGameSavedSignal; }
+void GameWorldSession::reportSaveNotWritten() {
+  mWorld->reportSaveFailure(FarlaneBase::GameWorld::SaveFailure::NotWritten);
+}
 
 bool GameWorldSession::systemSettings(std::int32_t systemIndex, FarlaneBase::SolarSystemRecord& settings) {
   const FarlaneBase::SolarSystemCoordinate& at = mWorld->mCurrentSolarSystem;

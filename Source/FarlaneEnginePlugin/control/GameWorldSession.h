@@ -32,6 +32,7 @@ public:
   void setTutorialsEnabled(bool enabled) override;
   void save() override;
   SaveBytesSignal& savedSignal() override;
+  void reportSaveNotWritten() override;
   bool systemSettings(std::int32_t systemIndex, FarlaneBase::SolarSystemRecord& settings) override;
   void generateSolarSystem(const FarlaneBase::SolarSystemRecord& settings, std::int32_t systemIndex,
                            const FailureDelegate* onFailure) override;

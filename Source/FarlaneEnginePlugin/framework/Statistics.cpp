@@ -185,7 +185,10 @@ bool Statistics::copyRows(const void* image, std::size_t size, std::string& reas
   double lastTime = 0.0;
   double balance = 0.0;
   while (insert && (rc = sqlite3_step(rows)) == SQLITE_ROW) {
-    ++row;
+    if (++row > MaxRows) {
+      reason = "has more than " + std::to_string(MaxRows) + " rows";
+      break;
+    }
     const double time = sqlite3_column_double(rows, 0);
     const double amount = sqlite3_column_double(rows, 1);
     const std::int64_t kind = sqlite3_column_int64(rows, 2);
@@ -288,7 +291,11 @@ void Statistics::readTail() {
     mTotals = Totals{sqlite3_column_double(last, 2), sqlite3_column_double(last, 3)};
   }
   sqlite3_finalize(last);
+  mRowCount = 0;
   if (!mHasRows) return;
+  sqlite3_stmt* count = database.prepareStatement("SELECT COUNT(*) FROM Transactions");
+  if (count && sqlite3_step(count) == SQLITE_ROW) mRowCount = sqlite3_column_int64(count, 0);
+  sqlite3_finalize(count);
   sqlite3_stmt* types = database.prepareStatement("SELECT DISTINCT Type FROM Transactions");
   while (types && sqlite3_step(types) == SQLITE_ROW) {
     const int type = sqlite3_column_int(types, 0);
@@ -332,6 +339,7 @@ int Statistics::insertRow(double time, double amount, int reason) {
   }
   if (inOrder) {
     mHasRows = true;
+    ++mRowCount;
     mLastTime = time;
     mBalance += amount;
     mTotals.income += income;
@@ -343,7 +351,35 @@ int Statistics::insertRow(double time, double amount, int reason) {
     rebuildRunningTotals();
     readTail();
   }
+  if (mRowCount > MaxRows) foldOldestRows();
   return rc;
+}
+
+void Statistics::foldOldestRows() {
+  // The whole game's extremes are taken while the rows still show them, and kept across the fold.
+  if (!mExtremesKnown) recomputeExtremes();
+  const std::string oldest =
+      "SELECT rowid FROM Transactions ORDER BY GameTime, rowid LIMIT " + std::to_string(MaxRows / 4);
+  const std::string sums = "SELECT (SELECT MAX(GameTime) FROM Transactions WHERE rowid IN (" + oldest +
+                           ")), SUM(Amount), Type FROM Transactions WHERE rowid IN (" + oldest + ") AND Amount ";
+  const bool folded =
+      execute(database, "BEGIN") &&
+      execute(database, ("INSERT INTO Transactions (GameTime, Amount, Type) " + sums + "> 0 GROUP BY Type UNION ALL " +
+                         sums + "< 0 GROUP BY Type")
+                            .c_str()) &&
+      execute(database, ("DELETE FROM Transactions WHERE rowid IN (" + oldest + ")").c_str()) &&
+      execute(database, "COMMIT");
+  if (!folded) {
+    execute(database, "ROLLBACK");
+    quillLog(LogLevel::Warning, "The finance log's oldest rows could not be folded");
+    return;
+  }
+  const bool extremesKnown = mExtremesKnown;
+  const Extremes earlier = mEarlier;
+  rebuildRunningTotals();
+  readTail();
+  mExtremesKnown = extremesKnown;
+  mEarlier = earlier;
 }
 
 bool Statistics::totalsUntil(double time, bool strict, int type, Totals& totals, double* balance) {

@@ -39,6 +39,10 @@ public:
   // The whole game, for the running maximum and minimum.
   static constexpr double WholeGameFrom = 0.0;
   static constexpr double WholeGameTo = 99999.0;
+  // Rows a log may hold, loaded or played. A long game writes some tens of thousands; with the
+  // running totals (about 90 bytes a row) the log must fit a save record whatever the game does.
+  // Beyond it the oldest quarter is folded (foldOldestRows).
+  static constexpr std::int64_t MaxRows = 200000;
 
   Statistics();
   ~Statistics();
@@ -125,6 +129,9 @@ private:
   float stepSum(sqlite3_stmt* statement);
   // Adds the running-total columns to a log saved without them and fills every row's totals.
   bool rebuildRunningTotals();
+  // The oldest quarter of the rows becomes one income and one expense row per reason, dated at the
+  // last of them: the balance and every sum over a period after that date stay as they were.
+  void foldOldestRows();
   bool copyRows(const void* image, std::size_t size, std::string& reason);
   void readTail();
   void recomputeExtremes();
@@ -142,6 +149,7 @@ private:
 
   // The log's tail: where the next row's totals continue from.
   bool mHasRows = false;
+  std::int64_t mRowCount = 0;
   double mLastTime = 0.0;
   double mBalance = 0.0;
   Totals mTotals;

@@ -81,6 +81,8 @@ public:
   // Raises savedSignal() with the serialised game, or nothing while the world is busy.
   virtual void save() = 0;
   virtual SaveBytesSignal& savedSignal() = 0;
+  // The bytes of a save could not be written to the slot: the player is told (a popup).
+  virtual void reportSaveNotWritten() = 0;
 
   // ---- generation (generateSolarSystem runs on a worker thread; nothing else runs meanwhile) ----
   // Generates the galaxy sector of the current coordinate and answers the record of its system

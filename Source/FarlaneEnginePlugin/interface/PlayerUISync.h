@@ -65,8 +65,8 @@ struct PlayerUISyncLinks {
   // Null: piloting figures 0 and no ammunition type known.
   const PlayerPageSources* sources = nullptr;
   // The game manager's pause without the pause menu, and its resume, around the loot screen.
-  QuillBase::Delegate<void (*)()> pauseGame;
-  QuillBase::Delegate<void (*)()> resumeGame;
+  QuillBase::Delegate<void (*)()> pauseGame{};
+  QuillBase::Delegate<void (*)()> resumeGame{};
 };
 
 // One row of the loot screen. Ammunition rows count packs, goods rows units.

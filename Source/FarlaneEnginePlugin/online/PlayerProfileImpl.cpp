@@ -485,7 +485,17 @@ void PlayerProfileImpl::unlockAchievement(int achievement) {
 int PlayerProfileImpl::addUniqueAchievementValue(int achievement, std::uint32_t value) {
   if (!inRange<AchievementCount>(achievement, "achievement")) return 0;
   std::vector<std::uint32_t>& values = mUniqueAchievementValues[achievement];
-  if (std::find(values.begin(), values.end(), value) == values.end()) values.push_back(value);
+  std::unordered_set<std::uint32_t>& seen = mUniqueAchievementSeen[achievement];
+  if (seen.count(value)) return static_cast<int>(values.size());
+  if (values.size() >= MaxUniqueAchievementValues) {
+    if (!mUniqueAchievementValuesFull[achievement])
+      quillLog(LogLevel::Warning, "Achievement %d holds %zu unique values; further values are refused", achievement,
+               values.size());
+    mUniqueAchievementValuesFull[achievement] = true;
+    return static_cast<int>(values.size());
+  }
+  seen.insert(value);
+  values.push_back(value);
   return static_cast<int>(values.size());
 }
 
@@ -496,6 +506,8 @@ bool PlayerProfileImpl::isAchievementUnlocked(int achievement) const {
 void PlayerProfileImpl::resetAchievementProgress(int achievement) {
   if (!inRange<AchievementCount>(achievement, "achievement")) return;
   mUniqueAchievementValues[achievement].clear();
+  mUniqueAchievementSeen[achievement].clear();
+  mUniqueAchievementValuesFull[achievement] = false;
   mAchievementProgress[achievement] = 0;
 }
 

@@ -16,10 +16,12 @@
 #include "Platform/storefront/UserStats.h"
 #include "simulation/world/ProfileHooks.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <list>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace OrvantaPB {
@@ -37,6 +39,9 @@ public:
   static constexpr int SlotCount = 6;
   static constexpr int TutorialCount = 61;
   static constexpr int AchievementCount = 31;
+  // Values an achievement's list may hold: an achievement counts a few dozen distinct values (the
+  // goods traded); a profile or a backend reply holding more is refused beyond this, with a log line.
+  static constexpr std::size_t MaxUniqueAchievementValues = 10000;
   static constexpr const char* ProfileFileName = "playerprofile";
   // An unreadable profile is kept here before the next save replaces it.
   static constexpr const char* UnreadableProfileFileName = "playerprofile.unreadable";
@@ -208,6 +213,9 @@ private:
   std::string mUserName;
   std::string mPassword;
   std::vector<SaveSlotInfo> mDownloadQueue;
+  // The values of each list again, for a look-up per value: merging a list is linear in its size.
+  std::unordered_set<std::uint32_t> mUniqueAchievementSeen[AchievementCount];
+  bool mUniqueAchievementValuesFull[AchievementCount] = {};
   std::vector<SaveSlotInfo> mKnownRemoteSlots;
   std::uint32_t mSaveSyncCounter = 0;
   std::unique_ptr<GameSparksConfiguration::NativePlatformDescription> mPlatform;

@@ -39,7 +39,10 @@ namespace {
 // The cell coordinate along one axis, clamped into the grid; 0 without extent.
 float cellCoordinate(float origin, float p, float extent, std::int32_t count) {
   if (count <= 1 || extent == 0.0f) return 0.0f;
-  return std::clamp((origin - p) / extent * static_cast<float>(count - 1), 0.0f, static_cast<float>(count - 1));
+  const float f = (origin - p) / extent * static_cast<float>(count - 1);
+  // Written so that a position that is no number lands in the first cell, as clamp would not.
+  if (!(f >= 0.0f)) return 0.0f;
+  return std::min(f, static_cast<float>(count - 1));
 }
 
 float blendFactor(float f, std::int32_t mode) {

@@ -232,6 +232,16 @@ void TrajectoryLineMesh::updateFade(float dt) {
   }
 }
 
+namespace {
+// Segments for a wanted count: at least the least, at most the most whatever the flight's numbers
+// say (each point walks every phase; a loaded flight may be long or fast beyond any plan).
+int segmentCount(double wanted, int least) {
+  constexpr int Most = 2000;
+  if (!(wanted > least)) return least;
+  return static_cast<int>(std::min(wanted, static_cast<double>(Most)));
+}
+}  // namespace
+
 void TrajectoryLineMesh::drawTrajectory(const FarlaneBase::Trajectory& trajectory, bool highlighted) {
   constexpr float Width = 150.0f;
   const float total = trajectory.mTotalDuration;
@@ -244,7 +254,7 @@ void TrajectoryLineMesh::drawTrajectory(const FarlaneBase::Trajectory& trajector
   moveTo(Width, start, p.x, p.y);
   // A fast flight gets more segments so its curve stays smooth.
   float speed = std::fabs(trajectory.getPositionAndVelocity(total * 0.5f).velocity.radius);
-  int n = std::max(40, static_cast<int>(speed * total * 0.002f));
+  const int n = segmentCount(static_cast<double>(speed) * total * 0.002, 40);
   for (int i = 1; i < n; ++i) {
     float f = static_cast<float>(i) / static_cast<float>(n);
     p = at(f * total);
@@ -256,7 +266,7 @@ void TrajectoryLineMesh::drawTrajectory(const FarlaneBase::Trajectory& trajector
   if (target && target->isSpaceShip() == FarlaneBase::MovingSolarObject::BodyKind::PlanetaryObject) {
     hkvVec2 o = target->getOrientation(0.0f);
     float length = std::sqrt(o.x * o.x + o.y * o.y);
-    int m = std::max(10, static_cast<int>(length * total / 700.0f));
+    const int m = segmentCount(static_cast<double>(length) * total / 700.0, 10);
     p = target->getPosition(0.0f);
     moveTo(Width, mTargetPathStartColour, p.x, p.y);
     for (int i = 1; i < m; ++i) {

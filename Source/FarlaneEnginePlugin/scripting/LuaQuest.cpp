@@ -54,6 +54,7 @@ LuaQuest::LuaQuest() {
   mSmuggleSucceededCallback.bind<&LuaQuest::onSmuggleSucceeded>(this);
   mPirateDefeatedCallback.bind<&LuaQuest::onPirateDefeated>(this);
   mTraderDefeatedCallback.bind<&LuaQuest::onTraderDefeated>(this);
+  mLeavingCallback.bind<&LuaQuest::parkSolarTravellers>(this);
   mObjectArrivalCallback.bind<&LuaHelper::onPlayerArrivedAtObject>(static_cast<LuaHelper*>(this));
 }
 
@@ -161,6 +162,7 @@ void LuaQuest::connectSignals() {
   mCrewChangedCallback.connect(player.mCrewMemberDiedSignal);
   mCrewChangedCallback.connect(player.mCrewMemberPromotedSignal);
   mResearchFinishedCallback.connect(world->mResearchFinishedSignal);
+  mLeavingCallback.connect(world->mDepartureSignal);
 }
 
 void LuaQuest::disconnectAll() {
@@ -173,6 +175,7 @@ void LuaQuest::disconnectAll() {
   mInteriorChangedCallback.disconnectAll();
   mCrewChangedCallback.disconnectAll();
   mResearchFinishedCallback.disconnectAll();
+  mLeavingCallback.disconnectAll();
 }
 
 void LuaQuest::suspend() {
@@ -199,6 +202,18 @@ void LuaQuest::resume() {
   connectSuspendable(false);
   pickRequirementsAgain();
   recheckPendingConditions();
+}
+
+// The travellers belong to the system being left: the quest hands them back to the pool itself,
+// before the world's leaving would take them from under it, and keeps them as the records a save
+// would hold, as a quest loaded away from its system does, until it spawns them again where it
+// runs (resume, rebuild or load).
+void LuaQuest::parkSolarTravellers() {
+  if (mSolarTravellers.empty()) return;
+  OrvantaPB::Quest scratch;
+  saveSolarTravellers(scratch);
+  removeAllSolarTravelers();
+  mStoredSolarTravellers.assign(scratch.quest_solar_traveller().begin(), scratch.quest_solar_traveller().end());
 }
 
 // The saved travellers come back with the load.
@@ -352,8 +367,9 @@ void LuaQuest::questSuccess() {
   finishOnNextUpdate();
 }
 
+// Only a quest that ends without success breaks the achievements' run of successes.
 void LuaQuest::finish() {
-  if (mContext.world) mContext.world->raiseAchievementEvent(ScriptFinishedEvent);
+  if (mContext.world && mState != State::Succeeded) mContext.world->raiseAchievementEvent(ScriptFinishedEvent);
   setQuestState(State::Finished);
   cleanUp();
   disconnectAll();

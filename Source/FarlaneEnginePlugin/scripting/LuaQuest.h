@@ -59,6 +59,9 @@ public:
   void suspend() override;
   void resume() override;
   void questFailed() override;
+  // The player departs for another system: the quest's travellers go back to the pool, kept as
+  // records.
+  void parkSolarTravellers();
   void questCanceled() override;
   void confirmQuestCanceled() override;
   void initSolarRequirements(std::int32_t requirementId) override;
@@ -137,6 +140,8 @@ public:
   QuillBase::Callback<void (*)()> mSmuggleSucceededCallback{0};
   QuillBase::Callback<void (*)()> mPirateDefeatedCallback{0};
   QuillBase::Callback<void (*)()> mTraderDefeatedCallback{0};
+  // Every departure, whether the quest is suspended or not, from its start to its end.
+  QuillBase::Callback<void (*)()> mLeavingCallback{0};
 
 private:
   void dropRequirements() override;

@@ -66,6 +66,17 @@ const char* checkInteger(double value, double low, double high, double* out) {
   return nullptr;
 }
 
+// A finite number that its type holds (a float's range for floats); a text for the message
+// otherwise. What a script hands the game is saved with it, and the game's own load refuses
+// numbers that are no numbers.
+const char* checkReal(double value, bool single, double* out) {
+  if (std::isnan(value)) return "nan";
+  if (std::isinf(value)) return "inf";
+  if (single && std::fabs(value) > static_cast<double>(std::numeric_limits<float>::max())) return "number out of range";
+  *out = single ? static_cast<float>(value) : value;
+  return nullptr;
+}
+
 bool isNumber(lua_State* L, int i) { return lua_type(L, i) == LUA_TNUMBER; }
 
 // Whether a form of an overload fits the arguments given.
@@ -135,8 +146,8 @@ int runForm(lua_State* L, const Form& form) {
         bad = checkInteger(lua_tonumber(L, i), 0, std::numeric_limits<uint32_t>::max(), &arg.num);
         break;
       case ArgKind::Channel: arg.num = lua_tonumber(L, i); break;
-      case ArgKind::Float: arg.num = static_cast<float>(lua_tonumber(L, i)); break;
-      case ArgKind::Double: arg.num = lua_tonumber(L, i); break;
+      case ArgKind::Float: bad = checkReal(lua_tonumber(L, i), true, &arg.num); break;
+      case ArgKind::Double: bad = checkReal(lua_tonumber(L, i), false, &arg.num); break;
       case ArgKind::Text: arg.text = lua_tostring(L, i); break;
       case ArgKind::Bool: arg.flag = lua_toboolean(L, i) != 0; break;
       case ArgKind::Object: case ArgKind::ObjectOrNil: case ArgKind::ObjectRef:

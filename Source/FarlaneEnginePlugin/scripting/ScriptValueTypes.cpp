@@ -61,7 +61,6 @@ bool normalizeIfNotZero(hkvVec3& v, float e) {
   return true;
 }
 
-int none(Call&) { return 0; }
 int pushVec(Call& c, hkvVec3 v) {
   pushValue(c.L, &gTypeVec3, v);
   return 1;

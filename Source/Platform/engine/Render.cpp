@@ -98,7 +98,18 @@ void VisContextCamera_cl::Set(const hkvVec3& position, const hkvVec3& lookDirect
   // Keeps the up direction square to the view.
   hkvVec3 right = normalised(cross(mForward, up));
   mUp = cross(right, mForward);
+  mFovX = 0.0f;
   mFovY = fovY;
+}
+
+void VisContextCamera_cl::GetHalfExtents(float width, float height, float& halfWidth, float& halfHeight) const {
+  constexpr float HalfDegree = 0.5f * 3.14159265f / 180.0f;
+  halfWidth = std::tan(mFovX * HalfDegree);
+  halfHeight = halfWidth * height / width;
+  if (mFovY > 0.0f) {
+    halfHeight = std::tan(mFovY * HalfDegree);
+    if (mFovX <= 0.0f) halfWidth = halfHeight * width / height;
+  }
 }
 
 bool VisContextCamera_cl::GetTraceDirFromScreenPos(float x, float y, hkvVec3& direction) const {
@@ -106,8 +117,9 @@ bool VisContextCamera_cl::GetTraceDirFromScreenPos(float x, float y, hkvVec3& di
   const float height = static_cast<float>(Vision::Video.GetYRes());
   if (width <= 0.0f || height <= 0.0f) return false;
   follow();
-  const float halfHeight = std::tan(mFovY * 0.5f * 3.14159265f / 180.0f);
-  const float halfWidth = halfHeight * width / height;
+  // The same view as the context's projection, or a click lands off what is drawn.
+  float halfWidth = 0.0f, halfHeight = 0.0f;
+  GetHalfExtents(width, height, halfWidth, halfHeight);
   // Screen y grows downwards.
   const float sx = (2.0f * x / width - 1.0f) * halfWidth;
   const float sy = (1.0f - 2.0f * y / height) * halfHeight;

@@ -94,8 +94,8 @@ private:
   std::vector<VOverlayQuad> mLastFrame;
 };
 
-// A perspective camera: position, the direction it looks in, its up direction and the vertical
-// field of view in degrees; the screen is the current video size.
+// A perspective camera: position, the direction it looks in, its up direction and its field of
+// view; it traces through the screen (the current video size).
 class VisObject3D_cl;
 
 class VisContextCamera_cl {
@@ -117,8 +117,18 @@ public:
   // the object's x axis with its z axis up; null lets it stay where it is.
   void AttachToEntity(VisObject3D_cl* object, const hkvVec3& offset);
   VisObject3D_cl* GetParentEntity() const { return mParent; }
-  float GetFOV() const { return mFovY; }
-  void SetFOV(float fovY) { mFovY = fovY; }
+  // Horizontal and vertical field of view in degrees; a 0 follows the other through the aspect
+  // ratio. Set() gives a vertical one. The render context that owns the camera projects with it.
+  void SetFOV(float fovX, float fovY) {
+    mFovX = fovX;
+    mFovY = fovY;
+  }
+  void GetFOV(float& fovX, float& fovY) const {
+    fovX = mFovX;
+    fovY = mFovY;
+  }
+  // The tangents of half the horizontal and half the vertical angle of view on a picture of that size.
+  void GetHalfExtents(float width, float height, float& halfWidth, float& halfHeight) const;
   // The unit direction from the camera through the screen point; false when the video has no size.
   bool GetTraceDirFromScreenPos(float x, float y, hkvVec3& direction) const;
 
@@ -127,7 +137,8 @@ private:
   mutable hkvVec3 mPosition{0.0f, 0.0f, 1000.0f};
   mutable hkvVec3 mForward{0.0f, 0.0f, -1.0f};
   mutable hkvVec3 mUp{0.0f, 1.0f, 0.0f};
-  float mFovY = 60.0f;
+  float mFovX = 90.0f;
+  float mFovY = 0.0f;
   mutable VisObject3D_cl* mParent = nullptr;
   hkvVec3 mOffset;
 };

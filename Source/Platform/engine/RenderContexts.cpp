@@ -43,11 +43,6 @@ void VisRenderContext_cl::SetClipPlanes(float nearPlane, float farPlane) {
   mFar = farPlane;
 }
 
-void VisRenderContext_cl::SetFOV(float fovX, float fovY) {
-  mFovX = fovX;
-  mFovY = fovY;
-}
-
 bool VisRenderContext_cl::Project2D(const hkvVec3& world, float& x, float& y, bool behindToo) const {
   float width = static_cast<float>(Vision::Video.GetXRes());
   float height = static_cast<float>(Vision::Video.GetYRes());
@@ -64,14 +59,8 @@ bool VisRenderContext_cl::Project2D(const hkvVec3& world, float& x, float& y, bo
   if (depth == 0.0f || (depth < 0.0f && !behindToo)) return false;
   const hkvVec3 right{forward.y * up.z - forward.z * up.y, forward.z * up.x - forward.x * up.z,
                       forward.x * up.y - forward.y * up.x};
-  // A vertical angle of 0 follows the horizontal one through the aspect ratio.
-  constexpr float HalfDegree = 0.5f * 3.14159265f / 180.0f;
-  float halfWidth = std::tan(mFovX * HalfDegree);
-  float halfHeight = halfWidth * height / width;
-  if (mFovY > 0.0f) {
-    halfHeight = std::tan(mFovY * HalfDegree);
-    if (mFovX <= 0.0f) halfWidth = halfHeight * width / height;
-  }
+  float halfWidth = 0.0f, halfHeight = 0.0f;
+  mCamera.GetHalfExtents(width, height, halfWidth, halfHeight);
   const float sx = (d.x * right.x + d.y * right.y + d.z * right.z) / depth / halfWidth;
   const float sy = (d.x * up.x + d.y * up.y + d.z * up.z) / depth / halfHeight;
   x = (sx + 1.0f) * 0.5f * width;
@@ -156,7 +145,6 @@ bool VModelPreviewComponent::InitComponent(int width, int height, float fov, int
   mContext = new VisRenderContext_cl;
   mContext->SetRenderTarget(0, mTexture.get());
   mContext->SetFOV(fov, fov * static_cast<float>(height) / static_cast<float>(width));
-  mContext->GetCamera()->SetFOV(fov);
   mContext->GetCamera()->AttachToEntity(&mCamera, hkvVec3());
   VisRenderer_cl::AddRenderContext(mContext);
   return true;

@@ -50,12 +50,10 @@ public:
     nearPlane = mNear;
     farPlane = mFar;
   }
-  // Horizontal and vertical field of view in degrees; a vertical 0 follows the aspect ratio.
-  void SetFOV(float fovX, float fovY);
-  void GetFOV(float& fovX, float& fovY) const {
-    fovX = mFovX;
-    fovY = mFovY;
-  }
+  // Horizontal and vertical field of view in degrees; a vertical 0 follows the aspect ratio. The
+  // camera holds it, so that its traces through the screen meet what the context draws.
+  void SetFOV(float fovX, float fovY) { mCamera.SetFOV(fovX, fovY); }
+  void GetFOV(float& fovX, float& fovY) const { mCamera.GetFOV(fovX, fovY); }
   // Objects whose visible bitmask shares no bit with the filter are not drawn by this context.
   void SetRenderFilterMask(unsigned int mask) { mFilterMask = mask; }
   unsigned int GetRenderFilterMask() const { return mFilterMask; }
@@ -74,8 +72,6 @@ private:
   void* mUserData = nullptr;
   float mNear = 5.0f;
   float mFar = 30000.0f;
-  float mFovX = 90.0f;
-  float mFovY = 0.0f;
   unsigned int mFilterMask = 0xFFFFFFFFu;
 };
 

@@ -126,8 +126,6 @@ protected:
   GameWorld* game = nullptr;
 };
 
-}  // namespace
-
 TEST_F(DockedCrewInGame, EveryGeneratedBodyHoldsItsPlacesTheCataportInItsSecondEnvironment) {
   const std::vector<PlanetaryObject*> bodies = game->getPlanetaryObjects();
   ASSERT_GT(bodies.size(), 1u);
@@ -406,3 +404,5 @@ TEST_F(DockedCrewInGame, ACrewFlyingTwoMonthsLivesOnItsSnackBayAndBeds) {
   // Over two months at 0.018 a day sickness comes to someone; the beds carry them through it.
   EXPECT_FALSE(fellSick.empty());
 }
+
+}  // namespace

@@ -90,10 +90,11 @@ TEST_F(GameManagerTest, TheGameStartsOnTheSecondFrameWithTheModesSeedAndGenerate
     EXPECT_EQ(manager.getLoadPhase(), 2);
     GameWorld& generating = world();
     EXPECT_TRUE(generating.mPlanetaryObjects.empty());
-    if (c.seed)
+    if (c.seed) {
       EXPECT_EQ(generating.mGameSeed, c.seed);
-    else
+    } else {
       EXPECT_TRUE(generating.mGameSeed != GameManager::CampaignSeed && generating.mGameSeed != GameManager::EpicQuestSeed);
+    }
     // The main thread only waits: the system comes from a worker.
     workers.release();
     waitForGeneration(manager);
@@ -405,8 +406,9 @@ TEST_F(GameManagerTest, APauseDuringTheTunnelsGenerationHoldsTheClockOnceItIsOve
   answerPopups();
   HeldWorkers workers;
   manager.departToSolarSystem(settings, {0, 0, 1});
-  // The held workers would block a wait for background work: a moment of sleep lets the departure end.
-  for (int i = 0; i < 1000 && manager.getLoadPhase() == 4; ++i) {
+  // The held workers would block a wait for background work: a moment of sleep lets the departure
+  // end, however long a busy machine takes.
+  while (manager.getLoadPhase() == 4) {
     frames(1);
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }

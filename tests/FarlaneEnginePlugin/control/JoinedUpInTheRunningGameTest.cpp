@@ -101,8 +101,6 @@ protected:
   std::unique_ptr<OptionsManager> options;
 };
 
-}  // namespace
-
 TEST_F(JoinedUp, PopupsStopTheClockUntilTheLastIsAnswered) {
   answerAllPopups();
   frames(3);
@@ -293,3 +291,5 @@ TEST_F(JoinedUp, TheDumpKeyWritesTheWorldReportOnce) {
   // Every planet but the first has its block.
   EXPECT_NE(dump.find("Planet"), std::string::npos);
 }
+
+}  // namespace

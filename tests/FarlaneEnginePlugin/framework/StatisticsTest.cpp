@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -128,6 +129,45 @@ TEST_F(FinanceLog, ImageRoundTripIntoAFreshLogKeepsEveryRowAndAddsNoOpeningRow) 
   loadedWorld.addMoney(10.0f, TransactionType::Loot);
   EXPECT_EQ(Rows(loaded, 0, 99999).size(), before.size() + 1);
   EXPECT_EQ(Rows(log, 0, 99999).size(), before.size());  // the two logs do not share data
+}
+
+// However long a game runs, its log stays one that a save holds and its load takes: past the
+// rows a log may hold, the oldest fold into a row per reason and direction, and the balance, the
+// extremes and every sum after the folded rows stay as they were.
+TEST_F(FinanceLog, ALogPastTheRowsItMayHoldFoldsItsOldestAndStillLoads) {
+  constexpr double Late = 1500.0;
+  double balance = 20000.0;
+  double income[4] = {};
+  double expenses[4] = {};
+  double lateIncome = 0.0;
+  for (std::int64_t i = 1; i <= Statistics::MaxRows; ++i) {
+    const double day = static_cast<double>(i) / 100.0;
+    const float amount = i % 3 == 0 ? -2.0f : 5.0f;
+    const int type = static_cast<int>(i % 4);
+    at(day, amount, type);
+    balance += amount;
+    (amount > 0 ? income : expenses)[type] += amount;
+    if (day >= Late && amount > 0) lateIncome += amount;
+  }
+  const auto rows = Rows(log, 0, Statistics::WholeGameTo).size();
+  EXPECT_LE(rows, static_cast<std::size_t>(Statistics::MaxRows));
+  EXPECT_FLOAT_EQ(log.getBalanceUntil(Statistics::WholeGameTo), static_cast<float>(balance));
+  for (int type = 0; type < 4; ++type) {
+    EXPECT_FLOAT_EQ(log.getIncome(0, Statistics::WholeGameTo, type), static_cast<float>(income[type])) << type;
+    EXPECT_FLOAT_EQ(log.getExpenses(0, Statistics::WholeGameTo, type), static_cast<float>(expenses[type])) << type;
+  }
+  EXPECT_FLOAT_EQ(log.getIncome(Late, Statistics::WholeGameTo, TransactionType::AllTypes), static_cast<float>(lateIncome));
+  EXPECT_FLOAT_EQ(log.getMaximumBalance(), static_cast<float>(balance));
+  EXPECT_FLOAT_EQ(log.getMinimumBalance(), 20000.0f);
+
+  StatisticsRecord record;
+  log.save(record);
+  FakeWorld loadedWorld;
+  Statistics loaded;
+  std::string reason;
+  ASSERT_TRUE(loaded.load(loadedWorld.context(), record, &reason)) << reason;
+  EXPECT_EQ(Rows(loaded, 0, Statistics::WholeGameTo).size(), rows);
+  EXPECT_FLOAT_EQ(loaded.getBalanceUntil(Statistics::WholeGameTo), static_cast<float>(balance));
 }
 
 // The running extremes in the plain correlated form: every row against every other one.
@@ -446,6 +486,11 @@ TEST(Statistics, AnImageThatIsMoreThanTheLogIsRefusedWithItsReason) {
       {"a text for an amount", table + "INSERT INTO Transactions VALUES (1, 'lots', 0);", "has an impossible row 1"},
       {"no amount", table + "INSERT INTO Transactions VALUES (1, NULL, 0);", "has an impossible row 1"},
       {"a reason beyond every reason", table + "INSERT INTO Transactions VALUES (1, 5, 1e12);", "has an impossible row 1"},
+      // Its copy with the running totals would no longer fit the game's next save.
+      {"a row more than a log may hold",
+       table + "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i <= " +
+           std::to_string(Statistics::MaxRows) + ") INSERT INTO Transactions SELECT i / 100.0, 1, 0 FROM n;",
+       "has more than 200000 rows"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -142,8 +142,6 @@ VScaleformMovieInstancePtr movieWithPanelOnTheLeft() {
   return movie;
 }
 
-}  // namespace
-
 TEST_F(InputFixture, ShortPressClicksLongerOneOnlyDrags) {
   struct Case {
     float distance;
@@ -462,3 +460,5 @@ TEST_F(InputFixture, PinchWithoutAScreenSizeAtStartUpDoesNotZoom) {
   EXPECT_EQ(frame(), Log{});  // not an infinite step
   EXPECT_EQ(input->getTouch().state, QuillMultiTouchInput::TwoFingers);
 }
+
+}  // namespace

@@ -80,8 +80,6 @@ struct OptionsFixture : ::testing::Test {
   }
 };
 
-}  // namespace
-
 TEST_F(OptionsFixture, DefaultsAndEngineVideoConfiguration) {
   ASSERT_EQ(VisVideo_cl::ChangeScreenResolution(1600, 900, false, 0), 1);
   Vision::Video.GetConfig().waitVRetrace = false;
@@ -424,5 +422,7 @@ TEST_F(OptionsFixture, SettingsTheFileCannotMeanAreRefusedAndNeverWrittenBack) {
     EXPECT_TRUE(c.kept(readMessage()));
   }
 }
+
+}  // namespace
 
 }  // namespace

@@ -24,8 +24,6 @@ struct TreeFixture : ::testing::Test {
   }
 };
 
-}  // namespace
-
 TEST_F(TreeFixture, FindChildByKeySearchesDepthFirstInChildOrder) {
   auto* root = add<VisBaseEntity_cl>(nullptr, "root");
   auto* first = add<VisObject3D_cl>(root, "first");
@@ -106,3 +104,5 @@ TEST_F(TreeFixture, SetScalingReachesEntitiesAndEffects) {
   }
   EXPECT_EQ(fx->GetScaling(), 2000.0f);
 }
+
+}  // namespace

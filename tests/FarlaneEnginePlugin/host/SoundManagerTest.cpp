@@ -65,8 +65,6 @@ void movieCall(const char* method, std::vector<VScaleformValue> args) {
   Game::ScaleformSignal.emit(call);
 }
 
-}  // namespace
-
 TEST_F(SoundManagerFixture, LoadsTheProjectAndCollectsMusicCues) {
   {
     SoundManager sound;
@@ -375,3 +373,5 @@ TEST_F(MusicFixture, DockAndUndockSetThePlaceParameter) {
   leftOrbit.emit(&outer, nullptr);  // heading for a ship
   EXPECT_EQ(parameter(2), 1.0f);
 }
+
+}  // namespace

@@ -29,8 +29,6 @@ struct SpawnFixture : ::testing::Test {
   }
 };
 
-}  // namespace
-
 TEST_F(SpawnFixture, ShippedBeaconSpawnsShownUnderItsParent) {
   VisBaseEntity_cl* ship = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(0, 0, 10));
   VisBaseEntity_cl* beacon =
@@ -100,3 +98,5 @@ TEST_F(SpawnFixture, ParticleEffectsFromFilesAtThePosition) {
   EXPECT_EQ(Game::createParticleEffect("", hkvVec3()), nullptr);
   EXPECT_EQ(Game::createParticleEffect(nullptr, hkvVec3()), nullptr);
 }
+
+}  // namespace

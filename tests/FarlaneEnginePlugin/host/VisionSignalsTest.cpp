@@ -65,8 +65,6 @@ struct BridgeFixture : ::testing::Test {
   }
 };
 
-}  // namespace
-
 TEST_F(BridgeFixture, EveryEngineCallbackReachesItsSignal) {
   Vision::Callbacks.OnAfterSceneLoaded.TriggerCallbacks();
   Vision::Callbacks.OnAfterSceneUnloaded.TriggerCallbacks();
@@ -144,3 +142,5 @@ TEST_F(BridgeFixture, DestroyedBridgeRaisesNothing) {
   EXPECT_EQ(Vision::Callbacks.OnAfterSceneLoaded.GetCallbackCount(), 1);
   EXPECT_EQ(VOnExternalInterfaceCall::OnExternalInterfaceCallback.GetCallbackCount(), 1);
 }
+
+}  // namespace

@@ -67,8 +67,6 @@ protected:
   PlayerShipUISync* screen = nullptr;
 };
 
-}  // namespace
-
 TEST_F(CustomsOfficerInGame, TheOfficeOpensAndTheStationsOfficerGreetsReactsAndStopsAtTheEnd) {
   ASSERT_NE(stations, nullptr);
   ASSERT_NE(screen, nullptr);
@@ -106,3 +104,5 @@ TEST_F(CustomsOfficerInGame, TheOfficeOpensAndTheStationsOfficerGreetsReactsAndS
   EXPECT_FALSE(screen->officerPlayer().isActive());
   EXPECT_FALSE(manager->getStateMachine().isSet(GameState::Smuggle));
 }
+
+}  // namespace

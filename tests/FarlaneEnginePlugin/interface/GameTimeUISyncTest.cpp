@@ -81,8 +81,6 @@ protected:
 const char* const TimeBarPaths[] = {"_root.guiManager.setTime", "_root.guiManager.timeBar.timeBar.setCurrentTime",
                                     "_root.guiManager.timeBar_showETA", "_root.guiManager.timeBar_setButtonActive"};
 
-}  // namespace
-
 TEST_F(TimeBarInGame, StartedDockedTheArrivalIsHiddenAndTheButtonsEnabled) {
   EXPECT_EQ(invokes("_root.guiManager.timeBar_showETA"), Invokes{Eta(false, 0)});
   EXPECT_FALSE(timeBar()->isEtaShown());
@@ -330,3 +328,5 @@ TEST_F(TimeBarInGame, TheRegistryMakesTheBarOnlyWhileAGameRuns) {
   EXPECT_EQ(timeBar(), nullptr) << "no game, no clock to show";
   EXPECT_TRUE(logged("GameTimeUISync: no game states or clock to show"));
 }
+
+}  // namespace

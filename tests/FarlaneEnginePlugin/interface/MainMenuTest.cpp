@@ -243,7 +243,7 @@ TEST_F(MainMenuTest, IntroRevealsTheMenuByItsTimerOrASkip) {
         }
       mMovie->ClearInvokes();
       // Between the reveal and the camera's arrival the intro still runs, unless it was skipped.
-      if (std::fabs(t - 25.0f) < step / 2) EXPECT_EQ(menu.isIntroRunning(), !c.revealedBySkip);
+      if (std::fabs(t - 25.0f) < step / 2) { EXPECT_EQ(menu.isIntroRunning(), !c.revealedBySkip); }
     }
     VInputManager::GetMouse().SetButton(0, false);
     EXPECT_EQ(reveals, 1);

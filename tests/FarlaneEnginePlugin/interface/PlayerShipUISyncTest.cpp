@@ -141,7 +141,7 @@ TEST_F(ShipScreen, AmmunitionIsBoughtByItemIdAndRefusedOutsideTheOffersOrTheMone
     const float cash = money();
     call("BoughtAmmo", {VScaleformValue(c.id), VScaleformValue(c.packs)});
     SCOPED_TRACE(testing::Message() << "BoughtAmmo(" << c.id << ", " << c.packs << ")");
-    if (!c.bought) EXPECT_EQ(ship().getAmmunition(1), before);
+    if (!c.bought) { EXPECT_EQ(ship().getAmmunition(1), before); }
     EXPECT_FLOAT_EQ(cash - money(), c.bought ? static_cast<float>(c.packs * turret.pricePerPack) : 0.0f);
   }
 }

@@ -482,7 +482,7 @@ TEST_F(LootScreen, AMoveTheHoldTheLootOrTheShipDoesNotAllowLeavesTheRowAsItWas) 
     // Every move answers with the rows as they are, so the movie shows a refused one undone.
     const auto update = invokes(LootUpdate);
     ASSERT_EQ(update.size(), c.updates);
-    if (!update.empty()) EXPECT_EQ(update.back()[0].GetArrayElement(0), VScaleformValue(c.loot));
+    if (!update.empty()) { EXPECT_EQ(update.back()[0].GetArrayElement(0), VScaleformValue(c.loot)); }
     movie->ClearInvokes();
     call("loot_finish");
   }

@@ -167,7 +167,7 @@ TEST_F(ResearchPages, ScientistsAndLabsSwitchResearchOnceAndTheLastLabsRemovalSw
   EXPECT_FALSE(sync->isResearchPossible());
   EXPECT_EQ(pageCount(), 3u);
   for (const Row& row : lastSolar()) {
-    if (row.remaining > 0.0f) EXPECT_EQ(row.state, ResearchUISync::RowState::Impossible) << row.name;
+    if (row.remaining > 0.0f) { EXPECT_EQ(row.state, ResearchUISync::RowState::Impossible) << row.name; }
   }
 }
 

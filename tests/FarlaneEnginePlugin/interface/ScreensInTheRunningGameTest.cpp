@@ -76,8 +76,6 @@ protected:
   bool videoWasUp = false;
 };
 
-}  // namespace
-
 TEST_F(ScreensInGame, TheJobMarketShowsEachApplicantsPassPhotoAndAClosedMarketReleasesTheFigures) {
   auto* market = UISync::mRegistry.get<EmplomentUISync>(UISyncType::Emploment);
   ASSERT_NE(market, nullptr);
@@ -228,3 +226,5 @@ TEST_F(ScreensInGame, TheOverviewCountsAmmunitionPacksBoughtAtTheShipyard) {
     last = after;
   }
 }
+
+}  // namespace

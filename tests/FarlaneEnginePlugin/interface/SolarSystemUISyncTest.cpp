@@ -538,9 +538,10 @@ TEST_F(Navigation, PlanetLabelsFollowThePlanetsAndShrinkInTheFarLook) {
   EXPECT_EQ(sync->planetLabelSlotCount(), bodies.size());
   const auto labels = invokes("_root.guiManager.initPlanetLabels");
   ASSERT_EQ(labels.back()[0].GetArraySize(), bodies.size());
-  if (unexplored)
+  if (unexplored) {
     EXPECT_EQ(labels.back()[0].GetArrayElement(static_cast<unsigned>(number(unexplored))).GetArrayElement(0).GetString(),
               text(3602));
+  }
 
   VisContextCamera_cl* camera = VisRenderer_cl::GetMainRenderContext()->GetCamera();
   camera->Set(hkvVec3(0.0f, 0.0f, 20000.0f), hkvVec3(0.0f, 0.0f, -1.0f), hkvVec3(0.0f, 1.0f, 0.0f), 60.0f);

@@ -6,6 +6,7 @@
 #include "Platform/engine/Log.h"
 #include "Platform/storefront/Storefront.h"
 #include "host/Game.h"
+#include "support/HangGuard.h"
 #include "support/TestHome.h"
 
 #include <gtest/gtest.h>
@@ -77,7 +78,7 @@ protected:
 
   // Short frames with real time between them, as the network needs, until the queue is empty.
   void runChain() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + OrvantaTest::HangGuard;
     while (mProfile->queuedStepCount() > 0 && std::chrono::steady_clock::now() < deadline) {
       Quill::Farlane::Game::UpdateSceneBeginSignal.emit(0.01f);
       std::this_thread::sleep_for(std::chrono::milliseconds(2));

@@ -15,6 +15,7 @@
 #include "Records/SampleRecords.h"
 #include "host/Game.h"
 #include "control/SystemManager.h"
+#include "support/HangGuard.h"
 #include "support/KeptSearchPaths.h"
 #include "support/TestHome.h"
 
@@ -101,10 +102,10 @@ protected:
     VOnExternalInterfaceCall c(mMovie.get(), name, values.data(), static_cast<unsigned>(values.size()));
     mDialog->onInterfaceCall(c);
   }
-  // Frames with real time between them until the dialog reports one of the states, or 10 s pass.
+  // Frames with real time between them until the dialog reports one of the states (-1: a hang).
   int runUntilState(std::initializer_list<int> states, float dt = 0.01f) {
     const std::size_t seen = mMovie->GetInvokes().size();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + OrvantaTest::HangGuard;
     while (std::chrono::steady_clock::now() < deadline) {
       Quill::Farlane::Game::UpdateSceneBeginSignal.emit(dt);
       const auto& invokes = mMovie->GetInvokes();
@@ -117,9 +118,9 @@ protected:
     }
     return -1;
   }
-  // Frames until the condition holds (or 10 s pass).
+  // Frames until the condition holds (false: a hang).
   bool runUntil(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + OrvantaTest::HangGuard;
     while (std::chrono::steady_clock::now() < deadline) {
       if (condition()) return true;
       Quill::Farlane::Game::UpdateSceneBeginSignal.emit(0.01f);
@@ -181,8 +182,6 @@ protected:
   std::mutex mLogMutex;
   std::string mLog;
 };
-
-}  // namespace
 
 TEST_F(CloudSaveSyncTest, TwoDevicesShareTheirSlotsAndDeletionsTravelBothWays) {
   const std::string first = save(11, "Kestrel", 2.5), third = save(33, "Heron", 7.25);
@@ -744,7 +743,7 @@ TEST_F(MenuLoadSyncTest, TheMenuSynchronisesUnseenWhenItLoadsOnlyWithAutomaticSy
   stopProgram();
 
   movie = &startProgram();
-  ASSERT_TRUE(frames(10.0f, [&] { return slotListShows(*movie, "Albatross"); }));
+  ASSERT_TRUE(frames(static_cast<float>(OrvantaTest::HangGuard.count()), [&] { return slotListShows(*movie, "Albatross"); }));
   EXPECT_EQ(mBackend.serviceRequestCount(".AuthenticationRequest"), logins + 1);
   EXPECT_TRUE(slotBytes(1) == cloud);
   PlayerProfileImpl* profile = PlayerProfileImpl::Get();
@@ -756,3 +755,5 @@ TEST_F(MenuLoadSyncTest, TheMenuSynchronisesUnseenWhenItLoadsOnlyWithAutomaticSy
   for (const auto* state : invokes(*movie, "_root.guiManager.crossSave_setState"))
     EXPECT_NE(state->args.at(0).GetInt(), Message::Failed);
 }
+
+}  // namespace

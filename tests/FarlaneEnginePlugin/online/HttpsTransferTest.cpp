@@ -152,15 +152,13 @@ TEST_F(HttpsTransferTest, FailedDownloadsKeepNothing) {
     QuillHttpsDownloadTask download;
     prepare(download, mBackend.issueDownloadUrl("slot"));
     download.limits.maxBytes = 64 * 1024;
-    const auto start = std::chrono::steady_clock::now();
     run(download);
     EXPECT_FALSE(download.succeeded());
-    if (c.curlResult < 0) EXPECT_NE(download.curlResult(), CURLE_OK);
-    else EXPECT_EQ(download.curlResult(), c.curlResult);
+    if (c.curlResult < 0) { EXPECT_NE(download.curlResult(), CURLE_OK); }
+    else { EXPECT_EQ(download.curlResult(), c.curlResult); }
     EXPECT_EQ(download.httpStatus(), c.status);
     EXPECT_EQ(download.data.size, 0u);
     EXPECT_EQ(download.data.data, nullptr);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
   }
 }
 

@@ -382,6 +382,22 @@ TEST_F(PlayerProfileTest, LoadingReplacesTheKnownSlotsAndKeepsWhatTheFileLacks) 
   EXPECT_EQ(mProfile->uniqueAchievementValues(5), (std::vector<std::uint32_t>{7, 0xfffffff0u, 9}));
 }
 
+// A profile file's lists are held to the cap as a backend reply is: the excess is not read.
+TEST_F(PlayerProfileTest, AProfileOfMoreUniqueValuesThanAListHoldsLoadsItsFirst) {
+  OrvantaPB::PlayerProfile record;
+  record.set_registered(false);
+  OrvantaPB::UniqueAchievementValue* unique = record.add_unique_achievement_values();
+  unique->set_achievement(5);
+  const auto most = static_cast<std::int32_t>(PlayerProfileImpl::MaxUniqueAchievementValues);
+  for (std::int32_t v = most + 2; v > 0; --v) unique->add_values(v);
+  putRemote("playerprofile", record.SerializeAsString());
+  ASSERT_TRUE(mProfile->loadProfile());
+  const std::vector<std::uint32_t>& held = mProfile->uniqueAchievementValues(5);
+  ASSERT_EQ(held.size(), static_cast<std::size_t>(most));
+  EXPECT_EQ(held.front(), static_cast<std::uint32_t>(most + 2));
+  EXPECT_EQ(held.back(), 3u);
+}
+
 TEST_F(PlayerProfileTest, AFailedProfileWriteKeepsTheOldFile) {
   fillProfile(*mProfile);
   const std::string before = remoteBytes("playerprofile");

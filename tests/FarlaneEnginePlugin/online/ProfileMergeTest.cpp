@@ -2,6 +2,7 @@
 #include "online/PlayerProfileImpl.h"
 
 #include "Platform/storefront/Storefront.h"
+#include "support/LogCapture.h"
 #include "support/TestHome.h"
 
 #include <gtest/gtest.h>
@@ -104,6 +105,31 @@ TEST_F(ProfileMergeTest, MalformedRemoteEntriesChangeNothing) {
     mProfile->mergeShownTutorials(reply);
     EXPECT_FALSE(mProfile->anyTutorialShown());
   }
+}
+
+// Another device's backend list may be of any length: a list keeps its first values up to its cap,
+// in the reply's order, repeats counted once, and the refused rest is said in the log.
+TEST_F(ProfileMergeTest, AReplyOfMoreUniqueValuesThanAListHoldsKeepsItsFirstAndSaysSo) {
+  const std::size_t most = PlayerProfileImpl::MaxUniqueAchievementValues;
+  mProfile->addUniqueAchievementValue(4, 7);
+  nlohmann::json values = nlohmann::json::array();
+  for (std::size_t v = 0; v < most + 5; ++v) {
+    values.push_back(v);
+    values.push_back(7);
+  }
+  OrvantaTest::LogCapture log;
+  mProfile->mergeRemoteAchievements(remote(4, 0, 0, values.dump()));
+  const std::vector<std::uint32_t>& held = mProfile->uniqueAchievementValues(4);
+  ASSERT_EQ(held.size(), most);
+  EXPECT_EQ(held[0], 7u);
+  EXPECT_EQ(held[1], 0u);
+  EXPECT_EQ(held[most - 1], static_cast<std::uint32_t>(most - 1));
+  EXPECT_EQ(log.texts(hkvLog::Level::Warning).size(), 1u);
+  EXPECT_EQ(mProfile->addUniqueAchievementValue(4, 999999), static_cast<int>(most));
+  // A reset achievement takes values again.
+  mProfile->resetAchievementProgress(4);
+  EXPECT_EQ(mProfile->addUniqueAchievementValue(4, 999999), 1);
+  EXPECT_EQ(mProfile->addUniqueAchievementValue(4, 7), 2);
 }
 
 }  // namespace

@@ -33,8 +33,6 @@ struct AnimationComponentFixture : ::testing::Test {
   VisBaseEntity_cl entity;
 };
 
-}  // namespace
-
 TEST(AnimationComponentTypes, AreRegisteredWithThePluginUnderTheirClassNames) {
   EXPECT_STREQ(V_RUNTIME_CLASS(AnimationManagementComponent)->GetClassName(), "AnimationManagementComponent");
   EXPECT_STREQ(V_RUNTIME_CLASS(AnimationComponentHelper)->GetClassName(), "AnimationComponentHelper");
@@ -153,3 +151,5 @@ TEST_F(AnimationComponentFixture, RemovingTheEntityTakesItsControlsAlong) {
   EXPECT_EQ(Vision::Animation.GetLiveControlCount(), before);
   Vision::Animation.Update(5.0f);
 }
+
+}  // namespace

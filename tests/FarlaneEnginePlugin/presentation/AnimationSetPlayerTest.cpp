@@ -54,8 +54,6 @@ struct SetPlayerFixture : OrvantaTest::AnimationSoundFixture {
   }
 };
 
-}  // namespace
-
 TEST(AnimationSetTable, PicksByWeightSkippingEmptyEntriesAndKeepsNineAtMost) {
   AnimationSet set;
   EXPECT_EQ(set.pick(0.5f), -1);  // nothing has weight
@@ -253,3 +251,5 @@ TEST_F(SetPlayerFixture, MissingAnimationShowsNothingNewOnThatTarget) {
   EXPECT_EQ(bodyAnim->currentControl(), nullptr);
   EXPECT_TRUE(errors().empty());
 }
+
+}  // namespace

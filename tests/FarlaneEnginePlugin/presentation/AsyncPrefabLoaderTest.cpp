@@ -94,8 +94,6 @@ struct LoaderFixture : ::testing::Test {
   }
 };
 
-}  // namespace
-
 TEST(AsyncPrefabSnapshotName, ReplacesTheExtension) {
   char out[AsyncPrefabLoader::PathCapacity];
   EXPECT_TRUE(AsyncPrefabLoader::snapshotFileName("ships/hull.vprefab", out));
@@ -291,3 +289,5 @@ TEST_F(LoaderFixture, IdleLoaderReportsNotLoading) {
   EXPECT_EQ(loader.mLoading, 0);
   for (int i = 0; i < AsyncPrefabLoader::SlotCount; ++i) EXPECT_EQ(loader.slot(i).state, 0);
 }
+
+}  // namespace

@@ -69,8 +69,6 @@ struct AtmoFixture : ::testing::Test {
   AtmoSounds sounds{machine, &zoomInput, &camera};
 };
 
-}  // namespace
-
 TEST_F(AtmoFixture, StartsSilentAndDockedInShipViewPlaysTheEngineQuietlyWithThe3dSoundsMuted) {
   EXPECT_EQ(volumeOf(sounds.engineLoop()), 0.0f);
   show({GS::PlayerShipDocked, GS::ShipView});
@@ -128,3 +126,5 @@ TEST_F(AtmoFixture, TheSameStateAgainChangesNothing) {
   fadeFully();
   EXPECT_EQ(sounds.engineLoop()->mEvent->GetVolumeHistory().size(), volumesSet);
 }
+
+}  // namespace

@@ -57,8 +57,6 @@ struct BubbleFixture : ::testing::Test {
   BubbleComponent* bubble = nullptr;
 };
 
-}  // namespace
-
 TEST_F(BubbleFixture, StartsHiddenOverTheShipAfterAPauseOfTenToThirtySeconds) {
   EXPECT_EQ(bubble->quad()->GetVisibleBitmask(), 0u);
   EXPECT_EQ(bubble->quad()->GetParent(), ship.model);
@@ -163,3 +161,5 @@ TEST(BubbleComponentTest, GoesOnlyOnEntities) {
   EXPECT_STREQ(error.AsChar(), "Component can only be added to instances of VisBaseEntity_cl or derived classes.");
   Vision::Game.RemoveAllObjects();
 }
+
+}  // namespace

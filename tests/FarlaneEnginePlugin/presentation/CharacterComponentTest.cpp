@@ -71,8 +71,6 @@ struct ComponentFixture : ::testing::Test {
   CharacterComponent* figure = nullptr;
 };
 
-}  // namespace
-
 TEST_F(ComponentFixture, AttachesStandingAndJoinsTheShipsFigures) {
   attach();
   EXPECT_EQ(figure->movementState(), CharacterComponent::MovementState::Standing);
@@ -300,3 +298,5 @@ TEST(CharacterComponentColours, HighlightBlendsEachByteAndTruncates) {
   for (const Case& c : cases)
     EXPECT_EQ(CharacterComponent::blendColour(c.base, c.highlight, c.v), c.expected) << std::hex << c.expected;
 }
+
+}  // namespace

@@ -28,8 +28,6 @@ struct KitFixture : ::testing::Test, OrvantaTest::CharacterParts {
   std::vector<BuiltCharacter> signals;
 };
 
-}  // namespace
-
 TEST_F(KitFixture, BuildsBothFiguresAndAPhotoThenAnswersFromTheCache) {
   const std::int32_t gender = kit->constructCharacter(person(5));
   ASSERT_NE(gender, static_cast<std::int32_t>(None));
@@ -145,3 +143,5 @@ TEST_F(KitFixture, AShaderRebuildTakesEveryCachedPhotoAnew) {
   kit->releaseCachedCharacters(false);
   EXPECT_TRUE(kit->cache().empty());
 }
+
+}  // namespace

@@ -72,8 +72,6 @@ struct ManagerFixture : ::testing::Test, OrvantaTest::CharacterParts {
   std::unique_ptr<CrewCharacterManager> manager;
 };
 
-}  // namespace
-
 TEST_F(ManagerFixture, ACachedCharacterIsPlacedDuringTheHiringCall) {
   kit->constructCharacter(person(50));  // the job market showed its photo
   settle();
@@ -186,3 +184,5 @@ TEST_F(ManagerFixture, FiguresMoveWithAReplacedShipModel) {
   EXPECT_EQ(body(0)->GetParent(), newModel);
   EXPECT_FLOAT_EQ(body(0)->GetPosition().x, 100.0f);
 }
+
+}  // namespace

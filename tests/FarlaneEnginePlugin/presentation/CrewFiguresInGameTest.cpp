@@ -131,7 +131,7 @@ protected:
         const AppearanceVariant& variant = look.mParts[static_cast<std::size_t>(k)];
         if (variant.none() || stem(variant.mShipPrefab) != part->GetObjectKey()) continue;
         EXPECT_EQ(textureOf(part), textOf(variant.mTexture)) << part->GetObjectKey();
-        if (variant.mTinted) EXPECT_EQ(hairColourOf(part), variant.mColour) << part->GetObjectKey();
+        if (variant.mTinted) { EXPECT_EQ(hairColourOf(part), variant.mColour) << part->GetObjectKey(); }
       }
     });
     EXPECT_EQ(foundParts, expectedParts);
@@ -178,8 +178,6 @@ protected:
   Quill::Farlane::PlayerShip* ship = nullptr;
   CrewPresentation* crew = nullptr;
 };
-
-}  // namespace
 
 TEST_F(CrewFiguresInGameTest, MembersHiredAfterTheShipWasCustomisedWearTheChosenUniform) {
   start(GameMode::NewCampaignGame);
@@ -339,3 +337,5 @@ TEST_F(CrewFiguresInGameTest, ALoadedGamesCrewGetsItsFiguresWhenTheGameStarts) {
   untilBuilt();
   for (int slot : employedSlots()) expectDressed(slot);
 }
+
+}  // namespace

@@ -52,8 +52,6 @@ struct CameraFixture : ::testing::Test {
   GameStateCamera camera{machine, &zoomInput, &dragInput, &frameEnd};
 };
 
-}  // namespace
-
 TEST_F(CameraFixture, StartsWithTransitionsFromOneToOneUntilTheStartBlendEnds) {
   SignalRecorder<std::int32_t, std::int32_t, float> transitions(camera.mPresetTransitionSignal);
   EXPECT_FLOAT_EQ(camera.progress(), 0.9f);
@@ -323,3 +321,5 @@ TEST_F(CameraFixture, TheInputMapsTriggersPanAndZoomEveryFrame) {
   frameEnd.emit(0.1f);
   EXPECT_EQ(solar.mPanB, 0.0f);
 }
+
+}  // namespace

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using Quill::Farlane::lerpColour;
 using Quill::Farlane::LightGrid;
 
@@ -38,6 +40,8 @@ TEST(LightGrid, SamplesBlendColumnsSmoothlyAndRowsStepwise) {
   // Beyond the grid: the edge.
   EXPECT_EQ(g.sample(+50.0f, +50.0f), g.get(0, 0));
   EXPECT_EQ(g.sample(-50.0f, -50.0f), g.get(2, 1));
+  EXPECT_EQ(g.sample(-3.0e38f, -3.0e38f), g.get(2, 1));
+  EXPECT_EQ(g.sample(std::nanf(""), std::nanf("")), g.get(0, 0)) << "no number samples the first cell";
 }
 
 TEST(LightGrid, EveryBlendModeShapesTheStepBetweenColumns) {

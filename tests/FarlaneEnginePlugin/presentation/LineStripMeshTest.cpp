@@ -35,8 +35,6 @@ void expectVertex(const VisMBSimpleVertex_t& v, float x, float y, uint32_t colou
   EXPECT_EQ(v.texcoord0[1], tv);
 }
 
-}  // namespace
-
 TEST_F(LineFixture, PenStoresPointsOnlyWhenDrawing) {
   LineStripMesh line;
   line.moveTo(2, 0xFF000000u, 1, 1);
@@ -286,6 +284,38 @@ TEST_F(LineFixture, PlannedFlightDrawsPathTargetPathAndArrivalRing) {
   EXPECT_EQ(line.meshObject()->GetVisibleBitmask(), 0u);
 }
 
+namespace {
+
+// Each point of a flight's line walks every phase: however long or fast a flight (a loaded save
+// may hold either, or no number at all), its line and its target's path keep a bounded count.
+TEST_F(LineFixture, FlightLinesKeepABoundedNumberOfPoints) {
+  const float nan = std::nanf("");
+  const struct Case {
+    const char* name;
+    float total;
+    float speed;
+    std::size_t path;
+    std::size_t targetPath;
+  } cases[] = {
+      {"fifteen million days", 15.0e6f, 10.0f, 2000, 2000},
+      {"a speed of 3e38", 2.0f, 3.0e38f, 2000, 10},
+      {"a duration no number", nan, 10.0f, 40, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Trajectory flight = shortFlight();
+    flight.mTotalDuration = c.total;
+    flight.mStartVelocity = {c.speed, 0};
+    MovingPlanet planet;
+    flight.mTarget = &planet;
+    TrajectoryLineMesh line;
+    line.drawTrajectory(flight, true);
+    EXPECT_EQ(line.points().size(), c.path + c.targetPath + 19u);
+  }
+}
+
+}  // namespace
+
 TEST_F(LineFixture, UnhighlightedFlightWithoutTargetUsesTheDimColours) {
   TrajectoryLineMesh line;
   line.drawTrajectory(shortFlight(), false);
@@ -315,3 +345,5 @@ TEST_F(LineFixture, FadedLineWithClearFlagIsDroppedAndCanBeDrawnAgain) {
   line.updateFade(0.25f);
   EXPECT_EQ(line.meshObject()->GetVisibleBitmask(), 0u);
 }
+
+}  // namespace

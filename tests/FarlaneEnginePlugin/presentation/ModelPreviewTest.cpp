@@ -64,8 +64,6 @@ struct PreviewFixture : ::testing::Test, DrawableModel {
   std::vector<Shot> shots;
 };
 
-}  // namespace
-
 TEST_F(PreviewFixture, SnapshotArrivesAfterTheContextRenderedAndKeepsItsPicture) {
   VisBaseEntity_cl* body = entity(Model);
   preview.SetPreviewEntity(body);
@@ -180,3 +178,5 @@ TEST(CrewBarPortraitTest, ShowsItsComponentsPictureInTheMovieAndKeepsRendering) 
   }
   EXPECT_TRUE(VisRenderer_cl::GetRenderContexts().empty());
 }
+
+}  // namespace

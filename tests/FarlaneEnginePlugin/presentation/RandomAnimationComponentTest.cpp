@@ -42,8 +42,6 @@ struct RandomAnimationFixture : OrvantaTest::AnimationSoundFixture {
   }
 };
 
-}  // namespace
-
 TEST_F(RandomAnimationFixture, ChoosesBySharesOfEligibleChances) {
   slot(0, "spin", 1.0f, 1);
   slot(5, "shake", 3.0f, 1);
@@ -257,3 +255,5 @@ TEST(RandomAnimationProperties, TakeTheEditorNamesAsTextAndRefuseWhatNoSlotHolds
   EXPECT_FLOAT_EQ(component.Chance[1], 0.0f) << "a refused value leaves the slot";
   EXPECT_EQ(component.Repetitions[1], 1);
 }
+
+}  // namespace

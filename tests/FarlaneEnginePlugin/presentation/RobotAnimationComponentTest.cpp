@@ -55,8 +55,6 @@ struct RobotFixture : ::testing::Test {
   static void frame(float dt) { OrvantaTest::AnimationSoundFixture::frame(dt); }
 };
 
-}  // namespace
-
 TEST_F(RobotFixture, StatesChooseAnimationTurnAndLight) {
   ASSERT_EQ(robot->light(), light);
   const struct {
@@ -160,3 +158,5 @@ TEST_F(RobotFixture, StartsFacingForwardAndStopsTurningWithItsBody) {
   body->RemoveComponent(robot);
   EXPECT_TRUE(clock.mLateRealTimeSignal.empty());
 }
+
+}  // namespace

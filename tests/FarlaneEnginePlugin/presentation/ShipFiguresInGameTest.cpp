@@ -92,8 +92,6 @@ protected:
   Quill::Farlane::PlayerShip* ship = nullptr;
 };
 
-}  // namespace
-
 TEST_F(ShipFiguresInGameTest, BoardingPassengersBecomeDressedFiguresAndLeavingOnesGo) {
   ASSERT_NE(ship, nullptr);
   placeBays(2);
@@ -180,3 +178,4 @@ TEST_F(ShipFiguresInGameTest, TheLightGridsFollowEachRoomsLightAndPlace) {
   EXPECT_EQ(gridMismatches(), "") << "after the room went";
 }
 
+}  // namespace

@@ -83,8 +83,6 @@ protected:
   AtmoSounds* atmo = nullptr;
 };
 
-}  // namespace
-
 TEST_F(ShipSoundsInGameTest, EveryRoomPlaysItsAmbienceLoudOnlyWithTheCameraClose) {
   const auto audible = [&]() -> int {
     int count = 0;
@@ -159,3 +157,5 @@ TEST_F(ShipSoundsInGameTest, TheEngineLoopFollowsTheShipViewAndTheAlarmAFightLou
   EXPECT_TRUE(atmo->engineLoop()->mEvent->IsPlaying());
   EXPECT_TRUE(atmo->alarmLoop()->mEvent->IsPlaying());
 }
+
+}  // namespace

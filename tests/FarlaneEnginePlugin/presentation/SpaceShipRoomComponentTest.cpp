@@ -32,8 +32,6 @@ protected:
   }
 };
 
-}  // namespace
-
 TEST_F(RoomComponentFixture, DamageAndDirtPickClassesPartsAndLight) {
   RoomSlot* slot = room(TempRooms::Cabin);
   ASSERT_NE(slot, nullptr);
@@ -214,3 +212,5 @@ TEST_F(RoomComponentFixture, TheBayRobotsFigureFollowsTheRobotsWalk) {
   EXPECT_FLOAT_EQ(figure->GetLocalPosition().x, 3.0f);
   view.reset();  // the room slots go before the robot's room does
 }
+
+}  // namespace

@@ -49,8 +49,6 @@ struct ToiletFixture : ::testing::Test {
   std::unique_ptr<TakingDumpActivityProxy> activity;
 };
 
-}  // namespace
-
 TEST_F(ToiletFixture, EachUseLeavesAPropBesideTheToiletUpToThree) {
   ship.rooms[room.get()] = roomObject;
   const hkvVec3 expected[3] = {{1.0f, 1.5f, 3.0f}, {1.2f, 1.3f, 3.0f}, {0.8f, 1.3f, 3.0f}};
@@ -101,3 +99,5 @@ TEST(TakingDumpActivityFactoryTest, TheCatalogueMakesToiletActivitiesThroughTheP
   EXPECT_NE(dynamic_cast<TakingDumpActivityProxy*>(made.get()), nullptr);
   EXPECT_EQ(made->mActivityId, TempActivities::TakingDump_Floor);
 }
+
+}  // namespace

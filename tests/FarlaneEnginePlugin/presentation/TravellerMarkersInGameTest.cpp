@@ -47,8 +47,6 @@ protected:
   }
 };
 
-}  // namespace
-
 TEST_F(TravellerMarkersInGame, TheFirstSystemOfANewGameAndALoadedGameShowTheirShips) {
   running(GameMode::NewCampaignGame, MarkersSaveSlot);
   expectEveryFlyingShipMarked();
@@ -98,3 +96,5 @@ TEST_F(TravellerMarkersInGame, IconsShowWhereTheirShipsFlewWhileTheMapWasAway) {
   }
   EXPECT_GT(moved, 0u) << "no ship flew while the map was away: the test proves nothing";
 }
+
+}  // namespace

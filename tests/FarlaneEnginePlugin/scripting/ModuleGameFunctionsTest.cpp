@@ -70,6 +70,7 @@ struct GameFunctions : ::testing::Test {
 
 TEST_F(GameFunctions, ArgumentsAreCheckedBeforeTheGameIsTouched) {
   float money = player().getMoney();
+  const float hull = world->mPlayerShip.getHull();
   expectCases({
       {"result = Quill.GetPlayerCreditAmount(1)", "Error (t.lua:1) in GetPlayerCreditAmount expected 0..0 args, got 1"},
       {"result = Quill.HasPlayerFreeCargoSpace({})",
@@ -83,8 +84,13 @@ TEST_F(GameFunctions, ArgumentsAreCheckedBeforeTheGameIsTouched) {
       {"result = Quill.PostNotification({})", "(arg 1), expected 'char const *' got 'table'"},
       {"result = Quill.AddQuestToQuestlog('quests/x', -1)", "number must not be negative"},
       {"result = Quill.AddQuestToQuestlog('quests/x', 0.5)", "nil"},
+      // A float the game keeps (and saves) is a number a float holds, as an int is one an int holds.
+      {"result = Quill.DamageShipHullPercentage(0/0)", "in DamageShipHullPercentage (arg 1), expected 'float' got 'nan'"},
+      {"result = Quill.DamageShipHullPercentage(1e300)", "(arg 1), expected 'float' got 'number out of range'"},
+      {"result = Quill.DamageShipHullPercentage(-1/0)", "(arg 1), expected 'float' got 'inf'"},
   });
   EXPECT_EQ(player().getMoney(), money);
+  EXPECT_EQ(world->mPlayerShip.getHull(), hull);
   EXPECT_TRUE(player().getCargo().empty());
   EXPECT_EQ(run("result = Quill.AddQuestToQuestlog('quests/x', -1)").rfind("number must not be negative\n", 0), 0u)
       << "the bare message, without a position";

@@ -1,12 +1,17 @@
 // Shipped quest and event scripts in the running game (game manager, GameWorldSession, frames):
 // a delivery taken from a board is flown, completed by its script and paid as a mission; a random
 // event in flight is answered through its popup's button; a fight quest's traveller comes from the
-// world's pool, waits at its planet and is fought there; the crew a script hires and the characters
-// the game makes draw their ids from one counter, also after a save and load.
+// world's pool, waits at its planet and is fought there; quests left for another system and
+// resumed keep their planets and their enemy, hand their travellers back once and name their
+// planet when they fail away; customs catching a smuggler at the target fail the job at once; the
+// achievements count a run of successes; the crew a script hires and the characters the game makes
+// draw their ids from one counter, also after a save and load.
 
 #include "control/GameWorldSession.h"
 
+#include "online/PlayerProfileImpl.h"
 #include "support/RunningGame.h"
+#include "support/SignalRecorder.h"
 #include "Platform/engine/SmartPtr.h"
 #include "framework/Statistics.h"
 #include "framework/TransactionType.h"
@@ -20,6 +25,8 @@
 #include "simulation/ships/SpaceShipCatalogue.h"
 #include "simulation/spacefight/SpacefightArena.h"
 #include "simulation/world/ActiveSolarSystem.h"
+#include "simulation/crew/AchievementGoals.h"
+#include "simulation/world/PopupQueue.h"
 
 #include <gtest/gtest.h>
 
@@ -66,10 +73,36 @@ protected:
     EXPECT_TRUE(taken) << "the player took it";
     return *offer;
   }
+  // The planet of the quest's first requirement (its only stop for these scripts).
   Base::PlanetaryObject* requiredPlanet(Base::GameWorld& world, const Base::LuaQuest& quest) {
-    const Base::PlanetRequirement* requirement = quest.findPlanetRequirement(quest.mCustomInt1);
-    EXPECT_NE(requirement, nullptr);
-    return requirement ? world.mActiveSolarSystem.getPlanet(static_cast<std::size_t>(requirement->planetIndex)) : nullptr;
+    EXPECT_FALSE(quest.mPlanetRequirements.empty());
+    if (quest.mPlanetRequirements.empty()) return nullptr;
+    return world.mActiveSolarSystem.getPlanet(static_cast<std::size_t>(quest.mPlanetRequirements.front().planetIndex));
+  }
+  // Through the hyper tunnel to another system; frames until the game runs there, docked at its
+  // Cataport.
+  void travelTo(Base::GameWorld& world, const Base::SolarSystemCoordinate& destination) {
+    const Base::SolarSystemRecord* record =
+        world.getSolarSystemName(destination.sectorX, destination.sectorY, destination.systemIndex);
+    ASSERT_NE(record, nullptr);
+    mManager->departToSolarSystem(*record, destination);
+    for (int i = 0; i < 20000 && mManager->getLoadPhase() != 7; ++i) frames(1);
+    ASSERT_EQ(mManager->getLoadPhase(), 7);
+    ASSERT_EQ(world.mCurrentSolarSystem, destination);
+  }
+  static Base::SolarSystemCoordinate neighbourOf(const Base::SolarSystemCoordinate& system) {
+    return {system.sectorX, system.sectorY, system.systemIndex == 0 ? 1 : 0};
+  }
+  // Docks at the planet with the quest goods aboard and answers the customs until they find them.
+  void caughtByCustomsAt(Base::GameWorld& world, Base::PlanetaryObject* planet) {
+    flyTo(world, planet);
+    ASSERT_FALSE(world.mSpacefightArena.hasFight());
+    ASSERT_EQ(world.mPlayerShip.getOrbitedPlanet(), planet);
+    ASSERT_TRUE(mManager->getStateMachine().isSet(Quill::QuillBase::GameState::Smuggle)) << "the customs scan opened";
+    for (int i = 0; i < 50 && !planet->mCustomsScan.isCaught(); ++i) mMovie->ExternalCall("smuggle_getScanChance");
+    ASSERT_TRUE(planet->mCustomsScan.isCaught());
+    mMovie->ExternalCall("smuggle_scanFinished");
+    mMovie->ExternalCall("smuggle_finish");
   }
   // Undocks for the planet and runs frames at the fastest speed until the ship docks there or a
   // fight begins.
@@ -323,6 +356,136 @@ TEST_F(ScriptsInTheRunningGame, AFightQuestsTravellerComesFromThePoolAndIsFought
   flyTo(world, target);
   ASSERT_TRUE(world.mSpacefightArena.hasFight()) << "arriving started the fight against it";
   EXPECT_EQ(world.mSpacefightArena.mEnemyFightShip, static_cast<Base::FightShip*>(&enemy->ship()));
+}
+
+// A delivery and a fight quest taken, the system left for another and the ship back: the quests
+// pick their planets again under new ids and keep what they meant. The descriptions name the same
+// planets, the delivery is paid on arrival and the fight starts against the quest's own enemy,
+// which waited as the quest's record while the player was away and left the pool to others.
+TEST_F(ScriptsInTheRunningGame, QuestsLeftAndResumedKeepTheirPlanetsAndTheirEnemy) {
+  Base::GameWorld& world = startGame();
+  addCargoHolds(world, 3);
+  Base::LuaQuest& delivery = acceptOnlyOffer(world, "scripts/quests/deliveries/malt.lua");
+  Base::LuaQuest& fight = acceptOnlyOffer(world, "scripts/quests/fight/retrothief.lua");
+  // Longer deadlines: the trip fits.
+  for (Base::LuaQuest* quest : {&delivery, &fight}) quest->mDeadline = world.getGameTime() + 60.0;
+  const Base::SolarSystemCoordinate home = world.mCurrentSolarSystem;
+  const std::string descriptions[] = {delivery.getDescription(), fight.getDescription()};
+  const std::int32_t planets[] = {requiredPlanet(world, delivery)->getIndex(), requiredPlanet(world, fight)->getIndex()};
+  const std::int32_t firstIds[] = {delivery.mPlanetRequirements.front().id, fight.mPlanetRequirements.front().id};
+  const std::size_t freeHere = world.mTravellerPool.freeCount();
+
+  travelTo(world, neighbourOf(home));
+  EXPECT_TRUE(fight.isSuspended());
+  EXPECT_TRUE(fight.mSolarTravellers.empty()) << "its enemy stays behind";
+  EXPECT_EQ(fight.mStoredSolarTravellers.size(), 1u) << "as the quest's own record";
+  EXPECT_GE(world.mTravellerPool.freeCount(), freeHere + 1) << "its ship is free for others meanwhile";
+
+  travelTo(world, home);
+  for (Base::LuaQuest* quest : {&delivery, &fight}) {
+    SCOPED_TRACE(quest->getName());
+    EXPECT_FALSE(quest->isSuspended());
+    EXPECT_EQ(quest->getQuestState(), Base::Quest::State::Accepted);
+  }
+  EXPECT_NE(delivery.mPlanetRequirements.front().id, firstIds[0]) << "picked again, under a new id";
+  EXPECT_NE(fight.mPlanetRequirements.front().id, firstIds[1]);
+  EXPECT_EQ(delivery.getDescription(), descriptions[0]);
+  EXPECT_EQ(fight.getDescription(), descriptions[1]);
+  EXPECT_EQ(delivery.getDescription().find("RequirementIDNotFound!"), std::string::npos);
+  ASSERT_EQ(fight.mSolarTravellers.size(), 1u) << "its enemy is back";
+  Base::SolarTraveller* enemy = fight.mSolarTravellers.front()->traveller;
+  EXPECT_TRUE(enemy->isActive());
+  Base::PlanetaryObject* fightPlanet = world.mActiveSolarSystem.getPlanet(static_cast<std::size_t>(planets[1]));
+
+  const float money = world.mPlayer.getMoney();
+  flyTo(world, world.mActiveSolarSystem.getPlanet(static_cast<std::size_t>(planets[0])));
+  ASSERT_EQ(world.mPlayerShip.getOrbitedPlanet()->getIndex(), planets[0]);
+  EXPECT_GE(delivery.getQuestState(), Base::Quest::State::Succeeded) << "delivered";
+  EXPECT_GE(world.mPlayer.getMoney(), money + 1000.0f);
+  flyTo(world, fightPlanet);
+  ASSERT_TRUE(world.mSpacefightArena.hasFight()) << "arriving started the fight";
+  EXPECT_EQ(world.mSpacefightArena.mEnemyFightShip, static_cast<Base::FightShip*>(&enemy->ship()));
+}
+
+// A fight quest left behind times out while the player is in another system, where another fight
+// quest has borrowed the very ship the first handed back: the first fails with its planet's name,
+// and the second's enemy stays in the world.
+TEST_F(ScriptsInTheRunningGame, AQuestFailingAwayNamesItsPlanetAndHandsItsEnemyBackOnlyOnce) {
+  Base::GameWorld& world = startGame();
+  Base::LuaQuest& left = acceptOnlyOffer(world, "scripts/quests/fight/retrothief.lua");
+  left.mDeadline = world.getGameTime() + 60.0;
+  const std::string planet = requiredPlanet(world, left)->getName();
+  ASSERT_EQ(left.mSolarTravellers.size(), 1u);
+  Base::SolarTraveller* handedBack = left.mSolarTravellers.front()->traveller;
+
+  travelTo(world, neighbourOf(world.mCurrentSolarSystem));
+  // The Cataport has no board: the next planet has.
+  flyTo(world, world.mActiveSolarSystem.getPlanet(1));
+  Base::LuaQuest& here = acceptOnlyOffer(world, "scripts/quests/fight/retrothief.lua");
+  ASSERT_EQ(here.mSolarTravellers.size(), 1u);
+  Base::SolarTraveller* enemy = here.mSolarTravellers.front()->traveller;
+  EXPECT_EQ(enemy, handedBack) << "the pool lends the ship it got back last";
+  const std::size_t free = world.mTravellerPool.freeCount();
+  std::vector<std::string> texts;
+  OrvantaTest::SignalRecorder<const Base::Popup*> popups(
+      world.mPopupQueue.mPopupShownSignal, [&texts](const Base::Popup* popup) { texts.push_back(popup->text); });
+
+  left.mDeadline = world.getGameTime();
+  for (int i = 0; i < 2000 && left.getQuestState() != Base::Quest::State::Finished; ++i) frames(1);
+  ASSERT_EQ(left.getQuestState(), Base::Quest::State::Finished);
+  EXPECT_TRUE(enemy->isActive()) << "the other quest's enemy stays";
+  EXPECT_FALSE(world.mTravellerPool.isFree(enemy));
+  EXPECT_EQ(world.mTravellerPool.freeCount(), free);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_NE(texts[0].find(planet), std::string::npos) << texts[0];
+  EXPECT_EQ(texts[0].find("RequirementIDNotFound!"), std::string::npos) << texts[0];
+}
+
+// Customs find the goods of a smuggling job at its own target: the screen shows the goods' fine,
+// the player pays it, and the job fails at once with its message.
+TEST_F(ScriptsInTheRunningGame, CaughtSmugglingAtTheTargetFailsTheJobAtOnceAndCostsTheGoodsFine) {
+  Base::GameWorld& world = startGame();
+  Base::LuaQuest& job = acceptOnlyOffer(world, "scripts/quests/smuggle/gas.lua");
+  ASSERT_EQ(world.mPlayer.mQuestGoods.size(), 1u);
+  EXPECT_EQ(world.mPlayer.mQuestGoods.front().fine, 1200.0f) << "a quarter of the four canisters' value";
+  Base::PlanetaryObject* target = requiredPlanet(world, job);
+  ASSERT_NE(target, nullptr);
+  std::vector<std::string> texts;
+  OrvantaTest::SignalRecorder<const Base::Popup*> popups(
+      world.mPopupQueue.mPopupShownSignal, [&texts](const Base::Popup* popup) { texts.push_back(popup->text); });
+  const float money = world.mPlayer.getMoney();
+
+  caughtByCustomsAt(world, target);
+  EXPECT_FLOAT_EQ(world.mPlayer.getMoney(), money - 1200.0f) << "the fine the screen showed";
+  frames(2);
+  EXPECT_EQ(job.getQuestState(), Base::Quest::State::Finished) << "failed at once";
+  EXPECT_TRUE(world.mPlayer.mQuestGoods.empty()) << "the goods are gone";
+  ASSERT_FALSE(texts.empty());
+  EXPECT_NE(texts.back().find(target->getName()), std::string::npos) << texts.back();
+}
+
+// The run of quest successes grows with each success: the campaign's opening and a delivery make
+// two, and a failed quest starts it again.
+TEST_F(ScriptsInTheRunningGame, EachQuestSuccessAddsToTheRunOfSuccessesAndAFailureEndsIt) {
+  Base::GameWorld& world = startGame();
+  addCargoHolds(world, 1);
+  Quill::Farlane::PlayerProfileImpl* profile = Quill::Farlane::PlayerProfileImpl::Get();
+  ASSERT_NE(profile, nullptr);
+  const int homerun = Base::AchievementId::TheHomerun;
+  frames(3);
+  EXPECT_EQ(profile->achievementProgress(homerun), 1) << "the campaign's opening succeeded";
+
+  Base::LuaQuest& delivery = acceptOnlyOffer(world, "scripts/quests/deliveries/malt.lua");
+  flyTo(world, requiredPlanet(world, delivery));
+  frames(3);
+  ASSERT_EQ(delivery.getQuestState(), Base::Quest::State::Finished);
+  EXPECT_EQ(profile->achievementProgress(homerun), 2);
+
+  Base::LuaQuest& failed = acceptOnlyOffer(world, "scripts/quests/deliveries/malt.lua");
+  failed.mDeadline = world.getGameTime();
+  for (int i = 0; i < 2000 && failed.getQuestState() != Base::Quest::State::Finished; ++i) frames(1);
+  ASSERT_EQ(failed.getQuestState(), Base::Quest::State::Finished);
+  EXPECT_EQ(profile->achievementProgress(homerun), 0);
 }
 
 TEST_F(ScriptsInTheRunningGame, ScriptHiresAndTheGamesCharactersShareOneIdCounterAcrossASaveAndLoad) {

@@ -64,8 +64,8 @@ TEST_F(ShippedScripts, EachLoadsAndDefinesWhatItsHostCalls) {
     bool opening = path.find("campaign/campaign.lua") != std::string::npos;
     EXPECT_TRUE(host.script->HasFunction("KickOffScript")) << path;
     EXPECT_TRUE(host.script->HasFunction("InitScriptBaseValues")) << path;
-    if (event) EXPECT_TRUE(host.script->HasFunction("MessageAccepted")) << path;
-    else if (!opening) EXPECT_TRUE(host.script->HasFunction("PlayerArrivedAtObject")) << path;
+    if (event) { EXPECT_TRUE(host.script->HasFunction("MessageAccepted")) << path; }
+    else if (!opening) { EXPECT_TRUE(host.script->HasFunction("PlayerArrivedAtObject")) << path; }
   }
 }
 

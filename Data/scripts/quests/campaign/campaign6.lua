@@ -1,7 +1,7 @@
 -- Campaign chapter 6: The Uncle's Legacy. The last piece: the uncle's old rival waits for the final word.
 local quest = require "lib.quest"
 local q = require("lib.chapter").new{
-  part = 6, reward = 4000, finale = true,
+  part = 6, reward = 14000, finale = true,
   legs = { { step = 1, kind = "visit" }, { step = 12, kind = "fight" }, { step = 13, kind = "visit" } },
 }
 

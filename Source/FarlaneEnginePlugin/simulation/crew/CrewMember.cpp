@@ -1035,7 +1035,11 @@ void CrewMember::load(const OrvantaPB::CrewMember& message, std::uint32_t saveVe
   auto savedSkill = [&message](int i) -> const OrvantaPB::Skill* {
     return i < message.skills_size() ? &message.skills(i) : nullptr;
   };
-  auto points = [](float level) { return static_cast<std::int32_t>(std::ceil(static_cast<float>(level * 5.0f))); };
+  // Bounded before the conversion: no saved value converts to an integer it cannot hold.
+  auto points = [](float level) {
+    const float whole = std::ceil(static_cast<float>(level * 5.0f));
+    return whole > 0.0f ? static_cast<std::int32_t>(std::min(whole, static_cast<float>(MaxLevel))) : 0;
+  };
 
   std::int32_t level = 0;
   if (saveVersion > LevelFieldVersion) {

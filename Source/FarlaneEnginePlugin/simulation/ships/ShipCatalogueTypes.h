@@ -138,9 +138,9 @@ struct ShipModel {
   float mFightValueD = 10.0f;
   float mFightValueE = 2.0f;
   std::int32_t mImageNumber = CatalogueNone;
-  std::vector<std::vector<std::uint8_t>> mLayout;  // cell flag sets, row 0 first
-  std::vector<ShipLift> mLifts;
-  std::vector<ShipWeaponMount> mWeaponMounts;
+  std::vector<std::vector<std::uint8_t>> mLayout{};  // cell flag sets, row 0 first
+  std::vector<ShipLift> mLifts{};
+  std::vector<ShipWeaponMount> mWeaponMounts{};
   float mGridOriginX = 0.0f;
   float mGridOriginY = 0.0f;
   float mCellStepX = 0.0f;
@@ -224,10 +224,10 @@ struct RoomType {
   std::int32_t mRequiredTechnology = CatalogueNone;  // technology id of the research tables
   float mAgeingRate = 0.02f;
   float mWearRate = 1.0f;
-  RoomStats mStats;
+  RoomStats mStats{};
   std::array<RoomTaskSlot, 4> mTasks{};
   std::array<RoomActivitySlot, 8> mActivities{};
-  RoomWeapon mWeapon;
+  RoomWeapon mWeapon{};
   std::int32_t mIconNumber = CatalogueNone;
   std::int32_t mRobotType = 0;  // 0 none, 1 cleaning, 2 repair
   bool mFixed = false;

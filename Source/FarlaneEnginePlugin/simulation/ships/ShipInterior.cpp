@@ -76,9 +76,11 @@ Room* ShipInterior::getRoomAt(std::int32_t column, std::int32_t row) const {
 namespace {
 std::int32_t cellAt(float coordinate, float origin, float size, std::int32_t count, bool clamp) {
   if (count <= 0 || size == 0.0f) return -1;
-  const auto index = static_cast<std::int32_t>(std::floor((coordinate - origin) / size));
-  if (index >= 0 && index < count) return index;
-  return clamp ? std::clamp(index, 0, count - 1) : -1;
+  const float cells = std::floor((coordinate - origin) / size);
+  // Compared before the conversion: a far-off or unnumbered position has no integer cell.
+  if (cells >= 0.0f && cells < static_cast<float>(count)) return static_cast<std::int32_t>(cells);
+  if (!clamp) return -1;
+  return cells >= static_cast<float>(count) ? count - 1 : 0;
 }
 }  // namespace
 

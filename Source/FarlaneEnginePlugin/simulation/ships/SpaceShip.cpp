@@ -225,7 +225,8 @@ float SpaceShip::getAmmunitionValue() const {
     const ProjectileDefinition* base = mServices.mWeapons->getBaseProjectile(type);
     // A record without a shot size has no shots to price.
     if (!base || base->mAmmunitionPerShot <= 0) continue;
-    const std::int32_t total = getStoredAmmunition(type) + mAmmunition[static_cast<std::size_t>(type)];
+    const long long total =
+        static_cast<long long>(getStoredAmmunition(type)) + mAmmunition[static_cast<std::size_t>(type)];
     value += static_cast<float>(total / base->mAmmunitionPerShot * base->mListedValue);
   }
   return value;

@@ -132,8 +132,8 @@ void BulletinBoard::replaceDuplicateOffers() {
 void BulletinBoard::update(double gameTime) {
   if (!(gameTime > mNextRefreshTime)) return;
   // Unsigned arithmetic as the generator draws it: a target of 1 gives the range -1..3.
-  std::int32_t target = static_cast<std::int32_t>(sRandom.nextIntBetween(static_cast<std::uint32_t>(mTargetCount - 2),
-                                                                          static_cast<std::uint32_t>(mTargetCount + 2)));
+  const auto count = static_cast<std::uint32_t>(mTargetCount);
+  std::int32_t target = static_cast<std::int32_t>(sRandom.nextIntBetween(count - 2u, count + 2u));
   target = std::clamp(target, 1, MaxOffers);
   while (mOfferCount > target) removeOffer(0, true);
   while (mOfferCount < target) {

@@ -738,14 +738,38 @@ void GameWorld::startNewGame(std::int32_t mode) {
 // Save and load.
 
 // A record that could not be read back is not handed out: it would replace a readable slot.
+// So is a record that the load would refuse: every later load of the slot would refuse it, and
+// the game the player last saved would be gone.
 int GameWorld::save() {
   if (mBusy) return 0;
   OrvantaPB::Game game;
   writeSave(game);
+  if (QuillBase::LoadResult values = CheckSavedValues(game); !values) {
+    QuillBase::quillLog(QuillBase::LogLevel::Error,
+                        "The game is not saved, its load would refuse it (%s); the previous save is kept",
+                        values.reason().c_str());
+    reportSaveFailure(SaveFailure::Refused);
+    return 0;
+  }
   std::vector<std::uint8_t> bytes;
-  if (!QuillBase::RecordFile::serialize(game, bytes)) return 0;
+  if (!QuillBase::RecordFile::serialize(game, bytes)) {
+    reportSaveFailure(SaveFailure::Refused);
+    return 0;
+  }
   mGameSavedSignal.emit(bytes.data(), bytes.size());
   return 0;
+}
+
+void GameWorld::reportSaveFailure(SaveFailure failure) {
+  auto text = [this](std::int32_t id) {
+    const char* found = localizedText(id);
+    return std::string(found ? found : "");
+  };
+  const std::string title = text(SaveFailedTitleText);
+  const std::string message = text(failure == SaveFailure::Refused ? SaveRefusedText : SaveNotWrittenText);
+  for (const Popup& waiting : mPopupQueue.getPopups())
+    if (waiting.title == title && waiting.text == message) return;
+  mPopupQueue.postPopupWithNotification(title, message, {text(SaveFailedButtonText)}, {});
 }
 
 void GameWorld::writeSave(OrvantaPB::Game& game) const {

@@ -181,9 +181,20 @@ public:
   // The game manager drops the kept save once it is applied.
   void releaseKeptSave();
 
-  // Raises mGameSavedSignal with the serialised save; nothing while the world is busy. Always 0.
+  // Raises mGameSavedSignal with the serialised save; nothing while the world is busy, nor when
+  // its own load would refuse the save (the player is told then). Always 0.
   int save();
   void writeSave(OrvantaPB::Game& game) const;
+
+  // Why a save did not reach its slot: refused by the game's own load check (or too large for a
+  // save record), or not written by the storage. The previous slot is kept either way.
+  enum class SaveFailure { Refused, NotWritten };
+  static constexpr std::int32_t SaveFailedTitleText = 3741;
+  static constexpr std::int32_t SaveRefusedText = 3742;
+  static constexpr std::int32_t SaveNotWrittenText = 3743;
+  static constexpr std::int32_t SaveFailedButtonText = 3744;
+  // A popup of the failure and what to do; not again while the same one still waits to be read.
+  void reportSaveFailure(SaveFailure failure);
 
   // One running frame of real time.
   void update(float realSeconds);

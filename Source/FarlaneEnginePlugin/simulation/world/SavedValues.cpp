@@ -2,6 +2,7 @@
 
 #include "orvanta.pb.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
@@ -17,21 +18,20 @@ namespace {
 // Collects the first lie; every later check is then skipped.
 class Check {
 public:
-  bool finite(double value, const char* what) {
-    if (!mReason.empty() || std::isfinite(value)) return mReason.empty();
-    return fail(std::string(what) + " is not a number");
-  }
-  bool within(double value, double limit, const char* what) {
-    if (!finite(value, what)) return false;
+  // Finite and within the limit; any other saved float is held to SavedValueLimits::Magnitude.
+  bool within(double value, double limit, const std::string& what) {
+    if (!mReason.empty()) return false;
+    if (!std::isfinite(value)) return fail(what + " is not a number");
     if (std::fabs(value) <= limit) return true;
     char text[32];
     std::snprintf(text, sizeof text, "%g", value);
-    return fail(std::string(what) + " " + text + " is out of range");
+    return fail(what + " " + text + " is out of range");
   }
-  bool time(double value, const char* what) { return within(value, SavedValueLimits::Moment, what); }
-  bool atMost(std::uint64_t value, std::uint64_t limit, const char* what) {
+  bool finite(double value, const std::string& what) { return within(value, SavedValueLimits::Magnitude, what); }
+  bool time(double value, const std::string& what) { return within(value, SavedValueLimits::Moment, what); }
+  bool atMost(std::uint64_t value, std::uint64_t limit, const std::string& what) {
     if (!mReason.empty() || value <= limit) return mReason.empty();
-    return fail(std::string(what) + " " + std::to_string(value) + " is out of range");
+    return fail(what + " " + std::to_string(value) + " is out of range");
   }
   // False (and the reason) when the id was seen before in the same set.
   bool unique(std::set<std::uint64_t>& seen, std::uint64_t id, const char* what) {
@@ -48,47 +48,79 @@ private:
   std::string mReason;
 };
 
-void checkPolar(Check& check, const OrvantaPB::PolarCoordinate& p, const char* what) {
+void checkPolar(Check& check, const OrvantaPB::PolarCoordinate& p, const std::string& what) {
   check.finite(p.radius(), what);
   check.finite(p.angle(), what);
 }
 
-void checkVector(Check& check, const OrvantaPB::Vector2& v, const char* what) {
+void checkVector(Check& check, const OrvantaPB::Vector2& v, const std::string& what) {
   check.finite(v.x(), what);
   check.finite(v.y(), what);
 }
 
-void checkShip(Check& check, const OrvantaPB::SpaceShip& ship) {
-  const OrvantaPB::Trajectory& t = ship.trajectory();
-  check.time(t.start_time(), "ship: trajectory start");
-  checkPolar(check, t.start_position(), "ship: trajectory start position");
-  checkPolar(check, t.start_velocity(), "ship: trajectory start velocity");
-  for (float value : {t.radial_duration_1(), t.radial_duration_2(), t.radial_acceleration_1(), t.radial_acceleration_2(),
-                      t.angular_duration_1(), t.angular_duration_2(), t.angular_acceleration_1(),
+// A load evaluates the whole flight (and the map draws it): its phases and days stay few.
+void checkTrajectory(Check& check, const OrvantaPB::Trajectory& t, const std::string& ship) {
+  const std::string what = ship + ": trajectory";
+  check.time(t.start_time(), what + " start");
+  checkPolar(check, t.start_position(), what + " start position");
+  checkPolar(check, t.start_velocity(), what + " start velocity");
+  for (float value : {t.radial_acceleration_1(), t.radial_acceleration_2(), t.angular_acceleration_1(),
                       t.angular_acceleration_2()})
-    check.finite(value, "ship: trajectory");
+    check.finite(value, what);
+  for (float value : {t.radial_duration_1(), t.radial_duration_2(), t.angular_duration_1(), t.angular_duration_2()})
+    check.within(value, SavedValueLimits::TrajectoryDays, what + " duration");
+  check.atMost(static_cast<std::uint64_t>(t.phases_size()), SavedValueLimits::TrajectoryPhases, what + " phases");
+  double days = std::max(std::fabs(t.radial_duration_1()) + std::fabs(t.radial_duration_2()),
+                         std::fabs(t.angular_duration_1()) + std::fabs(t.angular_duration_2()));
   for (const OrvantaPB::ManouverPhase& phase : t.phases()) {
-    checkVector(check, phase.acceleration(), "ship: trajectory acceleration");
-    check.time(phase.duration(), "ship: trajectory phase duration");
+    checkVector(check, phase.acceleration(), what + " acceleration");
+    if (check.within(phase.duration(), SavedValueLimits::TrajectoryDays, what + " phase duration"))
+      days += std::fabs(phase.duration());
   }
-  checkPolar(check, ship.polar_position(), "ship: position");
-  checkPolar(check, ship.polar_velocity(), "ship: velocity");
-  checkVector(check, ship.position(), "ship: position");
-  checkVector(check, ship.heading(), "ship: heading");
+  check.within(days, SavedValueLimits::TrajectoryDays, what + " duration");
+}
+
+void checkPath(Check& check, const OrvantaPB::MovementPath& path, const std::string& what) {
+  check.atMost(static_cast<std::uint64_t>(path.nodes_size()), SavedValueLimits::PathNodes, what + " nodes");
+  for (const OrvantaPB::PathNode& node : path.nodes()) {
+    check.atMost(node.column(), SavedValueLimits::GridCells, what + " column");
+    check.atMost(node.row(), SavedValueLimits::GridCells, what + " row");
+    check.within(node.offset().x(), SavedValueLimits::ShipDistance, what + " offset");
+    check.within(node.offset().y(), SavedValueLimits::ShipDistance, what + " offset");
+  }
+  check.atMost(path.segment_index(), static_cast<std::uint64_t>(path.nodes_size()), what + " segment");
+  for (float value : {path.walk_speed(), path.lift_speed(), path.segment_progress(), path.segment_length(),
+                      path.segment_rate(), path.position().x(), path.position().y(), path.position().z(),
+                      path.segment_direction().x(), path.segment_direction().y(), path.segment_direction().z()})
+    check.within(value, SavedValueLimits::ShipDistance, what);
+}
+
+void checkShip(Check& check, const OrvantaPB::SpaceShip& ship, const std::string& name) {
+  checkTrajectory(check, ship.trajectory(), name);
+  checkPolar(check, ship.polar_position(), name + ": position");
+  checkPolar(check, ship.polar_velocity(), name + ": velocity");
+  checkVector(check, ship.position(), name + ": position");
+  checkVector(check, ship.heading(), name + ": heading");
   for (float value : {ship.medical_supplies(), ship.medical_supplies_max(), ship.food_supplies(), ship.food_supplies_max(),
                       ship.navigation_system_state(), ship.hull()})
-    check.finite(value, "ship: supplies or hull");
-  check.time(ship.movement_time(), "ship: movement time");
+    check.finite(value, name + ": supplies or hull");
+  check.time(ship.movement_time(), name + ": movement time");
+  for (std::uint32_t count : ship.ammunition())
+    check.atMost(count, SavedValueLimits::AmmunitionUnits, name + ": ammunition");
   std::set<std::uint64_t> roomIds;
   for (const OrvantaPB::Room& room : ship.rooms()) {
-    check.finite(room.damage(), "ship: room damage");
-    check.finite(room.dirt(), "ship: room dirt");
+    check.finite(room.damage(), name + ": room damage");
+    check.finite(room.dirt(), name + ": room dirt");
     if (room.has_room_id() && room.room_id() != 0) check.unique(roomIds, room.room_id(), "ship: room id");
+    if (room.has_robot()) checkPath(check, room.robot().path(), name + ": robot walk");
   }
 }
 
-void checkNeeds(Check& check, const OrvantaPB::NeedSystem& needs) {
-  for (const OrvantaPB::Need& need : needs.needs()) check.finite(need.value(), "crew: need");
+void checkNeeds(Check& check, const OrvantaPB::NeedSystem& needs, const char* what) {
+  for (const OrvantaPB::Need& need : needs.needs()) {
+    check.within(need.value(), SavedValueLimits::NeedValue, std::string(what) + ": need");
+    check.within(need.rate_factor(), SavedValueLimits::NeedRate, std::string(what) + ": need rate");
+  }
 }
 
 void checkCrew(Check& check, const OrvantaPB::Player& player) {
@@ -101,14 +133,17 @@ void checkCrew(Check& check, const OrvantaPB::Player& player) {
     for (float value : {member.wage(), member.promotion_wage(), member.promotion_cost(), member.crew_state_days_left(),
                         member.strike_days(), member.experience(), member.morale()})
       check.within(value, SavedValueLimits::Money, "crew: wage, experience or morale");
-    for (const OrvantaPB::Skill& skill : member.skills()) check.finite(skill.value(), "crew: skill");
-    checkNeeds(check, member.need_system());
+    for (const OrvantaPB::Skill& skill : member.skills())
+      check.within(skill.value(), SavedValueLimits::SkillValue, "crew: skill");
+    checkNeeds(check, member.need_system(), "crew");
+    if (member.has_movement_path()) checkPath(check, member.movement_path(), "crew: walk");
     check.time(member.last_update_time(), "crew: last update");
   }
   for (const OrvantaPB::CrewmemberRelationship& relationship : player.relationships())
     check.finite(relationship.value(), "crew: relationship");
   for (const OrvantaPB::PlayersPassenger& entry : player.passengers()) {
-    checkNeeds(check, entry.passenger().need_system());
+    checkNeeds(check, entry.passenger().need_system(), "passenger");
+    checkPath(check, entry.passenger().movement_path(), "passenger: walk");
     check.time(entry.passenger().boarding_time(), "passenger: boarding time");
   }
 }
@@ -120,6 +155,8 @@ void checkScripts(Check& check, const OrvantaPB::Player& player) {
     if (quest.has_unique_script_id()) check.unique(ids, quest.unique_script_id(), "quest: script id");
     check.time(quest.deadline(), "quest: deadline");
     check.finite(quest.real_timer(), "quest: timer");
+    for (const OrvantaPB::QuestSolarTraveller& traveller : quest.quest_solar_traveller())
+      checkShip(check, traveller.ship(), "traveller ship");
   }
   for (const OrvantaPB::RandomEvent& event : player.random_events()) {
     check.unique(ids, event.unique_script_id(), "random event: script id");
@@ -141,7 +178,7 @@ void checkPlayer(Check& check, const OrvantaPB::Player& player) {
   for (const OrvantaPB::PlayerLoan& loan : player.loans()) check.time(loan.due_time(), "player: loan due time");
   check.finite(player.piloting_efficiency(), "player: piloting efficiency");
   check.finite(player.required_piloting_work(), "player: piloting work");
-  checkShip(check, player.ship());
+  checkShip(check, player.ship(), "ship");
   checkCrew(check, player);
   checkScripts(check, player);
 }
@@ -153,7 +190,11 @@ void checkPlanets(Check& check, const OrvantaPB::ActiveSolarSystem& system) {
     for (std::uint32_t stock : planet.trading_station().stock())
       check.atMost(stock, SavedValueLimits::StockUnits, "trading station: stock");
     for (float fraction : planet.trading_station().stock_fraction()) check.within(fraction, 1.0, "trading station: stock part");
-    if (planet.has_bulletin_board()) check.time(planet.bulletin_board().next_refresh_time(), "bulletin board: refresh");
+    if (planet.has_bulletin_board()) {
+      check.time(planet.bulletin_board().next_refresh_time(), "bulletin board: refresh");
+      check.atMost(planet.bulletin_board().target_offer_count(), SavedValueLimits::BoardTarget,
+                   "bulletin board: target");
+    }
   }
 }
 
@@ -165,7 +206,18 @@ LoadResult CheckSavedValues(const OrvantaPB::Game& game) {
     check.fail("game time is negative");
   checkPlayer(check, game.player());
   checkPlanets(check, game.active_solar_system());
-  for (const OrvantaPB::Pirate& pirate : game.pirate_manager().pirates()) checkShip(check, pirate.ship());
+  for (const OrvantaPB::Trader& trader : game.economy_simulation().traders()) {
+    checkShip(check, trader.ship(), "trader ship");
+    std::uint64_t units = 0;
+    for (const OrvantaPB::CargoPacket& packet : trader.cargo()) {
+      units += packet.amount();
+      check.within(packet.total_price(), SavedValueLimits::Money, "trader: cargo price");
+    }
+    check.atMost(units, SavedValueLimits::CargoUnits, "trader: cargo units");
+    for (float amount : {trader.next_route().amount(), trader.current_route().amount()})
+      check.within(amount, SavedValueLimits::CargoUnits, "trader: route amount");
+  }
+  for (const OrvantaPB::Pirate& pirate : game.pirate_manager().pirates()) checkShip(check, pirate.ship(), "pirate ship");
   return check.result();
 }
 

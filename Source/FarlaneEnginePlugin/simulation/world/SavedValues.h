@@ -21,6 +21,25 @@ struct SavedValueLimits {
   // Units in the hold (one box each is dressed in the ship) and in one station's stock.
   static constexpr unsigned CargoUnits = 100000;
   static constexpr unsigned StockUnits = 1000000;
+  // Any other saved float: positions, speeds, rates. Far beyond what a game reaches, yet squares
+  // and products of a few of them stay finite in single precision.
+  static constexpr double Magnitude = 1.0e10;
+  // A planned flight has a handful of phases and is accepted only when shorter than 99 days; these
+  // leave room for every plan while keeping what a load evaluates and draws small.
+  static constexpr unsigned TrajectoryPhases = 64;
+  static constexpr double TrajectoryDays = 1000.0;
+  // Ammunition outside the magazines, per type; ships hold a few thousand.
+  static constexpr unsigned AmmunitionUnits = 1000000;
+  // Skill values are whole points of 0.2, ten points at most; need values stay within 0..1.
+  static constexpr double SkillValue = 10.0;
+  static constexpr double NeedValue = 10.0;
+  static constexpr double NeedRate = 1000.0;
+  // A walk crosses the ship's grid: nodes and their cells stay far below these.
+  static constexpr unsigned PathNodes = 10000;
+  static constexpr unsigned GridCells = 10000;
+  static constexpr double ShipDistance = 1.0e6;
+  // A board shows at most ten offers; its target stays near that.
+  static constexpr unsigned BoardTarget = 1000;
 };
 
 Quill::QuillBase::LoadResult CheckSavedValues(const OrvantaPB::Game& game);

@@ -29,6 +29,10 @@ void TipQueue::showTip(std::int32_t topicId, bool append) {
   if (mTips.size() == 1) {
     showPage(*topic, 0);
     mNextPage = 1;
+  } else if (mTips.size() == 2 && mNextPage > 0 &&
+             mNextPage == static_cast<std::int32_t>(mTips.front()->pages.size())) {
+    // The tip on screen showed "Ok" on its last page; with a tip behind it, its button leads on.
+    showPage(*mTips.front(), mNextPage - 1);
   }
 }
 

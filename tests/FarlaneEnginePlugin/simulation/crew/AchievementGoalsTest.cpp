@@ -51,8 +51,6 @@ struct Log {
   }
 };
 
-}  // namespace
-
 TEST(AchievementGoalTableTest, RecordsAreIndexedByIdAndUnreadGoalsStayZero) {
   AchievementGoalTable table;
   const std::set<int> unset = {0, 1, 9, 16, 17, 19, 20, 21, 23, 26, 27};
@@ -358,3 +356,5 @@ TEST_F(AchievementChecksTest, ColourRobotsContrabandQuestsAndSectors) {
   checks.checkTolvenarsDelight(std::vector<bool>(25, true));
   EXPECT_TRUE(isUnlocked(Id::TolvenarsDelight));
 }
+
+}  // namespace

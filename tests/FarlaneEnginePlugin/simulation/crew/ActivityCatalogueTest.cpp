@@ -36,8 +36,6 @@ protected:
 
 bool isPlainName(const ActivityDefinition& d) { return d.mNameTextId == 0; }
 
-}  // namespace
-
 TEST_F(ActivityCatalogueTest, VariantsCarryTheIdOfTheirBaseAndBasesTheirOwn) {
   for (int row = 0; row < ActivityCatalogue::ActivityCount; ++row) {
     const ActivityDefinition& d = act(row);
@@ -321,3 +319,5 @@ TEST_F(ActivityCatalogueTest, EveryTextIdHasAnEnglishText) {
   for (int i = 0; i < ActivityCatalogue::MoraleTextCount; ++i) ids.push_back(data.activities.mMoraleTexts[i]);
   EXPECT_EQ(OrvantaTest::idsWithoutEnglishText(ids), std::vector<int>{});
 }
+
+}  // namespace

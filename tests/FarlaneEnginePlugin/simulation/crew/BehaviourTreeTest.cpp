@@ -68,10 +68,11 @@ TEST(BehaviourTreeTest, SequenceResumesItsRunningChildUnlessRestartIsSet) {
     j.clear();
 
     EXPECT_EQ(seq.tick(), BTStatus::Running);
-    if (restart)
+    if (restart) {
       EXPECT_EQ(j, (Journal{"a.init", "a.update", "a.term1", "b.update", "b.term1", "c.init", "c.update"}));
-    else
+    } else {
       EXPECT_EQ(j, (Journal{"b.update", "b.term1", "c.init", "c.update"}));
+    }
     EXPECT_EQ(seq.cursor(), 2u);
   }
 }

@@ -82,8 +82,6 @@ protected:
   Users users;
 };
 
-}  // namespace
-
 TEST_F(CharacterActivityTest, FillCopiesTheDefinitionAndCountsTheDurationDown) {
   EXPECT_EQ(activity.mDefinition, &definition);
   EXPECT_EQ(activity.mActivityId, TempActivities::Eat_Kitchen);
@@ -265,3 +263,5 @@ TEST_F(CharacterActivityTest, EffectFactorReachesTheEffectsTheNeedSystemHolds) {
   EXPECT_FLOAT_EQ(activity.mNeedEffects[1].mMultiplier, 1.0f);
   EXPECT_FLOAT_EQ(activity.activityFactor(), 0.5f);
 }
+
+}  // namespace

@@ -48,8 +48,6 @@ protected:
 
 template <class T> bool isA(CharacterActivity* a) { return dynamic_cast<T*>(a) != nullptr; }
 
-}  // namespace
-
 TEST_F(CreatedActivityTest, EveryDefinitionMakesItsOwnClassWithTheOwnersContext) {
   struct Case {
     std::int32_t row;
@@ -163,3 +161,5 @@ TEST_F(CreatedActivityTest, FetchPlacesOnlyResetTheirTimerOnStart) {
     EXPECT_EQ(started, 0);
   }
 }
+
+}  // namespace

@@ -297,7 +297,7 @@ TEST_F(CrewMemberTest, TheMostUrgentFreeTaskIsPickedAndTiesKeepTheFirst) {
     const BTStatus::Enum result = cook.pickBestTask();
     EXPECT_EQ(result, c.picked < 0 ? BTStatus::Failure : BTStatus::Success) << c.first << " " << c.second;
     EXPECT_EQ(cook.currentTask(), c.picked < 0 ? nullptr : tasks[static_cast<std::size_t>(c.picked)]);
-    if (c.picked >= 0) EXPECT_EQ(tasks[static_cast<std::size_t>(c.picked)]->state(), TaskState::Reserved);
+    if (c.picked >= 0) { EXPECT_EQ(tasks[static_cast<std::size_t>(c.picked)]->state(), TaskState::Reserved); }
   }
 }
 

@@ -69,8 +69,6 @@ struct NeedTest : testing::Test {
   Quill::QuillBase::Callback<void (*)(std::int32_t, PlayerCrewMember*)> deathListener;
 };
 
-}  // namespace
-
 TEST_F(NeedTest, CatalogueCreatorsMakeTheNeedClassOfEachDefinition) {
   for (int id = 0; id < TempNeeds::NumberOfNeeds; ++id) {
     SCOPED_TRACE(id);
@@ -255,3 +253,5 @@ TEST_F(NeedTest, LoadRefusesUnknownNeedsAndMissingCreators) {
   record.set_need_id(3);
   EXPECT_EQ(Need::Load(bare.activities, record, context), nullptr);
 }
+
+}  // namespace

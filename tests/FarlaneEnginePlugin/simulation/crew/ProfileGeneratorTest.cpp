@@ -126,8 +126,9 @@ TEST_F(ProfileGeneratorTest, ARequestedProfileSpendsItsLevelOnItsSkillsInOrder) 
       EXPECT_EQ(sum, static_cast<int>(level)) << "level " << level << " seed " << seed;
       EXPECT_EQ(p.mSkills[0].mDefinition.mSkillId, TempSkills::CleaningSkill);
       EXPECT_EQ(p.mSkills[2].mDefinition.mSkillId, TempSkills::CookingSkill);
-      if (p.mSkills[0].mLevel > 0.0f)
+      if (p.mSkills[0].mLevel > 0.0f) {
         EXPECT_EQ(p.mDefaultTasks[TaskEnvironments::SpaceFlight], static_cast<std::uint32_t>(TempTask::CleanRoomTask));
+      }
     }
   }
 }
@@ -140,7 +141,7 @@ TEST_F(ProfileGeneratorTest, AFreeSpreadIsSortedAndMayFallShortOfItsLevel) {
     for (int i = 0; i < 3; ++i) {
       EXPECT_LE(points(p, i), 5);
       sum += points(p, i);
-      if (i > 0) EXPECT_GE(p.mSkills[i - 1].mLevel, p.mSkills[i].mLevel) << seed;
+      if (i > 0) { EXPECT_GE(p.mSkills[i - 1].mLevel, p.mSkills[i].mLevel) << seed; }
     }
     EXPECT_LE(sum, 10);
     shortfall = shortfall || sum < 10;

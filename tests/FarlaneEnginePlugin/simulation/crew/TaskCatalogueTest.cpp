@@ -30,8 +30,6 @@ protected:
   CrewTest::CrewData data;
 };
 
-}  // namespace
-
 TEST_F(TaskCatalogueTest, TaskDefinitionsAreInIdOrderAndUseTheirActivity) {
   for (int id = 0; id < TempTask::LearningTask; ++id) {
     const TaskDefinition& t = tasks().task(id);
@@ -204,3 +202,5 @@ TEST_F(TaskCatalogueTest, EveryTextIdHasAnEnglishText) {
   for (int i = 0; i < TaskCatalogue::UniqueCount; ++i) ids.push_back(tasks().uniqueProfile(i).mIdentity.mQuoteTextId);
   EXPECT_EQ(OrvantaTest::idsWithoutEnglishText(ids), std::vector<int>{});
 }
+
+}  // namespace

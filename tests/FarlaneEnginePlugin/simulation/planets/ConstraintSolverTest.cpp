@@ -342,7 +342,7 @@ TEST(CardinalityConstraint, KeptCountsFollowEveryDomainChange) {
   Functional planet(allDifferent());
   for (int i = 0; i < 5; ++i) {
     Variable& v = solver.addVariable();
-    if (i == 4) ASSERT_TRUE(v.restrict(bits({2})));  // fixed before it is attached
+    if (i == 4) { ASSERT_TRUE(v.restrict(bits({2}))); }  // fixed before it is attached
     twos.attach(v);
     planet.attach(v);
   }

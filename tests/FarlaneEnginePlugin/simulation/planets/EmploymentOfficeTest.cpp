@@ -62,7 +62,7 @@ TEST(EmploymentOffice, InitGivesSixApplicantsOfTheFirstLevelsFromTheSeed) {
     EXPECT_GT(board.applicant(slot).mIdentity.mCharacterId, 100u);
     EXPECT_GE(board.departureTime(slot), 1.75);
     EXPECT_LE(board.departureTime(slot), 5.25 + 3.5 * 5);
-    if (slot > 0) EXPECT_LE(levelOf(board, slot - 1), levelOf(board, slot)) << "lowest level first";
+    if (slot > 0) { EXPECT_LE(levelOf(board, slot - 1), levelOf(board, slot)) << "lowest level first"; }
     highest.push_back(r.mHighestLevel);
   }
   std::sort(highest.begin(), highest.end());
@@ -178,7 +178,7 @@ TEST(EmploymentOffice, SearchesOfferApplicantsInTheRequestedLevelRange) {
       EXPECT_GE(levelOf(board, slot), c.lowest);
       EXPECT_LE(levelOf(board, slot), c.highest);
       EXPECT_EQ(skillsOf(board.applicant(slot)).size(), 3u);
-      if (slot > 0) EXPECT_GE(levelOf(board, slot - 1), levelOf(board, slot)) << "highest searched first";
+      if (slot > 0) { EXPECT_GE(levelOf(board, slot - 1), levelOf(board, slot)) << "highest searched first"; }
     }
   }
 }

@@ -52,7 +52,7 @@ TEST_F(PirateTest, SeedDecidesCaptainBoldnessAndLoot) {
     EXPECT_EQ(ship.getRandomSeed(), seed);
     const bool alien = Quill::QuillBase::QuillRandom(seed).nextUInt() % 2u != 0u;
     EXPECT_EQ(ship.getRace(), alien ? TempRace::AlienRace : TempRace::HumanRace);
-    if (alien) EXPECT_EQ(ship.getGender(), TempGender::Hybrid);
+    if (alien) { EXPECT_EQ(ship.getGender(), TempGender::Hybrid); }
 
     const auto count = static_cast<std::size_t>(ship.lootCount());
     ASSERT_EQ(count, pirate.lootCount());

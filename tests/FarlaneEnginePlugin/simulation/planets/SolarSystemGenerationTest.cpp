@@ -291,7 +291,7 @@ TEST(SolarSystemGeneration, UnsolvableTraitsStillGiveEveryPlanetTraitsAndADescri
   for (std::size_t n = 1; n < s.planetCount(); ++n) {
     const auto traits = s.traits(n);
     ASSERT_FALSE(traits.empty()) << n;
-    if (n <= 3) EXPECT_EQ(traits[0], T::GemMiningTrait) << n;
+    if (n <= 3) { EXPECT_EQ(traits[0], T::GemMiningTrait) << n; }
     for (std::size_t k = n <= 3 ? 1 : 0; k < traits.size(); ++k) EXPECT_EQ(traits[k], lowestTraitOfRing(n == 1 ? 0 : 1)) << n;
     EXPECT_FALSE(s.planet(n).getDescription().empty()) << n;
   }
@@ -445,7 +445,7 @@ TEST(SolarSystemGeneration, DescriptionsComeOnlyFromRulesThatFitThePlanet) {
         ASSERT_LT(rule, rules.size()) << p.getDescription();
         for (std::int32_t t : s.traits(n))
           EXPECT_NE(rules[rule].traitFactors[static_cast<std::size_t>(t)], 0.0f) << "rule " << rule << " trait " << t;
-        if (!ringStarts.count(n)) EXPECT_GT(rules[rule].weight(p.mRingIndex, s.traits(n)), 0.0f) << "rule " << rule;
+        if (!ringStarts.count(n)) { EXPECT_GT(rules[rule].weight(p.mRingIndex, s.traits(n)), 0.0f) << "rule " << rule; }
         ++checked;
       }
     }

@@ -205,8 +205,8 @@ TEST_F(TraderTest, CaptainFollowsTheSeed) {
     EXPECT_LT(ship.getEnemyAIType(), 4);
     const bool alien = Quill::QuillBase::QuillRandom(seed).nextUInt() % 2u != 0u;
     EXPECT_EQ(ship.getRace(), alien ? TempRace::AlienRace : TempRace::HumanRace);
-    if (alien) EXPECT_EQ(ship.getGender(), TempGender::Hybrid);
-    else EXPECT_TRUE(ship.getGender() == TempGender::Male || ship.getGender() == TempGender::Female);
+    if (alien) { EXPECT_EQ(ship.getGender(), TempGender::Hybrid); }
+    else { EXPECT_TRUE(ship.getGender() == TempGender::Male || ship.getGender() == TempGender::Female); }
   }
 }
 

@@ -17,6 +17,9 @@
 #include "support/ShipRooms.h"
 
 #include <memory>
+#include <vector>
+
+#include "orvanta.pb.h"
 
 namespace RoomTest {
 
@@ -102,6 +105,23 @@ inline Task* taskOf(const Room& room, std::int32_t type) {
   for (int slot = 0; slot < Room::TaskSlots; ++slot)
     if (room.task(slot) && room.task(slot)->mTaskType == type) return room.task(slot);
   return nullptr;
+}
+
+// A ship of side x side cargo holds: a model of plain floor that fits them, and their save record.
+inline void cargoHoldShip(const RoomWorld& world, int side, ShipModel& model, OrvantaPB::SpaceShip& record) {
+  const RoomType& cargo = world.type(TempRooms::Cargo);
+  constexpr std::uint8_t Floor = 1u << CellFlag::Interior;
+  model.mLayout.assign(static_cast<std::size_t>(side),
+                       std::vector<std::uint8_t>(static_cast<std::size_t>(side * cargo.mWidth), Floor));
+  for (int row = 0; row < side; ++row)
+    for (int n = 0; n < side; ++n) {
+      OrvantaPB::Room& room = *record.add_rooms();
+      room.set_room_kind(TempRooms::Cargo);
+      room.set_column(n * cargo.mWidth);
+      room.set_row(row);
+      room.set_damage(0.0f);
+      room.set_dirt(0.0f);
+    }
 }
 
 }  // namespace RoomTest

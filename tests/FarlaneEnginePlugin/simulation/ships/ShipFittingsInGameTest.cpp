@@ -41,8 +41,6 @@ protected:
   }
 };
 
-}  // namespace
-
 TEST_F(ShipFittingsInGame, WeaponRoomsOnTheModelsMountsTakeItsLaunchPoints) {
   changeToMountedModel();
   Quill::FarlaneBase::ShipInterior& interior = world().mPlayerShip.interior();
@@ -67,8 +65,9 @@ TEST_F(ShipFittingsInGame, WeaponRoomsOnTheModelsMountsTakeItsLaunchPoints) {
   Room* loose = installRoom([](const RoomType& type) { return type.mWeapon.present(); });
   if (loose && std::none_of(interior.mounts().begin(), interior.mounts().end(), [&](const ShipWeaponMount& m) {
         return m.mColumn == loose->mColumn && m.mRow == loose->mRow;
-      }))
+      })) {
     EXPECT_FALSE(loose->mWeapon.mLaunchPoints[0].mSet);
+  }
 }
 
 TEST_F(ShipFittingsInGame, AmmunitionBeyondTheHoldGoesInTheWeaponTablesBatches) {
@@ -100,3 +99,5 @@ TEST_F(ShipFittingsInGame, AmmunitionBeyondTheHoldGoesInTheWeaponTablesBatches) 
   EXPECT_EQ(ship.getAmmunition(type), expected);
   EXPECT_NE(expected, left);
 }
+
+}  // namespace

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include <ctime>
+#include <cmath>
 #include <string>
 #include <tuple>
 
@@ -102,6 +102,11 @@ TEST_F(ShipInteriorTest, GridTakesTheModelsLayoutLiftsAndCoordinates) {
   EXPECT_EQ(interior.getColumnAt(-500.0f, true), 13);
   EXPECT_EQ(interior.getRowAt(89.0f, false), 1);
   EXPECT_EQ(interior.getRowAt(200.0f, false), -1);
+  // A figure far off or at no number (a lie a save once carried) has no cell, or the edge's.
+  EXPECT_EQ(interior.getColumnAt(3.0e38f, false), -1);
+  EXPECT_EQ(interior.getColumnAt(-3.0e38f, true), 13);
+  EXPECT_EQ(interior.getColumnAt(std::nanf(""), false), -1);
+  EXPECT_EQ(interior.getRowAt(std::nanf(""), true), 0);
 }
 
 TEST_F(ShipInteriorTest, ALiftOnTheTopRowOrOutsideSetsNoPassage) {
@@ -538,43 +543,18 @@ TEST_F(ShipInteriorTest, ALoadedShipListsItsTasksAsTheBuiltOneDoes) {
   EXPECT_EQ(repairs.front(), taskOf(*interior.rooms()[2], TempTask::RepairRoomTask));
 }
 
-// Ten thousand rooms come back from a save in well under a second (a sort per registered task
-// made this grow with the square of the rooms: seconds for a large ship).
-TEST(ShipInteriorLoadTest, TenThousandRoomsLoadInWellUnderASecond) {
+// Ten thousand rooms come back from a save with their tasks registered in room order (how long
+// that takes is BM_ShipInteriorLoadTenThousandRooms's).
+TEST(ShipInteriorLoadTest, TenThousandRoomsLoadWithTheirTasksInRoomOrder) {
   RoomWorld world;
   const RoomType& cargo = world.type(TempRooms::Cargo);
   constexpr int Side = 100;
   ShipModel model;
-  model.mLayout.assign(Side, std::vector<std::uint8_t>(static_cast<std::size_t>(Side * cargo.mWidth), Floor));
   OrvantaPB::SpaceShip record;
-  for (int row = 0; row < Side; ++row)
-    for (int n = 0; n < Side; ++n) {
-      OrvantaPB::Room& room = *record.add_rooms();
-      room.set_room_kind(TempRooms::Cargo);
-      room.set_column(n * cargo.mWidth);
-      room.set_row(row);
-      room.set_damage(0.0f);
-      room.set_dirt(0.0f);
-    }
+  cargoHoldShip(world, Side, model, record);
   ShipInterior interior{world.services(), &world.ships};
   interior.buildFromShipModel(model, world.context, nullptr);
-
-  // The thread's own processor time: other processes on a busy machine do not count.
-  const auto cpuSeconds = [] {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-  };
-  const double start = cpuSeconds();
   interior.load(record, true);
-  const double took = cpuSeconds() - start;
-#ifdef ORVANTA_SANITIZED
-  constexpr double Bound = 10.0;  // the checked build runs several times slower; a square cost is still far past it
-#else
-  constexpr double Bound = 1.0;
-#endif
-  EXPECT_LT(took, Bound) << "loading 10,000 rooms";
-  RecordProperty("LoadSeconds", std::to_string(took));
   ASSERT_EQ(interior.rooms().size(), 10'000u);
   const auto& repairs = interior.mFlightTasks.getTasks(TempTask::RepairRoomTask);
   ASSERT_EQ(repairs.size(), 10'000u);

@@ -68,8 +68,6 @@ std::vector<StartRoomPlacement> rooms(std::initializer_list<std::array<int, 3>> 
   return out;
 }
 
-}  // namespace
-
 TEST_F(CatalogueFixture, SlotCountsAreDerivedFromEachLayout) {
   struct Counts {
     int model, freeCells, torpedo, cannon, turret, columns, rows;
@@ -359,3 +357,5 @@ TEST_F(CatalogueFixture, CellFlagChecksStayInsideTheGrid) {
   EXPECT_FALSE(hasCellFlag(-1, 0, CellFlag::Interior, 1, layout));
   EXPECT_FALSE(hasCellFlag(0, -1, CellFlag::Interior, 1, layout));
 }
+
+}  // namespace

@@ -2,11 +2,13 @@
 
 #include "RoomFixture.h"
 
+#include "support/ResearchedTechnologies.h"
 #include "support/ShipRooms.h"
 #include "support/SignalRecorder.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -45,6 +47,12 @@ protected:
       if (start.empty()) continue;
       target.interior().addRoom(start.mColumn, start.mRow, world.type(start.mKind, start.mVariant), true);
     }
+  }
+  // A model with places for torpedo bays, cannons and turrets.
+  int armedModel() const {
+    for (const ShipModel& model : world.ships.shipModels())
+      if (model.mTorpedoSlots > 0 && model.mCannonSlots > 0 && model.mTurretSlots > 0) return model.mId;
+    return CatalogueNone;
   }
   // The first free place for the kind, or null when the ship has none.
   Room* place(int kind) { return OrvantaTest::placeRoom(ship.interior(), world.type(kind)); }
@@ -374,9 +382,109 @@ TEST_F(SpaceShipTest, SaveAndLoadRoundTrip) {
   EXPECT_EQ(loaded.getAmmunition(type), 0);
 }
 
-}  // namespace
-
 // Damaged or odd input must not crash the ship or move its numbers.
+// What an upgrade may change of a room's weapon.
+auto weaponValues(const WeaponDefinition& w) {
+  return std::make_tuple(w.mKind, w.mCooldown, w.mFireRate, w.mShotsPerSalvo, w.mShotsPerLoad, w.mProjectile.mKind,
+                         w.mProjectile.mVariant, w.mProjectile.mHullDamage, w.mStoredAmmunition);
+}
+
+// The weapon research ids: an ammunition upgrade reaches the rooms firing that ammunition, a weapon
+// upgrade the rooms of that weapon, each with its own entry of the weapon table; 47 and 50 do
+// nothing, and only the two cannonball upgrades keep a flag.
+TEST_F(SpaceShipTest, WeaponResearchUpgradesTheRoomsOfItsAmmunitionOrWeapon) {
+  struct Case {
+    int technology;
+    int ammunition, ammunitionEntry;  // -1: none
+    int weapon, weaponEntry;
+    bool flagged;
+  };
+  const Case cases[] = {{45, 1, 1, -1, -1, false}, {46, -1, -1, 1, 1, false}, {47, -1, -1, -1, -1, false},
+                        {48, 2, 2, -1, -1, true},  {49, 2, 3, -1, -1, true},  {50, -1, -1, -1, -1, false},
+                        {51, 0, 0, -1, -1, false}, {52, -1, -1, 0, 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.technology);
+    SpaceShip armed{world.services(), &world.ships};
+    init(armed, armedModel());
+    std::vector<Room*> rooms;
+    for (int kind : {TempRooms::TorpedoBay, TempRooms::Turret, TempRooms::Cannon})
+      rooms.push_back(OrvantaTest::placeRoom(armed.interior(), world.type(kind)));
+    std::vector<WeaponDefinition> expected;
+    for (Room* room : rooms) {
+      ASSERT_NE(room, nullptr);
+      ASSERT_TRUE(room->mWeapon.present());
+      WeaponDefinition weapon = room->mWeapon;
+      if (weapon.mProjectile.mKind == c.ammunition) {
+        ASSERT_TRUE(world.weapons.applyProjectileUpgrade(weapon, WeaponTable::FirstUpgrade + c.ammunitionEntry));
+      }
+      if (weapon.mKind == c.weapon) {
+        ASSERT_TRUE(world.weapons.applyWeaponUpgrade(weapon, WeaponTable::FirstUpgrade + c.weaponEntry));
+      }
+      expected.push_back(weapon);
+    }
+    armed.applyResearch(c.technology);
+    for (std::size_t i = 0; i < rooms.size(); ++i) EXPECT_EQ(weaponValues(rooms[i]->mWeapon), weaponValues(expected[i])) << "room " << i;
+    EXPECT_EQ(armed.hasResearchFlag(c.technology), c.flagged);
+  }
+}
+
+// The two cannonball upgrades combine into entry 4 whichever finishes first.
+TEST_F(SpaceShipTest, BothCannonballUpgradesEndWithTheCombinedEntryInEitherOrder) {
+  for (const auto& order : {std::array<int, 2>{48, 49}, std::array<int, 2>{49, 48}}) {
+    SCOPED_TRACE(order[0]);
+    SpaceShip armed{world.services(), &world.ships};
+    init(armed, armedModel());
+    Room* cannon = OrvantaTest::placeRoom(armed.interior(), world.type(TempRooms::Cannon));
+    ASSERT_NE(cannon, nullptr);
+    ASSERT_EQ(cannon->mWeapon.mProjectile.mKind, 2);
+    WeaponDefinition combined = cannon->mWeapon;
+    ASSERT_TRUE(world.weapons.applyProjectileUpgrade(combined, WeaponTable::FirstUpgrade + 4));
+    armed.applyResearch(order[0]);
+    EXPECT_NE(weaponValues(cannon->mWeapon), weaponValues(combined)) << "one upgrade alone is not the combined one";
+    armed.applyResearch(order[1]);
+    EXPECT_EQ(weaponValues(cannon->mWeapon), weaponValues(combined));
+  }
+}
+
+// Hull research makes the rooms of a kind with a hull variant age at half the rate and take hits by
+// their variant's durability, those installed and those added later alike; other kinds keep theirs.
+TEST_F(SpaceShipTest, HullResearchReachesTheInstalledRoomsAndThoseAddedLater) {
+  int hullKind = CatalogueNone, plainKind = CatalogueNone;
+  for (int kind = 0; kind < TempRooms::NumberOfTempRooms; ++kind) {
+    bool hullVariant = false;
+    for (int variant = 0; variant < SpaceShipCatalogue::VariantsPerKind; ++variant) {
+      const RoomType* type = world.ships.getRoomType(kind, variant);
+      if (type && type->mRequiredTechnology == Room::HullTechnology) hullVariant = true;
+    }
+    if (!world.ships.getRoomType(kind, 0) || world.type(kind).mFixed) continue;
+    if (hullVariant && hullKind == CatalogueNone && place(kind)) hullKind = kind;
+    if (!hullVariant && plainKind == CatalogueNone && place(kind)) plainKind = kind;
+  }
+  ASSERT_NE(hullKind, CatalogueNone) << "no room kind with a hull variant fits the ship";
+  ASSERT_NE(plainKind, CatalogueNone);
+  const auto roomOf = [this](int kind) -> Room* {
+    for (const auto& room : ship.interior().rooms())
+      if (room->mKind == kind) return room.get();
+    return nullptr;
+  };
+  Room* installed = roomOf(hullKind);
+  Room* plain = roomOf(plainKind);
+  const float plainAgeing = plain->mAgeingRate, plainHit = plain->mHitDamageFactor;
+  const RoomType& base = world.type(hullKind);
+
+  OrvantaTest::researchTechnologies(world.researched, {Room::HullTechnology});
+  ship.applyResearch(Room::HullTechnology);
+  EXPECT_TRUE(ship.hasResearchFlag(Room::HullTechnology));
+  EXPECT_FLOAT_EQ(installed->mAgeingRate, 0.5f * base.mAgeingRate);
+  EXPECT_FLOAT_EQ(installed->mHitDamageFactor, 2.0f / base.mDurability);
+  EXPECT_FLOAT_EQ(plain->mAgeingRate, plainAgeing);
+  EXPECT_FLOAT_EQ(plain->mHitDamageFactor, plainHit);
+  Room* later = place(hullKind);
+  ASSERT_NE(later, nullptr);
+  EXPECT_FLOAT_EQ(later->mAgeingRate, 0.5f * base.mAgeingRate);
+  EXPECT_FLOAT_EQ(later->mHitDamageFactor, 2.0f / base.mDurability);
+}
+
 TEST_F(SpaceShipTest, BadInputLeavesTheShipAsItWas) {
   // Ammunition types outside the three kinds are ignored.
   const int stored = ship.getAmmunition(0);
@@ -403,3 +511,5 @@ TEST_F(SpaceShipTest, BadInputLeavesTheShipAsItWas) {
   EXPECT_EQ(hullless.getMaxHull(), 0.0f);
   EXPECT_EQ(hullless.getHullRepairCost(1.0f), 0.0f);
 }
+
+}  // namespace

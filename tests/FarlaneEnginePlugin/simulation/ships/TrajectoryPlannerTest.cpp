@@ -48,8 +48,6 @@ struct SolarFixture : ::testing::Test {
   PlanetaryObject* outer = sun->createChild(12.0f, 80.0f, 2.0f, "Outer", "", 1, 0, 2);
 };
 
-}  // namespace
-
 TEST_F(SolarFixture, PlanToMovingPlanetArrivesAtItsPositionAndSpeed) {
   inner->update(3.0);
   outer->update(3.0);
@@ -274,3 +272,5 @@ TEST(TrajectoryPlanner, LeadAngleSearchThatNeverEndsIsCutAndReportedAsFailed) {
   EXPECT_FALSE(result.mConverged);
   EXPECT_FALSE(result.isPlanned());
 }
+
+}  // namespace

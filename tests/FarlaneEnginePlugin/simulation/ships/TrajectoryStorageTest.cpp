@@ -52,8 +52,6 @@ OrvantaPB::Trajectory olderRecord(float r1, float r2, float a1, float a2) {
   return record;
 }
 
-}  // namespace
-
 TEST_F(SystemFixture, PlanToMovingPlanetSurvivesSaveAndLoadAndArrives) {
   inner->update(3.0);
   outer->update(3.0);
@@ -158,3 +156,5 @@ TEST_F(SystemFixture, OlderRecordLoadsAsItsPhases) {
     EXPECT_EQ(t.mEndPosition, t.getCartesianPositionAt(t.mTotalDuration));
   }
 }
+
+}  // namespace

@@ -52,7 +52,7 @@ TEST_F(ArenaShipTest, DampingBrakesAboveNinetyPercentOfTheSpeedLimit) {
     ArenaShip& ship = player();
     ship.mDashTimeLeft = 0.0f;
     if (c.dash) ship.setManouver(ManouverType::DashManouver, &enemy(), w.arena.mProjectileGroups);
-    if (c.dash) EXPECT_EQ(ship.mBody->GetLinearDamping(), 0.0f);
+    if (c.dash) { EXPECT_EQ(ship.mBody->GetLinearDamping(), 0.0f); }
     ship.mBody->SetLinearVelocity(b2Vec2(c.speed * 13.0f, 0.0f));
     ship.mBody->SetAngularVelocity(c.turn);
     ship.update(SpacefightArena::StepSeconds);

@@ -79,7 +79,7 @@ TEST_F(ProjectileTest, ProjectilesShootEachOtherDownByHitPoints) {
     EXPECT_EQ(a.mActive, c.aSurvives) << c.hitPointsA << " " << c.hullB;
     EXPECT_EQ(b.mActive, c.bSurvives) << c.hitPointsB << " " << c.hullA;
     EXPECT_EQ(b.mPendingDeactivation, !c.bSurvives);
-    if (c.bSurvives && c.hitPointsA < 0.0f) EXPECT_FLOAT_EQ(b.mHitPointsLeft, c.hitPointsB - c.hullA);
+    if (c.bSurvives && c.hitPointsA < 0.0f) { EXPECT_FLOAT_EQ(b.mHitPointsLeft, c.hitPointsB - c.hullA); }
   }
 }
 

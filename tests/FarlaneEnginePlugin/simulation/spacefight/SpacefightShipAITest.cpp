@@ -261,7 +261,7 @@ TEST_F(ShipAITest, ShieldBeforeDashAgainstIncomingShots) {
     world.arena.mAI->update(0.0f);
     EXPECT_EQ(shield.commands, c.shield ? 1 : 0) << c.name;
     EXPECT_EQ(own.mDashTimeLeft > 0.0f, c.dash) << c.name;
-    if (c.dash) EXPECT_FLOAT_EQ(world.arena.mAI->mDashCooldown, 3.0f) << c.name;
+    if (c.dash) { EXPECT_FLOAT_EQ(world.arena.mAI->mDashCooldown, 3.0f) << c.name; }
   }
 }
 

@@ -132,7 +132,7 @@ TEST_F(ManouverTest, RamApproachStates) {
     SteeringOutput out;
     own().mRam.update(out, target());
     EXPECT_EQ(own().mRam.mApproach, c.next) << c.name;
-    if (c.next != c.state || c.next == A::Charge) EXPECT_EQ(own().mRam.mAim, b2Vec2(0.0f, 100.0f)) << c.name;
+    if (c.next != c.state || c.next == A::Charge) { EXPECT_EQ(own().mRam.mAim, b2Vec2(0.0f, 100.0f)) << c.name; }
   }
   own().mBody->SetTransform(b2Vec2(0.0f, 150.0f), 0.0f);
   target().mBody->SetLinearVelocity(b2Vec2(0.0f, 5.0f));

@@ -40,8 +40,6 @@ protected:
   ActiveSolarSystem mSystem;
 };
 
-}  // namespace
-
 TEST_F(ActiveSolarSystemTest, StartsEmpty) {
   EXPECT_EQ(mSystem.mSun.getName(), "Sun");
   EXPECT_EQ(mSystem.mSun.getDescription(), "Solar Center");
@@ -201,3 +199,5 @@ TEST_F(ActiveSolarSystemTest, LoadPairsPlanetsByPositionWhenCountsDiffer) {
   EXPECT_EQ(smaller.getPlanet(0)->getCurrentTime(), 2.0);
   EXPECT_EQ(smaller.getPlanetCount(), 1u);
 }
+
+}  // namespace

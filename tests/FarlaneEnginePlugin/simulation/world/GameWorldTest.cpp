@@ -713,6 +713,42 @@ TEST(GameWorldSave, BadSavesAreRefusedWithAReason) {
   EXPECT_TRUE(Save(*loaded).empty());
 }
 
+// One more phase of a ship's flight, of the given days.
+void FlightPhase(OrvantaPB::SpaceShip& ship, float days) {
+  OrvantaPB::ManouverPhase* phase = ship.mutable_trajectory()->add_phases();
+  phase->mutable_acceleration()->set_x(0.0f);
+  phase->mutable_acceleration()->set_y(0.0f);
+  phase->set_duration(days);
+}
+
+// A trader of the player's ship added to the save, on a route from the first planet to itself.
+OrvantaPB::Trader& AddedTrader(OrvantaPB::Game& g) {
+  OrvantaPB::Trader* trader = g.mutable_economy_simulation()->add_traders();
+  *trader->mutable_ship() = g.player().ship();
+  trader->set_state(0);
+  trader->set_name_seed(3);
+  for (OrvantaPB::TradeRoute* route : {trader->mutable_next_route(), trader->mutable_current_route()}) {
+    route->set_start_planet(0);
+    route->set_target_planet(0);
+    route->set_good(0);
+    route->set_amount(0.0f);
+  }
+  return *trader;
+}
+
+// The crew member's walk, made standing where the save had none.
+OrvantaPB::MovementPath* WalkOf(OrvantaPB::CrewMember& member) {
+  OrvantaPB::MovementPath* path = member.mutable_movement_path();
+  if (!path->has_segment_rate()) {
+    path->set_walk_speed(1.0f);
+    path->set_lift_speed(1.0f);
+    path->set_segment_index(0);
+    path->set_segment_progress(0.0f);
+    path->set_segment_rate(1.0f);
+  }
+  return path;
+}
+
 // Saves that parse but hold what no game reaches: refused at the load, before anything is applied,
 // each with the reason the log shows.
 TEST(GameWorldSave, SavesThatLieAreRefusedWithTheirReason) {
@@ -809,6 +845,80 @@ TEST(GameWorldSave, SavesThatLieAreRefusedWithTheirReason) {
          }
        },
        "quest: script id 41 appears twice"},
+      // What a load evaluates, draws or converts to integers, of every ship of the save.
+      {"a flight of fifteen million days",
+       [](OrvantaPB::Game& g) { FlightPhase(*g.mutable_player()->mutable_ship(), 15.0e6f); },
+       "ship: trajectory phase duration 1.5e+07 is out of range"},
+      {"a flight of three thousand phases",
+       [](OrvantaPB::Game& g) {
+         for (int i = 0; i < 3000; ++i) FlightPhase(*g.mutable_player()->mutable_ship(), 0.01f);
+       },
+       "ship: trajectory phases 3000 is out of range"},
+      {"a flight of a thousand days in ten phases",
+       [](OrvantaPB::Game& g) {
+         for (int i = 0; i < 10; ++i) FlightPhase(*g.mutable_player()->mutable_ship(), 101.0f);
+       },
+       "ship: trajectory duration 1010 is out of range"},
+      {"a trader's flight of fifteen million days",
+       [](OrvantaPB::Game& g) { FlightPhase(*AddedTrader(g).mutable_ship(), 15.0e6f); },
+       "trader ship: trajectory phase duration"},
+      {"a trader at no number",
+       [nan](OrvantaPB::Game& g) { AddedTrader(g).mutable_ship()->mutable_polar_position()->set_angle(nan); },
+       "trader ship: position is not a number"},
+      {"a pirate's flight of fifteen million days",
+       [](OrvantaPB::Game& g) {
+         if (!g.pirate_manager().has_random()) *g.mutable_pirate_manager()->mutable_random() = g.player().random();
+         OrvantaPB::Pirate* pirate = g.mutable_pirate_manager()->add_pirates();
+         *pirate->mutable_ship() = g.player().ship();
+         pirate->set_state(0);
+         pirate->set_seed(5);
+         FlightPhase(*pirate->mutable_ship(), 15.0e6f);
+       },
+       "pirate ship: trajectory phase duration"},
+      {"a speed of 3e38",
+       [](OrvantaPB::Game& g) { g.mutable_player()->mutable_ship()->mutable_polar_velocity()->set_radius(3.0e38f); },
+       "ship: velocity 3e+38 is out of range"},
+      {"ammunition of 2^31",
+       [](OrvantaPB::Game& g) {
+         OrvantaPB::SpaceShip* ship = g.mutable_player()->mutable_ship();
+         while (ship->ammunition_size() < 3) ship->add_ammunition(0);
+         ship->set_ammunition(1, 2147483648u);
+       },
+       "ship: ammunition 2147483648 is out of range"},
+      {"a bulletin target of INT_MAX + 2",
+       [](OrvantaPB::Game& g) {
+         for (OrvantaPB::Planet& planet : *g.mutable_active_solar_system()->mutable_planets())
+           if (planet.has_bulletin_board()) return planet.mutable_bulletin_board()->set_target_offer_count(2147483649u);
+         ADD_FAILURE() << "no bulletin board";
+       },
+       "bulletin board: target 2147483649 is out of range"},
+      {"a skill of 3e38",
+       [](OrvantaPB::Game& g) {
+         g.mutable_player()->mutable_crew_members(0)->mutable_crew_member()->mutable_skills(0)->set_value(3.0e38f);
+       },
+       "crew: skill 3e+38 is out of range"},
+      {"a need rate of 3e38",
+       [](OrvantaPB::Game& g) {
+         OrvantaPB::NeedSystem* needs = g.mutable_player()->mutable_crew_members(0)->mutable_crew_member()->mutable_need_system();
+         ASSERT_GT(needs->needs_size(), 0);
+         needs->mutable_needs(0)->set_rate_factor(3.0e38f);
+       },
+       "crew: need rate 3e+38 is out of range"},
+      {"a walk far off the ship",
+       [](OrvantaPB::Game& g) {
+         OrvantaPB::MovementPath* path = WalkOf(*g.mutable_player()->mutable_crew_members(0)->mutable_crew_member());
+         path->mutable_position()->set_x(3.0e38f);
+         path->mutable_position()->set_y(0.0f);
+         path->mutable_position()->set_z(0.0f);
+       },
+       "crew: walk 3e+38 is out of range"},
+      {"a walk through a cell four billion columns away",
+       [](OrvantaPB::Game& g) {
+         OrvantaPB::PathNode* node = WalkOf(*g.mutable_player()->mutable_crew_members(0)->mutable_crew_member())->add_nodes();
+         node->set_column(4000000000u);
+         node->set_row(0);
+       },
+       "crew: walk column 4000000000 is out of range"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -176,10 +176,11 @@ TEST_P(StartQuest, EachModeStartsItsQuest) {
   for (const auto& quest : game.mPlayer.getQuests())
     if (auto* script = dynamic_cast<const Base::Quest*>(quest.get())) ids.push_back(script->mQuestScriptId);
   // The campaign's script goes on to start its first chapter.
-  if (GetParam().questId == 0)
+  if (GetParam().questId == 0) {
     EXPECT_TRUE(ids.empty());
-  else
+  } else {
     EXPECT_TRUE(!ids.empty() && ids.front() == GetParam().questId) << ids.size();
+  }
   EXPECT_FLOAT_EQ(game.mPlayer.getMoney(), Base::GameWorld::StartCapital);
   const bool epic = GetParam().mode == GameMode::NewEpicQuestGame;
   const Base::ResearchProject* middle = ring(game, 1);

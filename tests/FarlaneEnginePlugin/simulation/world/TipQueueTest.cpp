@@ -126,6 +126,17 @@ TEST_F(TipFixture, PagesAndQueuedTipsAreShownInOrder) {
   EXPECT_EQ(shown, (std::set<int>{0, 1, 22}));
 }
 
+TEST_F(TipFixture, TipQueuedBehindALastPageOnScreenTurnsItsButtonIntoNext) {
+  // The ship yard's tips: "Shipyard" (one page) goes on screen alone, two more follow at once.
+  tips.showTip(4, false);
+  tips.showTip(5, true);
+  tips.showTip(7, true);
+  EXPECT_EQ(shownTexts(), (std::vector<std::string>{"page 3179/Ok", "page 3179/Next"}));
+  while (tips.queuedTips() > 0) tips.onTipboxOk();
+  EXPECT_EQ(shownTexts().back(), "page 3186/Ok");
+  EXPECT_EQ(shown, (std::set<int>{4, 5, 7}));
+}
+
 TEST_F(TipFixture, ShowingWithoutAppendReplacesTheTipOnScreen) {
   tips.showTip(5, false);
   tips.showTip(7, false);
@@ -143,10 +154,11 @@ TEST_F(TipFixture, TopicAlreadyReadEmptiesTheQueue) {
   tips.showTip(2, false);
   tips.showTip(3, true);
   const int clearedBefore = cleared;
+  const std::size_t pagesBefore = pages.size();
   tips.showTip(4, true);
   EXPECT_EQ(tips.queuedTips(), 0u);
   EXPECT_EQ(cleared, clearedBefore + 1);
-  EXPECT_EQ(pages.size(), 1u);
+  EXPECT_EQ(pages.size(), pagesBefore);
   EXPECT_EQ(shown, std::set<int>{4});
 }
 

@@ -146,7 +146,7 @@ TEST(WorldCrewSeams, RebuiltRoomsKeepPassengersSeatedAndCrewAtWork) {
   }
   // Nobody points into the replaced room.
   for (const CharacterActivity* a : {cook.needSystem().targetActivity(), cook.needSystem().currentActivity()})
-    if (a) EXPECT_NE(a->mOwnerContext.mRoom, nullptr);
+    if (a) { EXPECT_NE(a->mOwnerContext.mRoom, nullptr); }
   CrewWorld::Run(world, 0.5);
   EXPECT_EQ(world.mPlayer.getNumberOfPassengers(), 2);
 }
