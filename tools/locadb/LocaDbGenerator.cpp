@@ -4,7 +4,8 @@
 //
 // usage: locadb_generator <source folder> <output file>
 // Fails (exit 1, one "<file>:<line>: <reason>" line per fault) on malformed rows, duplicate ids or
-// identifiers, and missing language names; nothing is written then.
+// identifiers, missing language names and translations whose placeholders differ from the English
+// text's; nothing is written then. Texts a language lacks are reported, and carry the English.
 
 #include <sqlite3.h>
 
@@ -39,6 +40,14 @@ std::vector<std::string> checkRows(const Orvanta::Loca::SourceTable& table, cons
   for (const auto& [id, row] : table.rows) {
     const std::string where = folder + "/" + row.file + ":" + std::to_string(row.line) + ": ";
     if (row.english.empty()) errors.push_back(where + "id " + std::to_string(id) + " has no English text");
+    const auto english = Orvanta::Loca::placeholdersOf(row.english);
+    for (const auto& [code, text] : row.translations) {
+      if (Orvanta::Loca::placeholdersOf(text) == english) continue;
+      std::string marks;
+      for (const auto& m : english) marks += " " + m;
+      errors.push_back(folder + "/" + row.translationFrom.at(code) + ": the " + code + " text of id " + std::to_string(id) +
+                       " must carry the English text's marks" + (marks.empty() ? std::string(" (none)") : marks));
+    }
     if (row.identifier.empty()) continue;
     if (!std::regex_match(row.identifier, identifierForm)) {
       errors.push_back(where + "identifier \"" + row.identifier + "\" must be UPPER_SNAKE or -");
@@ -115,6 +124,29 @@ bool fill(sqlite3* db, const Orvanta::Loca::SourceTable& table) {
   return ok && exec(db, "COMMIT;");
 }
 
+// Ids in ranges ("12-15, 20"), so that a language missing most texts stays one readable line.
+std::string idRanges(const std::vector<int>& ids) {
+  std::string text;
+  for (std::size_t i = 0; i < ids.size();) {
+    std::size_t j = i;
+    while (j + 1 < ids.size() && ids[j + 1] == ids[j] + 1) ++j;
+    text += (text.empty() ? "" : ", ") + std::to_string(ids[i]) + (j > i ? "-" + std::to_string(ids[j]) : "");
+    i = j + 1;
+  }
+  return text;
+}
+
+void reportMissingTranslations(const Orvanta::Loca::SourceTable& table) {
+  for (const char* code : Orvanta::Loca::TranslationCodes) {
+    std::vector<int> missing;
+    for (const auto& [id, row] : table.rows)
+      if (!row.translations.count(code)) missing.push_back(id);
+    if (!missing.empty())
+      std::printf("locadb: %s lacks %zu of %zu texts (English used): %s\n", code, missing.size(), table.rows.size(),
+                  idRanges(missing).c_str());
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -167,5 +199,6 @@ int main(int argc, char** argv) {
   }
   std::printf("locadb: %zu texts in %zu languages -> %s\n", table.rows.size(), std::size(Languages),
               output.string().c_str());
+  reportMissingTranslations(table);
   return 0;
 }

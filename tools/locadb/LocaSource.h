@@ -6,6 +6,10 @@
 // are ignored; in the text "\n", "\t" and "\\" are escapes; identifier "-" means none.
 // Translations may follow the English text as further tab-separated columns "<code>=<text>"
 // (code de, ru, fr or es); a language without one carries the English text.
+//
+// A language's texts may also stand in a folder of its own, <folder>/<code>/*.tsv, in the same
+// line form (id, the English row's identifier or "-", the translated text): a translator works
+// on a copy of the English file without touching it.
 
 #include <map>
 #include <string>
@@ -20,7 +24,10 @@ struct SourceRow {
   std::map<std::string, std::string> translations;  // language code -> text
   std::string file;
   int line = 0;
+  std::map<std::string, std::string> translationFrom;  // language code -> "<file>:<line>"
 };
+
+inline constexpr const char* TranslationCodes[] = {"de", "ru", "fr", "es"};
 
 struct SourceTable {
   std::map<int, SourceRow> rows;
@@ -33,5 +40,10 @@ SourceTable readSourceFolder(const std::string& folder);
 // Reads one file into the table.
 void readSourceFile(const std::string& path, SourceTable& table);
 std::string unescape(const std::string& text);
+
+// The marks of a text that the game fills in or lays out, which every translation must carry:
+// printf conversions in their order first (the formatter takes its arguments in order), then the
+// named placeholders (%P%, %sys%) and tags (<BR>) sorted, since those are found by name.
+std::vector<std::string> placeholdersOf(const std::string& text);
 
 }  // namespace Orvanta::Loca

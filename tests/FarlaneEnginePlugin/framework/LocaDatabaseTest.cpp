@@ -233,7 +233,10 @@ GeneratorRun RunGenerator(const std::map<std::string, std::string>& files, std::
                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir / "loca");
-  for (const auto& [name, text] : files) std::ofstream(dir / "loca" / name) << text;
+  for (const auto& [name, text] : files) {
+    std::filesystem::create_directories((dir / "loca" / name).parent_path());
+    std::ofstream(dir / "loca" / name) << text;
+  }
   const std::string command = std::string(ORVANTA_BIN_DIR "/../tools/locadb_generator ") + (dir / "loca").string() + " " +
                               (dir / "out" / "locadb").string() + " 2>&1";
   GeneratorRun run{-1, {}};
@@ -274,6 +277,20 @@ TEST(LocadbGenerator, WritesTheDatabaseWithTranslationsWhereGiven) {
   EXPECT_EQ(loca.getLanguageName(Language::German), "Deutsch");
 }
 
+TEST(LocadbGenerator, TakesALanguagesOwnFilesAndReportsTheTextsItLacks) {
+  std::vector<std::uint8_t> image;
+  const auto run = RunGenerator({{"a.tsv", LanguageRows + "5\tFIVE\t%P% has %i\n6\t-\tSix\n"},
+                                 {"de/a.tsv", "# placeholders named by name may move\n5\tFIVE\t%i auf %P%\n"}},
+                                &image);
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("de lacks 5 of 7 texts (English used): 6, 90001-90005"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("fr lacks 7 of 7 texts (English used): 5-6, 90001-90005"), std::string::npos) << run.output;
+  LocaDatabase loca(image.data(), static_cast<std::uint32_t>(image.size()));
+  loca.setLanguage(Language::German);
+  EXPECT_STREQ(loca.getLocalizedString(5), "%i auf %P%");
+  EXPECT_STREQ(loca.getLocalizedString(6), "Six");
+}
+
 TEST(LocadbGenerator, FailsNamingFileAndLineOfEachFault) {
   const struct {
     std::map<std::string, std::string> files;
@@ -289,6 +306,20 @@ TEST(LocadbGenerator, FailsNamingFileAndLineOfEachFault) {
       {{{"a.tsv", "8\t-\tText\n"}}, "LANGUAGE_NAME_DE"},
       {{{"a.tsv", LanguageRows + "8\t-\tText\tit=Testo\n"}}, "a.tsv:6: translation column"},
       {{{"a.tsv", LanguageRows + "8\t-\tText\tde=A\tde=B\n"}}, "a.tsv:6: two translations for de"},
+      // A language's own files: anchored to the English row, one text each, the same marks.
+      {{{"a.tsv", LanguageRows + "8\tEIGHT\tText\n"}, {"de/a.tsv", "# Deutsch\n9\tNINE\tNeun\n"}},
+       "de/a.tsv:2: id 9 has no English text"},
+      {{{"a.tsv", LanguageRows + "8\tEIGHT\tText\n"}, {"fr/a.tsv", "8\tOTHER\tTexte\n"}},
+       "fr/a.tsv:1: id 8 is EIGHT in English"},
+      {{{"a.tsv", LanguageRows + "8\tEIGHT\tText\tde=A\n"}, {"de/a.tsv", "8\tEIGHT\tB\n"}},
+       "de/a.tsv:1: two translations for de of id 8"},
+      {{{"a.tsv", LanguageRows + "8\tEIGHT\tText\n"}, {"es/a.tsv", "8\tEIGHT\tTexto\tde=B\n"}},
+       "es/a.tsv:1: a language's own file holds one text a line"},
+      {{{"a.tsv", LanguageRows + "8\t-\t%i crew on %PLANET%\n"}, {"ru/b.tsv", "8\t-\t%i \u0447\u0435\u043b.\n"}},
+       "ru/b.tsv:1: the ru text of id 8 must carry the English text's marks %i %PLANET%"},
+      {{{"a.tsv", LanguageRows + "8\t-\tPaid %i of %.1f\n"}, {"de/a.tsv", "8\t-\t%.1f: %i bezahlt\n"}},
+       "de/a.tsv:1: the de text of id 8 must carry the English text's marks %i %.1f"},
+      {{{"a.tsv", LanguageRows + "8\t-\tA<BR>B\tfr=A B\n"}}, "a.tsv:6: the fr text of id 8 must carry"},
   };
   for (const auto& c : cases) {
     const auto run = RunGenerator(c.files);
