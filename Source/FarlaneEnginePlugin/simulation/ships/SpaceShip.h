@@ -213,6 +213,7 @@ public:
   // Movement and docking.
   void enterOrbit(PlanetaryObject* planet);
   void leaveOrbit();
+  bool returnFromStoredFight() override;
   void startTrajectory(const Trajectory& trajectory, bool flag) override;
   void setMovementState(std::int32_t state);
   // A placed NPC ship: at the first pair, moving by the second, drifting (state 2) until its

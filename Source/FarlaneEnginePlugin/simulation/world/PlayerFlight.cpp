@@ -108,6 +108,15 @@ void Player::onOrbitEntered(PlanetaryObject*) {
   setPassengerState(PassengerStates::AtStation);
 }
 
+// A slot that stored a fight begun on arrival continues docked there, the crew and the
+// passengers as the arrival left them.
+void Player::returnFromStoredFight() {
+  if (!mShip.returnFromStoredFight()) return;
+  mTaskEnvironment = TaskEnvironments::SpaceStation;
+  mStationMoodModifier.mFactor = 1.0f;
+  mPassengerState = PassengerStates::AtStation;
+}
+
 void Player::onOrbitLeft(PlanetaryObject*, PlanetaryObject*) {
   setTaskEnvironment(TaskEnvironments::SpaceFlight);
   setPassengerState(PassengerStates::Travelling);
