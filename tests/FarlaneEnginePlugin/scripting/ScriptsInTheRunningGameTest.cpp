@@ -374,11 +374,14 @@ protected:
       EXPECT_FALSE(isSet(place)) << "station place " << place << " is still set";
   }
   // Continued from slot 0: docked at `planet` with the station's states, and a flight starts.
-  void expectContinuedDockedAndFlyingOn(std::int32_t planet) {
+  // The planet the game continued at (null when it is in no orbit).
+  Base::PlanetaryObject* expectContinuedDockedAndFlyingOn(std::int32_t planet) {
     GameManager::DestroyGameManager();
     Base::GameWorld& loaded = startGame(GameMode::LoadGame);
-    ASSERT_NE(loaded.mPlayerShip.getOrbitedPlanet(), nullptr) << "the ship is in no orbit";
-    EXPECT_EQ(loaded.mPlayerShip.getOrbitedPlanet()->getIndex(), planet);
+    Base::PlanetaryObject* docked = loaded.mPlayerShip.getOrbitedPlanet();
+    EXPECT_NE(docked, nullptr) << "the ship is in no orbit";
+    if (!docked) return nullptr;
+    EXPECT_EQ(docked->getIndex(), planet);
     EXPECT_EQ(loaded.mPlayerShip.getMovementState(), Movement::Orbit);
     EXPECT_TRUE(isSet(GameState::PlayerShipDocked));
     EXPECT_EQ(loaded.mPlayer.getTaskEnvironmentKind(), Base::TaskEnvironments::SpaceStation);
@@ -387,6 +390,7 @@ protected:
     frames(1);
     EXPECT_EQ(loaded.mPlayerShip.getMovementState(), Movement::OnTrajectory);
     expectFlyingWithoutTheStation();
+    return docked;
   }
   Base::PlanetaryObject* target = nullptr;
 };
@@ -408,7 +412,7 @@ TEST_F(FightOnArrival, BeginsAfterTheDockingWasSavedAndTakesTheShipOutOfOrbit) {
   GameManager::TryToSaveContinueFile();
   EXPECT_EQ(OrvantaTest::readFile(slotFile(0)), arrival) << "nothing is saved during the fight";
 
-  expectContinuedDockedAndFlyingOn(target->getIndex());
+  EXPECT_NE(expectContinuedDockedAndFlyingOn(target->getIndex()), nullptr);
 }
 
 TEST_F(FightOnArrival, ASlotThatStoredTheFightContinuesDockedAtItsPlanet) {
@@ -425,7 +429,7 @@ TEST_F(FightOnArrival, ASlotThatStoredTheFightContinuesDockedAtItsPlanet) {
   saved.mutable_player()->set_task_environment(Base::TaskEnvironments::SpaceFight);
   ASSERT_TRUE(RecordFile::writeFile(slotFile(0), saved));
 
-  expectContinuedDockedAndFlyingOn(start);
+  EXPECT_NE(expectContinuedDockedAndFlyingOn(start), nullptr);
 }
 
 TEST_F(FightOnArrival, AfterTheEscapeTheShipFliesWithoutTheStationsStates) {

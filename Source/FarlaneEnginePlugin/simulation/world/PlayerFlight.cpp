@@ -4,6 +4,7 @@
 #include "orvanta.pb.h"
 #include "simulation/crew/CrewTypes.h"
 #include "simulation/ships/ShipCatalogueTypes.h"
+#include "simulation/ships/SpaceShip.h"
 #include "simulation/ships/Trajectory.h"
 #include "simulation/world/Player.h"
 
@@ -111,7 +112,8 @@ void Player::onOrbitEntered(PlanetaryObject*) {
 // A slot that stored a fight begun on arrival continues docked there, the crew and the
 // passengers as the arrival left them.
 void Player::returnFromStoredFight() {
-  if (!mShip.returnFromStoredFight()) return;
+  auto* ship = dynamic_cast<SpaceShip*>(&mShip);
+  if (!ship || !ship->returnFromStoredFight()) return;
   mTaskEnvironment = TaskEnvironments::SpaceStation;
   mStationMoodModifier.mFactor = 1.0f;
   mPassengerState = PassengerStates::AtStation;

@@ -86,10 +86,6 @@ public:
   // Whether load would accept the record; nothing changes.
   virtual QuillBase::LoadResult checkSave(const OrvantaPB::SpaceShip& message) const = 0;
   virtual QuillBase::LoadResult load(const OrvantaPB::SpaceShip& message, bool roomFlag, bool reinitialise) = 0;
-  // A ship stored in a fight, which no load can restore (older saves wrote the fight that began
-  // on arrival), goes back into the orbit of the planet nearest to where it stood. False for a
-  // ship in any other state, or in a system without planets (it then drifts).
-  virtual bool returnFromStoredFight() = 0;
 };
 
 class PlayerQuest {
