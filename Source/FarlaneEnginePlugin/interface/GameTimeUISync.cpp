@@ -32,6 +32,10 @@ constexpr int EtaAway = 1;
 
 constexpr double ShiftTimeNudge = 0.0001;
 
+// The states that disable the speed buttons.
+constexpr GameState::Enum SpeedLockingStates[] = {GameState::Intercom, GameState::SpaceFight, GameState::Diplomacy,
+                                                  GameState::PlayerShipHyperTunnel};
+
 }  // namespace
 
 GameTimeUISync::GameTimeUISync(VScaleformMovieInstance* movie, QuillBase::GameStateMachine& states,
@@ -56,8 +60,7 @@ GameTimeUISync::GameTimeUISync(VScaleformMovieInstance* movie, QuillBase::GameSt
 
   mLastButtonValue = 0;
   fallback = 0;
-  for (GameState::Enum disabling :
-       {GameState::Intercom, GameState::SpaceFight, GameState::Diplomacy, GameState::PlayerShipHyperTunnel}) {
+  for (GameState::Enum disabling : SpeedLockingStates) {
     addRule(GameStateBits::Of({disabling}), 1, false);
   }
   mClipboardWatch.setDefaultCallback(QuillBase::Delegate<void (*)()>::bind<&GameTimeUISync::onClipboardClosed>(this));
@@ -191,7 +194,16 @@ void GameTimeUISync::onMovieCall(VOnExternalInterfaceCall& call) {
   // The movie sends a number; anything else, or nothing at all, counts as off.
   const VScaleformValue* speed = call.m_pArgs && call.m_iArgCount > 0 ? &call.m_pArgs[0] : nullptr;
   const bool on = speed && ((speed->IsNumber() && speed->GetNumber() != 0.0f) || (speed->IsInt() && speed->GetInt() != 0));
+  // The movie greys the buttons while these states hold, but any sender reaches this call: a fight
+  // or a passage runs at its own speed, and switching off is always allowed.
+  if (on && speedLocked()) return;
   setFastForward(on);
+}
+
+bool GameTimeUISync::speedLocked() const {
+  for (GameState::Enum locking : SpeedLockingStates)
+    if (mStates.isSet(locking)) return true;
+  return false;
 }
 
 void GameTimeUISync::setFastForward(bool on) {

@@ -79,6 +79,8 @@ public:
   void showTime(bool immediate, double time);
   void onMovieCall(VOnExternalInterfaceCall& call);
   void setButtonsActive(bool active);
+  // A state that disables the speed buttons holds.
+  bool speedLocked() const;
   void onMovementStateChanged(std::int32_t state, FarlaneBase::Trajectory* trajectory);
   void showEta(std::int32_t kind, double target);
   void hideEta();

@@ -640,6 +640,9 @@ void SolarSystemUISync::onDocked(PlanetaryObject* planet) {
 }
 
 void SolarSystemUISync::onUndocked(PlanetaryObject*, PlanetaryObject*) {
+  // The station's places stay behind with it (customs or a fight may take the ship away from
+  // any of them), and the next docking opens its orbit menu afresh.
+  if (mLinks.states) mLinks.states->clearGroup(GameStateGroup::Place);
   invokeMovie("_root.guiManager.setPlayerLocationPlanet", -1);
 }
 

@@ -5,18 +5,26 @@
 // resumed keep their planets and their enemy, hand their travellers back once and name their
 // planet when they fail away; customs catching a smuggler at the target fail the job at once; the
 // achievements count a run of successes; the crew a script hires and the characters the game makes
-// draw their ids from one counter, also after a save and load.
+// draw their ids from one counter, also after a save and load. A fight quest's fight on arrival:
+// it begins after the docking was saved and takes the ship out of the orbit (the station's states
+// go with it, also after the escape), a quit during it continues docked and flies on, a slot that
+// stored such a fight continues docked too, fast-forward is refused during it and forced on does no
+// harm when the fight ends, and losing the ship shows the game over first.
 
 #include "control/GameWorldSession.h"
 
 #include "online/PlayerProfileImpl.h"
 #include "support/RunningGame.h"
 #include "support/SignalRecorder.h"
+#include "framework/GameState.h"
+#include "framework/RecordFile.h"
+#include "orvanta.pb.h"
 #include "Platform/engine/SmartPtr.h"
 #include "framework/Statistics.h"
 #include "framework/TransactionType.h"
 #include "scripting/LuaQuest.h"
 #include "scripting/LuaRandomEvent.h"
+#include "interface/SpaceFightUISync.h"
 #include "simulation/crew/CrewMember.h"
 #include "simulation/planets/Planet.h"
 #include "simulation/planets/SolarTraveller.h"
@@ -499,6 +507,134 @@ TEST_F(ScriptsInTheRunningGame, ScriptHiresAndTheGamesCharactersShareOneIdCounte
   EXPECT_TRUE(allDistinct(characterIds(loaded))) << "the loaded crew and applicants";
   expectScriptAndGameIdsFollowTheWorlds(loaded, 1);
   EXPECT_TRUE(allDistinct(characterIds(loaded)));
+}
+
+// ---- a fight quest's fight on arrival ----
+
+using Quill::QuillBase::GameState;
+using Quill::QuillBase::RecordFile;
+using Movement = Base::SpaceShip::MovementState;
+
+class FightOnArrival : public ScriptsInTheRunningGame {
+protected:
+  // A fight quest taken at the start planet, flown to its planet: the fight is on.
+  Base::GameWorld& arriveAtTheFight() {
+    Base::GameWorld& world = startGame();
+    Base::LuaQuest& quest = acceptOnlyOffer(world, "scripts/quests/fight/alienatingcliches.lua");
+    target = requiredPlanet(world, quest);
+    if (!target) throw std::runtime_error("the quest names no planet");
+    flyTo(world, target);
+    if (!world.mSpacefightArena.hasFight()) throw std::runtime_error("no fight began on arrival");
+    return world;
+  }
+  bool isSet(GameState::Enum state) const { return mManager->getStateMachine().isSet(state); }
+  // Where the station's states stand: docked, or flying with none of the station's places.
+  void expectFlyingWithoutTheStation() const {
+    EXPECT_TRUE(isSet(GameState::PlayerShipFlying));
+    EXPECT_FALSE(isSet(GameState::PlayerShipDocked));
+    for (GameState::Enum place : {GameState::OrbitMenu, GameState::SpaceStation, GameState::Trade,
+                                  GameState::SpaceBar, GameState::ShipYard, GameState::BulletinBoard})
+      EXPECT_FALSE(isSet(place)) << "station place " << place << " is still set";
+  }
+  // Continued from slot 0: docked at `planet` with the station's states, and a flight starts.
+  // The planet the game continued at (null when it is in no orbit).
+  Base::PlanetaryObject* expectContinuedDockedAndFlyingOn(std::int32_t planet) {
+    GameManager::DestroyGameManager();
+    Base::GameWorld& loaded = startGame(GameMode::LoadGame);
+    Base::PlanetaryObject* docked = loaded.mPlayerShip.getOrbitedPlanet();
+    EXPECT_NE(docked, nullptr) << "the ship is in no orbit";
+    if (!docked) return nullptr;
+    EXPECT_EQ(docked->getIndex(), planet);
+    EXPECT_EQ(loaded.mPlayerShip.getMovementState(), Movement::Orbit);
+    EXPECT_TRUE(isSet(GameState::PlayerShipDocked));
+    EXPECT_EQ(loaded.mPlayer.getTaskEnvironmentKind(), Base::TaskEnvironments::SpaceStation);
+    Base::PlanetaryObject* next = loaded.mActiveSolarSystem.getPlanet(planet == 1 ? 2 : 1);
+    loaded.mPlayer.startFlight(false, loaded.mPlayerShip.calculateTrajectoryToPlanet(next, 1.0f, 0.0f));
+    frames(1);
+    EXPECT_EQ(loaded.mPlayerShip.getMovementState(), Movement::OnTrajectory);
+    expectFlyingWithoutTheStation();
+    return docked;
+  }
+  Base::PlanetaryObject* target = nullptr;
+};
+
+TEST_F(FightOnArrival, BeginsAfterTheDockingWasSavedAndTakesTheShipOutOfOrbit) {
+  Base::GameWorld& world = arriveAtTheFight();
+  frames(1);
+  EXPECT_EQ(world.mPlayerShip.getOrbitedPlanet(), nullptr);
+  EXPECT_EQ(world.mPlayerShip.getMovementState(), Movement::SavedDrift);
+  EXPECT_TRUE(isSet(GameState::SpaceFight));
+  expectFlyingWithoutTheStation();
+
+  OrvantaPB::Game saved;
+  ASSERT_TRUE(RecordFile::readFile(slotFile(0), saved));
+  EXPECT_EQ(saved.player().ship().movement_state(), Movement::Orbit) << "the arrival is saved docked";
+  EXPECT_EQ(saved.player().ship().orbit_planet(), target->getIndex());
+  const std::string arrival = OrvantaTest::readFile(slotFile(0));
+  world.save();
+  GameManager::TryToSaveContinueFile();
+  EXPECT_EQ(OrvantaTest::readFile(slotFile(0)), arrival) << "nothing is saved during the fight";
+
+  EXPECT_NE(expectContinuedDockedAndFlyingOn(target->getIndex()), nullptr);
+}
+
+TEST_F(FightOnArrival, ASlotThatStoredTheFightContinuesDockedAtItsPlanet) {
+  Base::GameWorld& world = startGame();
+  const std::int32_t start = world.mPlayerShip.getOrbitedPlanet()->getIndex();
+  GameManager::TryToSaveContinueFile();
+  // What the arrival's save wrote before fights waited for the docking's end.
+  OrvantaPB::Game saved;
+  ASSERT_TRUE(RecordFile::readFile(slotFile(0), saved));
+  OrvantaPB::SpaceShip& ship = *saved.mutable_player()->mutable_ship();
+  ship.set_movement_state(Movement::SavedDrift);
+  ship.set_orbit_planet(-1);
+  ship.set_last_planet(-1);
+  saved.mutable_player()->set_task_environment(Base::TaskEnvironments::SpaceFight);
+  ASSERT_TRUE(RecordFile::writeFile(slotFile(0), saved));
+
+  EXPECT_NE(expectContinuedDockedAndFlyingOn(start), nullptr);
+}
+
+TEST_F(FightOnArrival, AfterTheEscapeTheShipFliesWithoutTheStationsStates) {
+  Base::GameWorld& world = arriveAtTheFight();
+  frames(1);
+  world.mSpacefightArena.decide(Base::SpaceFightResult::PlayerFled);
+  frames(10);
+  EXPECT_FALSE(world.mSpacefightArena.hasFight());
+  EXPECT_FALSE(isSet(GameState::SpaceFight));
+  EXPECT_EQ(world.mPlayerShip.getMovementState(), Movement::Drift);
+  expectFlyingWithoutTheStation();
+}
+
+TEST_F(FightOnArrival, FastForwardIsRefusedAndForcedOnDoesNoHarmWhenTheFightEnds) {
+  Base::GameWorld& world = arriveAtTheFight();
+  frames(1);
+  const float fightFactor = mManager->getTimeFactor();
+  const VScaleformValue on(1);
+  mMovie->ExternalCall("SetSpeed", &on, 1);
+  frames(1);
+  EXPECT_EQ(mManager->getSpeedUpMode(), 0);
+  EXPECT_EQ(mManager->getTimeFactor(), fightFactor);
+
+  // Forced on all the same (the console's way): the fight ends and is cleaned up under way.
+  mManager->setTimeSpeed(1, true);
+  world.mSpacefightArena.decide(Base::SpaceFightResult::EnemyShipDestroyed);
+  frames(200);
+  EXPECT_FALSE(world.mSpacefightArena.hasFight());
+  EXPECT_FALSE(isSet(GameState::SpaceFight));
+}
+
+TEST_F(FightOnArrival, LosingTheShipShowsTheGameOverBeforeTheQuestsEnd) {
+  Base::GameWorld& world = arriveAtTheFight();
+  frames(1);
+  answerPopups();
+  mAnswerPopups = false;
+  world.mSpacefightArena.decide(Base::SpaceFightResult::PlayerShipDestroyed);
+  frames(1);
+  const std::list<Base::Popup>& popups = world.mPopupQueue.getPopups();
+  ASSERT_GE(popups.size(), 2u) << "the game over and the quest's end";
+  EXPECT_EQ(popups.front().kind, SpaceFightUISync::GameOverPopupKind);
+  EXPECT_EQ(world.mPopupQueue.getOpenPopupId(), popups.front().id);
 }
 
 }  // namespace

@@ -213,6 +213,10 @@ public:
   // Movement and docking.
   void enterOrbit(PlanetaryObject* planet);
   void leaveOrbit();
+  // A ship stored in a fight, which no load can restore (older saves wrote the fight that began
+  // on arrival), goes back into the orbit of the planet nearest to where it stood. False for a
+  // ship in any other state, or in a system without planets (it then drifts).
+  bool returnFromStoredFight();
   void startTrajectory(const Trajectory& trajectory, bool flag) override;
   void setMovementState(std::int32_t state);
   // A placed NPC ship: at the first pair, moving by the second, drifting (state 2) until its

@@ -65,6 +65,27 @@ void SpaceShip::leaveOrbit() {
   mOrbitLeftSignal.emit(mLastPlanet, destination);
 }
 
+bool SpaceShip::returnFromStoredFight() {
+  if (mMovementState != MovementState::SavedDrift) return false;
+  const PlanetaryObject* centre = mHost ? mHost->getSystemCentre() : nullptr;
+  PlanetaryObject* nearest = nullptr;
+  float nearestDistance = std::numeric_limits<float>::max();
+  for (std::size_t i = 0; centre && i < centre->getChildCount(); ++i) {
+    PlanetaryObject* planet = centre->getChild(i);
+    const float distance = (planet->calculatePosition(mShipTime) - mPosition).getLength();
+    if (distance < nearestDistance) {
+      nearest = planet;
+      nearestDistance = distance;
+    }
+  }
+  if (!nearest) {
+    setMovementState(MovementState::Drift);
+    return false;
+  }
+  enterOrbit(nearest);
+  return true;
+}
+
 void SpaceShip::startTrajectory(const Trajectory& trajectory, bool flag) {
   mTrajectory = trajectory;
   leaveOrbit();

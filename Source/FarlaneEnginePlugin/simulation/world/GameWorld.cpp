@@ -142,6 +142,9 @@ struct GameWorld::Parts {
   ResearchAppliedSignal mResearchAppliedSignal;
   QuillBase::Callback<void (*)(PlanetaryObject*)> mDockedCallback{-10};
   QuillBase::Callback<void (*)(PlanetaryObject*, PlanetaryObject*)> mUndockedCallback{-10};
+  QuillBase::Callback<void (*)(PlanetaryObject*)> mDockingCallback{100};
+  bool mDocking = false;
+  SolarTraveller* mFightAfterDocking = nullptr;
   std::vector<PlanetaryObject*> mPlanetaryObjects;
   GalaxyCache mGalaxyCache;
   UpdateSignal mUpdateSignal;
@@ -165,7 +168,7 @@ struct GameWorld::Parts {
   QuillBase::Callback<void (*)(std::int32_t, bool, bool, float)> mEnemyDestroyedCallback{0};
   QuillBase::Callback<void (*)()> mArenaCleanedCallback{0};
   QuillBase::Callback<void (*)(SolarTraveller*)> mFightRequestCallback{0};
-  QuillBase::Callback<void (*)(std::int32_t)> mScriptFightRelay{0};
+  QuillBase::Callback<void (*)(std::int32_t)> mScriptFightRelay{-1};
   QuillBase::Callback<void (*)(Pirate*)> mScriptPirateRelay{0};
   QuillBase::Callback<void (*)(Trader*)> mScriptTraderRelay{0};
   std::int32_t mTooltipKeys = 0;
@@ -243,6 +246,9 @@ GameWorld::GameWorld()
       mResearchAppliedSignal(mParts->mResearchAppliedSignal),
       mDockedCallback(mParts->mDockedCallback),
       mUndockedCallback(mParts->mUndockedCallback),
+      mDockingCallback(mParts->mDockingCallback),
+      mDocking(mParts->mDocking),
+      mFightAfterDocking(mParts->mFightAfterDocking),
       mPlanetaryObjects(mParts->mPlanetaryObjects),
       mGalaxyCache(mParts->mGalaxyCache),
       mUpdateSignal(mParts->mUpdateSignal),
@@ -323,6 +329,8 @@ void GameWorld::wire() {
   mClock.mDaySignal.connect(mPlayerShip.interior().mAgeingCallback);
   mResearchCallback.bind<&GameWorld::onResearchProjectFinished>(this);
   mPlayerResearch.mProjectFinishedSignal.connect(mResearchCallback);
+  mDockingCallback.bind<&GameWorld::onDockingBegun>(this);
+  mPlayerShip.mOrbitEnteredSignal.connect(mDockingCallback);
   mDockedCallback.bind<&GameWorld::onDocked>(this);
   mPlayerShip.mOrbitEnteredSignal.connect(mDockedCallback);
   mUndockedCallback.bind<&GameWorld::onUndocked>(this);
@@ -741,7 +749,8 @@ void GameWorld::startNewGame(std::int32_t mode) {
 // So is a record that the load would refuse: every later load of the slot would refuse it, and
 // the game the player last saved would be gone.
 int GameWorld::save() {
-  if (mBusy) return 0;
+  // A fight cannot be stored: the save before it stays the one to continue from.
+  if (mBusy || isFightUndecided()) return 0;
   OrvantaPB::Game game;
   writeSave(game);
   if (QuillBase::LoadResult values = CheckSavedValues(game); !values) {
@@ -944,9 +953,15 @@ void GameWorld::raiseAchievementEventWithValue(std::int32_t event, std::int32_t 
   mAchievementTracker.onEventWithValue(event, value);
 }
 
+void GameWorld::onDockingBegun(PlanetaryObject*) { mDocking = true; }
+
+// The last listener of a docking: the arrival is saved as a docking, and a fight asked for on
+// arrival begins only now, so that no listener sees the ship docked after it has left again.
 void GameWorld::onDocked(PlanetaryObject*) {
+  mDocking = false;
   save();
   raiseAchievementEvent(DockedEvent);
+  if (SolarTraveller* enemy = std::exchange(mFightAfterDocking, nullptr)) startTravellerFight(enemy);
 }
 
 void GameWorld::onUndocked(PlanetaryObject*, PlanetaryObject*) {

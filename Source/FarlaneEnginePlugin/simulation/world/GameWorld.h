@@ -231,6 +231,8 @@ public:
   void startTravellerFight(SolarTraveller* traveller);
   void beginSpaceFight(SpaceShip& enemy);
   void onSpaceFightResult(std::int32_t result);
+  // A fight is on and has no result yet: nothing may be saved.
+  bool isFightUndecided() const;
   void installPirateRooms(SpaceShip& ship);
 
   void onResearchProjectFinished(ResearchProject project);
@@ -340,6 +342,11 @@ private:
   // The autosaves run after every other listener of the docking and undocking.
   QuillBase::Callback<void (*)(PlanetaryObject*)>& mDockedCallback;
   QuillBase::Callback<void (*)(PlanetaryObject*, PlanetaryObject*)>& mUndockedCallback;
+  // From the first to the last listener of a docking; a traveller fight asked for meanwhile waits
+  // for the docking's end.
+  QuillBase::Callback<void (*)(PlanetaryObject*)>& mDockingCallback;
+  bool& mDocking;
+  SolarTraveller*& mFightAfterDocking;
 
 public:
   // Flat, in the generator's order; owned by the active system's sun.
@@ -360,6 +367,7 @@ private:
   void applyRingResearch();
   // The shipyard of the orbited planet changed its offers.
   void announceShipyardChange();
+  void onDockingBegun(PlanetaryObject* planet);
   void onDocked(PlanetaryObject* planet);
   void onUndocked(PlanetaryObject* left, PlanetaryObject* destination);
   // The crew side (GameWorldCrew.cpp).

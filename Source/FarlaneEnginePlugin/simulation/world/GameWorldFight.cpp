@@ -81,6 +81,10 @@ void GameWorld::startSpaceFight(SpaceShip& enemy, ContactInfo& contact, const st
 
 void GameWorld::startTravellerFight(SolarTraveller* traveller) {
   if (!traveller) return;
+  if (mDocking) {
+    mFightAfterDocking = traveller;
+    return;
+  }
   if (mSpacefightArena.hasFight()) {
     // One fight at a time; a decided one only waits for its clean-up.
     if (!mSpacefightArena.isDecided()) {
@@ -96,9 +100,13 @@ void GameWorld::startTravellerFight(SolarTraveller* traveller) {
 }
 
 void GameWorld::beginSpaceFight(SpaceShip& enemy) {
+  const bool docked = mPlayerShip.getMovementState() == SpaceShip::MovementState::Orbit;
   enemy.placeBehind(mPlayerShip, EnemyStartDistance);
   mSpacefightArena.startFight(mPlayerShip, enemy, &mSpaceFightDiplomacy, mClock.mLateRealTimeSignal,
                               mClock.mTenMinutesSignal);
+  // A fight at a station pulls the ship out of its orbit: whoever follows the docking hears the
+  // departure before the fight, and the departure's autosave is refused while the fight is on.
+  if (docked) mPlayerShip.leaveOrbit();
   mSpaceFightStartedSignal.emit();
   enemy.resetSystems();
   // The flight to resume: none to the traveller that is now the enemy.
@@ -119,6 +127,10 @@ void GameWorld::onSpaceFightResult(std::int32_t) {
   mPlayerShip.resetSystems();
   mPlayerShip.dropShield();
   mPlayer.mSpaceFightEndedSignal.emit();
+}
+
+bool GameWorld::isFightUndecided() const {
+  return mSpacefightArena.hasFight() && !mSpacefightArena.isDecided();
 }
 
 void GameWorld::releasePirateShip() {

@@ -530,6 +530,7 @@ QuillBase::LoadResult Player::load(const OrvantaPB::Player& message) {
   for (const OrvantaPB::PlayerLoan& saved : message.loans())
     mLoans.push_back({static_cast<std::int32_t>(saved.loan_type()), saved.due_time()});
   loadFlightFields(message);
+  returnFromStoredFight();
   return QuillBase::LoadResult::loaded();
 }
 

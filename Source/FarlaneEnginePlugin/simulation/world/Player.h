@@ -303,6 +303,7 @@ public:
   void checkTrajectoryOnShift();
   void onOrbitEntered(PlanetaryObject* planet);
   void onOrbitLeft(PlanetaryObject* left, PlanetaryObject* destination);
+  void returnFromStoredFight();
   void onTrajectoryFinished(Trajectory* trajectory);
   // Connects the docking handlers to the ship (the game manager, once the system exists).
   void connectShipOrbitSignals();

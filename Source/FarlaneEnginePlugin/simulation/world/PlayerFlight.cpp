@@ -4,6 +4,7 @@
 #include "orvanta.pb.h"
 #include "simulation/crew/CrewTypes.h"
 #include "simulation/ships/ShipCatalogueTypes.h"
+#include "simulation/ships/SpaceShip.h"
 #include "simulation/ships/Trajectory.h"
 #include "simulation/world/Player.h"
 
@@ -106,6 +107,16 @@ void Player::checkCurrentTrajectory() {
 void Player::onOrbitEntered(PlanetaryObject*) {
   setTaskEnvironment(TaskEnvironments::SpaceStation);
   setPassengerState(PassengerStates::AtStation);
+}
+
+// A slot that stored a fight begun on arrival continues docked there, the crew and the
+// passengers as the arrival left them.
+void Player::returnFromStoredFight() {
+  auto* ship = dynamic_cast<SpaceShip*>(&mShip);
+  if (!ship || !ship->returnFromStoredFight()) return;
+  mTaskEnvironment = TaskEnvironments::SpaceStation;
+  mStationMoodModifier.mFactor = 1.0f;
+  mPassengerState = PassengerStates::AtStation;
 }
 
 void Player::onOrbitLeft(PlanetaryObject*, PlanetaryObject*) {
