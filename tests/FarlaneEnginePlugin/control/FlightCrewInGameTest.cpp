@@ -1,7 +1,10 @@
 // The crew that flies the ship, in a running game: a departure from a station is flown by the pilot
 // on the flight plan and costs nothing, and only a ship without a cockpit, an engine or a pilot is
-// towed for a fee.
+// towed for a fee; a pilot who dies under way stops the ship.
 #include "FarlaneEnginePlugin/interface/RunningScreens.h"
+
+#include "host/GameNotificationGroup.h"
+#include "support/LocaTexts.h"
 
 #include "interface/SolarSystemUISync.h"
 #include "simulation/crew/CrewMember.h"
@@ -98,6 +101,25 @@ TEST_F(FlightCrewInGame, ADepartureIsFlownByThePilotOnTheFlightPlanAndOnlyAShipL
   EXPECT_FLOAT_EQ(world->mPlayer.getMoney(), money);
   EXPECT_EQ(world->mPlayerShip.getMovementState(), MovementState::OnTrajectory);
   EXPECT_EQ(pilot->taskEnvironment(), TaskEnvironments::SpaceFlight);
+}
+
+TEST_F(FlightCrewInGame, APilotWhoDiesUnderWayStopsTheShip) {
+  CrewMember* pilot = hireCrewMember(TempSkills::PilotingSkill);
+  ASSERT_NE(pilot, nullptr);
+  frames(1);
+  startFlight();
+  ASSERT_EQ(world->mPlayerShip.getMovementState(), MovementState::OnTrajectory);
+  const std::size_t popups = world->mPopupQueue.getPopups().size();
+
+  pilot->die();
+  EXPECT_EQ(world->mPlayerShip.getMovementState(), MovementState::Drift);
+  // The stop is told with the reason: nobody pilots.
+  ASSERT_GT(world->mPopupQueue.getPopups().size(), popups);
+  const auto& stopped = world->mPopupQueue.getPopups().back();
+  EXPECT_EQ(stopped.title, OrvantaTest::shippedText(3274));
+  EXPECT_NE(stopped.text.find(OrvantaTest::shippedText(
+                GameNotificationGroup::reasonText(Quill::FarlaneBase::Player::TravelRequirement::Pilot))),
+            std::string::npos);
 }
 
 }  // namespace

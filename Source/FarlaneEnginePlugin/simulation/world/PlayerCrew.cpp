@@ -14,8 +14,14 @@ namespace {
 
 CrewMember* asCrewMember(PlayerCrewMember* member) { return dynamic_cast<CrewMember*>(member); }
 
+// The member whose death is being told: its state reads Dead only once everyone has heard, but a
+// re-check of the crew made on hearing it must already count it out. Deaths are told one at a
+// time, on the simulation's thread.
+const PlayerCrewMember* gDyingCrewMember = nullptr;
+
 bool isLiving(const PlayerCrewMember* member) {
-  return member && member->isEmployed() && member->getCrewState() != CrewState::Dead;
+  return member && member != gDyingCrewMember && member->isEmployed() &&
+         member->getCrewState() != CrewState::Dead;
 }
 
 // The plan a ship flies with: docked, the present plan is the station's, where nobody works the
@@ -109,6 +115,16 @@ bool Player::hasSkillOnBoard(std::int32_t skill) const {
     if (isLiving(member) && member->findSkillValue(skill, value)) return true;
   }
   return false;
+}
+
+void Player::onCrewMemberDied(PlayerCrewMember* crewMember) {
+  const std::int32_t slot = slotOf(crewMember);
+  if (slot < 0) return;
+  gDyingCrewMember = crewMember;
+  mCrewMemberDiedSignal.emit(slot, crewMember);
+  gDyingCrewMember = nullptr;
+  updateCrewMemberIndices();
+  mRelationships.remove(crewMember);
 }
 
 void Player::bindCrewFlight() {
