@@ -2,10 +2,13 @@
 #include "support/Scenario.h"
 #include "support/TestHome.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -120,4 +123,144 @@ TEST(ScenarioRunner, SceneChecksCountKeysShownObjectsComponentsAndDistances) {
   problems.clear();
   compareScene({"count a 1"}, "no json", problems);
   EXPECT_EQ(problems, std::vector<std::string>{"the scene dump is no scene"});
+}
+
+TEST(ScenarioRunner, ClaimsHoldOrNameTheirLineAndWhy) {
+  const std::vector<std::string> recorded = {
+      R"({"args":[],"frame":1,"kind":"call","method":"guiLoaded_base","movie":"m"})",
+      R"({"args":[{"text":"Version 1.1"}],"frame":1,"kind":"invoke","movie":"m","path":"_root.gui.setVersion"})",
+      R"({"args":[{"int":2},{"array":[{"text":"Empty slot"}]}],"frame":2,"kind":"invoke","movie":"m","path":"_root.gui.slots"})",
+      R"({"args":[{"float":1.5}],"frame":2,"kind":"invoke","movie":"m","path":"_root.gui.tick"})",
+      R"({"args":[{"float":1.5}],"frame":3,"kind":"invoke","movie":"m","path":"_root.gui.tick"})",
+      R"({"args":[{"text":"5.07"}],"frame":3,"kind":"variable","movie":"m","path":"_root.gui.eta"})",
+      R"({"args":[{"int":0}],"frame":4,"kind":"call","method":"PopupButtonClicked","movie":"m"})",
+  };
+  const std::string output = "Info: Movie loaded: m\nGame day 3.5\nMoney: 20,150 credits\nCargo: none\nCrew: 2 (A, B)\n";
+  struct Case {
+    const char* claim;
+    const char* problem;  // a part of the one problem, empty when the claim holds
+  } cases[] = {
+      {"by frame 1: call guiLoaded_base", ""},
+      {"by frame 1: call guiLoaded_base []   # a note", ""},
+      {"by frame 1: call guiLoaded_base [{\"int\":1}]", "never recorded"},
+      {"by frame 3: call PopupButtonClicked", "recorded only from frame 4 to frame 4"},
+      {"after frame 2: call guiLoaded_base", "recorded only from frame 1 to frame 1"},
+      {"after frame 4: call PopupButtonClicked [{\"int\":0}]", ""},
+      {"between frames 2 and 3: invoke slots [{\"int\":2},\"<any>\"]", ""},
+      {"between frames 3 and 4: invoke slots", "recorded only from frame 2 to frame 2"},
+      {"by frame 1: invoke Version", "never recorded"},  // a name matches whole path parts only
+      {"by frame 1: invoke _root.gui.setVersion", ""},
+      {"every frame between frames 2 and 3: invoke tick [{\"float\":1.5}]", ""},
+      {"every frame between frames 1 and 3: invoke tick", "not recorded in frame 1"},
+      {"never: invoke slots [{\"int\":3},\"<any>\"]", ""},
+      {"never: variable eta", "recorded at frame 3"},
+      {"never after frame 2: call guiLoaded_base", ""},
+      {"never after frame 4: call PopupButtonClicked", "recorded at frame 4"},
+      {"never by frame 3: call PopupButtonClicked", ""},
+      {"never between frames 2 and 3: invoke tick [{\"float\":1.5}]", "recorded at frame 2"},
+      {"never between frames 4 and 9: invoke tick", ""},
+      {"text by frame 1: Version", ""},
+      {"text by frame 2: Empty slot", ""},
+      {"text by frame 2: 5.07", "no text sent in those frames"},
+      {"text after frame 2: 5.07", ""},
+      {"text between frames 2 and 2: Version", "no text sent in those frames"},
+      {"never text: $", ""},
+      {"never text: 5.0", "sent at frame 3: \"5.07\""},
+      {"at the end: day >= 3.5", ""},
+      {"at the end: day <= 3", "ended with day 3.5"},
+      {"at the end: money >= 20150", ""},
+      {"at the end: money <= 20000", "ended with money 20150"},
+      {"at the end: crew = 2", ""},
+      {"at the end: crew = 3", "ended with crew 2"},
+      {"output: Movie loaded: m", ""},
+      {"output: Movie loaded: n", "no output line"},
+      {"stream: invoke tick", ""},
+      {"by frame x: call a", "is no claim (cannot read the frames)"},
+      {"between frames 3 and 2: call a", "is no claim (the frames run backwards)"},
+      {"by frame 2 and 3: call a", "is no claim (cannot read the frames)"},
+      {"text: a", "is no claim (unknown claim \"text\")"},
+      {"every frame by frame 3: call a", "is no claim (expected every frame between frames F and G)"},
+      {"sometime: call a", "is no claim (unknown claim"},
+      {"by frame 1: ring a", "is no claim (expected call, invoke, variable or image)"},
+      {"by frame 1: call a [1,", "is no claim (the arguments are no JSON array)"},
+      {"by frame 1: call a [] extra", "is no claim (unexpected \"extra\")"},
+      {"at the end: crew >= 1", "is no claim"},
+      {"stream: invoke tick []", "is no claim (a stream takes no arguments)"},
+      {"never text:", "is no claim (no text)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.claim);
+    std::vector<std::string> problems;
+    checkClaims({"# a note", c.claim}, "t.expect", recorded, output, problems);
+    if (*c.problem == '\0') {
+      EXPECT_TRUE(problems.empty()) << problems.front();
+      continue;
+    }
+    ASSERT_EQ(problems.size(), 1u);
+    // Named by file and line, a claim that fails as well as one that does not read.
+    EXPECT_TRUE(problems[0].starts_with("claim t.expect:2 fails") || problems[0].starts_with("t.expect line 2 is no"))
+        << problems[0];
+    EXPECT_NE(problems[0].find(c.problem), std::string::npos) << problems[0];
+    EXPECT_NE(problems[0].find(c.claim), std::string::npos) << problems[0];
+  }
+  std::vector<std::string> problems;
+  checkClaims({"at the end: crew = 0"}, "t.expect", recorded, output + "No game was running when the run ended.\n", problems);
+  EXPECT_EQ(problems.size(), 1u);
+}
+
+TEST(ScenarioRunner, StreamsAreOneLineForEachRunOfConsecutiveFrames) {
+  const std::vector<std::string> recorded = {
+      R"({"args":[{"float":1}],"frame":1,"kind":"invoke","movie":"m","path":"_root.gui.tick"})",
+      R"({"args":[],"frame":1,"kind":"call","method":"a","movie":"m"})",
+      R"({"args":[{"float":2}],"frame":2,"kind":"invoke","movie":"m","path":"_root.gui.tick"})",
+      R"({"args":[{"float":3}],"frame":2,"kind":"invoke","movie":"m","path":"_root.gui.tick"})",
+      R"({"args":[],"frame":2,"kind":"invoke","movie":"m","path":"_root.gui.other"})",
+      R"({"args":[{"float":4}],"frame":3,"kind":"invoke","movie":"m","path":"_root.gui.tick"})",
+      R"({"args":[{"float":5}],"frame":5,"kind":"invoke","movie":"m","path":"_root.gui.tick"})",
+  };
+  EXPECT_EQ(withStreamsCollapsed({"by frame 1: invoke tick"}, recorded), recorded);
+  const std::vector<std::string> collapsed = withStreamsCollapsed({"stream: invoke tick"}, recorded);
+  ASSERT_EQ(collapsed.size(), 4u);
+  EXPECT_TRUE(movieValueMatches(
+      R"({"args":[{"float":4}],"calls":4,"frame":1,"kind":"invoke","movie":"m","path":"_root.gui.tick","until":3})",
+      collapsed[0]))
+      << collapsed[0];
+  EXPECT_EQ(collapsed[1], recorded[1]);
+  EXPECT_EQ(collapsed[2], recorded[4]);
+  EXPECT_TRUE(movieValueMatches(
+      R"({"args":[{"float":5}],"calls":1,"frame":5,"kind":"invoke","movie":"m","path":"_root.gui.tick","until":5})",
+      collapsed[3]))
+      << collapsed[3];
+}
+
+TEST(ScenarioRunner, ARunThatBreaksAClaimIsReportedAndItsRecordingNotWritten) {
+  TestHome folder;
+  OrvantaTest::KeptEnvironment environment{"ORVANTA_UPDATE_SCENARIOS"};
+  writeFile(folder.path() + "broken.script", "1 call guiLoaded_base\n");
+  writeFile(folder.path() + "broken.expect",
+            "# the main menu shows at once\n"
+            "by frame 1: call guiLoaded_base\n"
+            "never: invoke mainmenuSetVersion\n");
+  setenv("ORVANTA_UPDATE_SCENARIOS", "1", 1);
+  ScenarioResult refused = runScenario(folder.path(), "broken");
+  EXPECT_FALSE(std::filesystem::exists(folder.path() + "broken.movie"));
+  ASSERT_EQ(refused.problems.size(), 2u) << ::testing::PrintToString(refused.problems);
+  EXPECT_EQ(refused.problems[0], "broken.movie not written: the run breaks 1 line(s) of broken.expect");
+  EXPECT_EQ(refused.problems[1].rfind("claim broken.expect:3 fails, recorded at frame 1: ", 0), 0u) << refused.problems[1];
+
+  // Mended, the claims hold and the recording is written; comparing it then reports a broken claim.
+  writeFile(folder.path() + "broken.expect", "by frame 1: invoke mainmenuSetVersion\n");
+  EXPECT_TRUE(runScenario(folder.path(), "broken").problems.empty());
+  EXPECT_TRUE(std::filesystem::exists(folder.path() + "broken.movie"));
+  unsetenv("ORVANTA_UPDATE_SCENARIOS");
+  writeFile(folder.path() + "broken.expect", "after frame 2: call guiLoaded_base\n");
+  ScenarioResult compared = runScenario(folder.path(), "broken");
+  // The loading screen's tip is drawn at random, so the fresh recording may differ there too: only
+  // the claim's problem is this test's concern.
+  const auto claim = std::find_if(compared.problems.begin(), compared.problems.end(), [](const std::string& p) {
+    return p.rfind("claim broken.expect:1 fails, recorded only from frame 1 to frame 1", 0) == 0;
+  });
+  EXPECT_NE(claim, compared.problems.end()) << ::testing::PrintToString(compared.problems);
+  for (const std::string& p : compared.problems)
+    EXPECT_TRUE(p.rfind("claim ", 0) == 0 || p.find("loadingScreenSetTip") != std::string::npos) << p;
 }

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -116,7 +117,386 @@ void compareOutput(const std::vector<std::string>& expected, const std::string& 
   }
 }
 
+std::string trimmed(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(" \t\r");
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+}
+
+bool startsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
+
+// One line of NAME.expect, read.
+struct Claim {
+  enum class Kind { Seen, EveryFrame, Never, Text, NeverText, AtEnd, Output, Stream };
+  Kind kind = Kind::Never;
+  long from = 0;  // the frames of Seen, EveryFrame, Never and Text, both included
+  long to = 0;
+  std::string event;  // call, invoke, variable or image
+  std::string name;
+  std::optional<nlohmann::json> args;
+  std::string text;       // the substring, or the at-the-end quantity
+  std::string relation;   // at the end: >=, <= or =
+  double value = 0;
+  std::size_t lineNumber = 0;
+  std::string line;
+};
+
+// The end of a JSON array starting at `from` (one past its closing bracket), npos when it is not closed.
+std::size_t arrayEnd(const std::string& text, std::size_t from) {
+  int depth = 0;
+  bool inString = false;
+  for (std::size_t i = from; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') ++i;
+      else if (c == '"') inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[') {
+      ++depth;
+    } else if (c == ']' && --depth == 0) {
+      return i + 1;
+    }
+  }
+  return std::string::npos;
+}
+
+bool isTrailingNote(const std::string& rest) {
+  const std::string t = trimmed(rest);
+  return t.empty() || t[0] == '#';
+}
+
+// "KIND NAME [ARGS] [# note]"; an error text when it does not read.
+std::string readEvent(const std::string& text, Claim& claim) {
+  std::istringstream in(text);
+  in >> claim.event >> claim.name;
+  if (claim.event != "call" && claim.event != "invoke" && claim.event != "variable" && claim.event != "image")
+    return "expected call, invoke, variable or image";
+  if (claim.name.empty() || claim.name[0] == '#' || claim.name[0] == '[') return "no name";
+  std::string rest;
+  std::getline(in, rest);
+  rest = trimmed(rest);
+  if (!rest.empty() && rest[0] == '[') {
+    const std::size_t end = arrayEnd(rest, 0);
+    if (end == std::string::npos) return "the arguments are no JSON array";
+    auto args = nlohmann::json::parse(rest.substr(0, end), nullptr, false);
+    if (args.is_discarded()) return "the arguments are no JSON array";
+    claim.args = args;
+    rest = rest.substr(end);
+  }
+  return isTrailingNote(rest) ? "" : "unexpected \"" + trimmed(rest) + "\"";
+}
+
+constexpr long LastFrame = std::numeric_limits<long>::max();
+
+// "by frame F", "after frame F", "between frames F and G" or, where `whole` allows, nothing (the
+// whole run) into the claim's frames; an error text when it does not read.
+std::string readFrames(const std::string& text, Claim& claim, bool whole) {
+  std::istringstream in(text);
+  std::string first, second, word;
+  in >> first >> second;
+  if (first.empty() && whole) {
+    claim.from = 0;
+    claim.to = LastFrame;
+    return "";
+  }
+  bool read = false;
+  if (first == "by" && second == "frame") {
+    claim.from = 0;
+    read = static_cast<bool>(in >> claim.to);
+  } else if (first == "after" && second == "frame") {
+    claim.to = LastFrame;
+    read = static_cast<bool>(in >> claim.from);
+  } else if (first == "between" && second == "frames") {
+    read = in >> claim.from >> word >> claim.to && word == "and";
+  }
+  if (!read || !(in >> word).fail()) return "cannot read the frames";
+  return claim.to < claim.from ? "the frames run backwards" : "";
+}
+
+// An error text when the line is no claim.
+std::string readClaim(const std::string& line, Claim& claim) {
+  const std::size_t colon = line.find(':');
+  if (colon == std::string::npos) return "no ':'";
+  const std::string head = trimmed(line.substr(0, colon));
+  const std::string body = line.substr(colon + 1);
+  using Kind = Claim::Kind;
+  std::string error;
+  if (head == "never text") {
+    claim.kind = Kind::NeverText;
+  } else if (head == "at the end") {
+    claim.kind = Kind::AtEnd;
+  } else if (head == "output") {
+    claim.kind = Kind::Output;
+  } else if (head == "stream") {
+    claim.kind = Kind::Stream;
+  } else if (startsWith(head, "text ")) {
+    claim.kind = Kind::Text;
+    error = readFrames(head.substr(5), claim, false);
+  } else if (startsWith(head, "every frame ")) {
+    claim.kind = Kind::EveryFrame;
+    error = startsWith(head, "every frame between ") ? readFrames(head.substr(12), claim, false)
+                                                     : "expected every frame between frames F and G";
+  } else if (head == "never" || startsWith(head, "never ")) {
+    claim.kind = Kind::Never;
+    error = readFrames(head.substr(5), claim, true);
+  } else if (startsWith(head, "by ") || startsWith(head, "after ") || startsWith(head, "between ")) {
+    claim.kind = Kind::Seen;
+    error = readFrames(head, claim, false);
+  } else {
+    return "unknown claim \"" + head + "\"";
+  }
+  if (!error.empty()) return error;
+  switch (claim.kind) {
+    case Kind::NeverText:
+    case Kind::Text:
+    case Kind::Output:
+      claim.text = trimmed(body);
+      return claim.text.empty() ? "no text" : "";
+    case Kind::AtEnd: {
+      std::istringstream in(body);
+      std::string rest;
+      in >> claim.text >> claim.relation >> claim.value;
+      if (in.fail()) return "expected QUANTITY RELATION VALUE";
+      std::getline(in, rest);
+      const bool known = (claim.text == "day" || claim.text == "money") ? claim.relation == ">=" || claim.relation == "<="
+                         : claim.text == "crew"                        ? claim.relation == "="
+                                                                       : false;
+      if (!known) return "expected day or money with >= or <=, or crew with =";
+      return isTrailingNote(rest) ? "" : "unexpected \"" + trimmed(rest) + "\"";
+    }
+    case Kind::Stream: {
+      std::string error = readEvent(body, claim);
+      return error.empty() && claim.args ? "a stream takes no arguments" : error;
+    }
+    default:
+      return readEvent(body, claim);
+  }
+}
+
+struct RecordedLine {
+  long frame = 0;
+  nlohmann::json json;
+};
+
+bool eventMatches(const Claim& claim, const nlohmann::json& line) {
+  if (!line.is_object() || line.value("kind", "") != claim.event) return false;
+  if (claim.event == "call") {
+    if (line.value("method", "") != claim.name) return false;
+  } else {
+    const std::string path = line.value("path", "");
+    if (path != claim.name && !(path.size() > claim.name.size() && path.ends_with("." + claim.name))) return false;
+  }
+  return !claim.args || (line.contains("args") && matches(*claim.args, line["args"]));
+}
+
+void collectTexts(const nlohmann::json& value, std::vector<std::string>& texts) {
+  if (value.is_object()) {
+    if (value.contains("text") && value["text"].is_string()) texts.push_back(value["text"].get<std::string>());
+    for (const auto& item : value) collectTexts(item, texts);
+  } else if (value.is_array()) {
+    for (const auto& item : value) collectTexts(item, texts);
+  }
+}
+
+// The texts the game sent to the interface in one recorded line.
+std::vector<std::string> sentTexts(const nlohmann::json& line) {
+  std::vector<std::string> texts;
+  const std::string kind = line.value("kind", "");
+  if ((kind == "invoke" || kind == "variable") && line.contains("args")) collectTexts(line["args"], texts);
+  return texts;
+}
+
+std::vector<RecordedLine> parseRecorded(const std::vector<std::string>& recorded) {
+  std::vector<RecordedLine> lines;
+  lines.reserve(recorded.size());
+  for (const std::string& text : recorded) {
+    RecordedLine line;
+    line.json = nlohmann::json::parse(text, nullptr, false);
+    if (line.json.is_object() && line.json.contains("frame") && line.json["frame"].is_number())
+      line.frame = line.json["frame"].get<long>();
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+// The launcher's summary of the game running at the end (RunSummary.h), the last one printed.
+std::optional<double> endQuantity(const std::string& output, const std::string& quantity) {
+  std::optional<double> value;
+  std::istringstream lines(output);
+  for (std::string line; std::getline(lines, line);) {
+    if (quantity == "day" && startsWith(line, "Game day ")) {
+      value = std::strtod(line.c_str() + 9, nullptr);
+    } else if (quantity == "money" && startsWith(line, "Money: ")) {
+      std::string digits;
+      for (char c : line.substr(7))
+        if (std::isdigit(static_cast<unsigned char>(c)) || c == '-') digits += c;
+        else if (c != ',') break;
+      value = std::strtod(digits.c_str(), nullptr);
+    } else if (quantity == "crew" && startsWith(line, "Crew: ")) {
+      value = startsWith(line, "Crew: none") ? 0.0 : std::strtod(line.c_str() + 6, nullptr);
+    } else if (startsWith(line, "No game was running when the run ended.")) {
+      value.reset();
+    }
+  }
+  return value;
+}
+
+std::string formatNumber(double value) {
+  std::ostringstream out;
+  out << value;
+  return out.str();
+}
+
+// Why the claim fails on the run, empty when it holds.
+std::string claimFailure(const Claim& claim, const std::vector<RecordedLine>& recorded, const std::string& output) {
+  using Kind = Claim::Kind;
+  auto firstMatch = [&](long from, long to) -> const RecordedLine* {
+    for (const RecordedLine& line : recorded)
+      if (line.frame >= from && line.frame <= to && eventMatches(claim, line.json)) return &line;
+    return nullptr;
+  };
+  switch (claim.kind) {
+    case Kind::Seen: {
+      if (firstMatch(claim.from, claim.to)) return "";
+      const RecordedLine* first = firstMatch(0, LastFrame);
+      if (!first) return "never recorded";
+      long last = first->frame;
+      for (const RecordedLine& line : recorded)
+        if (eventMatches(claim, line.json)) last = std::max(last, line.frame);
+      return "recorded only from frame " + std::to_string(first->frame) + " to frame " + std::to_string(last);
+    }
+    case Kind::EveryFrame: {
+      std::set<long> frames;
+      for (const RecordedLine& line : recorded)
+        if (line.frame >= claim.from && line.frame <= claim.to && eventMatches(claim, line.json)) frames.insert(line.frame);
+      for (long frame = claim.from; frame <= claim.to; ++frame)
+        if (!frames.count(frame))
+          return "not recorded in frame " + std::to_string(frame) + " (recorded in " + std::to_string(frames.size()) +
+                 " of the " + std::to_string(claim.to - claim.from + 1) + " frames)";
+      return "";
+    }
+    case Kind::Never: {
+      const RecordedLine* line = firstMatch(claim.from, claim.to);
+      return line ? "recorded at frame " + std::to_string(line->frame) + ": " + line->json.dump() : "";
+    }
+    case Kind::NeverText:
+    case Kind::Text: {
+      const bool never = claim.kind == Kind::NeverText;
+      for (const RecordedLine& line : recorded) {
+        if (!never && (line.frame < claim.from || line.frame > claim.to)) continue;
+        for (const std::string& text : sentTexts(line.json)) {
+          if (text.find(claim.text) == std::string::npos) continue;
+          if (!never) return "";
+          return "sent at frame " + std::to_string(line.frame) + ": \"" + text + "\"";
+        }
+      }
+      return never ? "" : "no text sent in those frames contains it";
+    }
+    case Kind::AtEnd: {
+      const std::optional<double> value = endQuantity(output, claim.text);
+      if (!value) return "no game was running at the end";
+      const bool holds = claim.relation == ">="   ? *value >= claim.value
+                         : claim.relation == "<=" ? *value <= claim.value
+                                                  : *value == claim.value;
+      return holds ? "" : "the run ended with " + claim.text + " " + formatNumber(*value);
+    }
+    case Kind::Output: {
+      std::istringstream lines(output);
+      for (std::string line; std::getline(lines, line);)
+        if (line.find(claim.text) != std::string::npos) return "";
+      return "no output line contains it";
+    }
+    case Kind::Stream:
+      return "";
+  }
+  return "";
+}
+
+std::vector<Claim> readClaims(const std::vector<std::string>& lines, const std::string& file,
+                              std::vector<std::string>& problems) {
+  std::vector<Claim> claims;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string line = trimmed(lines[i]);
+    if (isNote(line)) continue;
+    Claim claim;
+    const std::string error = readClaim(line, claim);
+    claim.lineNumber = i + 1;
+    claim.line = line;
+    if (error.empty()) claims.push_back(std::move(claim));
+    else problems.push_back(file + " line " + std::to_string(i + 1) + " is no claim (" + error + "): " + line);
+  }
+  return claims;
+}
+
+// The recorded lines with each declared stream's runs over consecutive frames as one line each, at
+// the place of the run's first call.
+std::vector<std::string> withStreamsCollapsed(const std::vector<Claim>& claims, const std::vector<std::string>& recorded) {
+  std::vector<const Claim*> streams;
+  for (const Claim& claim : claims)
+    if (claim.kind == Claim::Kind::Stream) streams.push_back(&claim);
+  if (streams.empty()) return recorded;
+  struct Run {
+    std::size_t at = 0;
+    nlohmann::json line;
+  };
+  std::vector<std::optional<Run>> open(streams.size());
+  std::vector<std::string> result;
+  auto close = [&](std::optional<Run>& run) {
+    if (!run) return;
+    result[run->at] = run->line.dump();
+    run.reset();
+  };
+  for (const std::string& text : recorded) {
+    const auto json = nlohmann::json::parse(text, nullptr, false);
+    std::size_t s = 0;
+    while (s < streams.size() && !eventMatches(*streams[s], json)) ++s;
+    if (s == streams.size()) {
+      result.push_back(text);
+      continue;
+    }
+    const long frame = json.value("frame", 0L);
+    std::optional<Run>& run = open[s];
+    if (run && frame - run->line["until"].get<long>() <= 1) {
+      run->line["args"] = json.value("args", nlohmann::json::array());
+      run->line["calls"] = run->line["calls"].get<long>() + 1;
+      run->line["until"] = frame;
+      continue;
+    }
+    close(run);
+    run = Run{result.size(), json};
+    run->line["calls"] = 1;
+    run->line["until"] = frame;
+    result.emplace_back();
+  }
+  for (std::optional<Run>& run : open) close(run);
+  return result;
+}
+
+void checkReadClaims(const std::vector<Claim>& claims, const std::string& file, const std::vector<std::string>& recorded,
+                     const std::string& output, std::vector<std::string>& problems) {
+  const std::vector<RecordedLine> lines = parseRecorded(recorded);
+  for (const Claim& claim : claims) {
+    const std::string failure = claimFailure(claim, lines, output);
+    if (!failure.empty())
+      problems.push_back("claim " + file + ":" + std::to_string(claim.lineNumber) + " fails, " + failure + ": " +
+                         claim.line);
+  }
+}
+
 }  // namespace
+
+void checkClaims(const std::vector<std::string>& claimLines, const std::string& file,
+                 const std::vector<std::string>& recorded, const std::string& output,
+                 std::vector<std::string>& problems) {
+  checkReadClaims(readClaims(claimLines, file, problems), file, recorded, output, problems);
+}
+
+std::vector<std::string> withStreamsCollapsed(const std::vector<std::string>& claimLines,
+                                              const std::vector<std::string>& recorded) {
+  std::vector<std::string> unread;
+  return withStreamsCollapsed(readClaims(claimLines, "", unread), recorded);
+}
 
 std::vector<std::string> scenarioNames(const std::string& folder) {
   std::vector<std::string> names;
@@ -236,10 +616,11 @@ ScenarioResult runScenario(const std::string& folder, const std::string& name) {
   const bool sceneChecks = std::filesystem::exists(base + ".scene");
   const std::string sceneDump = home.path() + "scene.json";
   // Debug lines on: the text database reports the texts it did not find on them.
+  // The summary closes the output: claims about the end read it.
   ProgramResult run =
       runCommand("ORVANTA_DEBUG_LOG=1 " + shellQuote(std::string(ORVANTA_BIN_DIR) + "/orvanta") + " --script " +
                  shellQuote(base + ".script") + " --movie-log " + shellQuote(record) + " --fixed-step 0.016 --data " +
-                 shellQuote(ORVANTA_DATA_DIR) +
+                 shellQuote(ORVANTA_DATA_DIR) + " --summary" +
                  (sceneChecks ? " --scene-dump " + shellQuote(sceneDump) : std::string()));
   result.exitCode = run.exitCode;
   result.output = withoutHome(run.output, home.path());
@@ -253,18 +634,30 @@ ScenarioResult runScenario(const std::string& folder, const std::string& name) {
 
   std::vector<std::string> recorded;
   for (const std::string& line : readLines(record)) recorded.push_back(withoutHome(line, home.path()));
+  std::vector<std::string> claimLines;
+  if (std::filesystem::exists(base + ".expect")) claimLines = readLines(base + ".expect");
+  std::vector<std::string> failedClaims;
+  const std::vector<Claim> claims = readClaims(claimLines, name + ".expect", failedClaims);
+  checkReadClaims(claims, name + ".expect", recorded, result.output, failedClaims);
+  recorded = withStreamsCollapsed(claims, recorded);
   const char* update = std::getenv("ORVANTA_UPDATE_SCENARIOS");
   if (update && std::string(update) == "1") {
-    std::vector<std::string> old;
-    if (std::filesystem::exists(base + ".movie")) old = readLines(base + ".movie");
-    std::string text;
-    for (const std::string& line : updatedMovie(old, recorded)) text += line + "\n";
-    writeFile(base + ".movie", text);
+    if (!failedClaims.empty()) {
+      result.problems.push_back(name + ".movie not written: the run breaks " + std::to_string(failedClaims.size()) +
+                                " line(s) of " + name + ".expect");
+    } else {
+      std::vector<std::string> old;
+      if (std::filesystem::exists(base + ".movie")) old = readLines(base + ".movie");
+      std::string text;
+      for (const std::string& line : updatedMovie(old, recorded)) text += line + "\n";
+      writeFile(base + ".movie", text);
+    }
   } else if (!std::filesystem::exists(base + ".movie")) {
     if (!sceneChecks) result.problems.push_back("no " + name + ".movie beside the script");
   } else {
     compareMovie(readLines(base + ".movie"), recorded, result.problems);
   }
+  result.problems.insert(result.problems.end(), failedClaims.begin(), failedClaims.end());
   if (std::filesystem::exists(base + ".output"))
     compareOutput(readLines(base + ".output"), result.output, result.problems);
   if (sceneChecks) compareScene(readLines(base + ".scene"), readFile(sceneDump), result.problems);

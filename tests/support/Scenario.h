@@ -16,10 +16,37 @@
 //                   scaled KEY N MINIMUM      N objects have an x scaling of at least MINIMUM
 //                 a KEY ending in '*' stands for every key beginning with the rest; "all" in place
 //                 of N in count, shown, mask and scaled: every object with the key
+//   NAME.expect   what the run must show, checked on every run and written from what a player should
+//                 see, never copied from a run; one claim a line, '#' starts a note (a whole line, or
+//                 the rest of a line after a claim's ARGS or an at-the-end condition):
+//                   by frame F: KIND NAME [ARGS]       such a line was recorded at or before frame F
+//                   after frame F: KIND NAME [ARGS]    ... at or after frame F
+//                   between frames F and G: KIND NAME [ARGS]              ... within [F, G]
+//                   every frame between frames F and G: KIND NAME [ARGS]  ... in each frame of [F, G]
+//                   never: KIND NAME [ARGS]            no such line in the whole run
+//                   never by frame F | never after frame F | never between frames F and G: ...
+//                                                      none in those frames
+//                   never text: SUBSTRING              no text the game sent to the interface (invoke
+//                                                      and variable values) contains SUBSTRING
+//                   text by frame F: SUBSTRING         some text sent at or before frame F contains it
+//                                                      (also text after frame F, text between frames F and G)
+//                   at the end: day >= D | day <= D | money >= M | money <= M | crew = N
+//                                                      the launcher's summary of the game running at the end
+//                   output: TEXT                       a line of the console output contains TEXT
+//                   stream: KIND NAME                  a per-frame stream, kept out of NAME.movie (below)
+//                 KIND is call (the interface called the game's METHOD), invoke (the game called a
+//                 movie function whose path is NAME or ends in .NAME), variable (the game set a movie
+//                 variable, named the same way) or image (the game sent a movie an image); ARGS is a
+//                 JSON array in the movie's value form, where "<any>" matches any value; omitted ARGS
+//                 match any arguments.
+//                 A stream's calls are compared and recorded as one line per run of consecutive
+//                 frames: {"args": the last call's, "calls": how many, "frame": first, "until": last};
+//                 what the stream must show goes into claims (every frame between ...).
 // A run fails on every text, sound event, model sequence or prefab the game asked for and did not
 // find (read from its log). The launcher runs the script with its own storage folder and a fixed
 // 0.016 s step; the storage folder's path reads "<home>/" in both files. With ORVANTA_UPDATE_SCENARIOS=1 the runner writes
-// the recorded calls into NAME.movie instead of comparing, for a new scenario or a deliberate change.
+// the recorded calls into NAME.movie instead of comparing, for a new scenario or a deliberate change,
+// and refuses while a claim of NAME.expect fails.
 
 #include <string>
 #include <vector>
@@ -39,6 +66,15 @@ ScenarioResult runScenario(const std::string& folder, const std::string& name);
 
 // The problems of a scene dump (SceneDump.h) against the checks of a NAME.scene file.
 void compareScene(const std::vector<std::string>& checks, const std::string& dumpJson, std::vector<std::string>& problems);
+
+// The problems of a run's recorded movie lines and console output against the claims of a NAME.expect
+// file (named `file` in the problems).
+void checkClaims(const std::vector<std::string>& claims, const std::string& file, const std::vector<std::string>& recorded,
+                 const std::string& output, std::vector<std::string>& problems);
+
+// The recorded movie lines with the streams that the claims declare collapsed, as compared and written.
+std::vector<std::string> withStreamsCollapsed(const std::vector<std::string>& claims,
+                                              const std::vector<std::string>& recorded);
 
 // True when the recorded JSON value matches the expected one, "<any>" matching anything.
 bool movieValueMatches(const std::string& expectedJson, const std::string& recordedJson);
