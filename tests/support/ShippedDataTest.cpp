@@ -6,9 +6,12 @@
 #include "support/ShippedSound.h"
 #include "support/ShippedTexts.h"
 
+#include "framework/FrameworkTextIds.h"
 #include "host/UISync.h"
 #include "presentation/AnimationComponents.h"
 #include "simulation/crew/Task.h"
+#include "simulation/planets/EconomyTables.h"
+#include "simulation/planets/PlanetDescriptionTable.h"
 
 #include "Platform/engine/Prefabs.h"
 
@@ -162,6 +165,55 @@ const ChildrenIn kChildren[] = {
      {"prefabs/spacestations/spacestation_middle_0.vprefab", "prefabs/cataport/cataport.vprefab"}},
 };
 
+// Text ids by role, as the game's tables compute them or the interface asks for them by number,
+// with the identifier every shipped text of the role begins with. One id serves one role: a text
+// written for one role must not sit where another role's number points.
+struct TextRole {
+  const char* role;
+  std::vector<int> ids;
+  const char* identifier;
+};
+// The navigation bar's header and button texts, from its rows in the source: a row is
+// {header, {{text, button}, ...}}.
+std::vector<int> navigationTextIds() {
+  std::vector<int> ids;
+  const std::regex row(R"(\{(\d+), \{((?:\{\d+, \d+\},? *)+)\}\})");
+  for (const std::string& table : namesIn("interface/SolarSystemUISync.cpp", R"(NavigationRows\[\d+\] = \{([\s\S]*?)\n\};)"))
+    for (std::sregex_iterator it(table.begin(), table.end(), row), end; it != end; ++it) {
+      ids.push_back(std::stoi((*it)[1].str()));
+      const std::vector<int> pairs = numbersIn((*it)[2].str());
+      for (std::size_t i = 0; i < pairs.size(); i += 2) ids.push_back(pairs[i]);
+    }
+  return ids;
+}
+
+std::vector<TextRole> textRoles() {
+  Quill::FarlaneBase::EconomyTables tables;
+  Quill::FarlaneBase::EconomyTables::TooltipSignal requests;
+  std::int32_t keys = 1;
+  tables.fill(requests, keys);
+  std::vector<TextRole> roles = {
+      {"navigation bar", navigationTextIds(), "NAVIGATION_BAR_"},
+      {"system descriptions", {tables.descriptionTextIds().begin(), tables.descriptionTextIds().end()},
+       "SYSTEM_DESCRIPTION_"},
+      {"lenders", {}, "LOAN_LENDER_"},
+      {"goods", {}, "GOOD_"},
+      {"system types", {}, "SYSTEM_"},
+      {"planet descriptions", {}, "PLANET_DESCRIPTION_"},
+      {"loading tips", {}, "LOADING_TIP_"},
+  };
+  for (const auto& offer : tables.loanOffers()) roles[2].ids.push_back(offer.lenderTextId);
+  for (const auto& good : tables.goods()) roles[3].ids.push_back(good.nameTextId);
+  for (const auto& type : tables.solarSystemTypes()) {
+    roles[4].ids.push_back(type.nameTextId);
+    roles[4].ids.push_back(type.descriptionTextId);
+  }
+  for (const auto& rule : Quill::FarlaneBase::buildPlanetDescriptionRules()) roles[5].ids.push_back(rule.textId);
+  for (unsigned tip = 0; tip < Quill::QuillBase::LoadingTips::Count; ++tip)
+    roles[6].ids.push_back(Quill::QuillBase::LoadingTips::Id(tip));
+  return roles;
+}
+
 std::string withName(const char* path, const std::string& name) {
   std::string result = path;
   const std::size_t at = result.find("%s");
@@ -190,6 +242,27 @@ TEST(ShippedData, EveryTextIdTheSourceNamesHasAnEnglishText) {
     for (int i = 0; i < Quill::FarlaneBase::Task::CommandCount; ++i) named.insert(std::stoi(first) + i);
   const std::vector<int> missing = OrvantaTest::idsWithoutEnglishText({named.begin(), named.end()});
   EXPECT_EQ(missing, std::vector<int>{}) << "text ids named in the source without an English text";
+}
+
+TEST(ShippedData, NoTextIdServesTwoRoles) {
+  const std::vector<TextRole> roles = textRoles();
+  std::map<int, const char*> roleOf;
+  for (const TextRole& role : roles) {
+    EXPECT_FALSE(role.ids.empty()) << role.role;
+    for (int id : std::set<int>(role.ids.begin(), role.ids.end())) {
+      const auto [it, fresh] = roleOf.emplace(id, role.role);
+      EXPECT_TRUE(fresh) << "text id " << id << " serves the " << it->second << " and the " << role.role;
+    }
+  }
+  const auto& rows = OrvantaTest::locaSources().rows;
+  for (const TextRole& role : roles)
+    for (int id : role.ids) {
+      const auto row = rows.find(id);
+      ASSERT_NE(row, rows.end()) << "no text " << id << " for the " << role.role;
+      EXPECT_EQ(row->second.identifier.rfind(role.identifier, 0), 0u)
+          << "text " << id << " of the " << role.role << " holds " << row->second.identifier << ": \""
+          << row->second.english << "\"";
+    }
 }
 
 TEST(ShippedData, EverySoundEventTheSourceNamesIsInTheProject) {

@@ -185,8 +185,10 @@ void GameWorldSession::beginDeparture(const FarlaneBase::SolarSystemCoordinate& 
 
 void GameWorldSession::enterHyperTunnel() {
   FarlaneBase::Player& player = mWorld->mPlayer;
-  // The crew works in flight; the passengers' travelling state joins with the passengers.
-  player.setTaskEnvironment(0);
+  // The tunnel is a flight: the crew works its flight plan and the passengers take their seats, as
+  // an undocking would have had them (the ship never leaves an orbit here).
+  player.setTaskEnvironment(FarlaneBase::TaskEnvironments::SpaceFlight);
+  player.setPassengerState(FarlaneBase::Player::PassengerStates::Travelling);
   mWorld->leaveSolarSystem();
   mWorld->mPlayerShip.setMovementState(5);
 }

@@ -146,7 +146,14 @@ void OptionsUISync::showResetPopup() {
   buttons.SetArrayElement(1, VScaleformValue(LocalizedText(Text::No)));
   const std::string title = LocalizedText(Text::ResetTitle);
   const std::string question = CutText(LocalizedText(Text::ResetQuestion), PopupTextBytes);
-  invokeMovie("_root.guiManager.showPopup", 0, title.c_str(), question.c_str(), buttons);
+  // The movie takes every popup as one array: kind, title, text, buttons.
+  VScaleformValue popup = createArray();
+  popup.SetArraySize(4);
+  popup.SetArrayElement(0, VScaleformValue(0));
+  popup.SetArrayElement(1, VScaleformValue(title.c_str()));
+  popup.SetArrayElement(2, VScaleformValue(question.c_str()));
+  popup.SetArrayElement(3, buttons);
+  invokeMovie("_root.guiManager.showPopup", popup);
   mPopupKind = PopupKind::ResetTutorials;
 }
 

@@ -5,6 +5,7 @@
 
 #include "presentation/AnimationComponents.h"
 #include "presentation/AsyncPrefabLoader.h"
+#include "presentation/BubbleComponent.h"
 #include "host/SceneTree.h"
 #include "presentation/SpaceShipRoomComponent.h"
 
@@ -33,6 +34,11 @@ hkvVec3 column(const hkvMat3& m, int c) { return {m.m[0][c], m.m[1][c], m.m[2][c
 
 template <class Callback, class Signal> void connectIf(Callback& callback, Signal* signal) {
   if (signal) callback.connect(*signal);
+}
+
+// A passenger figure's mood bubble, which hangs on the ship model rather than on the figure.
+BubbleComponent* bubbleOf(VisBaseEntity_cl* body) {
+  return body ? static_cast<BubbleComponent*>(body->GetComponentOfType(BubbleComponent::GetClassTypeId())) : nullptr;
 }
 }  // namespace
 
@@ -172,7 +178,11 @@ void PlayerShip::setShip(SpaceShip* ship) {
     // What the ship keeps across models leaves the old one first; the new model takes it back.
     for (RoomSlot* slot : mActiveSlots)
       if (slot->roomObject) slot->roomObject->DetachFromParent();
-    for (PassengerFigure& figure : mPassengers) figure.body->DetachFromParent();
+    for (PassengerFigure& figure : mPassengers) {
+      figure.body->DetachFromParent();
+      // The bubble hangs on the model that is about to go; it stays for the next one.
+      if (BubbleComponent* bubble = bubbleOf(figure.body)) bubble->attachToShipModel(nullptr);
+    }
     for (CargoBox& box : mCargoBoxes) box.box->DetachFromParent();
     mModel->Remove();
     mModel = nullptr;
@@ -240,6 +250,8 @@ void PlayerShip::onShipModelLoaded(VisObject3D_cl* object, const char*, int) {
   for (PassengerFigure& figure : mPassengers) {
     figure.body->AttachToParent(mModel);
     figure.body->ResetLocalTransformation();
+    // A figure made before the model (a loaded game's passengers) has its bubble hung on nothing.
+    if (BubbleComponent* bubble = bubbleOf(figure.body)) bubble->attachToShipModel(mModel);
   }
   for (CargoBox& box : mCargoBoxes) {
     box.box->AttachToParent(mModel);

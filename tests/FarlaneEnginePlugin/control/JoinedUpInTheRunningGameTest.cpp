@@ -229,6 +229,12 @@ TEST_F(JoinedUp, ThePauseMenusOptionsKnowTheRunningGame) {
   EXPECT_TRUE(world->mTipQueue.mEnabled);
 
   call("OptionsReset", {VScaleformValue(1)});
+  // The question goes as every popup of the game does: one array of kind, title, text and buttons.
+  const auto question = last("_root.guiManager.showPopup");
+  ASSERT_EQ(question.size(), 1u);
+  ASSERT_EQ(question[0].GetArraySize(), 4u);
+  EXPECT_EQ(question[0].GetArrayElement(0).GetInt(), 0);
+  EXPECT_EQ(question[0].GetArrayElement(3).GetArraySize(), 2u);
   call("PopupButtonClicked", {VScaleformValue(0)});
   EXPECT_FALSE(PlayerProfileImpl::Get()->anyTutorialShown());
   EXPECT_EQ(last("_root.guiManager.pausemenuSetOptions_possibleSettings").at(0).GetArrayElement(10).GetArraySize(), 4u);

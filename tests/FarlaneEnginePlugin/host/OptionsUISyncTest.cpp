@@ -364,11 +364,14 @@ TEST_F(OptionsScreen, ConfirmedResetForgetsTheTutorialsAndReopens) {
   EXPECT_EQ(screen->getPopupKind(), OptionsUISync::PopupKind::ResetTutorials);
   const auto popup = lastCall("_root.guiManager.showPopup");
   ASSERT_NE(popup, nullptr);
-  ASSERT_EQ(popup->args.size(), 4u);
-  EXPECT_EQ(popup->args[0].GetInt(), 0);
-  EXPECT_STREQ(popup->args[1].GetString(), text(3306));
-  EXPECT_STREQ(popup->args[2].GetString(), text(3307));
-  EXPECT_EQ(popup->args[3].ToText(), "[\"" + std::string(text(3257)) + "\", \"" + text(3258) + "\"]");
+  // One array, as every popup: kind, title, text, buttons.
+  ASSERT_EQ(popup->args.size(), 1u);
+  const VScaleformValue& shown = popup->args[0];
+  ASSERT_EQ(shown.GetArraySize(), 4u);
+  EXPECT_EQ(shown.GetArrayElement(0).GetInt(), 0);
+  EXPECT_STREQ(shown.GetArrayElement(1).GetString(), text(3306));
+  EXPECT_STREQ(shown.GetArrayElement(2).GetString(), text(3307));
+  EXPECT_EQ(shown.GetArrayElement(3).ToText(), "[\"" + std::string(text(3257)) + "\", \"" + text(3258) + "\"]");
 
   movie->ClearInvokes();
   call("PopupButtonClicked", {VScaleformValue(0)});
@@ -413,7 +416,7 @@ TEST_F(OptionsScreen, ConfirmationTextIsCutAfter63BytesWithoutBreakingACharacter
     const auto image = LongQuestionImage(c.question);
     useTexts(new LocaDatabase(image.data(), static_cast<std::uint32_t>(image.size())));
     call("OptionsReset", {VScaleformValue(0)});
-    EXPECT_EQ(lastCall("_root.guiManager.showPopup")->args.at(2).GetString(), c.shown);
+    EXPECT_EQ(lastCall("_root.guiManager.showPopup")->args.at(0).GetArrayElement(2).GetString(), c.shown);
     call("PopupButtonClicked", {VScaleformValue(1)});
   }
 }

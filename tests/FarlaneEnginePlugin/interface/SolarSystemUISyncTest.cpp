@@ -85,10 +85,9 @@ protected:
     auto* member = dynamic_cast<Quill::FarlaneBase::CrewMember*>(world->mPlayer.employCrewMember(profile));
     ASSERT_NE(member, nullptr);
     if (skill != Quill::FarlaneBase::TempSkills::PilotingSkill) return;
-    // Piloting in every shift of the present task environment.
+    // Piloting in every shift of the flight plan, which the ship flies with from the station on.
     const std::uint32_t pilot = Quill::FarlaneBase::TempTask::PilotShipTask;
-    member->setShiftPlan(static_cast<Quill::FarlaneBase::TaskEnvironments::Enum>(member->taskEnvironment()),
-                         {pilot, pilot, pilot, pilot});
+    member->setShiftPlan(Quill::FarlaneBase::TaskEnvironments::SpaceFlight, {pilot, pilot, pilot, pilot});
   }
   void addHackingRoom() {
     const auto* type = world->mShipCatalogue.getRoomType(Quill::FarlaneBase::TempRooms::HackingRoom, 0);

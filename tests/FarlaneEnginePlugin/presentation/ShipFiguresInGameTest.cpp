@@ -1,9 +1,12 @@
 // The passengers of a running game stand in the player ship as figures: walked by their own
-// walker, dressed in their style's texture, with a mood bubble, hidden at stations, gone when
-// they leave.
+// walker, dressed in their style's texture, with a mood bubble on the ship's model (a loaded
+// game's too), hidden at stations, seated and shown through the hyper tunnel, gone when they
+// leave.
 #include "presentation/PassengerFigures.h"
 
 #include "support/RunningGame.h"
+#include "control/GameWorldSession.h"
+#include "framework/GameState.h"
 #include "presentation/BubbleComponent.h"
 #include "presentation/CharacterComponent.h"
 #include "presentation/CrewPresentation.h"
@@ -13,6 +16,7 @@
 #include "simulation/crew/Passenger.h"
 #include "simulation/ships/SpaceShip.h"
 #include "simulation/ships/SpaceShipCatalogue.h"
+#include "simulation/world/BulletinBoard.h"
 #include "simulation/world/GameWorld.h"
 
 #include <gtest/gtest.h>
@@ -86,6 +90,27 @@ protected:
           mismatches += " (" + std::to_string(column) + "," + std::to_string(row) + ")";
       }
     return mismatches;
+  }
+
+  // Passengers of a quest the player takes on the mission board, as a player would: they come
+  // back with their quest when the game is loaded.
+  void takePassengerQuest() {
+    placeBays(2);
+    ASSERT_GE(world->mPlayerShip.getPassengerSeats(), 3);
+    auto* session = dynamic_cast<GameWorldSession*>(GameManager::GlobalManager().getWorld());
+    ASSERT_NE(session, nullptr);
+    ASSERT_TRUE(session->spawnQuest("scripts/quests/passengers/colorfuliq.lua", 1));
+    GameManager::GlobalManager().getStateMachine().setState(Quill::QuillBase::GameState::BulletinBoard);
+    GameManager::GlobalManager().getStateMachine().commit();
+    const VScaleformValue first(0);
+    mMovie->ExternalCall("MissionAccepted", &first, 1);
+    frames(1);
+    ASSERT_EQ(world->mPlayer.getPassengers().size(), 3u) << "the quest's passengers boarded";
+  }
+  void rebind() {
+    GameManager& manager = GameManager::GlobalManager();
+    world = &RunningGame::world();
+    ship = dynamic_cast<Quill::Farlane::PlayerShip*>(manager.getPresentation().playerShip.get());
   }
 
   GameWorld* world = nullptr;
@@ -176,6 +201,44 @@ TEST_F(ShipFiguresInGameTest, TheLightGridsFollowEachRoomsLightAndPlace) {
   frames(2);
   EXPECT_EQ(ship->lightGridA().get(column, row), 0xFFFFFFFFu) << "the cell of the room that went";
   EXPECT_EQ(gridMismatches(), "") << "after the room went";
+}
+
+
+TEST_F(ShipFiguresInGameTest, ALoadedGamesPassengersHangTheirMoodBubblesOnTheShipModel) {
+  takePassengerQuest();
+  GameManager::TryToSaveContinueFile();
+  GameManager::DestroyGameManager();
+
+  running(GameMode::LoadGame, 1);
+  rebind();
+  ASSERT_NE(ship, nullptr);
+  ASSERT_EQ(ship->passengerFigures().size(), 3u);
+  ASSERT_TRUE(framesUntil([&] { return ship->shipModel() != nullptr; }));
+  for (const auto& figure : ship->passengerFigures()) {
+    auto* bubble = static_cast<BubbleComponent*>(figure.body->GetComponentOfType(BubbleComponent::GetClassTypeId()));
+    ASSERT_NE(bubble, nullptr);
+    ASSERT_NE(bubble->quad(), nullptr);
+    EXPECT_EQ(bubble->quad()->GetParent(), ship->shipModel()) << "the bubble hangs where its figure stands";
+  }
+}
+
+TEST_F(ShipFiguresInGameTest, PassengersStaySeatedAndShownThroughTheHyperTunnel) {
+  placeBays(2);
+  ASSERT_TRUE(world->mPlayer.addPassengers(3, OwnerQuest));
+  GameManager& manager = GameManager::GlobalManager();
+  const Quill::FarlaneBase::SolarSystemRecord* next = world->getSolarSystemName(0, 0, 1);
+  ASSERT_NE(next, nullptr);
+  manager.departToSolarSystem(*next, {0, 0, 1});
+  using Quill::QuillBase::GameState;
+  ASSERT_TRUE(framesUntil([&] { return manager.getStateMachine().isSet(GameState::PlayerShipHyperTunnel); }));
+  ASSERT_EQ(ship->passengerFigures().size(), 3u);
+  for (const auto& figure : ship->passengerFigures()) {
+    EXPECT_NE(figure.passenger->seat(), nullptr) << "seated for the passage";
+    EXPECT_EQ(figureOn(figure.body)->visibleMask(), CharacterComponent::ShownMask);
+  }
+  // Docked in the new system they are out of sight again.
+  ASSERT_TRUE(framesUntil([&] { return manager.getLoadPhase() == 7; }));
+  for (const auto& figure : ship->passengerFigures()) EXPECT_EQ(figureOn(figure.body)->visibleMask(), 0u);
 }
 
 }  // namespace

@@ -693,7 +693,9 @@ constexpr TraitRangeRow kTraitRangeRows[] = {
 };
 // clang-format on
 
-constexpr std::int32_t kDescriptionTextBase = 89;  // + description id
+// + description id. The descriptions' block is their own: the ids below it that the interface
+// asks for by number (the navigation bar's labels, the lenders) hold those texts.
+constexpr std::int32_t kDescriptionTextBase = 5400;
 
 template <std::size_t... I>
 void bindTraitDefinitions(std::array<PlanetTraitDefinition, kPlanetTraitCount>& definitions,

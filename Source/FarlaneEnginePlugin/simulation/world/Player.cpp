@@ -337,14 +337,6 @@ void Player::onCrewMemberQuit(PlayerCrewMember* crewMember) {
   leave(slot);
 }
 
-void Player::onCrewMemberDied(PlayerCrewMember* crewMember) {
-  const std::int32_t slot = slotOf(crewMember);
-  if (slot < 0) return;
-  mCrewMemberDiedSignal.emit(slot, crewMember);
-  updateCrewMemberIndices();
-  mRelationships.remove(crewMember);
-}
-
 void Player::onCrewMemberPromoted(PlayerCrewMember* crewMember) {
   const std::int32_t slot = slotOf(crewMember);
   if (slot < 0) return;

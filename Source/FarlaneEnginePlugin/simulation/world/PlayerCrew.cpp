@@ -15,11 +15,29 @@ namespace {
 
 CrewMember* asCrewMember(PlayerCrewMember* member) { return dynamic_cast<CrewMember*>(member); }
 
-// The required skill of each shift's task in the member's present plan; NoId for a free shift.
+// The member whose death is being told: its state reads Dead only once everyone has heard, but a
+// re-check of the crew made on hearing it must already count it out. Deaths are told one at a
+// time, on the simulation's thread.
+const PlayerCrewMember* gDyingCrewMember = nullptr;
+
+bool isLiving(const PlayerCrewMember* member) {
+  return member && member != gDyingCrewMember && member->isEmployed() &&
+         member->getCrewState() != CrewState::Dead;
+}
+
+// The plan a ship flies with: docked, the present plan is the station's, where nobody works the
+// ship, but a departure is flown on the flight plan.
+constexpr std::int32_t FlightPlan = TaskEnvironments::SpaceFlight;
+constexpr std::int32_t PresentPlan = -1;
+
+// The required skill of each shift's task in the member's plan (PresentPlan: the one of its present
+// environment); NoId for a free shift.
 template <class Visit>
-void forEachPlannedSkill(const CrewMember& member, Visit visit) {
+void forEachPlannedSkill(const CrewMember& member, std::int32_t environment, Visit visit) {
   const TaskCatalogue* tasks = member.services().mTasks;
-  const auto& plan = member.taskPlan(member.taskEnvironment()).mTaskTypes;
+  const auto& plan =
+      member.taskPlan(environment == PresentPlan ? static_cast<std::int32_t>(member.taskEnvironment()) : environment)
+          .mTaskTypes;
   for (std::size_t shift = 0; shift < plan.size() && shift < 4; ++shift) {
     const std::uint32_t type = plan[shift];
     if (type >= static_cast<std::uint32_t>(TaskCatalogue::TaskCount)) continue;
@@ -51,14 +69,18 @@ void Player::onTenMinuteTick(double now) {
   updateRelationships(1.0f / 144.0f);
 }
 
-float Player::getTaskSkillAverage(std::int32_t skill) const {
+namespace {
+
+// The mean over the four shifts of the best (skill value)^2 among the living crew planned for a
+// task of that skill in the shift.
+float skillAverage(const Player& player, std::int32_t skill, std::int32_t environment) {
   std::array<float, 4> best{};
-  for (PlayerCrewMember* slot : mCrew) {
-    CrewMember* member = asCrewMember(slot);
+  for (std::int32_t slot = 0; slot < CrewSlotCount; ++slot) {
+    CrewMember* member = asCrewMember(player.getCrewMember(slot));
     float value = 0.0f;
-    if (!member || !member->isEmployed() || member->getCrewState() == CrewState::Dead) continue;
+    if (!isLiving(member)) continue;
     if (!member->findSkillValue(skill, value)) continue;
-    forEachPlannedSkill(*member, [&](std::size_t shift, std::uint32_t, std::int32_t required) {
+    forEachPlannedSkill(*member, environment, [&](std::size_t shift, std::uint32_t, std::int32_t required) {
       if (required == skill) best[shift] = std::max(best[shift], value * value);
     });
   }
@@ -67,12 +89,20 @@ float Player::getTaskSkillAverage(std::int32_t skill) const {
   return sum;
 }
 
+float flightSkillAverage(void* player, std::int32_t skill) {
+  return skillAverage(*static_cast<const Player*>(player), skill, FlightPlan);
+}
+
+}  // namespace
+
+float Player::getTaskSkillAverage(std::int32_t skill) const { return skillAverage(*this, skill, PresentPlan); }
+
 bool Player::hasPilotOnShiftPlan() const {
   for (PlayerCrewMember* slot : mCrew) {
     CrewMember* member = asCrewMember(slot);
-    if (!member || !member->isEmployed() || member->getCrewState() == CrewState::Dead) continue;
+    if (!isLiving(member)) continue;
     bool pilot = false;
-    forEachPlannedSkill(*member, [&](std::size_t, std::uint32_t type, std::int32_t) {
+    forEachPlannedSkill(*member, FlightPlan, [&](std::size_t, std::uint32_t type, std::int32_t) {
       pilot = pilot || type == TempTask::PilotShipTask;
     });
     if (pilot) return true;
@@ -83,16 +113,25 @@ bool Player::hasPilotOnShiftPlan() const {
 bool Player::hasSkillOnBoard(std::int32_t skill) const {
   for (PlayerCrewMember* member : mCrew) {
     float value = 0.0f;
-    if (member && member->isEmployed() && member->getCrewState() != CrewState::Dead &&
-        member->findSkillValue(skill, value))
-      return true;
+    if (isLiving(member) && member->findSkillValue(skill, value)) return true;
   }
   return false;
 }
 
+void Player::onCrewMemberDied(PlayerCrewMember* crewMember) {
+  const std::int32_t slot = slotOf(crewMember);
+  if (slot < 0) return;
+  gDyingCrewMember = crewMember;
+  mCrewMemberDiedSignal.emit(slot, crewMember);
+  gDyingCrewMember = nullptr;
+  updateCrewMemberIndices();
+  mRelationships.remove(crewMember);
+}
+
 void Player::bindCrewFlight() {
   PlayerFlightCrew crew;
-  crew.taskSkillAverage = decltype(crew.taskSkillAverage)::bind<&Player::getTaskSkillAverage>(this);
+  // The flight is planned and flown on the flight plan, also while the ship is still docked.
+  crew.taskSkillAverage = decltype(crew.taskSkillAverage)(&flightSkillAverage, this);
   crew.pilotOnShiftPlan = decltype(crew.pilotOnShiftPlan)::bind<&Player::hasPilotOnShiftPlan>(this);
   bindFlightCrew(crew);
 }

@@ -147,8 +147,8 @@ TEST(EconomyTablesInvariants, StationsTakeReferenceFactorsFromTheGoods) {
 
 TEST(EconomyTablesInvariants, DescriptionTextsFollowTheirIds) {
   const auto& ids = filledEconomyTables().descriptionTextIds();
-  EXPECT_EQ(ids.front(), 89);
-  EXPECT_EQ(ids.back(), 267);
+  EXPECT_EQ(ids.front(), 5400);
+  EXPECT_EQ(ids.back(), 5578);
   for (std::size_t d = 1; d < ids.size(); ++d) EXPECT_EQ(ids[d], ids[d - 1] + 1);
 }
 
