@@ -27,7 +27,6 @@ using SolarText = SolarSystemUISync::Text;
 
 class ScreenTexts : public OrvantaTest::ScreenWorld {};
 
-}  // namespace
 
 TEST_F(ScreenTexts, EveryTextIdTheScreensSendIsShipped) {
   const struct {
@@ -70,3 +69,5 @@ TEST_F(ScreenTexts, EveryTextIdTheScreensSendIsShipped) {
   for (const auto& s : screens)
     for (int id : s.ids) EXPECT_FALSE(text(id).empty()) << s.screen << ": text " << id;
 }
+
+}  // namespace
