@@ -202,10 +202,20 @@ TEST(ShippedLocadb, HoldsEveryTextInAllFiveLanguages) {
   LocaDatabase loca(image.data(), static_cast<std::uint32_t>(image.size()));
   const auto& rows = OrvantaTest::locaSources().rows;
   ASSERT_FALSE(rows.empty());
-  for (int language = 1; language <= 5; ++language) {
-    loca.setLanguage(language);
-    for (const auto& [id, row] : rows) ASSERT_EQ(loca.getLocalizedString(id), row.english) << "id " << id;
-    EXPECT_EQ(loca.getLocalizedString("TRANSACTION_TYPE_TRADE"), std::string("Trade"));
+  // Each language holds its translation where the sources give one, the English text elsewhere.
+  const struct {
+    int language;
+    const char* trade;
+  } languages[] = {{Language::German, "Handel"}, {Language::English, "Trade"}, {Language::Russian, "Торговля"},
+                   {Language::French, "Commerce"}, {Language::Spanish, "Comercio"}};
+  for (const auto& l : languages) {
+    loca.setLanguage(l.language);
+    for (const auto& [id, row] : rows) {
+      const auto translated = row.translations.find(Language::Code(l.language));
+      ASSERT_EQ(loca.getLocalizedString(id), translated != row.translations.end() ? translated->second : row.english)
+          << "id " << id << " in " << Language::Code(l.language);
+    }
+    EXPECT_EQ(loca.getLocalizedString("TRANSACTION_TYPE_TRADE"), std::string(l.trade));
   }
   const char* names[] = {"", "Deutsch", "English", "Русский", "Français", "Español"};
   for (int id = 1; id <= 5; ++id) EXPECT_EQ(loca.getLanguageName(id), names[id]);
@@ -283,7 +293,7 @@ TEST(LocadbGenerator, TakesALanguagesOwnFilesAndReportsTheTextsItLacks) {
                                  {"de/a.tsv", "# placeholders named by name may move\n5\tFIVE\t%i auf %P%\n"}},
                                 &image);
   ASSERT_EQ(run.status, 0) << run.output;
-  EXPECT_NE(run.output.find("de lacks 5 of 7 texts (English used): 6, 90001-90005"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("de lacks 6 of 7 texts (English used): 6, 90001-90005"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("fr lacks 7 of 7 texts (English used): 5-6, 90001-90005"), std::string::npos) << run.output;
   LocaDatabase loca(image.data(), static_cast<std::uint32_t>(image.size()));
   loca.setLanguage(Language::German);
