@@ -66,8 +66,10 @@ for entry in "${targets[@]}"; do
   work="build-san/fuzz-corpus/$target"
   mkdir -p "$work"
   echo "== fuzzing $target for ${seconds}s"
-  # The game's own log lines would drown libFuzzer's report: the target's stderr is closed.
+  # The game's own log lines would drown libFuzzer's report: the target's stderr is closed. The
+  # timeout is for hangs: a seed that runs a quest script to the end of its instruction budget
+  # takes several seconds under the sanitizers on a busy 2-core machine.
   ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}" "build-san/bin/$target" \
-    -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1 \
+    -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1 \
     -close_fd_mask=2 -artifact_prefix="build-san/fuzz-artifacts/$target-" "$work" "$seeds"
 done
