@@ -176,7 +176,7 @@ struct DragCase {
 const DragCase kDrags[] = {
     {"free cells that take the whole room", Target::FreeCellThatFits, true},
     {"a cell of another room", Target::OtherRoomsCell, false},
-    {"a free cell whose neighbours do not take the room", Target::FreeCellTooNarrow, false},
+    {"a free cell that does not take the room", Target::FreeCellTooNarrow, false},
     {"a point beside the ship", Target::OffTheShip, false},
     {"the room's own cell", Target::OwnCell, false},
 };
