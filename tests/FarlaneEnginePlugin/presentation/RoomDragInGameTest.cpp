@@ -33,6 +33,8 @@ using Quill::FarlaneBase::Room;
 using Quill::FarlaneBase::ShipInterior;
 using Quill::QuillBase::GameState;
 using Quill::QuillBase::GameStateGroup;
+// Another test of the folder brings the simulation's player ship into view beside the scene's.
+using SceneShip = Quill::Farlane::PlayerShip;
 
 using Cell = std::pair<std::int32_t, std::int32_t>;  // column, row
 struct ScreenPoint {
@@ -53,7 +55,7 @@ protected:
     frames(1);
     game = &world();
     screen = UISync::mRegistry.get<PlayerShipUISync>(UISyncType::PlayerShip);
-    ship = dynamic_cast<PlayerShip*>(manager->getPresentation().playerShip.get());
+    ship = dynamic_cast<SceneShip*>(manager->getPresentation().playerShip.get());
     ASSERT_NE(screen, nullptr);
     ASSERT_NE(ship, nullptr);
     // A room of two cells, so that the ship also has free cells it does not fit (its right
@@ -89,7 +91,7 @@ protected:
     const float height = static_cast<float>(Vision::Video.GetYRes());
     for (float y = 2.0f; y < height; y += 4.0f)
       for (float x = 2.0f; x < width; x += 4.0f) {
-        const PlayerShip::GridCell cell = ship->screenToGridCell(x, y);
+        const SceneShip::GridCell cell = ship->screenToGridCell(x, y);
         if (cell.column == -1 || cell.row == -1) {
           if (!offShip) offShip = ScreenPoint{x, y};
         } else {
@@ -161,7 +163,7 @@ protected:
   GameManager* manager = nullptr;
   GameWorld* game = nullptr;
   PlayerShipUISync* screen = nullptr;
-  PlayerShip* ship = nullptr;
+  SceneShip* ship = nullptr;
   Room* room = nullptr;
   std::map<Cell, ScreenPoint> pointOf;
   std::optional<ScreenPoint> offShip;
