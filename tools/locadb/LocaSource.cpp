@@ -78,20 +78,29 @@ struct PendingTranslation {
   std::string where;  // "<code>/<file>:<line>"
 };
 
-void readTranslationFile(const std::string& path, const std::string& code, std::vector<PendingTranslation>& pending,
-                         SourceTable& table) {
+// Calls `use(line, number)` for each line of a text source that is neither blank nor a comment;
+// an unreadable file is one error.
+template <typename Use>
+void forEachTextLine(const std::string& path, const std::string& name, SourceTable& table, Use use) {
   std::ifstream in(path);
-  const std::string name = code + "/" + std::filesystem::path(path).filename().string();
   if (!in) {
     table.errors.push_back(name + ":0: cannot be read");
     return;
   }
-  std::string text;
+  std::string line;
   int number = 0;
-  while (std::getline(in, text)) {
+  while (std::getline(in, line)) {
     ++number;
-    if (!text.empty() && text.back() == '\r') text.pop_back();
-    if (text.empty() || text[0] == '#') continue;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == '#') continue;
+    use(line, number);
+  }
+}
+
+void readTranslationFile(const std::string& path, const std::string& code, std::vector<PendingTranslation>& pending,
+                         SourceTable& table) {
+  const std::string name = code + "/" + std::filesystem::path(path).filename().string();
+  forEachTextLine(path, name, table, [&](const std::string& text, int number) {
     const std::string where = name + ":" + std::to_string(number);
     Line line;
     std::string error;
@@ -99,7 +108,7 @@ void readTranslationFile(const std::string& path, const std::string& code, std::
     else if (line.texts.find('\t') != std::string::npos)
       table.errors.push_back(where + ": a language's own file holds one text a line");
     else pending.push_back({code, std::move(line), where});
-  }
+  });
 }
 
 void applyTranslations(const std::vector<PendingTranslation>& pending, SourceTable& table) {
@@ -126,24 +135,14 @@ void applyTranslations(const std::vector<PendingTranslation>& pending, SourceTab
 }  // namespace
 
 void readSourceFile(const std::string& path, SourceTable& table) {
-  std::ifstream in(path);
   const std::string name = std::filesystem::path(path).filename().string();
-  if (!in) {
-    table.errors.push_back(name + ":0: cannot be read");
-    return;
-  }
-  std::string line;
-  int number = 0;
-  while (std::getline(in, line)) {
-    ++number;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty() || line[0] == '#') continue;
+  forEachTextLine(path, name, table, [&](const std::string& line, int number) {
     const std::string where = name + ":" + std::to_string(number) + ": ";
     Line parsed;
     std::string error;
     if (!parseLine(line, parsed, error)) {
       table.errors.push_back(where + error);
-      continue;
+      return;
     }
     const int id = parsed.id;
     SourceRow row;
@@ -170,16 +169,16 @@ void readSourceFile(const std::string& path, SourceTable& table) {
       row.translationFrom[code] = name + ":" + std::to_string(number);
       column = next;
     }
-    if (!columnsOk) continue;
+    if (!columnsOk) return;
     row.file = name;
     row.line = number;
     if (auto it = table.rows.find(id); it != table.rows.end()) {
       table.errors.push_back(where + "id " + std::to_string(id) + " already defined at " + it->second.file + ":" +
                              std::to_string(it->second.line));
-      continue;
+      return;
     }
     table.rows.emplace(id, std::move(row));
-  }
+  });
 }
 
 SourceTable readSourceFolder(const std::string& folder) {
