@@ -67,6 +67,12 @@ protected:
   }
   double gameTime() { return world().getGameTime(); }
   float clockSpeed() { return world().mClock.mSpeed; }
+  // The record of the system the game runs in, as the galaxy map hands one to a departure.
+  Quill::FarlaneBase::SolarSystemRecord currentSystemRecord(GameManager& manager) {
+    Quill::FarlaneBase::SolarSystemRecord settings;
+    EXPECT_TRUE(manager.getWorld()->systemSettings(GameSession::CurrentSystem, settings));
+    return settings;
+  }
 };
 
 // ---- the start ----
@@ -401,8 +407,7 @@ TEST_F(GameManagerTest, ATripThroughTheHyperTunnelGeneratesTheDestinationAndTake
 TEST_F(GameManagerTest, ADepartureAskedForWhileTheArrivalPlaysLeavesOnceItIsOver) {
   GameManager& manager = running(GameMode::NewCampaignGame);
   GameWorld& w = world();
-  Quill::FarlaneBase::SolarSystemRecord settings;
-  ASSERT_TRUE(manager.getWorld()->systemSettings(GameSession::CurrentSystem, settings));
+  const Quill::FarlaneBase::SolarSystemRecord settings = currentSystemRecord(manager);
   answerPopups();
   const Quill::FarlaneBase::SolarSystemCoordinate there{0, 0, 1}, back{0, 0, 0};
   manager.departToSolarSystem(settings, there);
