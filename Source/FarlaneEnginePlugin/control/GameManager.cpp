@@ -29,6 +29,7 @@
 #include "Platform/storefront/Storefront.h"
 
 #include <cstdarg>
+#include <utility>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -565,6 +566,12 @@ void GameManager::destroyUISyncs() {
 
 void GameManager::departToSolarSystem(const FarlaneBase::SolarSystemRecord& settings,
                                       const FarlaneBase::SolarSystemCoordinate& destination) {
+  // The player sees the cataport and its button as soon as the ship is through: pressing it while
+  // the arrival plays must not be lost.
+  if (isWorldAvailable() && mLoadPhase == 6) {
+    mPendingDeparture = PendingDeparture{settings, destination};
+    return;
+  }
   if (!isWorldAvailable() || mLoadPhase != 7) {
     hkvLog::Warning("A departure needs a running game; refused");
     return;
@@ -626,6 +633,11 @@ void GameManager::updateTravel() {
     if (!animationDone) return;
     mLoadPhase = 7;
     if (mPresentation.camera) mPresentation.camera->setTravelling(false);
+    if (mPendingDeparture) {
+      const PendingDeparture departure = std::move(*mPendingDeparture);
+      mPendingDeparture.reset();
+      departToSolarSystem(departure.settings, departure.destination);
+    }
   }
 }
 

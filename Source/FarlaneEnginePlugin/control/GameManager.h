@@ -38,6 +38,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -98,8 +99,10 @@ public:
   void setTimeFactor(float factor, bool speedUp) override;
 
   // ---- travel to another solar system ----
+  // Asked for while the arrival in a system still plays, the departure follows its end.
   void departToSolarSystem(const FarlaneBase::SolarSystemRecord& settings,
                            const FarlaneBase::SolarSystemCoordinate& destination);
+  bool isDeparturePending() const { return mPendingDeparture.has_value(); }
 
   // ---- saving and the end ----
   // False in a space fight or the hyper tunnel.
@@ -221,6 +224,12 @@ private:
   bool mClockSyncPending = false;
   SolarSystemGenerationTask mGenerationTask;
   double mArrivalTime = 0.0;
+  // A departure asked for while the arrival still plays: it leaves as soon as the arrival is over.
+  struct PendingDeparture {
+    FarlaneBase::SolarSystemRecord settings;
+    FarlaneBase::SolarSystemCoordinate destination;
+  };
+  std::optional<PendingDeparture> mPendingDeparture;
 };
 
 }  // namespace Quill::Farlane

@@ -3,6 +3,7 @@
 #include "control/GameManager.h"
 #include "host/GameSession.h"
 #include "host/UISync.h"
+#include "simulation/crew/CrewTypes.h"
 #include "simulation/world/GameWorld.h"
 #include "simulation/world/Player.h"
 #include "simulation/world/PlayerCrewMember.h"
@@ -45,7 +46,8 @@ std::string DescribeRunningGame(const GameManager* manager) {
   int members = 0;
   for (std::int32_t slot = 0; slot < FarlaneBase::Player::CrewSlotCount; ++slot) {
     const FarlaneBase::PlayerCrewMember* member = player.getCrewMember(slot);
-    if (!member || !member->isEmployed()) continue;
+    // The dead keep their slot until the player lets them go; they are no longer crew.
+    if (!member || !member->isEmployed() || member->getCrewState() == FarlaneBase::CrewState::Dead) continue;
     ++members;
     crew += (crew.empty() ? "" : ", ") + member->getName();
   }

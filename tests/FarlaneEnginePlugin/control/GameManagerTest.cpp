@@ -67,6 +67,12 @@ protected:
   }
   double gameTime() { return world().getGameTime(); }
   float clockSpeed() { return world().mClock.mSpeed; }
+  // The record of the system the game runs in, as the galaxy map hands one to a departure.
+  Quill::FarlaneBase::SolarSystemRecord currentSystemRecord(GameManager& manager) {
+    Quill::FarlaneBase::SolarSystemRecord settings;
+    EXPECT_TRUE(manager.getWorld()->systemSettings(GameSession::CurrentSystem, settings));
+    return settings;
+  }
 };
 
 // ---- the start ----
@@ -396,6 +402,35 @@ TEST_F(GameManagerTest, ATripThroughTheHyperTunnelGeneratesTheDestinationAndTake
   EXPECT_FLOAT_EQ(manager.getSituationFactor(), 0.02f);
   GameManager::TryToSaveContinueFile();
   EXPECT_TRUE(std::filesystem::exists(slotFile(4)));
+}
+
+TEST_F(GameManagerTest, ADepartureAskedForWhileTheArrivalPlaysLeavesOnceItIsOver) {
+  GameManager& manager = running(GameMode::NewCampaignGame);
+  GameWorld& w = world();
+  const Quill::FarlaneBase::SolarSystemRecord settings = currentSystemRecord(manager);
+  answerPopups();
+  const Quill::FarlaneBase::SolarSystemCoordinate there{0, 0, 1}, back{0, 0, 0};
+  manager.departToSolarSystem(settings, there);
+  for (int i = 0; i < 6000 && manager.getLoadPhase() != 6; ++i) frames(1);
+  ASSERT_EQ(manager.getLoadPhase(), 6) << "the arrival plays";
+  ASSERT_EQ(manager.getWorld()->currentCoordinate(), there);
+
+  manager.departToSolarSystem(settings, back);
+  EXPECT_TRUE(manager.isDeparturePending());
+  EXPECT_EQ(manager.getLoadPhase(), 6) << "the arrival is not cut short";
+  int waited = 0;
+  for (; waited < 1000 && manager.getLoadPhase() == 6; ++waited) frames(1);
+  EXPECT_GT(waited, 1);
+  EXPECT_EQ(manager.getLoadPhase(), 4) << "the ship left as soon as it had arrived";
+  EXPECT_FALSE(manager.isDeparturePending());
+  EXPECT_EQ(manager.getDestination(), back);
+  EXPECT_EQ(w.mCurrentSolarSystem, back);
+
+  // In the tunnel itself there is nothing to press: a call then is refused and not kept.
+  for (int i = 0; i < 1000 && manager.getLoadPhase() == 4; ++i) frames(1);
+  ASSERT_EQ(manager.getLoadPhase(), 5);
+  manager.departToSolarSystem(settings, there);
+  EXPECT_FALSE(manager.isDeparturePending());
 }
 
 TEST_F(GameManagerTest, APauseDuringTheTunnelsGenerationHoldsTheClockOnceItIsOver) {

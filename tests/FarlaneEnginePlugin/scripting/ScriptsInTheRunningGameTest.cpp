@@ -3,7 +3,8 @@
 // event in flight is answered through its popup's button; a fight quest's traveller comes from the
 // world's pool, waits at its planet and is fought there; quests left for another system and
 // resumed keep their planets and their enemy, hand their travellers back once and name their
-// planet when they fail away; customs catching a smuggler at the target fail the job at once; the
+// planet when they fail away; the epic quest's hideout, left and found again, is still fought and
+// paid; customs catching a smuggler at the target fail the job at once; the
 // achievements count a run of successes; the crew a script hires and the characters the game makes
 // draw their ids from one counter, also after a save and load. A fight quest's fight on arrival:
 // it begins after the docking was saved and takes the ship out of the orbit (the station's states
@@ -413,6 +414,46 @@ TEST_F(ScriptsInTheRunningGame, QuestsLeftAndResumedKeepTheirPlanetsAndTheirEnem
   flyTo(world, fightPlanet);
   ASSERT_TRUE(world.mSpacefightArena.hasFight()) << "arriving started the fight";
   EXPECT_EQ(world.mSpacefightArena.mEnemyFightShip, static_cast<Base::FightShip*>(&enemy->ship()));
+}
+
+// The epic quest's hideout is found, left for the next system, the game saved and loaded there,
+// and the hideout found again: the quest picks its system and planet again under new ids and still
+// knows them, the fight starts on arrival and the win pays and ends the quest.
+TEST_F(ScriptsInTheRunningGame, TheEpicHideoutLeftAndFoundAgainIsStillFoughtAndPaid) {
+  auto epicOf = [](Base::GameWorld& world) -> Base::LuaQuest* {
+    for (const auto& quest : world.mPlayer.getQuests())
+      if (auto* lua = dynamic_cast<Base::LuaQuest*>(quest.get()); lua && !lua->mSolarSystemRequirements.empty())
+        return lua;
+    return nullptr;
+  };
+  Base::GameWorld* world = &startGame(GameMode::NewEpicQuestGame);
+  Base::LuaQuest* epic = epicOf(*world);
+  ASSERT_NE(epic, nullptr);
+  const Base::SolarSystemCoordinate hideout = epic->mSolarSystemRequirements.front().solarSystem;
+
+  travelTo(*world, hideout);
+  ASSERT_EQ(epic->mLuaStep, 2u) << "the system is found";
+  ASSERT_EQ(epic->mPlanetRequirements.size(), 1u);
+  const Base::PlanetRequirement first = epic->mPlanetRequirements.front();
+
+  travelTo(*world, neighbourOf(hideout));
+  GameManager::TryToSaveContinueFile();
+  GameManager::DestroyGameManager();
+  world = &startGame(GameMode::LoadGame);
+  epic = epicOf(*world);
+  ASSERT_NE(epic, nullptr);
+  travelTo(*world, hideout);
+  ASSERT_EQ(epic->mPlanetRequirements.size(), 1u);
+  EXPECT_EQ(epic->mPlanetRequirements.front().planetIndex, first.planetIndex) << "the same planet";
+  EXPECT_EQ(epic->mLuaStep, 2u);
+
+  const float money = world->mPlayer.getMoney();
+  flyTo(*world, world->mActiveSolarSystem.getPlanet(static_cast<std::size_t>(first.planetIndex)));
+  ASSERT_TRUE(world->mSpacefightArena.hasFight()) << "arriving at the hideout started the fight";
+  world->mSpacefightArena.decide(Base::SpaceFightResult::EnemyShipDestroyed);
+  frames(10);
+  EXPECT_GE(epic->getQuestState(), Base::Quest::State::Succeeded);
+  EXPECT_GE(world->mPlayer.getMoney(), money + 25000.0f);
 }
 
 // A fight quest left behind times out while the player is in another system, where another fight
