@@ -15,6 +15,8 @@ struct LaunchOptions {
   std::string language = "en";
   bool summary = false;      // print the running game's day, money, cargo and crew when the run ends
   bool help = false;
+  // Not an argument: ORVANTA_REPORT_PEAK_MEMORY=1 asks for the peak memory and the frames' CPU time.
+  bool reportPeakMemory = false;
 };
 
 // False with a message naming the bad argument.

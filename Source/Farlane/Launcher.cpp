@@ -63,6 +63,7 @@ int Launcher::run(const LaunchOptions& options, std::vector<ScriptEntry> script)
   startup.outputDirectory = Platform::OS::userStorageFolder();
   startup.language = options.language;
   startup.sceneDumpFile = options.sceneDump;
+  startup.measureFrameCosts = options.reportPeakMemory;
 
   auto runner = std::make_unique<HeadlessScriptRunner>(std::move(script));
   if (startup.maxFrames == 0) startup.maxFrames = static_cast<int>(runner->lastFrame());

@@ -111,14 +111,17 @@ int main(int argc, char** argv) {
   if (!hkvLog::OpenLogFile(storage + "orvanta.log"))
     std::fprintf(stderr, "orvanta: cannot write the log file \"%sorvanta.log\"\n", storage.c_str());
 
+  // ORVANTA_REPORT_PEAK_MEMORY=1: long headless runs are checked for flat memory and for stalls
+  // by the lines printed at the end.
+  const char* report = std::getenv("ORVANTA_REPORT_PEAK_MEMORY");
+  options.reportPeakMemory = report && std::strcmp(report, "1") == 0;
+
   Launcher::installQuitHandlers();
   // Under a debugger the crash stays the debugger's to see.
   if (!Launcher::isDebuggerPresent()) Launcher::installCrashHandlers();
   int result = Launcher::run(options, std::move(script));
-  // ORVANTA_REPORT_PEAK_MEMORY=1: long headless runs are checked for flat memory by this line.
   struct rusage usage {};
-  const char* report = std::getenv("ORVANTA_REPORT_PEAK_MEMORY");
-  if (report && std::strcmp(report, "1") == 0 && getrusage(RUSAGE_SELF, &usage) == 0) {
+  if (options.reportPeakMemory && getrusage(RUSAGE_SELF, &usage) == 0) {
     std::printf("Peak memory: %ld kB\n", usage.ru_maxrss);
     const VFrameCosts& costs = VisionFrameCosts();
     std::printf("Longest frame: %.2f ms CPU (frame %u), %u frames above %.0f ms\n", costs.longestMs, costs.longestFrame,

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ctime>
 
 #include <filesystem>
 #include <string>
@@ -16,11 +17,26 @@ using OrvantaTest::writeFile;
 
 namespace {
 
+double threadCpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) * 1e-6;
+}
+
+void spendThreadCpu(double ms) {
+  const double until = threadCpuMs() + ms;
+  while (threadCpuMs() < until) {
+  }
+}
+
 struct RecordingApp : VAppImpl, IVisCallbackHandler_cl {
   std::vector<std::string> calls;
   bool failPlugins = false;
   int stopAfterFrames = 0;
   std::vector<float> frameTimes;
+  // This frame spends busyMs of the thread's CPU time.
+  unsigned busyFrame = 0;
+  double busyMs = 0.0;
 
   RecordingApp() {
     Vision::Callbacks.OnUpdateSceneBegin.RegisterCallback(this);
@@ -37,6 +53,7 @@ struct RecordingApp : VAppImpl, IVisCallbackHandler_cl {
     if (data->m_pSender == &Vision::Callbacks.OnUpdateSceneBegin) {
       calls.push_back("frame " + std::to_string(Vision::GetFrameCount()));
       frameTimes.push_back(Vision::GetUITimer()->GetTimeDifference());
+      if (Vision::GetFrameCount() == busyFrame) spendThreadCpu(busyMs);
     } else if (data->m_pSender == &Vision::Callbacks.OnAfterSceneLoaded) {
       calls.push_back("callback scene loaded");
     } else if (data->m_pSender == &Vision::Callbacks.OnAfterSceneUnloaded) {
@@ -114,6 +131,31 @@ TEST_F(AppShellFixture, RunsTheApplicationThroughItsLifecycleInOrder) {
   EXPECT_TRUE(Vision::File.GetSearchPaths().empty());
   EXPECT_EQ(Vision::File.GetOutputDirectory(), "");
   EXPECT_EQ(VEngineClock::GetFixedStep(), 0.0);
+}
+
+// A slow frame after the start shows in the frame costs only when the run asked to measure them,
+// and a run starts its figures afresh.
+TEST_F(AppShellFixture, FrameCostsAreMeasuredOnlyWhenAsked) {
+  const unsigned slow = VFrameCosts::FrameCostFromFrame + 5;
+  startup.maxFrames = static_cast<int>(slow) + 3;
+  for (const bool measured : {true, false}) {
+    SCOPED_TRACE(measured ? "measured" : "not measured");
+    startup.measureFrameCosts = measured;
+    RecordingApp app;
+    app.busyFrame = slow;
+    app.busyMs = 2.5 * VFrameCosts::SlowFrameMs;
+    ASSERT_EQ(runApp(app), 0);
+    const VFrameCosts& costs = VisionFrameCosts();
+    if (measured) {
+      EXPECT_EQ(costs.longestFrame, slow);
+      EXPECT_GE(costs.longestMs, app.busyMs);
+      EXPECT_EQ(costs.slowFrames, 1u);
+    } else {
+      EXPECT_EQ(costs.longestFrame, 0u);
+      EXPECT_EQ(costs.longestMs, 0.0);
+      EXPECT_EQ(costs.slowFrames, 0u);
+    }
+  }
 }
 
 TEST_F(AppShellFixture, FatalErrorWhileLoadingPluginsSkipsStartButShutsDown) {

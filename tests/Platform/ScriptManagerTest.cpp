@@ -1,6 +1,8 @@
 #include "Platform/engine/Log.h"
+#include "Platform/engine/ResourceSnapshot.h"
 #include "Platform/engine/ScriptManager.h"
 #include "Platform/engine/Vision.h"
+#include "support/ResourceSnapshotFile.h"
 #include "support/ScriptTestSupport.h"
 #include "support/TestHome.h"
 
@@ -276,6 +278,28 @@ TEST(ScriptManager, InstancesOfOneFileShareTheCompiledChunkNotTheirGlobals) {
   host.script = host.manager.CreateScriptInstanceFromFile("scripts/quests/offer.lua");
   ASSERT_TRUE(host.script);
   EXPECT_EQ(host.global("runs"), "changed text") << "read again under the new search paths";
+  Vision::File.RemoveAllSearchPaths();
+}
+
+// A background load reads its resources through a file system of its own with a copy of the
+// search paths: the engine's paths did not change, so the compiled files stay.
+TEST(ScriptManager, ABackgroundLoadKeepsTheCompiledFiles) {
+  TestHome home;
+  const std::string file = home.path() + "data/scripts/quests/offer.lua";
+  writeFile(file, "runs = 'first text'\n");
+  writeFile(home.path() + "data/ship.vres", OrvantaTest::snapshotBytes({"scripts/quests/offer.lua"}));
+  Vision::File.AddSearchPath((home.path() + "data").c_str());
+  ScriptHost host;
+  ASSERT_TRUE(VSmartPtr<IVScriptInstance>(host.manager.CreateScriptInstanceFromFile("scripts/quests/offer.lua")));
+  writeFile(file, "runs = 'changed text'\n");
+  VResourceSnapshot snapshot(1);
+  IVFileInStream* in = Vision::File.Open("ship.vres");
+  ASSERT_TRUE(snapshot.LoadFromBinaryFile(in, true));
+  in->Close();
+  ASSERT_TRUE(snapshot.IsComplete());
+  host.script = host.manager.CreateScriptInstanceFromFile("scripts/quests/offer.lua");
+  ASSERT_TRUE(host.script);
+  EXPECT_EQ(host.global("runs"), "first text") << "the kept chunk, not the file read again";
   Vision::File.RemoveAllSearchPaths();
 }
 

@@ -102,6 +102,9 @@ void AsyncPrefabLoader::serve(Slot& slot, Request& request) {
 
 void AsyncPrefabLoader::update() {
   ++mUpdateCount;
+  // Only a request starts a load and sets mLoading, and an update that leaves a slot loading or
+  // waiting sets it again: without it every slot is free, and most frames need not look.
+  if (mLoading == 0) return;
   mLoading = 0;
   for (Slot& slot : mSlots) {
     if (slot.state != 1) continue;

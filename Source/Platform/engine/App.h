@@ -51,6 +51,9 @@ struct VAppStartup {
   std::string language = "en";
   // Written with the scene as JSON (SceneDump.h) when the frame loop ends, before shut-down.
   std::string sceneDumpFile;
+  // Measures each frame's main-thread CPU time for VisionFrameCosts. The thread's CPU clock is a
+  // system call (two a frame, a sixth of a headless run's CPU), so only a run that reports asks.
+  bool measureFrameCosts = false;
 };
 
 class VAppWin {
@@ -80,7 +83,7 @@ void VisionRunFrame();
 
 // Main-thread CPU time of the frames VAppWin::Run has run since frame FrameCostFromFrame (the
 // start and the first screens come before it), so a long headless run shows stalls that grow
-// with play time.
+// with play time. Only filled when VAppStartup::measureFrameCosts is set.
 struct VFrameCosts {
   static constexpr unsigned FrameCostFromFrame = 120;
   static constexpr double SlowFrameMs = 2.0;

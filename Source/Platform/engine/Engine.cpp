@@ -245,6 +245,7 @@ int VAppWin::Run(VAppImpl* app) {
   Vision::SetApplication(app);
   app->SetLanguage(mStartup.language.c_str());
   gFrameCount = 0;
+  gFrameCosts = VFrameCosts{};
   VisAppConfig config;
   app->setupConfig(config);
   app->loadPlugins();
@@ -280,9 +281,13 @@ int VAppWin::Run(VAppImpl* app) {
           hkvLog::Warning("Resource loads still running after 10 s");
         Vision::GetThreadManager()->WaitForAllThreads();
       }
-      const double before = threadCpuMs();
-      VisionRunFrame();
-      noteFrameCost(threadCpuMs() - before);
+      if (mStartup.measureFrameCosts) {
+        const double before = threadCpuMs();
+        VisionRunFrame();
+        noteFrameCost(threadCpuMs() - before);
+      } else {
+        VisionRunFrame();
+      }
       if (mStartup.maxFrames > 0 && gFrameCount >= static_cast<unsigned>(mStartup.maxFrames)) break;
     }
     if (IsQuitRequested()) hkvLog::Info("Quit requested, shutting down");

@@ -1,5 +1,7 @@
 #include "Platform/engine/FileSystem.h"
 
+#include "Platform/engine/Vision.h"
+
 #include <cstdio>
 #include <initializer_list>
 #include <cstring>
@@ -106,14 +108,16 @@ std::string VFileAccessManager::ResolveRoots(const std::string& path) const {
   return slash == std::string::npos ? it->second : joinPath(it->second, path.substr(slash + 1));
 }
 
+// Only the engine's own search paths name the files that scripts and resources are read by: a
+// private file system (a background load's copy of the paths, on a worker) changes no layout.
 void VisFile_cl::AddSearchPath(const char* path, int) {
   if (path && *path) mSearchPaths.emplace_back(path);
-  ++gLayoutGeneration;
+  if (this == &Vision::File) ++gLayoutGeneration;
 }
 
 void VisFile_cl::RemoveAllSearchPaths() {
   mSearchPaths.clear();
-  ++gLayoutGeneration;
+  if (this == &Vision::File) ++gLayoutGeneration;
 }
 
 std::string VisFile_cl::FindFile(const char* name, const std::vector<std::string>& extraSearchPaths) {

@@ -43,8 +43,8 @@ public:
   void AddSearchPath(const char* path, int flags = 0);
   void RemoveAllSearchPaths();
   std::vector<std::string> GetSearchPaths() const { return mSearchPaths; }
-  // Counts the changes of the search paths and roots: a name read before a change may now name
-  // another file.
+  // Counts the changes of the engine's search paths (Vision::File's) and roots: a name read
+  // before a change may now name another file.
   static unsigned GetLayoutGeneration();
 
   // Reads from the first search path that holds the file (absolute paths and ":root/" paths
