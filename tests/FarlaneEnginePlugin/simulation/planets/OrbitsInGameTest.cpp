@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -65,6 +66,42 @@ TEST_F(Orbits, SharedAnswersAreTheFreshOnes) {
   EXPECT_GT(bodies, 1000);
   EXPECT_GT(offsets, 1000);
   EXPECT_GT(ships, 50) << "too few ships in orbit to show anything";
+}
+
+// Ships on a course take their place now and their heading a quarter day ahead from one walk
+// over the course's phases: both must be what evaluating the course at each time gives.
+TEST_F(Orbits, ShipsOnACourseStandAndHeadWhereTheirCourseSays) {
+  GameManager& manager = running(GameMode::NewCampaignGame);
+  GameWorld& game = world();
+  manager.setTimeSpeed(1, false);
+
+  std::vector<SpaceShip*> ships{&game.mPlayerShip};
+  for (std::size_t i = 0; i < SolarTravellerPool::Size; ++i) ships.push_back(&game.mTravellerPool.at(i).ship());
+  // The player's ship flies too, on a course of its own.
+  game.mPlayer.startFlight(false, game.mPlayerShip.calculateTrajectoryToPlanet(game.mPlanetaryObjects[1], 1.0f, 0.0f));
+
+  int checked = 0, wrong = 0;
+  for (int frame = 0; frame < 200; ++frame) {
+    frames(1);
+    for (SpaceShip* ship : ships) {
+      const std::int32_t state = ship->getMovementState();
+      if (state != SpaceShip::MovementState::OnTrajectory && state != SpaceShip::MovementState::FlaggedTrajectory)
+        continue;
+      const Trajectory& course = ship->getTrajectory();
+      const double time = ship->getShipTime();
+      const PolarMotion now = course.getPositionAndVelocity(static_cast<float>(time - course.mStartTime));
+      const hkvVec2 at = now.position.toCartesian(0.0f, 0.0f);
+      const hkvVec2 ahead = course.getCartesianPositionAt(static_cast<float>(time + 0.25 - course.mStartTime));
+      hkvVec2 heading = ahead - at;
+      if (const float length = heading.getLength(); length > 0.0f) heading = heading * (1.0f / length);
+      ++checked;
+      wrong += !identical(ship->getPosition(0.0f), at) || !identical(ship->getHeading(), heading);
+      const PolarMotion stored = ship->getPolarPositionAndVelocity(0.0f);
+      wrong += std::memcmp(&stored, &now, sizeof now) != 0;
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_GT(checked, 1000);
 }
 
 }  // namespace
