@@ -6,16 +6,43 @@
 
 namespace Quill::QuillBase {
 
+namespace {
+
+void eraseOne(auto& list, const auto* item) {
+  auto it = std::find(list.begin(), list.end(), item);
+  if (it != list.end()) list.erase(it);
+}
+
+}  // namespace
+
+BTNode::~BTNode() {
+  // Each occurrence is one entry in both lists; a parent erases one entry per occurrence.
+  for (BTCompositionNode* parent : mParents) eraseOne(parent->mChildren, this);
+}
+
+void BTNode::stirUp() {
+  // A resting composite has only resting nodes below it, so the walk up ends at the first node
+  // that is already stirred.
+  if (!mAtRest) return;
+  mAtRest = false;
+  for (BTCompositionNode* parent : mParents) parent->stirUp();
+}
+
 BTStatus::Enum BTNode::tick() {
+  stirUp();
   if (mStatus != BTStatus::Running) onInitialize();
   mStatus = update();
   if (mStatus != BTStatus::Running) onTerminate(mStatus);
   return mStatus;
 }
 
+BTCompositionNode::~BTCompositionNode() {
+  for (BTNode* child : mChildren) eraseOne(child->mParents, this);
+}
+
 void BTCompositionNode::onInitialize() {
   mCursor = 0;
-  for (BTNode* child : mChildren) child->reset();
+  for (BTNode* child : mChildren) resetChild(child);
 }
 
 void BTCompositionNode::onTerminate(BTStatus::Enum) {
@@ -28,21 +55,37 @@ void BTCompositionNode::onTerminate(BTStatus::Enum) {
 }
 
 void BTCompositionNode::reset() {
+  if (mAtRest) return;
   mStatus = BTStatus::Invalid;
-  for (BTNode* child : mChildren) child->reset();
+  // A child whose own reset does not come to rest keeps its parent stirred.
+  bool rest = true;
+  for (BTNode* child : mChildren) {
+    resetChild(child);
+    rest = rest && child->mAtRest;
+  }
+  mAtRest = rest;
 }
 
-void BTCompositionNode::addChild(BTNode* node) { mChildren.push_back(node); }
+void BTCompositionNode::addChild(BTNode* node) {
+  mChildren.push_back(node);
+  node->mParents.push_back(this);
+  if (!node->mAtRest) stirUp();
+}
 
 void BTCompositionNode::removeChild(BTNode* node) {
   auto it = std::find(mChildren.begin(), mChildren.end(), node);
-  if (it != mChildren.end()) mChildren.erase(it);
+  if (it == mChildren.end()) return;
+  mChildren.erase(it);
+  eraseOne(node->mParents, this);
 }
 
-void BTCompositionNode::clearChildren() { mChildren.clear(); }
+void BTCompositionNode::clearChildren() {
+  for (BTNode* child : mChildren) eraseOne(child->mParents, this);
+  mChildren.clear();
+}
 
 void BTCompositionNode::resetChildrenAfterCursor() {
-  for (std::size_t i = mCursor + 1; i < mChildren.size(); ++i) mChildren[i]->reset();
+  for (std::size_t i = mCursor + 1; i < mChildren.size(); ++i) resetChild(mChildren[i]);
 }
 
 bool BTCompositionNode::cursorValid(const char* kind) {

@@ -2,6 +2,10 @@
 // A small behaviour-tree kit: nodes with a status, composites that tick their children in order,
 // and a leaf that calls a bound member function. Nodes are plain members of their owner; a tree
 // neither owns nor deletes its nodes, so children are held by pointer.
+//
+// Composites reset whole subtrees often and again and again (a parent resets, then a child it
+// initialises resets the same nodes once more). A node therefore knows whether it is still as a
+// reset left it; a composite passes over such children. A reset must only undo what ticking did.
 
 #include "framework/Signal.h"
 
@@ -15,16 +19,22 @@ struct BTStatus {
   enum Enum : std::int32_t { Invalid = 0, Success = 1, Failure = 2, Running = 3, Aborted = 4 };
 };
 
+class BTCompositionNode;
+
 class BTNode {
 public:
   BTNode() = default;
-  virtual ~BTNode() = default;
+  // A node that goes away leaves the children lists of the composites that still hold it.
+  virtual ~BTNode();
   BTNode(const BTNode&) = delete;
   BTNode& operator=(const BTNode&) = delete;
 
   virtual void onInitialize() {}
   virtual void onTerminate(BTStatus::Enum status) { (void)status; }
-  virtual void reset() { mStatus = BTStatus::Invalid; }
+  virtual void reset() {
+    mStatus = BTStatus::Invalid;
+    mAtRest = true;
+  }
   virtual BTStatus::Enum update() = 0;
 
   // One tick: a node that is not running starts afresh, and one that stops is told how it ended.
@@ -32,15 +42,26 @@ public:
   BTStatus::Enum tick();
 
   BTStatus::Enum status() const { return mStatus; }
+  // Reset and neither ticked nor aborted since, nor anything below it: a reset would change nothing.
+  bool isAtRest() const { return mAtRest; }
 
 protected:
   friend class BTCompositionNode;
+  // Leaves rest; every composite holding this node, and theirs, stops resting too.
+  void stirUp();
+
   BTStatus::Enum mStatus = BTStatus::Invalid;
+
+private:
+  // Starts false: a subclass's own reset runs at least once.
+  bool mAtRest = false;
+  // Every composite that holds this node, once per occurrence in its children.
+  std::vector<BTCompositionNode*> mParents;
 };
 
 class BTCompositionNode : public BTNode {
 public:
-  ~BTCompositionNode() override = default;
+  ~BTCompositionNode() override;
 
   void onInitialize() override;
   // Children still running are stopped; the own result does not matter to them.
@@ -57,6 +78,11 @@ public:
   std::size_t cursor() const { return mCursor; }
 
 protected:
+  friend class BTNode;
+
+  static void resetChild(BTNode* child) {
+    if (!child->mAtRest) child->reset();
+  }
   // Resets every child behind the cursor; the cursor child keeps its status.
   void resetChildrenAfterCursor();
   // Checks that there is a child at the cursor (a child may have been removed while running).

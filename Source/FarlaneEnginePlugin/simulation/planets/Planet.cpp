@@ -90,14 +90,20 @@ void PlanetaryObject::connectUpdate(UpdateSignal& signal) {
   for (PlanetaryObject* child : mChildren) child->connectUpdate(signal);
 }
 
+const PlanetaryObject::OrbitPoint& PlanetaryObject::orbitPointAt(double gameTime) const {
+  if (const OrbitPoint* known = mOrbitPoint.find(gameTime)) return *known;
+  const auto angle = static_cast<float>(std::fmod(mAngularSpeed * gameTime + mStartAngle, TwoPi));
+  return mOrbitPoint.remember({angle, {mOrbitRadius * std::cos(angle), mOrbitRadius * std::sin(angle)}}, gameTime);
+}
+
 void PlanetaryObject::update(double gameTime) {
   mCurrentTime = gameTime;
-  mCurrentAngle = static_cast<float>(std::fmod(gameTime * mAngularSpeed + mStartAngle, TwoPi));
+  const OrbitPoint& own = orbitPointAt(gameTime);
+  mCurrentAngle = own.angle;
   mSpinAngle = static_cast<float>(std::fmod(gameTime * mSpinSpeed, TwoPi));
 
   const hkvVec2 centre = mParent ? mParent->mPosition : hkvVec2{};
-  mPosition = centre + hkvVec2{mOrbitRadius * std::cos(mCurrentAngle),
-                               mOrbitRadius * std::sin(mCurrentAngle)};
+  mPosition = centre + own.offset;
 
   // A quarter turn to the right of the radius; a body sitting on its centre has no direction.
   const hkvVec2 radial = mPosition - centre;
@@ -112,8 +118,7 @@ void PlanetaryObject::update(double gameTime) {
 
 hkvVec2 PlanetaryObject::calculatePosition(double gameTime) const {
   const hkvVec2 centre = mParent ? mParent->calculatePosition(gameTime) : hkvVec2{};
-  const auto theta = static_cast<float>(std::fmod(mAngularSpeed * gameTime + mStartAngle, TwoPi));
-  return centre + hkvVec2{mOrbitRadius * std::cos(theta), mOrbitRadius * std::sin(theta)};
+  return centre + orbitPointAt(gameTime).offset;
 }
 
 float PlanetaryObject::getSpinAngle(double gameTime) const {
@@ -253,8 +258,9 @@ PolarMotion PlanetaryObject::getPolarPositionAndVelocity(float t) {
 
 hkvVec2 PlanetaryObject::getPosition(float t) {
   const hkvVec2 centre = mParent ? mParent->getPosition(t) : hkvVec2{};
+  if (const hkvVec2* known = mOffsetAhead.find(mCurrentAngle, t)) return centre + *known;
   const float beta = std::fmod(mCurrentAngle + mAngularSpeed * t, TwoPiF);
-  return centre + hkvVec2{mOrbitRadius * std::cos(beta), mOrbitRadius * std::sin(beta)};
+  return centre + mOffsetAhead.remember({mOrbitRadius * std::cos(beta), mOrbitRadius * std::sin(beta)}, mCurrentAngle, t);
 }
 
 hkvVec2 PlanetaryObject::getOrientation(float t) {

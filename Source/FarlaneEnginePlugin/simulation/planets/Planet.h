@@ -4,6 +4,7 @@
 // A body advances with the clock once per game hour and answers the moving-body queries for any
 // time offset in between.
 
+#include "framework/ExactAnswer.h"
 #include "framework/NoneValue.h"
 #include "framework/QuillRandom.h"
 #include "framework/Signal.h"
@@ -238,6 +239,17 @@ public:
 
 private:
   double mCurrentTime = 0.0;
+
+  // The body's own place about its centre. In a frame the body's update, the ships in its orbit,
+  // its moons and its presentation ask for the same time, and the orbit never changes, so the last
+  // sine and cosine are kept by their exact arguments.
+  struct OrbitPoint {
+    float angle = 0.0f;  // in [0, 2π)
+    hkvVec2 offset;
+  };
+  const OrbitPoint& orbitPointAt(double gameTime) const;
+  mutable QuillBase::ExactAnswer<OrbitPoint, double> mOrbitPoint;
+  mutable QuillBase::ExactAnswer<hkvVec2, float, float> mOffsetAhead;  // by current angle and offset
 
   std::string mName;
   std::string mDescription;

@@ -5,6 +5,7 @@
 #include "simulation/ships/SpaceShip.h"
 #include "simulation/ships/SpaceShipPositionOverrider.h"
 #include "simulation/ships/TrajectoryPlanner.h"
+#include "simulation/ships/TrajectoryWalk.h"
 
 #include <cmath>
 #include <limits>
@@ -150,13 +151,18 @@ void SpaceShip::updateMovement(float dt) {
     }
     case MovementState::OnTrajectory:
     case MovementState::FlaggedTrajectory: {
-      const auto tau = static_cast<float>(mShipTime - mTrajectory.mStartTime);
-      const PolarMotion motion = mTrajectory.getPositionAndVelocity(tau);
+      // Now and a quarter day ahead: the phases both walks take whole are walked once.
+      TrajectoryWalk now(mTrajectory, static_cast<float>(mShipTime - mTrajectory.mStartTime));
+      TrajectoryWalk ahead(mTrajectory, static_cast<float>(mShipTime + 0.25 - mTrajectory.mStartTime));
+      while (now.takesWholeNext() && ahead.takesWholeNext()) {
+        now.step();
+        ahead.followWhole(now);
+      }
+      const PolarMotion motion = now.end();
       mPolarPosition = motion.position;
       mPolarVelocity = motion.velocity;
       mPosition = mPolarPosition.toCartesian(0.0f, 0.0f);
-      const auto ahead = static_cast<float>(mShipTime + 0.25 - mTrajectory.mStartTime);
-      mHeading = normalised(mTrajectory.getCartesianPositionAt(ahead) - mPosition);
+      mHeading = normalised(ahead.end().position.toCartesian(0.0f, 0.0f) - mPosition);
       if (mTrajectory.mStartTime + static_cast<double>(mTrajectory.mTotalDuration) < mShipTime) {
         // A ship or traveller target is not an orbit: the owner hears the end at every update.
         if (isPlanet(mTrajectory.mTarget)) enterOrbit(static_cast<PlanetaryObject*>(mTrajectory.mTarget));

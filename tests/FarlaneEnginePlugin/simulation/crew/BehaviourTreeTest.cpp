@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -282,4 +284,188 @@ TEST(BehaviourTreeTest, EmptyCompositesAndARemovedRunningChildDoNotReadPastTheCh
   EXPECT_EQ(seq.tick(), BTStatus::Running);
   seq.removeChild(&b);  // the cursor pointed at it
   EXPECT_EQ(seq.tick(), BTStatus::Success);
+}
+
+namespace {
+
+// A scripted leaf that counts the resets reaching it.
+struct CountedLeaf : ScriptedLeaf {
+  using ScriptedLeaf::ScriptedLeaf;
+  void reset() override {
+    ++resets;
+    ScriptedLeaf::reset();
+  }
+  int resets = 0;
+};
+
+// Resting means a reset would change nothing: the node's status is invalid and everything below it
+// rests too. Returns the first node that claims rest without it.
+const BTNode* falseRest(const BTNode& node) {
+  const auto* composite = dynamic_cast<const BTCompositionNode*>(&node);
+  if (node.isAtRest() && node.status() != BTStatus::Invalid) return &node;
+  if (!composite) return nullptr;
+  for (const BTNode* child : composite->children()) {
+    if (node.isAtRest() && !child->isAtRest()) return &node;
+    if (const BTNode* wrong = falseRest(*child)) return wrong;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+TEST(BehaviourTreeTest, ASubtreeResetAndNotRunSinceIsNotResetAgain) {
+  Journal j;
+  CountedLeaf a("a", &j, {F}), b("b", &j, {S}), c("c", &j, {S});
+  BTSequence inner;
+  inner.addChild(&b);
+  inner.addChild(&c);
+  BTSequence outer;
+  outer.addChild(&a);
+  outer.addChild(&inner);
+
+  // The first tick initialises (resetting everything once), then a fails and the sequence resets
+  // what lies behind it: the inner sequence, which nothing ran since.
+  EXPECT_EQ(outer.tick(), BTStatus::Failure);
+  EXPECT_EQ(a.resets, 1);
+  EXPECT_EQ(b.resets, 1);
+  EXPECT_EQ(c.resets, 1);
+  EXPECT_TRUE(inner.isAtRest());
+  // Every later tick initialises again: only a ran, so only a is reset.
+  outer.tick();
+  outer.tick();
+  EXPECT_EQ(a.resets, 3);
+  EXPECT_EQ(b.resets, 1);
+  EXPECT_EQ(c.resets, 1);
+
+  // Once the inner sequence has run it is reset in full again.
+  a.script = {S};
+  EXPECT_EQ(outer.tick(), BTStatus::Success);
+  EXPECT_EQ(b.status(), BTStatus::Success);
+  outer.reset();
+  EXPECT_EQ(b.resets, 2);
+  EXPECT_EQ(c.resets, 2);
+  EXPECT_EQ(b.status(), BTStatus::Invalid);
+  EXPECT_EQ(falseRest(outer), nullptr);
+}
+
+TEST(BehaviourTreeTest, ANodeSharedByTwoParentsThatRunsUnderOneIsResetByTheOther) {
+  // The shared leaf sits two levels below the resting parent, so the news has to climb.
+  struct Case {
+    const char* how;
+    void (*stir)(BTNode& shared, BTCompositionNode& other);
+    BTStatus::Enum statusAfter;
+  };
+  const Case cases[] = {
+      {"ticked by its other parent", [](BTNode&, BTCompositionNode& other) { other.tick(); }, BTStatus::Running},
+      {"ticked on its own", [](BTNode& shared, BTCompositionNode&) { shared.tick(); }, BTStatus::Running},
+      {"aborted by its other parent",
+       [](BTNode&, BTCompositionNode& other) {
+         other.tick();
+         other.onTerminate(BTStatus::Failure);
+       },
+       BTStatus::Aborted},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    Journal j;
+    CountedLeaf shared("s", &j, {R});
+    BTSequence middle, resting;
+    middle.addChild(&shared);
+    resting.addChild(&middle);
+    BTParallel other(BTParallel::Policy::RequireAll, BTParallel::Policy::RequireAll);
+    other.addChild(&shared);
+
+    resting.reset();
+    ASSERT_TRUE(resting.isAtRest());
+    c.stir(shared, other);
+    ASSERT_EQ(shared.status(), c.statusAfter);
+    EXPECT_FALSE(resting.isAtRest());
+    EXPECT_EQ(falseRest(resting), nullptr);
+
+    const int before = shared.resets;
+    resting.reset();
+    EXPECT_EQ(shared.resets, before + 1);
+    EXPECT_EQ(shared.status(), BTStatus::Invalid);
+  }
+}
+
+TEST(BehaviourTreeTest, RestFollowsTheChildListsAndOutlivesNoNode) {
+  Journal j;
+  BTSequence parent;
+  parent.reset();
+  {
+    CountedLeaf ran("r", &j, {S});
+    ran.tick();
+    parent.addChild(&ran);  // a resting parent takes a child that ran: no longer at rest
+    EXPECT_FALSE(parent.isAtRest());
+    parent.reset();
+    EXPECT_EQ(ran.status(), BTStatus::Invalid);
+    EXPECT_TRUE(parent.isAtRest());
+
+    parent.removeChild(&ran);
+    ran.tick();  // no longer below the parent: the parent keeps resting
+    EXPECT_TRUE(parent.isAtRest());
+    parent.addChild(&ran);
+    parent.addChild(&ran);
+  }
+  // The leaf went away while the parent held it twice: both entries went with it.
+  EXPECT_TRUE(parent.children().empty());
+  EXPECT_EQ(parent.tick(), BTStatus::Invalid);
+
+  // And a parent that goes first leaves its children free to run.
+  CountedLeaf child("c", &j, {S});
+  {
+    BTSelector gone;
+    gone.addChild(&child);
+    gone.reset();
+  }
+  EXPECT_EQ(child.tick(), BTStatus::Success);
+}
+
+TEST(BehaviourTreeTest, RestNeverHidesAResetThatWouldChangeSomething) {
+  // Random ticks, resets and aborts on a small graph whose leaves sit under several composites.
+  Journal j;
+  std::vector<std::unique_ptr<ScriptedLeaf>> leaves;
+  for (int i = 0; i < 6; ++i)
+    leaves.push_back(std::make_unique<ScriptedLeaf>("l", &j, std::deque<BTStatus::Enum>{R}));
+  BTSequence s1, s2(true);
+  BTSelector q1, q2(true);
+  BTParallel p1(BTParallel::Policy::RequireAll, BTParallel::Policy::RequireOne);
+  BTParallel p2(BTParallel::Policy::RequireOne, BTParallel::Policy::RequireAll);
+  BTCompositionNode* composites[] = {&s1, &s2, &q1, &q2, &p1, &p2};
+  s1.addChild(&q1);
+  s1.addChild(&p1);
+  s1.addChild(leaves[0].get());
+  q1.addChild(leaves[1].get());
+  q1.addChild(&s2);
+  p1.addChild(leaves[2].get());
+  p1.addChild(&q2);
+  s2.addChild(leaves[3].get());
+  s2.addChild(leaves[1].get());
+  q2.addChild(leaves[4].get());
+  q2.addChild(&p2);
+  p2.addChild(leaves[5].get());
+  p2.addChild(leaves[3].get());
+  p2.addChild(leaves[1].get());
+
+  std::uint32_t seed = 12345;
+  const auto next = [&seed](std::uint32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % n;
+  };
+  const BTStatus::Enum statuses[] = {S, F, R};
+  for (int step = 0; step < 4000; ++step) {
+    for (auto& leaf : leaves) leaf->script = {statuses[next(3)]};
+    BTCompositionNode& picked = *composites[next(6)];
+    switch (next(4)) {
+      case 0: picked.reset(); break;
+      case 1: picked.onTerminate(BTStatus::Failure); break;
+      case 2: leaves[next(6)]->tick(); break;
+      default: picked.tick(); break;
+    }
+    for (BTCompositionNode* each : composites) {
+      const BTNode* wrong = falseRest(*each);
+      ASSERT_EQ(wrong, nullptr) << "step " << step;
+    }
+  }
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -286,4 +287,48 @@ TEST(PlanetaryObject, JobBoardTravelsWithTheSaveOnceSetUp) {
   }
   EXPECT_EQ(rebuilt->getSkillWeight(2), 5.0f);
   EXPECT_EQ(board.lastUpdateTime(), 6.0);
+}
+
+namespace {
+
+bool sameBits(const hkvVec2& a, const hkvVec2& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+}  // namespace
+
+// Positions are kept by the exact time asked; each answer must be the one a body that was never
+// asked before computes. A fast orbit turns visibly between two times that one float cannot tell
+// apart, and a moon builds on its parent's answer.
+TEST(PlanetaryObject, KeptPositionsAnswerOnlyTheirOwnTime) {
+  auto sun = OrvantaTest::makeSun();
+  const auto moonOfNewPlanet = [&sun] {
+    PlanetaryObject* planet = sun->createChild(10.0f, 1e-3f, 0.3f, "P", "", 1, 0, 1);
+    return planet->createChild(2.0f, 0.7f, 1.0f, "M", "", 1, 0, 2);
+  };
+  PlanetaryObject* moon = moonOfNewPlanet();
+  const double close = 5.0 + 1e-7;
+  ASSERT_EQ(static_cast<float>(close), 5.0f);
+
+  for (const double t : {5.0, 5.0, close, 5.0, -0.0, 0.0, 7.25, close}) {
+    SCOPED_TRACE(t);
+    const hkvVec2 asked = moon->calculatePosition(t);
+    EXPECT_TRUE(sameBits(asked, moonOfNewPlanet()->calculatePosition(t)));
+  }
+
+  // Offsets from the current time: the same offset after another update is another place.
+  for (const double now : {5.0, close, 6.0}) {
+    moon->getParent()->update(now);
+    moon->update(now);
+    PlanetaryObject* fresh = moonOfNewPlanet();
+    fresh->getParent()->update(now);
+    fresh->update(now);
+    for (const float offset : {0.5f, 0.5f, -0.0f, 0.0f, 0.25f}) {
+      SCOPED_TRACE(testing::Message() << now << " + " << offset);
+      const hkvVec2 asked = moon->getPosition(offset);
+      PlanetaryObject* other = moonOfNewPlanet();
+      other->getParent()->update(now);
+      other->update(now);
+      EXPECT_TRUE(sameBits(asked, other->getPosition(offset)));
+    }
+    EXPECT_TRUE(sameBits(moon->getPosition(), fresh->getPosition()));
+  }
 }
