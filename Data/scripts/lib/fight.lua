@@ -35,6 +35,12 @@ function fight.new(cfg)
     if self.LuaStep ~= (cfg.stops or 1) + 1 then return end
     if Won[result] then q.complete(self) else q.fail(self) end
   end
+  -- A save knows that the fight began, never how it ended: a finished fight ends the quest, so a
+  -- loaded one that is past its last stop lost its fight to a quit. It heads for the planet again,
+  -- and the next arrival there starts the fight anew.
+  function q.ReloadScript(self)
+    if self.LuaStep == (cfg.stops or 1) + 1 then self.LuaStep = cfg.stops or 1 end
+  end
   return q
 end
 

@@ -4,13 +4,16 @@
 // world's pool, waits at its planet and is fought there; quests left for another system and
 // resumed keep their planets and their enemy, hand their travellers back once and name their
 // planet when they fail away; the epic quest's hideout, left and found again, is still fought and
-// paid; customs catching a smuggler at the target fail the job at once; the
+// paid; customs catching a smuggler at the target fail the job at once, and a ship thrown out by
+// customs leaves the station's states behind until it docks again; the
 // achievements count a run of successes; the crew a script hires and the characters the game makes
 // draw their ids from one counter, also after a save and load. A fight quest's fight on arrival:
 // it begins after the docking was saved and takes the ship out of the orbit (the station's states
 // go with it, also after the escape), a quit during it continues docked and flies on, a slot that
 // stored such a fight continues docked too, fast-forward is refused during it and forced on does no
-// harm when the fight ends, and losing the ship shows the game over first.
+// harm when the fight ends, losing the ship shows the game over first, the free game's fight quest
+// quit in its fight can still be won after Continue, and every way the fight ends leaves no enemy
+// AI at work.
 
 #include "control/GameWorldSession.h"
 
@@ -33,6 +36,7 @@
 #include "simulation/ships/SpaceShip.h"
 #include "simulation/ships/SpaceShipCatalogue.h"
 #include "simulation/spacefight/SpacefightArena.h"
+#include "simulation/spacefight/SpacefightShipAI.h"
 #include "simulation/world/ActiveSolarSystem.h"
 #include "simulation/crew/AchievementGoals.h"
 #include "simulation/world/PopupQueue.h"
@@ -55,6 +59,8 @@ namespace {
 
 using namespace Quill::Farlane;
 namespace Base = Quill::FarlaneBase;
+using Quill::QuillBase::GameState;
+using Movement = Base::SpaceShip::MovementState;
 
 class ScriptsInTheRunningGame : public OrvantaTest::RunningGame {
 protected:
@@ -192,6 +198,23 @@ protected:
   static bool allDistinct(std::vector<std::uint32_t> ids) {
     std::sort(ids.begin(), ids.end());
     return std::adjacent_find(ids.begin(), ids.end()) == ids.end();
+  }
+
+  bool isSet(GameState::Enum state) const { return mManager->getStateMachine().isSet(state); }
+  // Where the station's states stand: docked, or flying with none of the station's places.
+  void expectFlyingWithoutTheStation() const {
+    EXPECT_TRUE(isSet(GameState::PlayerShipFlying));
+    EXPECT_FALSE(isSet(GameState::PlayerShipDocked));
+    for (GameState::Enum place : {GameState::OrbitMenu, GameState::SpaceStation, GameState::Trade,
+                                  GameState::SpaceBar, GameState::ShipYard, GameState::BulletinBoard})
+      EXPECT_FALSE(isSet(place)) << "station place " << place << " is still set";
+  }
+  // The arguments of the movie's latest call of the function (none when it was not called lately).
+  std::vector<VScaleformValue> lastCall(const std::string& function) const {
+    const auto& calls = mMovie->GetInvokes();
+    for (auto it = calls.rbegin(); it != calls.rend(); ++it)
+      if (it->path == "_root.guiManager." + function) return it->args;
+    return {};
   }
 
   GameManager* mManager = nullptr;
@@ -513,6 +536,50 @@ TEST_F(ScriptsInTheRunningGame, CaughtSmugglingAtTheTargetFailsTheJobAtOnceAndCo
   EXPECT_NE(texts.back().find(target->getName()), std::string::npos) << texts.back();
 }
 
+// Thrown out by customs, the ship drifts without the station: none of its places, no docked row in
+// the navigation, the drift in the time bar; the flight to another station shows its ETA and the
+// docking there opens that station's orbit menu.
+TEST_F(ScriptsInTheRunningGame, ThrownOutByCustomsTheShipLeavesTheStationsStatesAndTheNextDockingHasThem) {
+  Base::GameWorld& world = startGame();
+  Base::LuaQuest& job = acceptOnlyOffer(world, "scripts/quests/smuggle/gas.lua");
+  Base::PlanetaryObject* target = requiredPlanet(world, job);
+  ASSERT_NE(target, nullptr);
+  caughtByCustomsAt(world, target);
+  frames(2);
+  EXPECT_EQ(world.mPlayerShip.getOrbitedPlanet(), nullptr);
+  EXPECT_EQ(world.mPlayerShip.getMovementState(), Movement::Drift);
+  expectFlyingWithoutTheStation();
+  const auto expectCall = [this](const std::string& function, std::vector<int> values) {
+    const std::vector<VScaleformValue> args = lastCall(function);
+    ASSERT_EQ(args.size(), values.size()) << function;
+    for (std::size_t i = 0; i < values.size(); ++i)
+      EXPECT_EQ(args[i].IsBool() ? int{args[i].GetBool()} : args[i].GetInt(), values[i]) << function << " " << i;
+  };
+  expectCall("setPlayerLocationPlanet", {-1});
+  expectCall("timeBar_showETA", {1, 1});
+
+  Base::PlanetaryObject* next = nullptr;
+  for (Base::PlanetaryObject* body : world.getPlanetaryObjects())
+    if (!next && body->tradingStation() && body != target && body->getRemainingBan() <= 0.0) next = body;
+  ASSERT_NE(next, nullptr);
+  world.mPlayer.startFlight(false, world.mPlayerShip.calculateTrajectoryToPlanet(next, 1.0f, 0.0f));
+  frames(1);
+  EXPECT_EQ(world.mPlayerShip.getMovementState(), Movement::OnTrajectory);
+  expectFlyingWithoutTheStation();
+  expectCall("timeBar_showETA", {1, 0});
+
+  flyTo(world, next);
+  ASSERT_EQ(world.mPlayerShip.getOrbitedPlanet(), next);
+  frames(1);
+  EXPECT_TRUE(isSet(GameState::PlayerShipDocked));
+  EXPECT_FALSE(isSet(GameState::PlayerShipFlying));
+  EXPECT_TRUE(isSet(GameState::OrbitMenu)) << "the orbit menu of the new station";
+  const auto& planets = world.mPlanetaryObjects;
+  expectCall("setPlayerLocationPlanet",
+             {static_cast<int>(std::find(planets.begin(), planets.end(), next) - planets.begin())});
+  expectCall("timeBar_showETA", {0, 0});
+}
+
 // The run of quest successes grows with each success: the campaign's opening and a delivery make
 // two, and a failed quest starts it again.
 TEST_F(ScriptsInTheRunningGame, EachQuestSuccessAddsToTheRunOfSuccessesAndAFailureEndsIt) {
@@ -552,30 +619,22 @@ TEST_F(ScriptsInTheRunningGame, ScriptHiresAndTheGamesCharactersShareOneIdCounte
 
 // ---- a fight quest's fight on arrival ----
 
-using Quill::QuillBase::GameState;
 using Quill::QuillBase::RecordFile;
-using Movement = Base::SpaceShip::MovementState;
 
 class FightOnArrival : public ScriptsInTheRunningGame {
 protected:
   // A fight quest taken at the start planet, flown to its planet: the fight is on.
-  Base::GameWorld& arriveAtTheFight() {
-    Base::GameWorld& world = startGame();
+  Base::GameWorld& arriveAtTheFight(GameMode::Enum mode = GameMode::NewCampaignGame) {
+    Base::GameWorld& world = startGame(mode);
+    const Base::QuestScriptEntry* shipped = world.mQuestScripts.findByPath("alienatingcliches");
+    shippedScriptId = shipped ? shipped->id : -1;
     Base::LuaQuest& quest = acceptOnlyOffer(world, "scripts/quests/fight/alienatingcliches.lua");
+    fightQuest = &quest;
     target = requiredPlanet(world, quest);
     if (!target) throw std::runtime_error("the quest names no planet");
     flyTo(world, target);
     if (!world.mSpacefightArena.hasFight()) throw std::runtime_error("no fight began on arrival");
     return world;
-  }
-  bool isSet(GameState::Enum state) const { return mManager->getStateMachine().isSet(state); }
-  // Where the station's states stand: docked, or flying with none of the station's places.
-  void expectFlyingWithoutTheStation() const {
-    EXPECT_TRUE(isSet(GameState::PlayerShipFlying));
-    EXPECT_FALSE(isSet(GameState::PlayerShipDocked));
-    for (GameState::Enum place : {GameState::OrbitMenu, GameState::SpaceStation, GameState::Trade,
-                                  GameState::SpaceBar, GameState::ShipYard, GameState::BulletinBoard})
-      EXPECT_FALSE(isSet(place)) << "station place " << place << " is still set";
   }
   // Continued from slot 0: docked at `planet` with the station's states, and a flight starts.
   // The planet the game continued at (null when it is in no orbit).
@@ -597,6 +656,8 @@ protected:
     return docked;
   }
   Base::PlanetaryObject* target = nullptr;
+  Base::LuaQuest* fightQuest = nullptr;
+  std::int32_t shippedScriptId = -1;  // the script's id on the shipped boards
 };
 
 TEST_F(FightOnArrival, BeginsAfterTheDockingWasSavedAndTakesTheShipOutOfOrbit) {
@@ -665,6 +726,43 @@ TEST_F(FightOnArrival, FastForwardIsRefusedAndForcedOnDoesNoHarmWhenTheFightEnds
   EXPECT_FALSE(isSet(GameState::SpaceFight));
 }
 
+// The free game's fight quest, quit during its fight on arrival and continued: the quest is still
+// on, the next arrival at its planet starts the fight again, and winning it pays the reward.
+TEST_F(FightOnArrival, QuitDuringItContinuesToAFightThatCanStillBeWon) {
+  arriveAtTheFight(GameMode::NewGame);
+  const std::int32_t planet = target->getIndex();
+  frames(1);
+  GameManager::DestroyGameManager();
+  // The board of this test offered the script under an id of its own; the shipped boards' id is
+  // the one a continued game looks the script up by.
+  ASSERT_GE(shippedScriptId, 0);
+  OrvantaPB::Game saved;
+  ASSERT_TRUE(RecordFile::readFile(slotFile(0), saved));
+  for (OrvantaPB::Quest& quest : *saved.mutable_player()->mutable_quests())
+    if (quest.script_id() == 0) quest.set_script_id(static_cast<std::uint32_t>(shippedScriptId));
+  ASSERT_TRUE(RecordFile::writeFile(slotFile(0), saved));
+
+  Base::GameWorld& world = startGame(GameMode::LoadGame);
+  ASSERT_EQ(world.mPlayer.getQuests().size(), 1u);
+  auto* quest = dynamic_cast<Base::LuaQuest*>(world.mPlayer.getQuests().front().get());
+  ASSERT_NE(quest, nullptr);
+  ASSERT_EQ(quest->getQuestState(), Base::Quest::State::Accepted);
+  Base::PlanetaryObject* here = world.mPlayerShip.getOrbitedPlanet();
+  ASSERT_NE(here, nullptr);
+  ASSERT_EQ(here->getIndex(), planet);
+  flyTo(world, world.mActiveSolarSystem.getPlanet(planet == 1 ? 2 : 1));
+  ASSERT_FALSE(world.mSpacefightArena.hasFight()) << "the enemy waits at its own planet";
+  flyTo(world, here);
+  ASSERT_TRUE(world.mSpacefightArena.hasFight()) << "the arrival starts the quest's fight again";
+
+  const float money = world.mPlayer.getMoney();
+  world.mSpacefightArena.mEnemyShip->takeDamage(1.0e9f);
+  frames(30);
+  EXPECT_TRUE(world.mSpacefightArena.isDecided() || !world.mSpacefightArena.hasFight());
+  EXPECT_GE(quest->getQuestState(), Base::Quest::State::Succeeded);
+  EXPECT_FLOAT_EQ(world.mPlayer.getMoney(), money + 2200.0f) << "the quest's reward";
+}
+
 TEST_F(FightOnArrival, LosingTheShipShowsTheGameOverBeforeTheQuestsEnd) {
   Base::GameWorld& world = arriveAtTheFight();
   frames(1);
@@ -677,5 +775,95 @@ TEST_F(FightOnArrival, LosingTheShipShowsTheGameOverBeforeTheQuestsEnd) {
   EXPECT_EQ(popups.front().kind, SpaceFightUISync::GameOverPopupKind);
   EXPECT_EQ(world.mPopupQueue.getOpenPopupId(), popups.front().id);
 }
+
+// Every way a fight on arrival ends, with the fastest speed forced on throughout: the enemy's AI
+// is left with no callback on the clock and no task, and the game runs on. A quest that fails at its
+// deadline (a ten-minute tick) or is cancelled during its fight hands its enemy back to the pool:
+// the enemy's rooms go while the fight runs, which runs on without them until the player leaves.
+enum class FightEnd { Fled, EnemyDestroyed, PlayerDestroyed, EnemyPaid, PlayerPaid, QuestTimedOut, QuestCancelled,
+                      QuitToMenu, Continued };
+struct FightEnding {
+  const char* name;
+  FightEnd end;
+};
+const FightEnding FightEndings[] = {
+    {"fled", FightEnd::Fled},
+    {"enemy_destroyed", FightEnd::EnemyDestroyed},
+    {"player_destroyed", FightEnd::PlayerDestroyed},
+    {"enemy_paid", FightEnd::EnemyPaid},
+    {"player_paid", FightEnd::PlayerPaid},
+    {"quest_timed_out", FightEnd::QuestTimedOut},
+    {"quest_cancelled", FightEnd::QuestCancelled},
+    {"quit_to_menu", FightEnd::QuitToMenu},
+    {"quit_and_continued", FightEnd::Continued},
+};
+
+class FightEnds : public FightOnArrival, public ::testing::WithParamInterface<FightEnding> {
+protected:
+  void fullSpeed(int count) {
+    for (int i = 0; i < count; ++i) {
+      if (GameManager::Find()) mManager->setTimeSpeed(3, true);
+      frames(1);
+    }
+  }
+  // Gone, or stopped: nothing calls it and it holds no task.
+  static void expectNoAIAtWork(const Base::SpacefightArena& arena) {
+    const Base::SpacefightShipAI* ai = arena.mAI.get();
+    if (!ai) return;
+    EXPECT_EQ(ai->mTickCallback.connectionCount(), 0u);
+    EXPECT_EQ(ai->mUpdateCallback.connectionCount(), 0u);
+    for (const Base::FightTask* task : ai->mAllTasks) EXPECT_EQ(task, nullptr);
+  }
+};
+
+TEST_P(FightEnds, LeaveNoWorkingEnemyAIBehindAndTheGameRunsOn) {
+  const FightEnd end = GetParam().end;
+  Base::GameWorld* world = &arriveAtTheFight();
+  fullSpeed(2);
+  ASSERT_TRUE(world->mSpacefightArena.isRunning());
+  if (end == FightEnd::PlayerDestroyed) mAnswerPopups = false;  // the game over stays up
+  Base::SpacefightArena& arena = world->mSpacefightArena;
+  switch (end) {
+    case FightEnd::Fled: arena.decide(Base::SpaceFightResult::PlayerFled); break;
+    case FightEnd::EnemyDestroyed: arena.mEnemyShip->takeDamage(1.0e9f); break;
+    case FightEnd::PlayerDestroyed: arena.mPlayerShip->takeDamage(1.0e9f); break;
+    case FightEnd::EnemyPaid: arena.decide(Base::SpaceFightResult::PlayerWonByDiplomacy); break;
+    case FightEnd::PlayerPaid: arena.decide(Base::SpaceFightResult::PlayerLostByDiplomacy); break;
+    case FightEnd::QuestTimedOut: fightQuest->setTimer(0.0001); break;
+    case FightEnd::QuestCancelled: {
+      const VScaleformValue id(fightQuest->getUniqueLuaScriptID());
+      mMovie->ExternalCall("CanceledMission", &id, 1);
+      break;
+    }
+    case FightEnd::QuitToMenu:
+    case FightEnd::Continued: GameManager::DestroyGameManager(); break;
+  }
+  if (end == FightEnd::QuitToMenu) {
+    fullSpeed(10);
+    return;  // nothing of the game is left to ask
+  }
+  if (end == FightEnd::Continued) world = &startGame(GameMode::LoadGame);
+  fullSpeed(300);
+  if (end == FightEnd::QuestTimedOut || end == FightEnd::QuestCancelled) {
+    EXPECT_NE(fightQuest->getQuestState(), Base::Quest::State::Accepted) << "the quest ended in the fight";
+    ASSERT_TRUE(arena.hasFight()) << "the fight runs on";
+    EXPECT_TRUE(arena.mEnemyShip->mWeapons.empty()) << "the enemy's weapon rooms went with its traveller";
+    std::vector<Base::Room*> rooms;
+    arena.mEnemyFightShip->collectRooms(rooms);
+    for (const Base::FightTask* task : arena.mAI->mAllTasks) {
+      if (!task) continue;
+      EXPECT_NE(std::find(rooms.begin(), rooms.end(), task->taskRoom()), rooms.end()) << "a task of a room gone";
+    }
+    arena.decide(Base::SpaceFightResult::PlayerFled);
+    fullSpeed(30);
+  }
+  expectNoAIAtWork(world->mSpacefightArena);
+  if (end != FightEnd::PlayerDestroyed) {
+    EXPECT_FALSE(world->mSpacefightArena.hasFight());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, FightEnds, ::testing::ValuesIn(FightEndings),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

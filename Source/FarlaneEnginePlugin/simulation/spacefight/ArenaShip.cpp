@@ -210,6 +210,10 @@ void ArenaShip::notifyProjectileExpired(const Projectile& projectile) {
   mShip.raiseProjectileExpired(projectile, mCategory);
 }
 
+void ArenaShip::dropRoom(const Room* room) {
+  std::erase_if(mWeapons, [room](const auto& weapon) { return &weapon->mRoom == room; });
+}
+
 void ArenaShip::takeDamage(float amount) {
   if (mShip.hull() <= 0.0f) return;
   mShip.changeHull(-amount);

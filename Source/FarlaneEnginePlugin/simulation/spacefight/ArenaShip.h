@@ -62,6 +62,8 @@ public:
   void areaHit(const Projectile& projectile, float damage, b2Vec2 shipCentre, b2Vec2 projectilePosition);
   void notifyProjectileExpired(const Projectile& projectile);
   void takeDamage(float amount);
+  // A room leaving the ship takes its weapon mount with it.
+  void dropRoom(const Room* room);
 
   // Fills `threats` (cleared first).
   void predictHits(const ArenaShip* other, const ProjectileGroupList& groups, std::vector<FightThreat>& threats) const;

@@ -12,6 +12,7 @@ SpacefightArena::SpacefightArena(PlainSignal& nextUpdateSignal, FloatSignal& ste
   mPlayerManouverCallback.bind<&SpacefightArena::onPlayerManouver>(this);
   mEnemyManouverCallback.bind<&SpacefightArena::onEnemyManouver>(this);
   mStepCallback.bind<&SpacefightArena::step>(this);
+  mEnemyRoomRemovedCallback.bind<&SpacefightArena::onEnemyRoomRemoved>(this);
 }
 
 SpacefightArena::~SpacefightArena() {
@@ -137,6 +138,8 @@ void SpacefightArena::finish(std::int32_t result) {
   mRunning = false;
   if (mDecided) return;
   mDecided = true;
+  // A decided fight is not worked any more, at whatever speed its clean-up comes.
+  if (mAI) mAI->stop();
   mSpaceFightFinishedSignal.emit(result);
 }
 
@@ -151,6 +154,15 @@ void SpacefightArena::onShipDestroyed(ArenaShip* ship) {
   } else {
     finish(SpaceFightResult::PlayerShipDestroyed);
   }
+}
+
+void SpacefightArena::watchEnemyRooms(Quill::QuillBase::Signal<void (*)(Room*)>& roomRemoved) {
+  mEnemyRoomRemovedCallback.connect(roomRemoved);
+}
+
+void SpacefightArena::onEnemyRoomRemoved(Room* room) {
+  if (mAI) mAI->dropTasksOf(room);
+  if (mEnemyShip) mEnemyShip->dropRoom(room);
 }
 
 void SpacefightArena::fireProjectile(const ProjectileDefinition& definition, b2Vec2 position, b2Vec2 velocity,
@@ -174,12 +186,14 @@ void SpacefightArena::releaseFight() {
   // The enemy's ship may go with the fight (a random pirate's does): nothing names it any more.
   mPlayerFightShip = nullptr;
   mEnemyFightShip = nullptr;
+  // The AI lets go of its callbacks and tasks before the ships it plays go.
+  mAI.reset();
   mWorld.reset();
   mPlayerShip.reset();
   mEnemyShip.reset();
-  mAI.reset();
   mProjectileGroups.clear();
   mStepCallback.disconnectAll();
+  mEnemyRoomRemovedCallback.disconnectAll();
   // A clean-up still pending belongs to the fight just released, never to the next one.
   mCleanUpCallback.disconnectAll();
 }

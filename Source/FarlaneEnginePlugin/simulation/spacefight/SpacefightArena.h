@@ -47,6 +47,10 @@ public:
   void fireProjectile(const ProjectileDefinition& definition, b2Vec2 position, b2Vec2 velocity, std::int32_t side,
                       Room* room);
   void onShipDestroyed(ArenaShip* ship);
+  // The enemy ship's interior announces here each room that leaves it (a quest may hand its
+  // traveller back while the fight runs): the AI and the arena ship let go of it before it is freed.
+  void watchEnemyRooms(Quill::QuillBase::Signal<void (*)(Room*)>& roomRemoved);
+  void onEnemyRoomRemoved(Room* room);
   // The fight screen leaves the result: clean-up at the clock's next update.
   void endFight();
   void cleanUp();
@@ -100,6 +104,7 @@ private:
   Quill::QuillBase::Callback<void (*)(std::int32_t)> mPlayerManouverCallback{0};
   Quill::QuillBase::Callback<void (*)(std::int32_t)> mEnemyManouverCallback{0};
   Quill::QuillBase::Callback<void (*)(float)> mStepCallback{0};
+  Quill::QuillBase::Callback<void (*)(Room*)> mEnemyRoomRemovedCallback{0};
   float mAccumulator = 0.0f;
   bool mRunning = false;
   bool mDecided = false;

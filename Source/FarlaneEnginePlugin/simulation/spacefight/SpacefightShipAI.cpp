@@ -81,14 +81,22 @@ SpacefightShipAI::SpacefightShipAI(ArenaShip& own, ArenaShip& target, Spacefight
   mThreats.reserve(64);
 }
 
-SpacefightShipAI::~SpacefightShipAI() = default;
+// The tasks may have gone before the AI (with the ship they belong to): they are forgotten, not
+// called. A fight's end released them already.
+SpacefightShipAI::~SpacefightShipAI() {
+  mUpdateCallback.disconnectAll();
+  mTickCallback.disconnectAll();
+  forgetTasks();
+}
+
+void SpacefightShipAI::stop() {
+  mUpdateCallback.disconnectAll();
+  mTickCallback.disconnectAll();
+  releaseTasks();
+}
 
 void SpacefightShipAI::collectTasks() {
-  mWeaponTasks.fill(nullptr);
-  mHackingTasks.fill(nullptr);
-  mShieldTasks.fill(nullptr);
-  mAllTasks.fill(nullptr);
-  mPilotTask = nullptr;
+  forgetTasks();
   std::size_t weapons = 0, hacking = 0, shields = 0, all = 0;
   std::vector<FightTask*> tasks;
   for (std::int32_t kind : {FightTask::Kind::Pilot, FightTask::Kind::Cannon, FightTask::Kind::GunTurret,
@@ -121,14 +129,34 @@ void SpacefightShipAI::collectTasks() {
 }
 
 void SpacefightShipAI::releaseTasks() {
-  for (FightTask*& task : mAllTasks) {
+  for (FightTask* task : mAllTasks)
     if (task) task->disconnectSignals();
-    task = nullptr;
-  }
+  forgetTasks();
+}
+
+void SpacefightShipAI::forgetTasks() {
+  mAllTasks.fill(nullptr);
   mWeaponTasks.fill(nullptr);
   mHackingTasks.fill(nullptr);
   mShieldTasks.fill(nullptr);
   mPilotTask = nullptr;
+}
+
+void SpacefightShipAI::dropTasksOf(const Room* room) {
+  // The interior has already disconnected the room's tasks. The lists that are read up to their
+  // first empty slot close up behind a dropped task.
+  const auto drop = [room](auto& tasks) {
+    auto kept =
+        std::remove_if(tasks.begin(), tasks.end(), [room](FightTask* task) { return task && task->taskRoom() == room; });
+    std::fill(kept, tasks.end(), nullptr);
+  };
+  drop(mWeaponTasks);
+  drop(mHackingTasks);
+  drop(mShieldTasks);
+  if (mPilotTask && mPilotTask->taskRoom() == room) mPilotTask = nullptr;
+  // The shift numbers follow the slots here: a dropped task leaves its slot empty.
+  for (FightTask*& task : mAllTasks)
+    if (task && task->taskRoom() == room) task = nullptr;
 }
 
 void SpacefightShipAI::update(float dt) {

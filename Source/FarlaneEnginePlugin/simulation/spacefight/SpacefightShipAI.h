@@ -76,6 +76,10 @@ public:
 
   void collectTasks();
   void releaseTasks();
+  // The tasks of a room that leaves the ship go from the lists before the room is freed.
+  void dropTasksOf(const Room* room);
+  // Nothing reaches the AI any more and it reaches nothing: a decided fight's AI only waits to go.
+  void stop();
   void update(float dt);
   void onTenMinutes(double gameTime);
   void workTasks(float days);
@@ -115,6 +119,7 @@ public:
   float mDisplayOffer = 0.0f;
 
 private:
+  void forgetTasks();
   void updateDiplomacy(float dt);
   void fireWeapons();
   void updateHacking(float dt);

@@ -104,6 +104,7 @@ void GameWorld::beginSpaceFight(SpaceShip& enemy) {
   enemy.placeBehind(mPlayerShip, EnemyStartDistance);
   mSpacefightArena.startFight(mPlayerShip, enemy, &mSpaceFightDiplomacy, mClock.mLateRealTimeSignal,
                               mClock.mTenMinutesSignal);
+  mSpacefightArena.watchEnemyRooms(enemy.interior().mRoomRemovedSignal);
   // A fight at a station pulls the ship out of its orbit: whoever follows the docking hears the
   // departure before the fight, and the departure's autosave is refused while the fight is on.
   if (docked) mPlayerShip.leaveOrbit();

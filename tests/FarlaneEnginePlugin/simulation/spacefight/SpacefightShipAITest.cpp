@@ -224,6 +224,41 @@ TEST_F(ShipAITest, GunsFireOnAGoodAimUnlessBusy) {
   EXPECT_EQ(gun->commands, 1);
 }
 
+// A room that leaves the enemy ship mid-fight takes its tasks out of the AI's lists: they are
+// neither worked nor fired any more, and the guns behind it in the list still fire.
+TEST_F(ShipAITest, ARemovedRoomsTasksLeaveTheListsAndTheOthersFightOn) {
+  RoomTest::RoomWorld rooms;
+  auto lost = rooms.make(TempRooms::Turret);
+  auto kept = rooms.make(TempRooms::Turret);
+  TestTask* gone = task(FightTask::Kind::GunTurret);
+  gone->room = lost.get();
+  TestTask* gun = task(FightTask::Kind::GunTurret);
+  gun->room = kept.get();
+  start();
+  w.arena.onEnemyRoomRemoved(lost.get());
+  w.tenMinutes.emit(0.5);
+  EXPECT_EQ(gone->started + gone->worked, 0);
+  EXPECT_EQ(gun->started, 1);
+  lost->setAim({1.0f, 0.0f}, 0.9f);
+  kept->setAim({1.0f, 0.0f}, 0.9f);
+  ai().update(0.0f);
+  EXPECT_EQ(gone->commands, 0);
+  EXPECT_EQ(gun->commands, 1) << "the gun after the dropped one still fires";
+}
+
+// A decided fight's AI is off the clock and has let go of its tasks, before the clean-up deletes it.
+TEST_F(ShipAITest, ADecidedFightsAIStopsWorking) {
+  TestTask* gun = task(FightTask::Kind::GunTurret);
+  start();
+  w.arena.decide(SpaceFightResult::PlayerFled);
+  w.tenMinutes.emit(0.5);
+  w.frame.emit(0.1f);
+  EXPECT_EQ(gun->started + gun->worked + gun->commands, 0);
+  EXPECT_EQ(gun->disconnects, 1);
+  EXPECT_EQ(ai().mTickCallback.connectionCount(), 0u);
+  EXPECT_EQ(ai().mUpdateCallback.connectionCount(), 0u);
+}
+
 TEST_F(ShipAITest, ShieldBeforeDashAgainstIncomingShots) {
   struct Case {
     const char* name;
