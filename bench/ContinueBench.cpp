@@ -1,7 +1,8 @@
 // Continuing and saving a long game: a new game run through the game manager as the launcher runs
 // it, its finance log filled to the argument's count of rows, saved into its slot; each iteration
 // then continues that slot from the game manager's creation to the running game. The counters give
-// the longest frame of a continue and the save's own cost, the two a player feels as a stall.
+// the longest frame of a continue (wall and main-thread CPU time), the menu's read of the slot's
+// summary and the save's own CPU time: what a player feels as a stall.
 #include "ShippedData.h"
 #include "simulation/world/GameWorld.h"
 #include "simulation/world/Player.h"
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -36,6 +38,19 @@ constexpr int Slot = 0;
 double millisecondsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
+
+// The calling thread's CPU time: on a shared machine a frame's wall time is mostly the other load.
+double threadMilliseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1.0e6;
+}
+
+struct FrameCosts {
+  double longestWall = 0.0;  // milliseconds
+  double longestCpu = 0.0;
+  bool ready = false;
+};
 
 // A storage folder of its own with the storefront and the player profile on it, for one benchmark.
 class BenchHome {
@@ -67,9 +82,8 @@ private:
 };
 
 // Frames until the game runs, as the launcher's loop runs them: the workers go on between frames.
-// The longest frame's main-thread time in milliseconds; negative when the game never came up.
-double runUntilReady(GameManager& manager) {
-  double longest = 0.0;
+FrameCosts runUntilReady(GameManager& manager) {
+  FrameCosts costs;
   bool movieLoaded = false;
   for (int i = 0; i < 3000 && manager.getLoadPhase() != 7; ++i) {
     if (!movieLoaded && manager.getWorld() && manager.getLoadPhase() == 1) {
@@ -78,11 +92,14 @@ double runUntilReady(GameManager& manager) {
       movieLoaded = true;
     }
     const Clock::time_point start = Clock::now();
+    const double cpu = threadMilliseconds();
     VisionRunFrame();
-    longest = std::max(longest, millisecondsSince(start));
+    costs.longestCpu = std::max(costs.longestCpu, threadMilliseconds() - cpu);
+    costs.longestWall = std::max(costs.longestWall, millisecondsSince(start));
     Vision::GetThreadManager()->WaitForAllThreads();
   }
-  return manager.getLoadPhase() == 7 ? longest : -1.0;
+  costs.ready = manager.getLoadPhase() == 7;
+  return costs;
 }
 
 Quill::FarlaneBase::GameWorld* worldOf(GameManager& manager) {
@@ -91,11 +108,11 @@ Quill::FarlaneBase::GameWorld* worldOf(GameManager& manager) {
 }
 
 // A new game in the slot whose finance log holds `rows` rows more than its start, saved. The save's
-// cost in milliseconds, negative when it failed.
+// CPU time in milliseconds, negative when it failed.
 double saveLongGame(int rows) {
   GameManager::CreateGameManager(nullptr, GameMode::NewGame, Slot);
   GameManager& manager = GameManager::GlobalManager();
-  Quill::FarlaneBase::GameWorld* world = runUntilReady(manager) >= 0.0 ? worldOf(manager) : nullptr;
+  Quill::FarlaneBase::GameWorld* world = runUntilReady(manager).ready ? worldOf(manager) : nullptr;
   double cost = -1.0;
   if (world) {
     // Income and expenses of the seven reasons, a hundred a game day, the money kept level.
@@ -105,9 +122,9 @@ double saveLongGame(int rows) {
       const float amount = static_cast<float>(50 + i % 700) * (i % 2 ? -1.0f : 1.0f);
       world->mPlayer.addMoney(amount, static_cast<Quill::FarlaneBase::TransactionType::Enum>(i % 7));
     }
-    const Clock::time_point begin = Clock::now();
+    const double begin = threadMilliseconds();
     GameManager::TryToSaveContinueFile();
-    cost = millisecondsSince(begin);
+    cost = threadMilliseconds() - begin;
   }
   GameManager::DestroyGameManager();
   return cost;
@@ -125,19 +142,34 @@ void continueSavedGame(benchmark::State& state) {
     ISteamRemoteStorage* storage = SteamRemoteStorage();
     const double slotBytes = storage ? storage->GetFileSize("saveslot0.sav") : 0.0;
     if (saveCost < 0.0 || slotBytes <= 0.0) state.SkipWithError("the long game could not be saved");
-    double longest = 0.0;
+    // Each iteration as a player continues: the menu reads the slot's summary, then the game loads.
+    // The first continue of the process finds its large buffers in fresh memory, the later ones in
+    // memory the earlier ones gave back; they are counted apart.
+    FrameCosts first, later;
+    double menuRead = 0.0;
+    bool firstDone = false;
     for (auto _ : state) {
       if (saveCost < 0.0) break;
+      const double readStart = threadMilliseconds();
+      const SaveSlotInfo info = PlayerProfileImpl::Get()->getSaveSlotInfo(Slot);
+      menuRead = std::max(menuRead, threadMilliseconds() - readStart);
       GameManager::CreateGameManager(nullptr, GameMode::LoadGame, Slot);
-      const double frame = runUntilReady(GameManager::GlobalManager());
+      const FrameCosts costs = runUntilReady(GameManager::GlobalManager());
       GameManager::DestroyGameManager();
-      if (frame < 0.0) {
+      if (!costs.ready || info.status != SaveSlotStatus::Loadable) {
         state.SkipWithError("the saved game did not continue");
         break;
       }
-      longest = std::max(longest, frame);
+      FrameCosts& kept = firstDone ? later : first;
+      kept.longestWall = std::max(kept.longestWall, costs.longestWall);
+      kept.longestCpu = std::max(kept.longestCpu, costs.longestCpu);
+      firstDone = true;
     }
-    state.counters["longest_frame_ms"] = longest;
+    state.counters["first_longest_frame_ms"] = first.longestWall;
+    state.counters["first_longest_frame_cpu_ms"] = first.longestCpu;
+    state.counters["longest_frame_ms"] = later.longestWall;
+    state.counters["longest_frame_cpu_ms"] = later.longestCpu;
+    state.counters["menu_read_cpu_ms"] = menuRead;
     state.counters["save_ms"] = saveCost;
     state.counters["slot_bytes"] = slotBytes;
   }

@@ -159,4 +159,21 @@ void BM_FinanceExtremesAfterLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_FinanceExtremesAfterLoad)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// A saved log's load as a continue does it: its image checked and taken up into a fresh log.
+void BM_FinanceLogLoad(benchmark::State& state) {
+  BenchWorld world;
+  Statistics log;
+  log.open(world.context());
+  fill(log, world, static_cast<int>(state.range(0)));
+  const std::string image(reinterpret_cast<const char*>(log.imageData()), log.imageSize());
+  for (auto _ : state) {
+    Statistics loaded;
+    loaded.attach(world.context());
+    if (!loaded.loadImage(image.data(), image.size())) state.SkipWithError("the image did not load");
+    benchmark::DoNotOptimize(loaded.imageSize());
+  }
+  state.counters["image_bytes"] = static_cast<double>(image.size());
+}
+BENCHMARK(BM_FinanceLogLoad)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -145,6 +145,8 @@ TEST_F(MainMenuTest, SlotsThatCannotLoadShowWhy) {
     SCOPED_TRACE(c.name);
     SteamRemoteStorage()->FileDelete(PlayerProfileImpl::SlotFileName(1).c_str());
     if (c.version) putSlot(1, game(static_cast<std::uint32_t>(c.version)));
+    // The menu reads a slot once a visit: each slot as the menu finds it when it comes up.
+    mMenu.loadScene(mMovie.get(), false);
     EXPECT_FALSE(mMenu.checkSlotLoadable(1));
     EXPECT_EQ(mMenu.getPopupState(), MainMenu::PopupState::LoadError);
     const auto* popup = last("_root.guiManager.showPopup");
