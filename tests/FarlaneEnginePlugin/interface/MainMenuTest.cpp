@@ -320,6 +320,17 @@ TEST_F(MainMenuTest, SlotTextsAreNeverFormats) {
   EXPECT_EQ(slots->args[0].GetArrayElement(6).GetString(), std::string("Kestrel %n7%s%s%s day %i"));
   EXPECT_EQ(slots->args[0].GetArrayElement(2).GetString(), std::string("Damaged savegame"));
 
+  // A slot is read once a visit of the menu; the next visit reads what the slot holds by then.
+  named.mutable_player()->mutable_ship()->set_name("Osprey!");
+  putSlot(3, named);
+  mMenu.sendSlotData();
+  EXPECT_EQ(last("_root.guiManager.mainmenuSetSlotData")->args[0].GetArrayElement(6).GetString(),
+            std::string("Kestrel %n7%s%s%s day %i"));
+  mMenu.loadScene(mMovie.get(), false);
+  mMenu.sendSlotData();
+  EXPECT_EQ(last("_root.guiManager.mainmenuSetSlotData")->args[0].GetArrayElement(6).GetString(),
+            std::string("Osprey! %n7%s%s%s day %i"));
+
   UISync::mRegistry.locaDatabase = previous;
 }
 
