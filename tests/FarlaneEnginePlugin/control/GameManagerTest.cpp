@@ -43,6 +43,17 @@ using Quill::FarlaneBase::TransactionType;
 
 namespace {
 
+// The saved game with its finance log replaced by the database the SQL makes.
+std::string WithFinanceLog(const std::string& save, const char* sql) {
+  OrvantaPB::Game game;
+  EXPECT_TRUE(game.ParseFromString(save));
+  Quill::QuillBase::QuillSQLiteDatabase log;
+  EXPECT_TRUE(log.createEmptyDatabaseToMemory());
+  EXPECT_EQ(sqlite3_exec(log.db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+  game.mutable_statistics()->set_database_image(log.imageData(), log.imageSize());
+  return game.SerializeAsString();
+}
+
 class GameManagerTest : public OrvantaTest::RunningGame {
 protected:
   void waitForGeneration(GameManager& manager) {
@@ -176,20 +187,10 @@ TEST_F(GameManagerTest, ALoadReadsTheSlot) {
 // it, and the log says why. A save refused while it is applied goes the same way.
 TEST_F(GameManagerTest, AnUnusableSlotStartsNothingAndKeepsItsFile) {
   saveChangedGame(2, [](GameWorld&) {});
-  OrvantaPB::Game hostile;
-  ASSERT_TRUE(hostile.ParseFromString(OrvantaTest::readFile(slotFile(2))));
-  {
-    Quill::QuillBase::QuillSQLiteDatabase log;
-    ASSERT_TRUE(log.createEmptyDatabaseToMemory());
-    ASSERT_EQ(sqlite3_exec(log.db,
-                           "CREATE TABLE Transactions (GameTime FLOAT, Amount FLOAT, Type TINYINT);"
-                           "CREATE TRIGGER grow AFTER INSERT ON Transactions BEGIN "
-                           "INSERT INTO Transactions SELECT * FROM Transactions; END;",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    hostile.mutable_statistics()->set_database_image(log.imageData(), log.imageSize());
-  }
-  const std::string trigger = hostile.SerializeAsString();
+  const std::string trigger = WithFinanceLog(OrvantaTest::readFile(slotFile(2)),
+                                             "CREATE TABLE Transactions (GameTime FLOAT, Amount FLOAT, Type TINYINT);"
+                                             "CREATE TRIGGER grow AFTER INSERT ON Transactions BEGIN "
+                                             "INSERT INTO Transactions SELECT * FROM Transactions; END;");
   const std::string garbage = "garbage";
   const struct Case {
     const char* name;
@@ -666,19 +667,11 @@ TEST_F(GameManagerTest, ALongGamesFinanceLogContinuesWithItsRowsAndEveryAnswer) 
 // before the one written ahead of it.
 TEST_F(GameManagerTest, ASlotSavedBeforeTheRunningTotalsContinuesAndIsSavedInTodaysForm) {
   saveChangedGame(LongGameSlot, [](GameWorld&) {}, GameMode::NewGame);
-  OrvantaPB::Game old = SavedGame(slotFile(LongGameSlot));
-  {
-    Quill::QuillBase::QuillSQLiteDatabase log;
-    ASSERT_TRUE(log.createEmptyDatabaseToMemory());
-    ASSERT_EQ(sqlite3_exec(log.db,
-                           "CREATE TABLE Transactions (GameTime FLOAT, Amount FLOAT, Type TINYINT);"
-                           "INSERT INTO Transactions VALUES (0, 20000, 126), (1.5, -300, 3), (2, 700, 0), (2, -50, 1), "
-                           "(1, 50, 0);",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    old.mutable_statistics()->set_database_image(log.imageData(), log.imageSize());
-  }
-  OrvantaTest::writeFile(slotFile(LongGameSlot), old.SerializeAsString());
+  OrvantaTest::writeFile(slotFile(LongGameSlot),
+                         WithFinanceLog(OrvantaTest::readFile(slotFile(LongGameSlot)),
+                                        "CREATE TABLE Transactions (GameTime FLOAT, Amount FLOAT, Type TINYINT);"
+                                        "INSERT INTO Transactions VALUES (0, 20000, 126), (1.5, -300, 3), (2, 700, 0), "
+                                        "(2, -50, 1), (1, 50, 0);"));
 
   // Balances by day: 20000 at 0, 20050 at 1, 19750 at 1.5, 20400 at 2.
   const auto expectOldRows = [](Statistics& log) {
