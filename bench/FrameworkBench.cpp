@@ -136,14 +136,19 @@ void BM_FinanceRunningExtremes(benchmark::State& state) {
 }
 BENCHMARK(BM_FinanceRunningExtremes)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// The saved image of a log of `rows` rows.
+std::string FilledImage(BenchWorld& world, int rows) {
+  Statistics log;
+  log.open(world.context());
+  fill(log, world, rows);
+  return std::string(reinterpret_cast<const char*>(log.imageData()), log.imageSize());
+}
+
 // The first finance page after a load asks for the whole game's extremes: they come with the load
 // now. Only the two queries after each (untimed) load are timed.
 void BM_FinanceExtremesAfterLoad(benchmark::State& state) {
   BenchWorld world;
-  Statistics log;
-  log.open(world.context());
-  fill(log, world, static_cast<int>(state.range(0)));
-  const std::string image(reinterpret_cast<const char*>(log.imageData()), log.imageSize());
+  const std::string image = FilledImage(world, static_cast<int>(state.range(0)));
   for (auto _ : state) {
     state.PauseTiming();
     auto loaded = std::make_unique<Statistics>();
@@ -158,5 +163,19 @@ void BM_FinanceExtremesAfterLoad(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FinanceExtremesAfterLoad)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A saved log's load as a continue does it: its image checked and taken up into a fresh log.
+void BM_FinanceLogLoad(benchmark::State& state) {
+  BenchWorld world;
+  const std::string image = FilledImage(world, static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    Statistics loaded;
+    loaded.attach(world.context());
+    if (!loaded.loadImage(image.data(), image.size())) state.SkipWithError("the image did not load");
+    benchmark::DoNotOptimize(loaded.imageSize());
+  }
+  state.counters["image_bytes"] = static_cast<double>(image.size());
+}
+BENCHMARK(BM_FinanceLogLoad)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 #include "framework/QuillLog.h"
 #include "framework/QuillRandom.h"
@@ -240,13 +241,15 @@ std::size_t MemoryFileSystem::fileCount() {
   return gFiles.size();
 }
 
-bool QuillSQLiteDatabase::createEmptyDatabaseToMemory() { return create(nullptr, 0, "PRAGMA journal_mode = PERSIST;"); }
-
-bool QuillSQLiteDatabase::createEmptyDatabaseToMemory(const void* image, std::size_t size) {
-  return create(image, size, "PRAGMA journal_mode = OFF;");
+bool QuillSQLiteDatabase::createEmptyDatabaseToMemory() {
+  return create(nullptr, 0, "PRAGMA journal_mode = PERSIST;", false);
 }
 
-bool QuillSQLiteDatabase::create(const void* image, std::size_t size, const char* journalMode) {
+bool QuillSQLiteDatabase::createEmptyDatabaseToMemory(const void* image, std::size_t size, bool oneThread) {
+  return create(image, size, "PRAGMA journal_mode = OFF;", oneThread);
+}
+
+bool QuillSQLiteDatabase::create(const void* image, std::size_t size, const char* journalMode, bool oneThread) {
   if (image && size > ByteBuffer::MaxCapacity) {
     quillLog(LogLevel::Error, "A database image of %zu bytes is larger than the %u bytes one can hold", size,
              ByteBuffer::MaxCapacity);
@@ -272,7 +275,8 @@ bool QuillSQLiteDatabase::create(const void* image, std::size_t size, const char
     file = memory.get();
     gFiles[name] = std::move(memory);
   }
-  const int rc = sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, MemoryFileSystem::Name);
+  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | (oneThread ? SQLITE_OPEN_NOMUTEX : 0);
+  const int rc = sqlite3_open_v2(name.c_str(), &db, flags, MemoryFileSystem::Name);
   if (rc != SQLITE_OK) {
     quillLog(LogLevel::Debug, "Konnte keine SQLite Datenbank erzeugen! Error: %i ( %s )", rc,
              db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
@@ -298,6 +302,12 @@ sqlite3_stmt* QuillSQLiteDatabase::prepareStatement(const char* sql) {
     return nullptr;
   }
   return statement;
+}
+
+void QuillSQLiteDatabase::swap(QuillSQLiteDatabase& other) noexcept {
+  std::swap(db, other.db);
+  name.swap(other.name);
+  std::swap(file, other.file);
 }
 
 void QuillSQLiteDatabase::close() {

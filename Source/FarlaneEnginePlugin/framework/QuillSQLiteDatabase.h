@@ -39,12 +39,16 @@ public:
   // A new empty database (journal kept in memory too). False when SQLite could not open it.
   bool createEmptyDatabaseToMemory();
   // A new database whose file starts as a copy of the image (no journal). The caller keeps the bytes.
-  bool createEmptyDatabaseToMemory(const void* image, std::size_t size);
+  // `oneThread`: the connection is never used by two threads at once, so SQLite takes no lock for
+  // each call on it (a row read column by column is then several times cheaper).
+  bool createEmptyDatabaseToMemory(const void* image, std::size_t size, bool oneThread = false);
 
   // Null without a connection or when the SQL does not compile; the caller finalises the statement.
   sqlite3_stmt* prepareStatement(const char* sql);
 
   void close();
+  // Exchanges the two connections with their memory files.
+  void swap(QuillSQLiteDatabase& other) noexcept;
   bool isOpen() const { return db != nullptr; }
 
   // The database file as bytes (valid until the next write or close); empty without a database.
@@ -56,7 +60,7 @@ public:
   ByteBuffer* file = nullptr;
 
 private:
-  bool create(const void* image, std::size_t size, const char* journalMode);
+  bool create(const void* image, std::size_t size, const char* journalMode, bool oneThread);
 };
 
 }  // namespace Quill::QuillBase

@@ -9,6 +9,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
+#include <iterator>
+#include <string>
+#include <string_view>
 
 namespace Quill::FarlaneBase {
 
@@ -16,6 +20,24 @@ using Quill::QuillBase::LogLevel;
 using Quill::QuillBase::quillLog;
 
 namespace {
+// The log's own schema: each statement that makes it, and the form SQLite keeps of it (without
+// "IF NOT EXISTS"), which an image of the log's own making holds exactly.
+struct SchemaEntry {
+  std::string_view kind;  // "CREATE TABLE " or "CREATE INDEX "
+  std::string_view body;
+  std::string statement() const { return std::string(kind).append("IF NOT EXISTS ").append(body); }
+  bool keptAs(const std::string& sql) const {
+    return sql.size() == kind.size() + body.size() && sql.starts_with(kind) && sql.ends_with(body);
+  }
+};
+constexpr SchemaEntry LogSchema[] = {
+    {"CREATE TABLE ",
+     "Transactions (GameTime FLOAT, Amount FLOAT, Type TINYINT, Balance FLOAT, Income FLOAT, Expenses FLOAT, "
+     "TypeIncome FLOAT, TypeExpenses FLOAT)"},
+    {"CREATE INDEX ", "TransactionsByTime ON Transactions (GameTime)"},
+    {"CREATE INDEX ", "TransactionsByTypeAndTime ON Transactions (Type, GameTime)"},
+};
+
 // The running balance after each row: the sum of the period's amounts up to that row's game time
 // (rows of the same time included). Computed in one ordered pass; the per-row correlated
 // sub-query form answers the same but compares every row with every other one (seconds for a long
@@ -60,7 +82,7 @@ bool Statistics::loadImage(const void* image, std::size_t size, std::string* rea
   finalizeStatements();
   database.close();
   std::string why;
-  if (!copyRows(image, size, why)) {
+  if (!readImage(image, size, why)) {
     finalizeStatements();
     database.close();
     quillLog(LogLevel::Warning, "The saved finance log is refused: %s", why.c_str());
@@ -115,25 +137,87 @@ bool isNumber(sqlite3_stmt* statement, int column) {
   const int type = sqlite3_column_type(statement, column);
   return type == SQLITE_INTEGER || type == SQLITE_FLOAT;
 }
+
+// A row of a log: game time, amount and reason, the statement's first three columns.
+struct LogRow {
+  double time = 0.0;
+  double amount = 0.0;
+  std::int64_t reason = 0;
+};
+
+// The row the statement stands on; false when it can be no row of a log. The types are asked
+// before the values, whose reading may convert them.
+bool readRow(sqlite3_stmt* rows, LogRow& row) {
+  if (!isNumber(rows, 0) || !isNumber(rows, 1) || sqlite3_column_type(rows, 2) != SQLITE_INTEGER) return false;
+  row.time = sqlite3_column_double(rows, 0);
+  row.amount = sqlite3_column_double(rows, 1);
+  row.reason = sqlite3_column_int64(rows, 2);
+  return std::isfinite(row.time) && std::isfinite(row.amount) && row.time >= Statistics::WholeGameFrom &&
+         row.time <= Statistics::WholeGameTo && std::fabs(row.amount) <= AmountLimit && row.reason >= INT32_MIN &&
+         row.reason <= INT32_MAX;
+}
+
+// Whether the statement's row holds exactly these totals.
+bool holds(sqlite3_stmt* statement, std::initializer_list<double> totals) {
+  if (sqlite3_step(statement) != SQLITE_ROW) return false;
+  int column = 0;
+  for (double total : totals) {
+    if (!isNumber(statement, column) || sqlite3_column_double(statement, column) != total) return false;
+    ++column;
+  }
+  return true;
+}
+
+// The reason a read of the image's rows ended early.
+std::string readFailure(int rc) {
+  return rc == SQLITE_INTERRUPT ? "takes too long to read" : "is damaged (" + std::string(sqlite3_errstr(rc)) + ")";
+}
+
+// What an untrusted image may do while it is read: nothing it defines runs, sizes and steps are
+// bounded and nothing is written. Lifted again when the image becomes the log's own database.
+class ImageRestrictions {
+public:
+  explicit ImageRestrictions(sqlite3* db) : mDb(db) {
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, -1, &mTriggers);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, -1, &mViews);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, -1, &mTrustedSchema);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, -1, &mDefensive);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    mLength = sqlite3_limit(db, SQLITE_LIMIT_LENGTH, ImageValueLimit);
+    mSqlLength = sqlite3_limit(db, SQLITE_LIMIT_SQL_LENGTH, ImageValueLimit);
+    sqlite3_progress_handler(db, ProgressInterval, &stopAfterBudget, &mTicks);
+    sqlite3_exec(db, "PRAGMA query_only = 1", nullptr, nullptr, nullptr);
+  }
+  void lift() {
+    sqlite3_exec(mDb, "PRAGMA query_only = 0", nullptr, nullptr, nullptr);
+    sqlite3_progress_handler(mDb, 0, nullptr, nullptr);
+    sqlite3_limit(mDb, SQLITE_LIMIT_LENGTH, mLength);
+    sqlite3_limit(mDb, SQLITE_LIMIT_SQL_LENGTH, mSqlLength);
+    sqlite3_db_config(mDb, SQLITE_DBCONFIG_DEFENSIVE, mDefensive, nullptr);
+    sqlite3_db_config(mDb, SQLITE_DBCONFIG_ENABLE_TRIGGER, mTriggers, nullptr);
+    sqlite3_db_config(mDb, SQLITE_DBCONFIG_ENABLE_VIEW, mViews, nullptr);
+    sqlite3_db_config(mDb, SQLITE_DBCONFIG_TRUSTED_SCHEMA, mTrustedSchema, nullptr);
+  }
+
+private:
+  sqlite3* mDb;
+  int mTicks = 0;
+  int mDefensive = 0, mTriggers = 1, mViews = 1, mTrustedSchema = 1;
+  int mLength = 0, mSqlLength = 0;
+};
 }  // namespace
 
-bool Statistics::copyRows(const void* image, std::size_t size, std::string& reason) {
+bool Statistics::readImage(const void* image, std::size_t size, std::string& reason) {
+  // The log is the main thread's alone (the connection may become the log's own database).
   Quill::QuillBase::QuillSQLiteDatabase saved;
-  if (!image || size == 0 || !saved.createEmptyDatabaseToMemory(image, size)) {
+  if (!image || size == 0 || !saved.createEmptyDatabaseToMemory(image, size, true)) {
     reason = "is no database";
     return false;
   }
-  // Nothing the image defines runs: no triggers, no views, no schema functions, bounded sizes and
-  // a bounded number of steps. The image is only read.
-  int ticks = 0;
-  sqlite3_db_config(saved.db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-  sqlite3_db_config(saved.db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
-  sqlite3_db_config(saved.db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
-  sqlite3_db_config(saved.db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-  sqlite3_limit(saved.db, SQLITE_LIMIT_LENGTH, ImageValueLimit);
-  sqlite3_limit(saved.db, SQLITE_LIMIT_SQL_LENGTH, ImageValueLimit);
-  sqlite3_progress_handler(saved.db, ProgressInterval, &stopAfterBudget, &ticks);
-  sqlite3_exec(saved.db, "PRAGMA query_only = 1", nullptr, nullptr, nullptr);
+  ImageRestrictions restrictions(saved.db);
 
   // The schema: the log's table (an ordinary one, with a row id) and indexes on it, nothing else.
   sqlite3_stmt* schema = saved.prepareStatement("SELECT type, name, tbl_name, sql FROM sqlite_master");
@@ -142,6 +226,9 @@ bool Statistics::copyRows(const void* image, std::size_t size, std::string& reas
     return false;
   }
   bool hasTable = false;
+  // Entries that are exactly the game's own: the table with the running totals and its two indexes.
+  int ownEntries = 0;
+  int entries = 0;
   int rc;
   while ((rc = sqlite3_step(schema)) == SQLITE_ROW) {
     const auto text = [schema](int column) {
@@ -156,6 +243,9 @@ bool Statistics::copyRows(const void* image, std::size_t size, std::string& reas
       reason = "holds a " + type + " \"" + name + "\" that is not the log's";
       break;
     }
+    ++entries;
+    for (const SchemaEntry& own : LogSchema)
+      if (own.keptAs(sql)) ++ownEntries;
   }
   sqlite3_finalize(schema);
   if (!reason.empty()) return false;
@@ -163,6 +253,97 @@ bool Statistics::copyRows(const void* image, std::size_t size, std::string& reas
     reason = rc != SQLITE_DONE ? "is no readable database" : "has no Transactions table";
     return false;
   }
+  if (entries == static_cast<int>(std::size(LogSchema)) && ownEntries == entries) {
+    const Adoption adoption = adoptRows(saved, reason);
+    if (adoption == Adoption::Refused) return false;
+    if (adoption == Adoption::Adopted) {
+      restrictions.lift();
+      database.swap(saved);
+      // The image was opened without a journal; the log's own databases keep one.
+      sqlite3_exec(database.db, "PRAGMA journal_mode = PERSIST;", nullptr, nullptr, nullptr);
+      prepareOwnStatements(true);
+      return insertStatement != nullptr;
+    }
+  }
+  return copyRows(saved, reason);
+}
+
+Statistics::Adoption Statistics::adoptRows(Quill::QuillBase::QuillSQLiteDatabase& saved, std::string& reason) {
+  sqlite3_stmt* rows = saved.prepareStatement("SELECT GameTime, Amount, Type FROM Transactions ORDER BY rowid");
+  if (!rows) return Adoption::Copy;
+  // The rows are checked as a copy checks them, and summed in the order the log writes them. A log
+  // whose rows are out of time order, or whose last totals (the whole log's and each reason's) are
+  // not the sums of its rows, is copied and its totals summed again, as one saved before the totals
+  // existed. The totals of the rows before are the log's own as it was saved.
+  std::int64_t count = 0;
+  Extremes earlier;
+  double lastTime = 0.0;
+  double balance = 0.0;
+  Totals totals;
+  std::map<int, Totals> typeTotals;
+  Adoption result = Adoption::Adopted;
+  LogRow row;
+  int rc;
+  while ((rc = sqlite3_step(rows)) == SQLITE_ROW) {
+    if (++count > MaxRows) {
+      reason = "has more than " + std::to_string(MaxRows) + " rows";
+      result = Adoption::Refused;
+      break;
+    }
+    if (!readRow(rows, row)) {
+      reason = "has an impossible row " + std::to_string(count);
+      result = Adoption::Refused;
+      break;
+    }
+    if (count > 1 && row.time < lastTime) {
+      result = Adoption::Copy;
+      break;
+    }
+    if (count > 1 && row.time > lastTime) earlier.fold(balance);
+    lastTime = row.time;
+    balance += row.amount;
+    const double income = row.amount > 0.0 ? row.amount : 0.0;
+    const double expense = row.amount < 0.0 ? row.amount : 0.0;
+    totals.income += income;
+    totals.expenses += expense;
+    Totals& own = typeTotals[static_cast<int>(row.reason)];
+    own.income += income;
+    own.expenses += expense;
+  }
+  sqlite3_finalize(rows);
+  if (result != Adoption::Adopted) return result;
+  if (rc != SQLITE_DONE) {
+    reason = readFailure(rc);
+    return Adoption::Refused;
+  }
+  if (count > 0) {
+    sqlite3_stmt* last =
+        saved.prepareStatement("SELECT Balance, Income, Expenses FROM Transactions ORDER BY rowid DESC LIMIT 1");
+    bool agree = last && holds(last, {balance, totals.income, totals.expenses});
+    sqlite3_finalize(last);
+    // The rows being in time order, a reason's last row by time is its last one (found by the index).
+    sqlite3_stmt* lastOfType = saved.prepareStatement(
+        "SELECT TypeIncome, TypeExpenses FROM Transactions WHERE Type = ?1 ORDER BY GameTime DESC, rowid DESC LIMIT 1");
+    for (auto it = typeTotals.begin(); agree && lastOfType && it != typeTotals.end(); ++it) {
+      sqlite3_reset(lastOfType);
+      sqlite3_bind_int64(lastOfType, 1, it->first);
+      agree = holds(lastOfType, {it->second.income, it->second.expenses});
+    }
+    sqlite3_finalize(lastOfType);
+    if (!agree || !lastOfType) return Adoption::Copy;
+  }
+  mHasRows = count > 0;
+  mRowCount = count;
+  mLastTime = lastTime;
+  mBalance = balance;
+  mTotals = totals;
+  mTypeTotals = std::move(typeTotals);
+  mExtremesKnown = mHasRows;
+  mEarlier = mHasRows ? earlier : Extremes();
+  return Adoption::Adopted;
+}
+
+bool Statistics::copyRows(Quill::QuillBase::QuillSQLiteDatabase& saved, std::string& reason) {
   // Computed columns would run the image's expressions on every read.
   sqlite3_stmt* columns = saved.prepareStatement("SELECT COUNT(*) FROM pragma_table_xinfo('Transactions') WHERE hidden <> 0");
   const bool plainColumns = columns && sqlite3_step(columns) == SQLITE_ROW && sqlite3_column_int(columns, 0) == 0;
@@ -174,7 +355,7 @@ bool Statistics::copyRows(const void* image, std::size_t size, std::string& reas
   }
 
   database.createEmptyDatabaseToMemory();
-  prepareStatements();
+  prepareOwnStatements();
   sqlite3_stmt* insert = database.prepareStatement("INSERT INTO Transactions (GameTime, Amount, Type) VALUES (?,?,?)");
   execute(database, "BEGIN");
   std::int64_t row = 0;
@@ -184,28 +365,25 @@ bool Statistics::copyRows(const void* image, std::size_t size, std::string& reas
   bool inOrder = true;
   double lastTime = 0.0;
   double balance = 0.0;
+  int rc = SQLITE_DONE;
   while (insert && (rc = sqlite3_step(rows)) == SQLITE_ROW) {
     if (++row > MaxRows) {
       reason = "has more than " + std::to_string(MaxRows) + " rows";
       break;
     }
-    const double time = sqlite3_column_double(rows, 0);
-    const double amount = sqlite3_column_double(rows, 1);
-    const std::int64_t kind = sqlite3_column_int64(rows, 2);
-    if (!isNumber(rows, 0) || !isNumber(rows, 1) || sqlite3_column_type(rows, 2) != SQLITE_INTEGER || !std::isfinite(time) ||
-        !std::isfinite(amount) || time < WholeGameFrom || time > WholeGameTo || std::fabs(amount) > AmountLimit ||
-        kind < INT32_MIN || kind > INT32_MAX) {
+    LogRow values;
+    if (!readRow(rows, values)) {
       reason = "has an impossible row " + std::to_string(row);
       break;
     }
-    if (row > 1 && time < lastTime) inOrder = false;
-    if (row > 1 && time > lastTime) earlier.fold(balance);
-    lastTime = time;
-    balance += amount;
+    if (row > 1 && values.time < lastTime) inOrder = false;
+    if (row > 1 && values.time > lastTime) earlier.fold(balance);
+    lastTime = values.time;
+    balance += values.amount;
     sqlite3_reset(insert);
-    sqlite3_bind_double(insert, 1, time);
-    sqlite3_bind_double(insert, 2, amount);
-    sqlite3_bind_int64(insert, 3, kind);
+    sqlite3_bind_double(insert, 1, values.time);
+    sqlite3_bind_double(insert, 2, values.amount);
+    sqlite3_bind_int64(insert, 3, values.reason);
     if (sqlite3_step(insert) != SQLITE_DONE) {
       reason = "could not be copied";
       break;
@@ -213,8 +391,7 @@ bool Statistics::copyRows(const void* image, std::size_t size, std::string& reas
   }
   sqlite3_finalize(rows);
   sqlite3_finalize(insert);
-  if (reason.empty() && rc != SQLITE_DONE)
-    reason = rc == SQLITE_INTERRUPT ? "takes too long to read" : "is damaged (" + std::string(sqlite3_errstr(rc)) + ")";
+  if (reason.empty() && rc != SQLITE_DONE) reason = readFailure(rc);
   if (!insert && reason.empty()) reason = "could not be copied";
   if (!reason.empty() || !execute(database, "COMMIT") || !rebuildRunningTotals()) {
     if (reason.empty()) reason = "could not be copied";
@@ -229,13 +406,15 @@ bool Statistics::copyRows(const void* image, std::size_t size, std::string& reas
 }
 
 void Statistics::prepareStatements() {
+  prepareOwnStatements();
+  readTail();
+}
+
+void Statistics::prepareOwnStatements(bool schemaKnown) {
   // Statements of an earlier preparation would otherwise stay with the connection for good.
   finalizeStatements();
-  execute(database,
-          "CREATE TABLE IF NOT EXISTS Transactions (GameTime FLOAT, Amount FLOAT, Type TINYINT, Balance FLOAT, "
-          "Income FLOAT, Expenses FLOAT, TypeIncome FLOAT, TypeExpenses FLOAT);");
-  execute(database, "CREATE INDEX IF NOT EXISTS TransactionsByTime ON Transactions (GameTime)");
-  execute(database, "CREATE INDEX IF NOT EXISTS TransactionsByTypeAndTime ON Transactions (Type, GameTime)");
+  if (!schemaKnown)
+    for (const SchemaEntry& own : LogSchema) execute(database, own.statement().c_str());
   insertStatement = database.prepareStatement(
       "INSERT INTO Transactions (GameTime, Amount, Type, Balance, Income, Expenses, TypeIncome, TypeExpenses) "
       "VALUES(?,?,?,?,?,?,?,?);");
@@ -261,7 +440,6 @@ void Statistics::prepareStatements() {
   typeTotalsBeforeStatement = database.prepareStatement(
       "SELECT TypeIncome, TypeExpenses FROM Transactions WHERE Type = ?2 AND GameTime < ?1 "
       "ORDER BY GameTime DESC, rowid DESC LIMIT 1");
-  readTail();
 }
 
 void Statistics::finalizeStatements() {

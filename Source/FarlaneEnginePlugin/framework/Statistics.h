@@ -132,7 +132,14 @@ private:
   // The oldest quarter of the rows becomes one income and one expense row per reason, dated at the
   // last of them: the balance and every sum over a period after that date stay as they were.
   void foldOldestRows();
-  bool copyRows(const void* image, std::size_t size, std::string& reason);
+  // A saved image of the log's own schema whose rows and running totals check out becomes the log's
+  // database as it is (Adopted); any other readable log is copied row by row (Copy).
+  enum class Adoption { Adopted, Copy, Refused };
+  bool readImage(const void* image, std::size_t size, std::string& reason);
+  Adoption adoptRows(Quill::QuillBase::QuillSQLiteDatabase& saved, std::string& reason);
+  bool copyRows(Quill::QuillBase::QuillSQLiteDatabase& saved, std::string& reason);
+  // `schemaKnown`: the database holds the log's table and indexes exactly (an adopted image).
+  void prepareOwnStatements(bool schemaKnown = false);
   void readTail();
   void recomputeExtremes();
   // The running totals of the last row with a game time at most (or, `strict`, below) `time`;

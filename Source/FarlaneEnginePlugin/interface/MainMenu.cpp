@@ -47,7 +47,7 @@ MainMenu::MainMenu() {
   mStartCallback.bind<&MainMenu::onStartDue>(this);
   mSceneUnloadedCallback.bind<&MainMenu::onSceneUnloaded>(this);
   Game::AfterSceneUnloadedSignal.connect(mSceneUnloadedCallback);
-  mCrossSaveFinishedCallback.bind<&MainMenu::sendSlotData>(this);
+  mCrossSaveFinishedCallback.bind<&MainMenu::onCrossSaveFinished>(this);
   mCrossSaveFinishedCallback.connect(mCrossSave.mFinishedSignal);
 }
 
@@ -56,6 +56,8 @@ MainMenu::~MainMenu() { unloadScene(); }
 void MainMenu::loadScene(VScaleformMovieInstance* movie, bool playIntro) {
   mMovie = movie;
   mSceneLoaded = true;
+  // A new visit: the game that ran since may have saved into any slot.
+  forgetSlotInfos();
   mIntroRequested = playIntro;
   // A second load replaces the scene of the first.
   unloadSceneObjects();
@@ -243,6 +245,7 @@ void MainMenu::onInterfaceCall(VOnExternalInterfaceCall& call) {
     const int button = UntestedIntArgument(call, 0);
     if (mPopupState == PopupState::DeleteConfirmation && button == 0) {
       if (PlayerProfileImpl* profile = PlayerProfileImpl::Get()) profile->deleteSaveSlot(mChosenSlot);
+      if (mChosenSlot >= 0 && mChosenSlot < SlotCount) mSlotInfos[static_cast<std::size_t>(mChosenSlot)].reset();
       sendSlotData();
     } else if (mPopupState == PopupState::OldCampaignSave && button == 0) {
       startLoad();
@@ -261,9 +264,30 @@ void MainMenu::onInterfaceCall(VOnExternalInterfaceCall& call) {
   }
 }
 
-bool MainMenu::checkSlotLoadable(int slot) {
+SaveSlotInfo MainMenu::slotInfo(int slot) {
   PlayerProfileImpl* profile = PlayerProfileImpl::Get();
-  const SaveSlotInfo info = profile ? profile->getSaveSlotInfo(slot) : SaveSlotInfo{};
+  if (!profile) return SaveSlotInfo{};
+  ISteamRemoteStorage* storage = SteamRemoteStorage();
+  if (slot < 0 || slot >= SlotCount || !storage) return profile->getSaveSlotInfo(slot);
+  // A file of another size than the one read is another save, whoever wrote it.
+  const std::int32_t size = storage->GetFileSize(PlayerProfileImpl::SlotFileName(slot).c_str());
+  std::optional<KeptSlotInfo>& kept = mSlotInfos[static_cast<std::size_t>(slot)];
+  if (!kept || kept->fileSize != size) kept = KeptSlotInfo{profile->getSaveSlotInfo(slot), size};
+  return kept->info;
+}
+
+void MainMenu::forgetSlotInfos() {
+  for (std::optional<KeptSlotInfo>& kept : mSlotInfos) kept.reset();
+}
+
+void MainMenu::onCrossSaveFinished() {
+  // The synchronisation may have downloaded, moved or deleted slots.
+  forgetSlotInfos();
+  sendSlotData();
+}
+
+bool MainMenu::checkSlotLoadable(int slot) {
+  const SaveSlotInfo info = slotInfo(slot);
   if (info.status != SaveSlotStatus::Loadable) {
     const char* message = "";
     if (info.status == SaveSlotStatus::Unreadable || info.status == SaveSlotStatus::Newer) message = CouldNotLoadMessage;
@@ -286,8 +310,7 @@ void MainMenu::showLoadError(const char* message) {
 }
 
 void MainMenu::showDeleteConfirmation(int slot) {
-  PlayerProfileImpl* profile = PlayerProfileImpl::Get();
-  const SaveSlotInfo info = profile ? profile->getSaveSlotInfo(slot) : SaveSlotInfo{};
+  const SaveSlotInfo info = slotInfo(slot);
   char question[256];
   QuillBase::formatTextInto(question, sizeof question, UISync::LocalizedText(DeleteQuestionTextId),
                             {slot + 1, info.shipName, static_cast<int>(std::floor(info.playTime))});
@@ -317,7 +340,6 @@ void MainMenu::sendSlotData() {
   VScaleformMovieInstance* movie = mMovie.get();
   if (!movie) return;
   ISteamRemoteStorage* storage = SteamRemoteStorage();
-  PlayerProfileImpl* profile = PlayerProfileImpl::Get();
   VScaleformValue slots;
   movie->createScaleformArray(slots);
   slots.SetArraySize(2 * SlotCount);
@@ -328,7 +350,7 @@ void MainMenu::sendSlotData() {
     const bool occupied = storage && storage->FileExists(fileName);
     char line[128];
     if (occupied) {
-      SaveSlotInfo info = profile ? profile->getSaveSlotInfo(slot) : SaveSlotInfo{};
+      const SaveSlotInfo info = slotInfo(slot);
       // A save that cannot be read has no ship or day to show; "day 0" would hide the damage.
       if (info.status == SaveSlotStatus::Unreadable) {
         QuillBase::formatTextInto(line, sizeof line, DamagedSlotText, {});

@@ -4,14 +4,17 @@
 
 #include "host/GameMode.h"
 #include "interface/CrossSaveUISync.h"
+#include "online/SaveSlotInfo.h"
 
 #include "framework/Signal.h"
 
 #include "Platform/engine/SmartPtr.h"
 #include "Platform/movie/Scaleform.h"
 
+#include <array>
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 
 class VFmodEvent;
 class VisBaseEntity_cl;
@@ -114,6 +117,12 @@ private:
   void showPopup(const char* title, const char* message, std::initializer_list<const char*> buttons);
   void showDeleteConfirmation(int slot);
   void showLoadError(const char* message);
+  // The summary of a slot, read once a visit of the menu: a long game's slot takes a while to read,
+  // and nothing but the menu's own deletion and a cloud synchronisation changes the slots meanwhile
+  // (a file whose size changed is read again all the same).
+  SaveSlotInfo slotInfo(int slot);
+  void forgetSlotInfos();
+  void onCrossSaveFinished();
   // The scene's entities, the camera entity and the intro's sound go; the camera lets go.
   void unloadSceneObjects();
   void removeIntroScene();
@@ -145,6 +154,11 @@ private:
   // The cross-save dialog (button 6); a finished synchronisation refreshes the slot list.
   CrossSaveUISync mCrossSave;
   QuillBase::Callback<void (*)()> mCrossSaveFinishedCallback{0};
+  struct KeptSlotInfo {
+    SaveSlotInfo info;
+    std::int32_t fileSize = 0;  // 0 without a file
+  };
+  std::array<std::optional<KeptSlotInfo>, SlotCount> mSlotInfos;
 };
 
 }  // namespace Quill::Farlane

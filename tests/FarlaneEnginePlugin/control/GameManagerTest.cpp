@@ -10,6 +10,7 @@
 #include "support/SignalRecorder.h"
 
 #include "framework/QuillSQLiteDatabase.h"
+#include "framework/Statistics.h"
 #include "framework/TransactionType.h"
 #include "orvanta.pb.h"
 #include "simulation/planets/Planet.h"
@@ -30,14 +31,28 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 using namespace Quill::Farlane;
 using Quill::FarlaneBase::GameWorld;
 using Quill::QuillBase::GameState;
 using OrvantaTest::HeldWorkers;
+using Quill::FarlaneBase::Statistics;
+using Quill::FarlaneBase::TransactionType;
 
 namespace {
+
+// The saved game with its finance log replaced by the database the SQL makes.
+std::string WithFinanceLog(const std::string& save, const char* sql) {
+  OrvantaPB::Game game;
+  EXPECT_TRUE(game.ParseFromString(save));
+  Quill::QuillBase::QuillSQLiteDatabase log;
+  EXPECT_TRUE(log.createEmptyDatabaseToMemory());
+  EXPECT_EQ(sqlite3_exec(log.db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+  game.mutable_statistics()->set_database_image(log.imageData(), log.imageSize());
+  return game.SerializeAsString();
+}
 
 class GameManagerTest : public OrvantaTest::RunningGame {
 protected:
@@ -55,10 +70,11 @@ protected:
       if (world.mTravellerPool.at(i).isActive()) return world.startTravellerFight(&world.mTravellerPool.at(i));
     FAIL() << "no traveller to fight";
   }
-  // A campaign game is started in the slot, changed, saved and closed.
-  void saveChangedGame(int slot, const std::function<void(GameWorld&)>& change) {
+  // A game (a campaign game unless told) is started in the slot, changed, saved and closed.
+  void saveChangedGame(int slot, const std::function<void(GameWorld&)>& change,
+                       GameMode::Enum mode = GameMode::NewCampaignGame) {
     std::filesystem::remove(slotFile(slot));
-    GameManager& manager = create(GameMode::NewCampaignGame, slot);
+    GameManager& manager = create(mode, slot);
     untilGenerated(manager);
     change(world());
     GameManager::TryToSaveContinueFile();
@@ -66,6 +82,11 @@ protected:
     ASSERT_TRUE(std::filesystem::exists(slotFile(slot)));
   }
   double gameTime() { return world().getGameTime(); }
+  // The slot continued up to the running game.
+  GameWorld& continued(int slot) {
+    running(GameMode::LoadGame, slot);
+    return world();
+  }
   float clockSpeed() { return world().mClock.mSpeed; }
   // The record of the system the game runs in, as the galaxy map hands one to a departure.
   Quill::FarlaneBase::SolarSystemRecord currentSystemRecord(GameManager& manager) {
@@ -172,20 +193,10 @@ TEST_F(GameManagerTest, ALoadReadsTheSlot) {
 // it, and the log says why. A save refused while it is applied goes the same way.
 TEST_F(GameManagerTest, AnUnusableSlotStartsNothingAndKeepsItsFile) {
   saveChangedGame(2, [](GameWorld&) {});
-  OrvantaPB::Game hostile;
-  ASSERT_TRUE(hostile.ParseFromString(OrvantaTest::readFile(slotFile(2))));
-  {
-    Quill::QuillBase::QuillSQLiteDatabase log;
-    ASSERT_TRUE(log.createEmptyDatabaseToMemory());
-    ASSERT_EQ(sqlite3_exec(log.db,
-                           "CREATE TABLE Transactions (GameTime FLOAT, Amount FLOAT, Type TINYINT);"
-                           "CREATE TRIGGER grow AFTER INSERT ON Transactions BEGIN "
-                           "INSERT INTO Transactions SELECT * FROM Transactions; END;",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    hostile.mutable_statistics()->set_database_image(log.imageData(), log.imageSize());
-  }
-  const std::string trigger = hostile.SerializeAsString();
+  const std::string trigger = WithFinanceLog(OrvantaTest::readFile(slotFile(2)),
+                                             "CREATE TABLE Transactions (GameTime FLOAT, Amount FLOAT, Type TINYINT);"
+                                             "CREATE TRIGGER grow AFTER INSERT ON Transactions BEGIN "
+                                             "INSERT INTO Transactions SELECT * FROM Transactions; END;");
   const std::string garbage = "garbage";
   const struct Case {
     const char* name;
@@ -610,6 +621,121 @@ TEST(WorldReportTest, TheDumpLaysOutPlanetsTraitsGoodsAndTraders) {
             "\n----------- TraderOverview -----------\n"
             "---- Trader 0 ----\ntrader block\n"
             "---- Trader 1 ----\n  INACTIVE!\n");
+}
+
+// ---- a long game's finance log through the slot ----
+
+constexpr int LongGameSlot = 3;
+
+// Every answer the finance screen and the achievements take from the log, and its rows.
+struct FinanceAnswers {
+  std::vector<float> sums;
+  std::vector<std::tuple<double, double, int>> rows;
+  bool operator==(const FinanceAnswers&) const = default;
+};
+
+FinanceAnswers AnswersOf(Statistics& log) {
+  FinanceAnswers answers;
+  const double periods[][2] = {{0, 1}, {0, 50}, {10.5, 20.25}, {49, 49}, {30, 10}, {0, Statistics::WholeGameTo}};
+  const int types[] = {0, 1, 2, 3, 4, 5, 6, TransactionType::StartCapital, TransactionType::AllTypes};
+  for (const auto& period : periods)
+    for (int type : types) {
+      answers.sums.push_back(log.getIncome(period[0], period[1], type));
+      answers.sums.push_back(log.getExpenses(period[0], period[1], type));
+    }
+  for (double time : {0.0, 0.5, 7.25, 33.0, 1000.0}) answers.sums.push_back(log.getBalanceUntil(time));
+  answers.sums.push_back(log.getMaximumBalance());
+  answers.sums.push_back(log.getMinimumBalance());
+  sqlite3_stmt* rows = log.rowsStatement;
+  sqlite3_reset(rows);
+  sqlite3_bind_double(rows, 1, Statistics::WholeGameFrom);
+  sqlite3_bind_double(rows, 2, Statistics::WholeGameTo);
+  while (sqlite3_step(rows) == SQLITE_ROW)
+    answers.rows.emplace_back(sqlite3_column_double(rows, 0), sqlite3_column_double(rows, 1), sqlite3_column_int(rows, 2));
+  sqlite3_reset(rows);
+  return answers;
+}
+
+OrvantaPB::Game SavedGame(const std::string& file) {
+  OrvantaPB::Game game;
+  EXPECT_TRUE(game.ParseFromString(OrvantaTest::readFile(file)));
+  return game;
+}
+
+// Thousands of money changes over fifty days: several to a game time, every reason, the balance
+// falling for the first half and rising after, so the lowest balance lies inside the log.
+void PlayLongGame(GameWorld& world, FinanceAnswers& answers) {
+  constexpr int Changes = 20000;
+  for (int i = 0; i < Changes; ++i) {
+    world.mClock.setGameTime(1.0 + (i / 3) * 0.0075);
+    const float size = static_cast<float>(40 + (i * 37) % 900);
+    const bool income = i < Changes / 2 ? i % 3 == 0 : i % 3 != 0;
+    world.mPlayer.addMoney(income ? size : -size, static_cast<TransactionType::Enum>(i % 7));
+  }
+  answers = AnswersOf(world.mStatistics);
+}
+
+TEST_F(GameManagerTest, ALongGamesFinanceLogContinuesWithItsRowsAndEveryAnswer) {
+  FinanceAnswers saved;
+  saveChangedGame(LongGameSlot, [&](GameWorld& world) { PlayLongGame(world, saved); }, GameMode::NewGame);
+  ASSERT_EQ(saved.rows.size(), 20001u);
+  const std::string savedImage = SavedGame(slotFile(LongGameSlot)).statistics().database_image();
+
+  GameWorld& game = continued(LongGameSlot);
+  EXPECT_EQ(AnswersOf(game.mStatistics), saved);
+  // Saved again without play, the log is the one that was continued, byte for byte.
+  GameManager::TryToSaveContinueFile();
+  EXPECT_EQ(SavedGame(slotFile(LongGameSlot)).statistics().database_image(), savedImage);
+
+  // The log goes on from its last row: a new lowest balance, and the totals carried on.
+  const double end = game.getGameTime();
+  const float balance = game.mStatistics.getBalanceUntil(end);
+  const float lowest = game.mStatistics.getMinimumBalance();
+  const float expenses = game.mStatistics.getExpenses(0, end + 1, TransactionType::Ship);
+  game.mPlayer.addMoney(-(balance - lowest) - 5000.0f, TransactionType::Ship);
+  EXPECT_FLOAT_EQ(game.mStatistics.getBalanceUntil(end + 1), lowest - 5000.0f);
+  EXPECT_FLOAT_EQ(game.mStatistics.getMinimumBalance(), lowest - 5000.0f);
+  EXPECT_FLOAT_EQ(game.mStatistics.getExpenses(0, end + 1, TransactionType::Ship), expenses - (balance - lowest) - 5000.0f);
+}
+
+// A slot written before the log kept its running totals: three columns, no indexes, one row dated
+// before the one written ahead of it.
+TEST_F(GameManagerTest, ASlotSavedBeforeTheRunningTotalsContinuesAndIsSavedInTodaysForm) {
+  saveChangedGame(LongGameSlot, [](GameWorld&) {}, GameMode::NewGame);
+  OrvantaTest::writeFile(slotFile(LongGameSlot),
+                         WithFinanceLog(OrvantaTest::readFile(slotFile(LongGameSlot)),
+                                        "CREATE TABLE Transactions (GameTime FLOAT, Amount FLOAT, Type TINYINT);"
+                                        "INSERT INTO Transactions VALUES (0, 20000, 126), (1.5, -300, 3), (2, 700, 0), "
+                                        "(2, -50, 1), (1, 50, 0);"));
+
+  // Balances by day: 20000 at 0, 20050 at 1, 19750 at 1.5, 20400 at 2.
+  const auto expectOldRows = [](Statistics& log) {
+    EXPECT_FLOAT_EQ(log.getBalanceUntil(1.9), 19750.0f);
+    EXPECT_FLOAT_EQ(log.getIncome(0, 5, TransactionType::Trade), 750.0f);
+    EXPECT_FLOAT_EQ(log.getExpenses(0, 5, TransactionType::AllTypes), -350.0f);
+    EXPECT_FLOAT_EQ(log.getIncome(1.2, 2, TransactionType::AllTypes), 700.0f);
+    EXPECT_FLOAT_EQ(log.getMaximumBalance(), 20400.0f);
+    EXPECT_FLOAT_EQ(log.getMinimumBalance(), 19750.0f);
+  };
+  {
+    SCOPED_TRACE("continued from the old slot");
+    expectOldRows(continued(LongGameSlot).mStatistics);
+  }
+  GameManager::TryToSaveContinueFile();
+  GameManager::DestroyGameManager();
+
+  Quill::QuillBase::QuillSQLiteDatabase written;
+  const std::string image = SavedGame(slotFile(LongGameSlot)).statistics().database_image();
+  ASSERT_TRUE(written.createEmptyDatabaseToMemory(image.data(), image.size()));
+  sqlite3_stmt* columns = written.prepareStatement("SELECT COUNT(*) FROM pragma_table_info('Transactions') WHERE name = 'Balance'");
+  ASSERT_NE(columns, nullptr);
+  ASSERT_EQ(sqlite3_step(columns), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(columns, 0), 1) << "the next save keeps the running totals with the rows";
+  sqlite3_finalize(columns);
+  {
+    SCOPED_TRACE("continued from its next save");
+    expectOldRows(continued(LongGameSlot).mStatistics);
+  }
 }
 
 }  // namespace

@@ -514,6 +514,64 @@ TEST(Statistics, AnImageThatIsMoreThanTheLogIsRefusedWithItsReason) {
   EXPECT_FALSE(reason.empty());
 }
 
+// An image of the log's own form is taken as it is only when its last running totals (the whole
+// log's and each reason's) are the sums of its rows: totals changed after the save, or rows whose
+// order is not their time order, are summed again.
+TEST(Statistics, AnImageWhoseRunningTotalsAreNotItsRowsOwnHasThemSummedAgain) {
+  const struct Case {
+    const char* name;
+    std::vector<Row> rows;  // after the opening row of 20,000
+    const char* change;     // SQL run on the saved image; empty for none
+  } cases[] = {
+      {"as saved", {{1, 500, 0}, {2, -800, 1}, {2, 300, 0}}, ""},
+      {"the last balance changed", {{1, 500, 0}, {2, -800, 1}, {2, 300, 0}},
+       "UPDATE Transactions SET Balance = 1e9 WHERE rowid = 4"},
+      {"the last expenses changed", {{1, 500, 0}, {2, -800, 1}, {2, 300, 0}},
+       "UPDATE Transactions SET Expenses = 0 WHERE rowid = 4"},
+      {"a reason's last income changed", {{1, 500, 0}, {2, -800, 1}, {2, 300, 0}},
+       "UPDATE Transactions SET TypeIncome = 0 WHERE rowid = 4"},
+      {"another reason's last expenses changed", {{1, 500, 0}, {2, -800, 1}, {2, 300, 0}},
+       "UPDATE Transactions SET TypeExpenses = 0 WHERE rowid = 3"},
+      {"a total that is text", {{1, 500, 0}, {2, -800, 1}}, "UPDATE Transactions SET Expenses = 'lots' WHERE rowid = 3"},
+      {"a row written after a later one", {{3, 500, 0}, {1, -800, 1}, {2, 300, 0}}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeWorld world;
+    Statistics played;
+    played.open(world.context());
+    for (const auto& [time, amount, reason] : c.rows) {
+      world.time = time;
+      world.addMoney(static_cast<float>(amount), reason);
+    }
+    std::string image(reinterpret_cast<const char*>(played.imageData()), played.imageSize());
+    if (*c.change) {
+      Quill::QuillBase::QuillSQLiteDatabase changed;
+      ASSERT_TRUE(changed.createEmptyDatabaseToMemory(image.data(), image.size()));
+      ASSERT_EQ(sqlite3_exec(changed.db, c.change, nullptr, nullptr, nullptr), SQLITE_OK);
+      image.assign(reinterpret_cast<const char*>(changed.imageData()), changed.imageSize());
+    }
+    StatisticsRecord record;
+    record.set_database_image(image.data(), image.size());
+    FakeWorld loadedWorld;
+    Statistics loaded;
+    ASSERT_TRUE(loaded.load(loadedWorld.context(), record));
+    for (double time : {0.0, 1.0, 1.5, 2.0, 3.0}) EXPECT_EQ(loaded.getBalanceUntil(time), played.getBalanceUntil(time)) << time;
+    for (int type : {0, 1, static_cast<int>(TransactionType::AllTypes)}) {
+      EXPECT_EQ(loaded.getIncome(0.5, 3, type), played.getIncome(0.5, 3, type)) << type;
+      EXPECT_EQ(loaded.getExpenses(0.5, 3, type), played.getExpenses(0.5, 3, type)) << type;
+    }
+    EXPECT_EQ(loaded.getMaximumBalance(), played.getMaximumBalance());
+    EXPECT_EQ(loaded.getMinimumBalance(), played.getMinimumBalance());
+    // And it goes on from the right balance.
+    world.time = loadedWorld.time = 4.0;
+    world.addMoney(-100.0f, TransactionType::Crew);
+    loadedWorld.addMoney(-100.0f, TransactionType::Crew);
+    EXPECT_EQ(loaded.getBalanceUntil(4), played.getBalanceUntil(4));
+    EXPECT_EQ(loaded.getExpenses(0, 4, TransactionType::Crew), played.getExpenses(0, 4, TransactionType::Crew));
+  }
+}
+
 // The log goes on in a database of the game's own making: what the image defined besides its rows is
 // not kept and not written back by the next save.
 TEST(Statistics, ALoadedLogKeepsOnlyTheRowsOfItsImage) {

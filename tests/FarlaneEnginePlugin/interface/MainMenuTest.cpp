@@ -145,6 +145,8 @@ TEST_F(MainMenuTest, SlotsThatCannotLoadShowWhy) {
     SCOPED_TRACE(c.name);
     SteamRemoteStorage()->FileDelete(PlayerProfileImpl::SlotFileName(1).c_str());
     if (c.version) putSlot(1, game(static_cast<std::uint32_t>(c.version)));
+    // The menu reads a slot once a visit: each slot as the menu finds it when it comes up.
+    mMenu.loadScene(mMovie.get(), false);
     EXPECT_FALSE(mMenu.checkSlotLoadable(1));
     EXPECT_EQ(mMenu.getPopupState(), MainMenu::PopupState::LoadError);
     const auto* popup = last("_root.guiManager.showPopup");
@@ -317,6 +319,17 @@ TEST_F(MainMenuTest, SlotTextsAreNeverFormats) {
   ASSERT_NE(slots, nullptr);
   EXPECT_EQ(slots->args[0].GetArrayElement(6).GetString(), std::string("Kestrel %n7%s%s%s day %i"));
   EXPECT_EQ(slots->args[0].GetArrayElement(2).GetString(), std::string("Damaged savegame"));
+
+  // A slot is read once a visit of the menu; the next visit reads what the slot holds by then.
+  named.mutable_player()->mutable_ship()->set_name("Osprey!");
+  putSlot(3, named);
+  mMenu.sendSlotData();
+  EXPECT_EQ(last("_root.guiManager.mainmenuSetSlotData")->args[0].GetArrayElement(6).GetString(),
+            std::string("Kestrel %n7%s%s%s day %i"));
+  mMenu.loadScene(mMovie.get(), false);
+  mMenu.sendSlotData();
+  EXPECT_EQ(last("_root.guiManager.mainmenuSetSlotData")->args[0].GetArrayElement(6).GetString(),
+            std::string("Osprey! %n7%s%s%s day %i"));
 
   UISync::mRegistry.locaDatabase = previous;
 }
