@@ -1,7 +1,7 @@
 -- Campaign chapter 3: The Map. Among the uncle's things is a map of a forgotten trade route.
 local quest = require "lib.quest"
 local q = require("lib.chapter").new{
-  part = 3, reward = 6000, next = "campaign4.lua",
+  part = 3, reward = 18000, next = "campaign4.lua",
   legs = { { step = 1, kind = "visit" }, { step = 2, kind = "visit" } },
 }
 
