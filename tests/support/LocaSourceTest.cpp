@@ -11,13 +11,17 @@
 #include <string>
 #include <utility>
 
+#include <unistd.h>
+
 TEST(LocaSource, ShippedSourcesAreWellFormed) {
   const auto& table = OrvantaTest::locaSources();
   for (const auto& e : table.errors) ADD_FAILURE() << e;
 }
 
 TEST(LocaSource, ReportsMalformedLinesAndDuplicates) {
-  const auto dir = std::filesystem::temp_directory_path() / "orvanta_loca_test";
+  // A folder of this process's own: other test programs, of this build or another, run beside it.
+  const auto dir = std::filesystem::temp_directory_path() / ("orvanta_loca_test_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   {
     std::ofstream f(dir / "a.tsv");

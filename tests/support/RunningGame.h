@@ -111,6 +111,10 @@ protected:
       ASSERT_EQ(installed, GameManager::mRealtimeTimer) << "an earlier test left its UI timer installed";
     }
     ASSERT_TRUE(SteamAPI_Init());
+    // The launcher's engine has its screen before the game starts: the cameras pick cells and
+    // planets by screen position, and the touch input scales its pinch by the screen's size.
+    mVideoWasUp = Vision::Video.IsInitialized();
+    Vision::Video.Init();
     VEngineClock::SetFixedStep(Step);
     mMovie = new VScaleformMovieInstance("scaleform/GUIManager.gfx", 1280, 720);
     hkvLog::SetListener([this](hkvLog::Level, const std::string& text) { mLog.push_back(text); });
@@ -152,6 +156,7 @@ protected:
     Vision::GetTimer()->SetTimeScale(1.0f);
     Vision::GetTimer()->EnableTimeScaling(false);
     VEngineClock::SetFixedStep(0.0);
+    if (!mVideoWasUp) Vision::Video.DeInit();
     SteamAPI_Shutdown();
   }
 
@@ -267,6 +272,7 @@ private:
   std::optional<KeptSearchPaths> mPaths;
   std::optional<KeptWorldBindings> mWorldBindings;
   IVScriptManager* mPreviousScripts = nullptr;
+  bool mVideoWasUp = false;
 };
 
 }  // namespace OrvantaTest

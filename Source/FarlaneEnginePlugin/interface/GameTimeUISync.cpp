@@ -26,10 +26,6 @@ constexpr std::int32_t InSpaceFight = 3;
 constexpr std::int32_t FollowingTrajectoryUnprepared = 4;
 constexpr std::int32_t InHyperTube = 5;
 
-// Ids of the clipboard watch: the default (no clipboard) first.
-constexpr int EtaBack = 0;
-constexpr int EtaAway = 1;
-
 constexpr double ShiftTimeNudge = 0.0001;
 
 // The states that disable the speed buttons.

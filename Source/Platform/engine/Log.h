@@ -34,5 +34,5 @@ public:
   static Listener GetListener();
 
   static const char* LevelName(Level level);
-  static void Write(Level level, const char* format, va_list args);
+  static void Write(Level level, const char* format, va_list args) __attribute__((format(printf, 2, 0)));
 };

@@ -39,14 +39,6 @@ constexpr const char* JobMarketLoading = "_root.guiManager.jobmarket_setLoadingS
 class ScreensInGame : public OrvantaTest::RunningScreens {
 protected:
   ScreensInGame() : RunningScreens(GameSlot) {}
-  // Clicks on the maps are screen positions.
-  void beforeGame() override {
-    videoWasUp = Vision::Video.IsInitialized();
-    Vision::Video.Init();
-  }
-  void afterGame() override {
-    if (!videoWasUp) Vision::Video.DeInit();
-  }
   void setState(GameState::Enum state, bool on) {
     auto& states = manager->getStateMachine();
     if (on) states.setState(state);
@@ -72,8 +64,6 @@ protected:
     galaxyMap().onClick(&click);
     return view;
   }
-
-  bool videoWasUp = false;
 };
 
 TEST_F(ScreensInGame, TheJobMarketShowsEachApplicantsPassPhotoAndAClosedMarketReleasesTheFigures) {

@@ -271,7 +271,9 @@ TEST_F(CrewFiguresInGameTest, EachFigureTakesTheShipsLightWhereItStandsAsRoomsCo
   for (int frame = 0; frame < 30 * static_cast<int>(rooms.size()); ++frame) {
     if (frame % 30 == 29) ship->markRoomSelected(rooms[static_cast<std::size_t>(frame / 30)]);
     if (frame == 40) dynamic_cast<CharacterComponent*>(ship->characters().front())->highlight();
-    frames(1);
+    // Each room's prefab arrives the frame after it was asked for, as in a fixed-step run of the
+    // launcher: a busy machine must not leave the rooms unlit for the whole loop.
+    frameAndWait();
     for (ShipLitFigure* lit : ship->characters()) {
       auto* figure = dynamic_cast<CharacterComponent*>(lit);
       if (!figure || !figure->litObject()) continue;
