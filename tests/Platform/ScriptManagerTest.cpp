@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <thread>
@@ -216,11 +217,40 @@ TEST(ScriptManager, GuardedLibraryCallsKeepTheirResults) {
   }
 }
 
+// A module table runs once for all scripts; a module of another value (here a counter) stays
+// each script's own.
+TEST(ScriptManager, AModuleTableRunsOnceAndOtherModulesOncePerScript) {
+  TestHome home;
+  writeFile(home.path() + "data/scripts/lib/util.lua",
+            "print('util runs')\nlocal M = {}\nfunction M.twice(x) return 2 * x end\nreturn M\n");
+  writeFile(home.path() + "data/scripts/lib/counter.lua",
+            "print('counter runs')\nlocal n = 0\nreturn function() n = n + 1 return n end\n");
+  Vision::File.AddSearchPath((home.path() + "data").c_str());
+  std::vector<std::string> lines;
+  hkvLog::SetListener([&lines](hkvLog::Level, const std::string& line) { lines.push_back(line); });
+  ScriptHost host;
+  for (int script = 0; script < 3; ++script) {
+    ASSERT_EQ(host.errorOf("local u, count = require('lib.util'), require('lib.counter')\n"
+                           "count() result = u.twice(count())"),
+              "");
+    EXPECT_EQ(host.global("result"), "4");
+  }
+  hkvLog::SetListener(nullptr);
+  const auto runs = [&lines](const char* text) {
+    return std::count_if(lines.begin(), lines.end(),
+                         [text](const std::string& line) { return line.find(text) != std::string::npos; });
+  };
+  EXPECT_EQ(runs("util runs"), 1);
+  EXPECT_EQ(runs("counter runs"), 3);
+  Vision::File.RemoveAllSearchPaths();
+}
+
 // One script's writes (to its globals, the libraries, the shared metatables, a module, through
 // loadstring) reach no other script. Each case may succeed or fail; the next script must not see it.
 TEST(ScriptManager, AScriptsWritesStayItsOwn) {
   TestHome home;
-  writeFile(home.path() + "data/scripts/lib/util.lua", "local M = {}\nfunction M.twice(x) return 2 * x end\nreturn M\n");
+  writeFile(home.path() + "data/scripts/lib/util.lua",
+            "local M = {list = {2}}\nfunction M.twice(x) return M.list[1] * x end\nreturn M\n");
   Vision::File.AddSearchPath((home.path() + "data").c_str());
   const std::vector<const char*> attacks = {
       "string.rep = nil string.format = nil",
@@ -233,6 +263,8 @@ TEST(ScriptManager, AScriptsWritesStayItsOwn) {
       "local function tail() return loadstring('tostring = nil') end tail()()",
       "assert(load(function() return nil end))",
       "require('lib.util').twice = nil",
+      "local u = require('lib.util') u.list[1] = 0 u.list = {0} rawset(u, 'twice', nil)",
+      "setmetatable(require('lib.util'), nil)",
       "local s = string s.len = nil string = nil",
       "for k in pairs(_G) do _G[k] = nil end",
   };

@@ -29,6 +29,9 @@ const char* const kBase = "orvanta.base";
 // The key under which an environment keeps the modules it required (scripts cannot make it).
 char kModulesKey = 0;
 const char* const kShadowMetas = "orvanta.shadowmetas";
+// Module tables, each run once per state, by name; the metatables of their shadows.
+const char* const kModules = "orvanta.modules";
+const char* const kModuleMetas = "orvanta.modulemetas";
 // Nested matcher calls one pattern may cause (each is a C stack frame of the library's).
 const int kMaxPatternDepth = 200;
 // Instructions between two checks of the budget and the memory cap.
@@ -93,8 +96,18 @@ int shadowNewIndex(lua_State* L) {
   return 0;
 }
 
-// Pushes a new shadow of the table at index; its metatable is made once per shared table.
-void pushShadow(lua_State* L, int index, const char* metas) {
+// The metatable of a library shadow (on top) for the shared table at index.
+void fillLibraryShadowMeta(lua_State* L, int index) {
+  lua_pushvalue(L, index);
+  lua_setfield(L, -2, "__index");
+  lua_pushvalue(L, index);
+  lua_pushcclosure(L, shadowNewIndex, 1);
+  lua_setfield(L, -2, "__newindex");
+}
+
+// Pushes a new shadow of the table at index; its metatable is made once per shared table (kept in
+// the registry table metas) by fill, and locked.
+void pushShadow(lua_State* L, int index, const char* metas, void (*fill)(lua_State*, int) = fillLibraryShadowMeta) {
   if (index < 0) index = lua_gettop(L) + 1 + index;
   lua_newtable(L);
   lua_getfield(L, LUA_REGISTRYINDEX, metas);
@@ -103,11 +116,7 @@ void pushShadow(lua_State* L, int index, const char* metas) {
   if (lua_isnil(L, -1)) {
     lua_pop(L, 1);
     lua_newtable(L);
-    lua_pushvalue(L, index);
-    lua_setfield(L, -2, "__index");
-    lua_pushvalue(L, index);
-    lua_pushcclosure(L, shadowNewIndex, 1);
-    lua_setfield(L, -2, "__newindex");
+    fill(L, index);
     lua_pushboolean(L, 0);
     lua_setfield(L, -2, "__metatable");
     lua_pushvalue(L, index);
@@ -116,6 +125,27 @@ void pushShadow(lua_State* L, int index, const char* metas) {
   }
   lua_remove(L, -2);
   lua_setmetatable(L, -2);
+}
+
+// A module's table (or a table in it) as one requiring script sees it: an empty table that reads
+// through to the shared one, reads its tables as shadows of their own, and keeps its own writes.
+// Upvalue 1 of the reader is the shared table.
+int moduleShadowIndex(lua_State* L);
+void fillModuleShadowMeta(lua_State* L, int index) {
+  lua_pushvalue(L, index);
+  lua_pushcclosure(L, moduleShadowIndex, 1);
+  lua_setfield(L, -2, "__index");
+}
+
+int moduleShadowIndex(lua_State* L) {
+  lua_pushvalue(L, 2);
+  lua_gettable(L, lua_upvalueindex(1));
+  if (!lua_istable(L, -1)) return 1;
+  pushShadow(L, -1, kModuleMetas, fillModuleShadowMeta);
+  lua_pushvalue(L, 2);
+  lua_pushvalue(L, -2);
+  lua_rawset(L, 1);
+  return 1;
 }
 
 // Scripts can no longer read or replace the metatable of the value on top (getmetatable answers
@@ -474,8 +504,10 @@ int IVScriptManager::luaRequire(lua_State* L) {
     valid = std::isalnum(static_cast<unsigned char>(*c)) || *c == '_' || (*c == '.' && c[1] != '.' && c[1] != 0);
   if (!valid) return luaL_error(L, "module name '%s' is not allowed", name);
   IVScriptManager* self = managerOf(L);
-  // A module's value is the requiring script's own: another script requiring it runs it again.
-  // The environment keeps its modules itself, so they go with it in one collection.
+  // Each environment keeps the modules it required, so they go with it in one collection. A
+  // module that is a table runs once per state: every script reads it through a shadow of its
+  // own, so that one script's writes reach no other (its functions must keep no state between
+  // calls; the game's library modules keep none). Any other value is the script's own.
   if (!pushCallerEnvironment(L)) self->PushNewEnvironment(L);
   lua_pushlightuserdata(L, &kModulesKey);
   lua_rawget(L, -2);
@@ -486,11 +518,28 @@ int IVScriptManager::luaRequire(lua_State* L) {
     lua_pushvalue(L, -2);
     lua_rawset(L, -4);
   }
-  int modules = lua_gettop(L);
+  const int modules = lua_gettop(L);
   lua_getfield(L, modules, name);
   if (!lua_isnil(L, -1)) return 1;
   lua_pop(L, 1);
-  // The compiled chunk is kept; each run gets a new environment.
+  lua_getfield(L, LUA_REGISTRYINDEX, kModules);
+  lua_getfield(L, -1, name);
+  if (lua_isnil(L, -1)) {
+    lua_pop(L, 1);
+    runModule(L, self, name);
+    if (lua_istable(L, -1)) {
+      lua_pushvalue(L, -1);
+      lua_setfield(L, modules + 1, name);
+    }
+  }
+  if (lua_istable(L, -1)) pushShadow(L, -1, kModuleMetas, fillModuleShadowMeta);
+  lua_pushvalue(L, -1);
+  lua_setfield(L, modules, name);
+  return 1;
+}
+
+// Runs the module in a new environment of its own and pushes its value; the compiled chunk is kept.
+void IVScriptManager::runModule(lua_State* L, IVScriptManager* self, const char* name) {
   lua_getfield(L, LUA_REGISTRYINDEX, kLoaded);
   lua_getfield(L, -1, name);
   if (lua_isnil(L, -1)) {
@@ -509,10 +558,11 @@ int IVScriptManager::luaRequire(lua_State* L) {
         lua_concat(L, 2);
       }
     }
-    if (!loaded) return lua_error(L);
+    if (!loaded) lua_error(L);
     lua_pushvalue(L, -1);
     lua_setfield(L, -3, name);
   }
+  lua_remove(L, -2);
   self->PushNewEnvironment(L);
   lua_setfenv(L, -2);
   lua_pushstring(L, name);
@@ -521,9 +571,6 @@ int IVScriptManager::luaRequire(lua_State* L) {
     lua_pop(L, 1);
     lua_pushboolean(L, 1);
   }
-  lua_pushvalue(L, -1);
-  lua_setfield(L, modules, name);
-  return 1;
 }
 
 // A global the environment has not got yet: the shared value, a library table as a shadow of
@@ -562,12 +609,15 @@ int IVScriptManager::guardedPattern(lua_State* L) {
                                                                               : self ? self->mLimits.instructionBudget : 0);
       const bool plainAsked = lua_toboolean(L, lua_upvalueindex(3)) && lua_toboolean(L, 4);
       ScriptPatternCost cost;
-      if (plainAsked || (lua_toboolean(L, lua_upvalueindex(3)) && IsPlainPattern(pattern, patternSize)))
+      if (plainAsked || (lua_toboolean(L, lua_upvalueindex(3)) && IsPlainPattern(pattern, patternSize))) {
         cost.steps = WeighPlainSearch(subjectSize, patternSize);
-      else
-        cost = WeighPattern(subject, subjectSize, pattern, patternSize,
-                            static_cast<PatternSearch>(lua_tointeger(L, lua_upvalueindex(2))), left,
-                            kMaxPatternDepth);
+      } else {
+        // Most searches are far within the budget: a quick bound shows it without the weighing.
+        const auto search = static_cast<PatternSearch>(lua_tointeger(L, lua_upvalueindex(2)));
+        cost = BoundPattern(subject, subjectSize, pattern, patternSize, search, left, kMaxPatternDepth);
+        if (cost.depth <= kMaxPatternDepth && cost.steps > left)
+          cost = WeighPattern(subject, subjectSize, pattern, patternSize, search, left, kMaxPatternDepth);
+      }
       if (cost.depth > kMaxPatternDepth) return luaL_error(L, "pattern too complex (more than %d items)", kMaxPatternDepth);
       if (cost.steps > left)
         return luaL_error(L, "pattern too costly for a subject of %d characters", static_cast<int>(subjectSize));
@@ -625,6 +675,10 @@ void IVScriptManager::installSandbox() {
   lua_setfield(L, LUA_REGISTRYINDEX, kProxies);
   lua_newtable(L);
   lua_setfield(L, LUA_REGISTRYINDEX, kShadowMetas);
+  lua_newtable(L);
+  lua_setfield(L, LUA_REGISTRYINDEX, kModules);
+  lua_newtable(L);
+  lua_setfield(L, LUA_REGISTRYINDEX, kModuleMetas);
   lua_pushvalue(L, LUA_GLOBALSINDEX);
   lua_setfield(L, LUA_REGISTRYINDEX, kBase);
   lua_newtable(L);

@@ -140,6 +140,7 @@ private:
   static int errorHandler(lua_State* L);
   static int luaPrint(lua_State* L);
   static int luaRequire(lua_State* L);
+  static void runModule(lua_State* L, IVScriptManager* self, const char* name);
   static int luaLoadString(lua_State* L);
   static int luaLoad(lua_State* L);
   static int luaXpcall(lua_State* L);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -395,6 +396,52 @@ ScriptPatternCost WeighPattern(const char* subject, std::size_t subjectSize, con
   walk.run(items);
   cost.steps = walk.search(search, anchored, cost.matches);
   return cost;
+}
+
+ScriptPatternCost BoundPattern(const char* subject, std::size_t subjectSize, const char* p, std::size_t size,
+                               PatternSearch search, double limit, int maxDepth) {
+  size = strnlen(p, size);
+  ScriptPatternCost bound;
+  bound.steps = std::numeric_limits<double>::infinity();
+  const bool anchored = search != PatternSearch::Each && size > 0 && p[0] == '^';
+  const std::vector<Item> items = parseItems(p, size, anchored, bound.depth);
+  // Past the walk's own cost WeighPattern weighs coarsely, so the bound is never below it; that
+  // cost also bounds the subject reads below.
+  const double positions = static_cast<double>(subjectSize) + 1;
+  const double walkSteps = static_cast<double>(items.size()) * positions;
+  if (bound.depth > maxDepth || subjectSize > kLargestWalkedSubject || walkSteps > limit) return bound;
+  // The walk's dearest call per item, from the last item back: each item adds its own step to the
+  // dearest call of the next; a quantified item tries at most its longest run plus one positions.
+  // The whole subject as every run's length settles most searches without reading the subject.
+  const auto dearestCall = [&](bool readRuns) {
+    double dearest = 1;
+    for (std::size_t k = items.size() - 1; k-- > 0 && dearest <= limit;) {
+      const Item& item = items[k];
+      if (item.kind == Item::BackReference) return std::numeric_limits<double>::infinity();
+      if (item.kind == Item::Balance) {
+        dearest = positions + dearest;
+      } else if (item.kind != Item::Single || item.quantifier == 0) {
+        dearest = 1 + dearest;
+      } else if (item.quantifier == '?') {
+        dearest = 1 + 2 * dearest;
+      } else {
+        const std::size_t run =
+            readRuns ? longestRun(subject, subjectSize, item.from, item.to) : subjectSize;
+        dearest = (static_cast<double>(run) + 1) * (1 + dearest);
+      }
+    }
+    return dearest;
+  };
+  const auto searched = [&](double dearest) {
+    return std::max(anchored ? 1 + dearest : positions * (1 + dearest), walkSteps);
+  };
+  double dearest = dearestCall(false);
+  if (dearest > limit || searched(dearest) > limit) dearest = dearestCall(true);
+  if (dearest > limit) return bound;
+  // The search calls the first item at most once per position, an anchored one at one position
+  // (find and match may start anywhere, but stop there).
+  bound.steps = searched(dearest);
+  return bound;
 }
 
 double WeighPlainSearch(std::size_t subjectSize, std::size_t patternSize) {

@@ -28,6 +28,13 @@ enum class PatternSearch { First, Each, Replace };
 // own error.
 ScriptPatternCost WeighPattern(const char* subject, std::size_t subjectSize, const char* pattern,
                                std::size_t patternSize, PatternSearch search, double limit, int maxDepth);
+// An upper bound of the steps WeighPattern answers for the same search, from the pattern and the
+// longest run each quantified item has on the subject: one pass over the subject per quantified
+// item instead of the step-by-step walk. When it is within the limit, so is the weighing, which can
+// be skipped. Infinite once past limit, and where WeighPattern would weigh coarsely (a back
+// reference, a long subject); depth as WeighPattern answers it (nothing is bounded past maxDepth).
+ScriptPatternCost BoundPattern(const char* subject, std::size_t subjectSize, const char* pattern,
+                               std::size_t patternSize, PatternSearch search, double limit, int maxDepth);
 // A plain search (find with plain, or a pattern without special characters).
 double WeighPlainSearch(std::size_t subjectSize, std::size_t patternSize);
 // Whether the library treats the pattern as plain text.
