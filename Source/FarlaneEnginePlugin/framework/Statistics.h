@@ -148,7 +148,6 @@ private:
   float periodSum(double from, double to, int type, bool income);
   int insertRow(double time, double amount, int reason);
 
-  sqlite3_stmt* runningInsertStatement = nullptr;
   sqlite3_stmt* totalsUntilStatement = nullptr;
   sqlite3_stmt* totalsBeforeStatement = nullptr;
   sqlite3_stmt* typeTotalsUntilStatement = nullptr;

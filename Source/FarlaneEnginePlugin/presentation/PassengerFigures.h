@@ -16,7 +16,7 @@ namespace Quill::Farlane {
 
 class AppearanceCatalogue;
 
-class PassengerFigures : public PassengerFigureDresser {
+class PassengerFigures final : public PassengerFigureDresser {
 public:
   // The catalogue gives the style textures; the signals' ship may come later (setShip).
   PassengerFigures(const AppearanceCatalogue& catalogue, const FigureSignals& signals);

@@ -34,9 +34,6 @@ namespace {
 
 constexpr float DegreesPerRadian = 57.2958f;
 constexpr float RadiansPerDegree = 0.0174533f;
-// A locked weapon shows a short, closed wedge.
-constexpr float LockedRange = 50.0f;
-constexpr float LockedArc = 0.2f;
 
 // The weapon's model records that carry a prefab, in table order: the slot's model i plays the
 // i-th of them (the first when there are fewer).

@@ -35,7 +35,7 @@ struct FightThreat {
 // 4 collinear and overlapping. Only 0 and 1 set t and u.
 std::int32_t intersectSegments(b2Vec2 p1, b2Vec2 d1, b2Vec2 p2, b2Vec2 d2, float& t, float& u);
 
-class ArenaShip : public SpaceShipPositionOverrider {
+class ArenaShip final : public SpaceShipPositionOverrider {
 public:
   using DestroyedSignal = Quill::QuillBase::Signal<void (*)(ArenaShip*)>;
   static constexpr float DashSeconds = 1.5f;

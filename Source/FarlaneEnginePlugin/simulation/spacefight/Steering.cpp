@@ -37,7 +37,7 @@ float wrapAngle(float x) {
 }
 
 PIDController::PIDController(float kp, float ki, float kd, float dt, float limit)
-    : mKp(kp), mKi(ki * dt), mKd(kd / dt), mDt(dt), mLimit(limit) {}
+    : mKp(kp), mKi(ki * dt), mKd(kd / dt), mLimit(limit) {}
 
 float PIDController::update(float measured, float setpoint) {
   if (mFirstRun) {
@@ -53,7 +53,7 @@ float PIDController::update(float measured, float setpoint) {
 }
 
 PIDController2D::PIDController2D(float kp, float ki, float kd, float dt, float limit)
-    : mKp(kp), mKi(ki * dt), mKd(kd / dt), mDt(dt), mLimit(limit), mLimitSquared(limit * limit) {}
+    : mKp(kp), mKi(ki * dt), mKd(kd / dt), mLimit(limit), mLimitSquared(limit * limit) {}
 
 b2Vec2 PIDController2D::update(b2Vec2 measured, b2Vec2 setpoint) {
   if (mFirstRun) {

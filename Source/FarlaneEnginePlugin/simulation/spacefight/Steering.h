@@ -36,7 +36,7 @@ public:
 
 private:
   bool mFirstRun = true;
-  float mKp, mKi, mKd, mDt;
+  float mKp, mKi, mKd;
   float mLast = 0.0f;
   float mIntegral = 0.0f;
   float mLimit;
@@ -50,7 +50,7 @@ public:
 
 private:
   bool mFirstRun = true;
-  float mKp, mKi, mKd, mDt;
+  float mKp, mKi, mKd;
   b2Vec2 mLast{0.0f, 0.0f};
   b2Vec2 mIntegral{0.0f, 0.0f};
   float mLimit;
