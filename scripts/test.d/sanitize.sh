@@ -33,11 +33,11 @@ fi
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 if [ ! -f build-san/build.ninja ]; then
   # -O1 without debug information: a third of the compile time of the default build, and the
-  # sanitizers' reports still name every function. Clang's warnings are not yet all mended: they
-  # stay warnings here until a clean clang build shows none.
+  # sanitizers' reports still name every function. Warnings are errors here too, as in the
+  # default build.
   cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O1 \
     -DCMAKE_C_FLAGS_RELEASE=-O1 -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" -DORVANTA_SANITIZE=ON \
-    -DORVANTA_WARNINGS_AS_ERRORS=OFF
+    -DORVANTA_WARNINGS_AS_ERRORS=ON
 fi
 targets=(
   record_fuzz_game:game record_fuzz_profile:profile record_fuzz_options:options

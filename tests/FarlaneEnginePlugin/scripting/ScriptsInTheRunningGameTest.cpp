@@ -120,12 +120,13 @@ protected:
     mMovie->ExternalCall("smuggle_finish");
   }
   // Undocks for the planet and runs frames at the fastest speed until the ship docks there or a
-  // fight begins.
+  // fight begins. Each frame's background loads (the travellers' ships among them) end before the
+  // next, as in a fixed-step run, so a busy machine meets the enemy where a quiet one does.
   void flyTo(Base::GameWorld& world, Base::PlanetaryObject* planet) {
     world.mPlayer.startFlight(false, world.mPlayerShip.calculateTrajectoryToPlanet(planet, 1.0f, 0.0f));
     mManager->setTimeSpeed(3, true);
     for (int i = 0; i < 40000 && world.mPlayerShip.getOrbitedPlanet() != planet && !world.mSpacefightArena.hasFight(); ++i)
-      frames(1);
+      frameAndWait();
   }
   // Room for the delivery: cargo holds wherever the hull has free cells.
   void addCargoHolds(Base::GameWorld& world, int holds) {

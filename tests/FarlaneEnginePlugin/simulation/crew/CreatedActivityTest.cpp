@@ -65,7 +65,8 @@ TEST_F(CreatedActivityTest, EveryDefinitionMakesItsOwnClassWithTheOwnersContext)
   for (const Case& c : cases) {
     auto activity = create(c.row);
     ASSERT_NE(activity, nullptr) << c.row;
-    EXPECT_TRUE(c.check(activity.get())) << c.row << " made " << typeid(*activity).name();
+    const auto& made = *activity;
+    EXPECT_TRUE(c.check(activity.get())) << c.row << " made " << typeid(made).name();
     EXPECT_EQ(activity->mDefinition, &world.crew.activities.activity(c.row)) << c.row;
     EXPECT_EQ(activity->mOwnerContext.mShip, context.mShip) << c.row;
     EXPECT_EQ(activity->mOwnerContext.mWorld, context.mWorld) << c.row;

@@ -61,12 +61,12 @@ struct CrewCatalogues {
     return s;
   }
 
+  CrewData data;
   CharacterActivityCreators activityCreators{SupplyShipLookup::bind<&CrewCatalogues::supplyShip>(this)};
   RoomTaskCreators taskCreators{SupplyShipLookup::bind<&CrewCatalogues::supplyShip>(this),
                                 HackingShipLookup::bind<&CrewCatalogues::hackingShip>(this),
                                 TaskResearchLookup::bind<&CrewCatalogues::research>(this),
                                 TextLookup::bind<&FakeTexts::lookup>(&data.texts)};
-  CrewData data;
   TooltipRequestSignal shipRequests;
   ResearchTables researched;  // nothing researched
   Research playerResearch;

@@ -143,7 +143,8 @@ TEST_F(TaskTest, CatalogueDefinitionsCreateTheirTaskClasses) {
     const TaskDefinition& d = world.crew.tasks.task(type);
     std::unique_ptr<Task> task(d.mFactory(d, context));
     ASSERT_NE(task, nullptr) << type;
-    EXPECT_EQ(typeid(*task), *cls) << type;
+    const Task& built = *task;
+    EXPECT_EQ(typeid(built), *cls) << type;
     EXPECT_EQ(task->mTaskType, type);
   }
   // The combat stations come with their own creators.

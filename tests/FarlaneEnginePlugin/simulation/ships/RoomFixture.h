@@ -85,12 +85,12 @@ struct RoomWorld {
   TimeKeeper clock;
   // Bays' robots walk on this clock; a scene with its own clock points it there.
   TimeKeeper* robotClock = &clock;
+  CrewTest::CrewData crew;
   CharacterActivityCreators activityCreators{SupplyShipLookup::bind<&RoomWorld::supplyShip>(this)};
   RoomTaskCreators taskCreators{SupplyShipLookup::bind<&RoomWorld::supplyShip>(this),
                                 HackingShipLookup::bind<&RoomWorld::hackingShip>(this),
                                 TaskResearchLookup::bind<&RoomWorld::playerResearch>(this),
                                 TextLookup::bind<&CrewTest::FakeTexts::lookup>(&crew.texts)};
-  CrewTest::CrewData crew;
   ResearchTables researched;
   TooltipRequestSignal shipRequests;
   SpaceShipCatalogue ships;

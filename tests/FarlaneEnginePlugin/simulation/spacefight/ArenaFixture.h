@@ -136,7 +136,7 @@ struct TestDiplomacy : FightDiplomacy {
   }
 };
 
-struct TestTask : FightTask {
+struct TestTask final : FightTask {
   std::int32_t type = Kind::GunTurret;
   std::int32_t state = 0;
   Room* room = nullptr;
