@@ -735,12 +735,16 @@ TEST_F(FightOnArrival, QuitDuringItContinuesToAFightThatCanStillBeWon) {
   frames(1);
   GameManager::DestroyGameManager();
   // The board of this test offered the script under an id of its own; the shipped boards' id is
-  // the one a continued game looks the script up by.
+  // the one a continued game looks the script up by. A free game's galaxy differs each run, and the
+  // trip away and back may cross a system of far planets: the deadline is moved out of its way.
   ASSERT_GE(shippedScriptId, 0);
   OrvantaPB::Game saved;
   ASSERT_TRUE(RecordFile::readFile(slotFile(0), saved));
   for (OrvantaPB::Quest& quest : *saved.mutable_player()->mutable_quests())
-    if (quest.script_id() == 0) quest.set_script_id(static_cast<std::uint32_t>(shippedScriptId));
+    if (quest.script_id() == 0) {
+      quest.set_script_id(static_cast<std::uint32_t>(shippedScriptId));
+      quest.set_deadline(quest.deadline() + 60.0);
+    }
   ASSERT_TRUE(RecordFile::writeFile(slotFile(0), saved));
 
   Base::GameWorld& world = startGame(GameMode::LoadGame);
@@ -754,13 +758,13 @@ TEST_F(FightOnArrival, QuitDuringItContinuesToAFightThatCanStillBeWon) {
   flyTo(world, world.mActiveSolarSystem.getPlanet(planet == 1 ? 2 : 1));
   ASSERT_FALSE(world.mSpacefightArena.hasFight()) << "the enemy waits at its own planet";
   flyTo(world, here);
+  ASSERT_EQ(quest->getQuestState(), Base::Quest::State::Accepted) << "the trip outlived the quest";
   ASSERT_TRUE(world.mSpacefightArena.hasFight()) << "the arrival starts the quest's fight again";
 
   const float money = world.mPlayer.getMoney();
   world.mSpacefightArena.mEnemyShip->takeDamage(1.0e9f);
-  frames(30);
+  EXPECT_TRUE(framesUntil([&] { return quest->getQuestState() >= Base::Quest::State::Succeeded; }, 600));
   EXPECT_TRUE(world.mSpacefightArena.isDecided() || !world.mSpacefightArena.hasFight());
-  EXPECT_GE(quest->getQuestState(), Base::Quest::State::Succeeded);
   EXPECT_FLOAT_EQ(world.mPlayer.getMoney(), money + 2200.0f) << "the quest's reward";
 }
 
