@@ -40,6 +40,7 @@
 #include "simulation/world/ActiveSolarSystem.h"
 #include "simulation/crew/AchievementGoals.h"
 #include "simulation/world/PopupQueue.h"
+#include "simulation/world/SpaceFightOpponent.h"
 
 #include <gtest/gtest.h>
 
@@ -50,9 +51,7 @@ extern "C" {
 #include <algorithm>
 #include <memory>
 #include <set>
-#include <chrono>
 #include <stdexcept>
-#include <thread>
 #include <string>
 
 namespace {
@@ -633,9 +632,26 @@ protected:
     fightQuest = &quest;
     target = requiredPlanet(world, quest);
     if (!target) throw std::runtime_error("the quest names no planet");
-    flyTo(world, target);
+    flyMeetingOnlyTheQuestsFight(world, target, quest);
     if (!world.mSpacefightArena.hasFight()) throw std::runtime_error("no fight began on arrival");
     return world;
+  }
+  // Whether the fight on is against one of the quest's own ships.
+  static bool questsFight(const Base::GameWorld& world, const Base::LuaQuest& quest) {
+    if (!world.mSpacefightArena.hasFight()) return false;
+    for (const auto& entry : quest.mSolarTravellers)
+      if (entry && entry->traveller && world.mSpaceFightOpponent.mContact == entry->traveller) return true;
+    return false;
+  }
+  // A free game's galaxy is drawn from the clock, and in some of them a pirate meets the ship on its
+  // way: that fight is fled and the flight flown again, until the ship docks or the quest's fight is on.
+  void flyMeetingOnlyTheQuestsFight(Base::GameWorld& world, Base::PlanetaryObject* planet, const Base::LuaQuest& quest) {
+    for (int encounters = 0; encounters < 10; ++encounters) {
+      flyTo(world, planet);
+      if (!world.mSpacefightArena.hasFight() || questsFight(world, quest)) return;
+      world.mSpacefightArena.decide(Base::SpaceFightResult::PlayerFled);
+      for (int i = 0; i < 600 && world.mSpacefightArena.hasFight(); ++i) frames(1);
+    }
   }
   // Continued from slot 0: docked at `planet` with the station's states, and a flight starts.
   // The planet the game continued at (null when it is in no orbit).
@@ -755,11 +771,13 @@ TEST_F(FightOnArrival, QuitDuringItContinuesToAFightThatCanStillBeWon) {
   Base::PlanetaryObject* here = world.mPlayerShip.getOrbitedPlanet();
   ASSERT_NE(here, nullptr);
   ASSERT_EQ(here->getIndex(), planet);
-  flyTo(world, world.mActiveSolarSystem.getPlanet(planet == 1 ? 2 : 1));
+  Base::PlanetaryObject* away = world.mActiveSolarSystem.getPlanet(planet == 1 ? 2 : 1);
+  flyMeetingOnlyTheQuestsFight(world, away, *quest);
   ASSERT_FALSE(world.mSpacefightArena.hasFight()) << "the enemy waits at its own planet";
-  flyTo(world, here);
+  ASSERT_EQ(world.mPlayerShip.getOrbitedPlanet(), away);
+  flyMeetingOnlyTheQuestsFight(world, here, *quest);
   ASSERT_EQ(quest->getQuestState(), Base::Quest::State::Accepted) << "the trip outlived the quest";
-  ASSERT_TRUE(world.mSpacefightArena.hasFight()) << "the arrival starts the quest's fight again";
+  ASSERT_TRUE(questsFight(world, *quest)) << "the arrival starts the quest's fight again";
 
   const float money = world.mPlayer.getMoney();
   world.mSpacefightArena.mEnemyShip->takeDamage(1.0e9f);
