@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -172,6 +173,72 @@ TEST_F(SkeletalAnimationFixture, ControlsFreedOrMadeByAnEventHandlerSkipTheRestO
   first = nullptr;
   replacer->made = nullptr;
   EXPECT_EQ(Vision::Animation.GetLiveControlCount(), before);
+}
+
+// On any message it lets go of every listener of one control and plays another control.
+struct Unhooker : IVObjectComponent {
+  const VType* GetTypeId() const override { return &gRecorderType; }
+  void MessageFunction(int id, void* a, void*) override {
+    if (id != VIS_MSG_EVENT) return;
+    heard.push_back(static_cast<int>(reinterpret_cast<intptr_t>(a)));
+    for (VisTypedEngineObject_cl* object : *others) from->GetEventListener()->RemoveEventListener(object);
+    if (toPlay) toPlay->Play();
+  }
+  VisSkeletalAnimControl_cl* from = nullptr;
+  const std::vector<VisTypedEngineObject_cl*>* others = nullptr;
+  VisSkeletalAnimControl_cl* toPlay = nullptr;
+  std::vector<int> heard;
+};
+
+TEST_F(SkeletalAnimationFixture, AnEventReachesEveryListenerAsTheListStoodHoweverLongTheList) {
+  VisAnimSequence_cl* wave = sequence("models/body.model", "wave_events", 1.0f);
+  const int stepId = Vision::Animation.GetEventId("step");
+  wave->AddEvent(0.2f, stepId);
+  for (const int count : {3, 12}) {
+    VSmartPtr<VisSkeletalAnimControl_cl> control(VisSkeletalAnimControl_cl::Create("models/body.model", wave, 0, 1.0f, false));
+    std::vector<std::unique_ptr<VisBaseEntity_cl>> entities;
+    std::vector<VisTypedEngineObject_cl*> objects;
+    std::vector<Unhooker*> hooks;
+    for (int i = 0; i < count; ++i) {
+      entities.push_back(std::make_unique<VisBaseEntity_cl>());
+      objects.push_back(entities.back().get());
+      hooks.push_back(new Unhooker());
+      hooks.back()->from = control.get();
+      hooks.back()->others = &objects;
+      ASSERT_TRUE(entities.back()->AddComponent(hooks.back()));
+      control->GetEventListener()->AddEventListener(entities.back().get());
+    }
+    control->Play();
+    Vision::Animation.Update(0.5f);  // the first to hear the step unhooks them all
+    Vision::Animation.Update(1.0f);  // the end: nobody listens any more
+    for (int i = 0; i < count; ++i) EXPECT_EQ(hooks[i]->heard, std::vector<int>{stepId}) << count << " listeners, #" << i;
+  }
+}
+
+TEST_F(SkeletalAnimationFixture, AFrameAdvancesOnlyPlayingControlsAmongManyFinishedOnes) {
+  VisAnimSequence_cl* idle = sequence("models/body.model", "idle_many", 10.0f);
+  VisAnimSequence_cl* blink = sequence("models/body.model", "blink_many", 0.1f);
+  std::vector<VSmartPtr<VisSkeletalAnimControl_cl>> controls;
+  for (int i = 0; i < 40; ++i)
+    controls.emplace_back(VisSkeletalAnimControl_cl::Create("models/body.model", i == 5 ? blink : idle, 0, 1.0f, false));
+  // The blink (early in the list) ends this frame; its listener plays a control further on.
+  VisBaseEntity_cl entity;
+  auto* hook = new Unhooker();
+  const std::vector<VisTypedEngineObject_cl*> none;
+  hook->from = controls[5].get();
+  hook->others = &none;
+  hook->toPlay = controls[30].get();
+  ASSERT_TRUE(entity.AddComponent(hook));
+  controls[5]->GetEventListener()->AddEventListener(&entity);
+  controls[5]->Play();
+  controls[39]->Play();
+  Vision::Animation.Update(0.5f);
+  for (int i = 0; i < 40; ++i) {
+    const float expected = i == 5 ? 0.1f : (i == 30 || i == 39) ? 0.5f : 0.0f;
+    EXPECT_FLOAT_EQ(controls[i]->GetCurrentSequencePosition(), expected) << "control " << i;
+  }
+  EXPECT_TRUE(controls[5]->IsFinished());
+  controls[5]->GetEventListener()->RemoveEventListener(&entity);
 }
 
 }  // namespace

@@ -126,3 +126,43 @@ TEST(RenderContexts, ARayThroughAProjectedPointMeetsThatPoint) {
   }
   if (!videoWasUp) Vision::Video.DeInit();
 }
+
+namespace {
+// Removes one context and adds another while the frame's pass walks the list.
+struct RearrangingLoop : IVisRenderLoop_cl {
+  VisRenderContext_cl* remove = nullptr;
+  VisRenderContext_cl* add = nullptr;
+  void OnRenderLoop(void*) override {
+    if (remove) VisRenderer_cl::RemoveRenderContext(remove);
+    if (add) VisRenderer_cl::AddRenderContext(add);
+    remove = add = nullptr;
+  }
+};
+}  // namespace
+
+TEST(RenderContexts, AContextRemovedDuringThePassIsSkippedAndOneAddedWaitsForTheNextFrame) {
+  VisRenderableTextureConfig_t config;
+  config.m_iWidth = 8;
+  config.m_iHeight = 8;
+  VisRenderContext_cl first, removed, added, last;
+  std::vector<VisRenderableTexturePtr> targets;
+  for (VisRenderContext_cl* context : {&first, &removed, &added, &last}) {
+    targets.emplace_back(Vision::TextureManager.CreateRenderableTexture("t", config, 0));
+    context->SetRenderTarget(0, targets.back().get());
+  }
+  auto* rearranging = new RearrangingLoop;
+  rearranging->remove = &removed;
+  rearranging->add = &added;
+  first.SetRenderLoop(rearranging);
+  for (VisRenderContext_cl* context : {&removed, &added, &last}) context->SetRenderLoop(new CountingLoop);
+  for (VisRenderContext_cl* context : {&first, &removed, &last}) VisRenderer_cl::AddRenderContext(context);
+
+  for (int frame = 1; frame <= 2; ++frame) {
+    VisRenderer_cl::RenderContexts();
+    EXPECT_EQ(targets[0]->GetRenderCount(), frame);
+    EXPECT_EQ(targets[1]->GetRenderCount(), 0) << "removed by the first loop before its turn";
+    EXPECT_EQ(targets[2]->GetRenderCount(), frame - 1) << "added during the first frame's pass";
+    EXPECT_EQ(targets[3]->GetRenderCount(), frame);
+  }
+  for (VisRenderContext_cl* context : {&first, &added, &last}) VisRenderer_cl::RemoveRenderContext(context);
+}

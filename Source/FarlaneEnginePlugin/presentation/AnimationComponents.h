@@ -55,8 +55,8 @@ private:
   VisBaseEntity_cl* mEntity = nullptr;
   VSmartPtr<VisAnimConfig_cl> mConfig;
   VSmartPtr<VisAnimFinalSkeletalResult_cl> mFinalResult;
-  // std::string orders byte by byte.
-  std::map<std::string, VSmartPtr<VisSkeletalAnimControl_cl>> mControls;
+  // std::string orders byte by byte; a name is looked up as it comes, without a string made of it.
+  std::map<std::string, VSmartPtr<VisSkeletalAnimControl_cl>, std::less<>> mControls;
   VSmartPtr<VisSkeletalAnimControl_cl> mCurrent;
 };
 

@@ -45,8 +45,9 @@ float cellCoordinate(float origin, float p, float extent, std::int32_t count) {
   return std::min(f, static_cast<float>(count - 1));
 }
 
+// f is a cell coordinate, never below 0: its fraction is exactly what fmod(f, 1) gives.
 float blendFactor(float f, std::int32_t mode) {
-  const float t = std::fabs(std::fmod(f, 1.0f));
+  const float t = std::fabs(f - std::floor(f));
   switch (mode) {
     case LightGrid::Blend::Smooth: return (3.0f - 2.0f * t) * t * t;
     case LightGrid::Blend::Ceil: return std::ceil(t);
@@ -67,9 +68,16 @@ std::uint32_t LightGrid::sample(float x, float z) const {
   const std::int32_t iz1 = iz + 1 < rows ? iz + 1 : iz;
   const float tx = blendFactor(fx, columnBlend);
   const float tz = blendFactor(fz, rowBlend);
-  const std::uint32_t c0 = lerpColour(get(ix, iz), get(ix1, iz), tx);
-  const std::uint32_t c1 = lerpColour(get(ix, iz1), get(ix1, iz1), tx);
-  return lerpColour(c0, c1, tz);
+  // A weight of 0 or 1 gives one end exactly, so that end alone is read (the rows' weight is
+  // always one of them).
+  const auto row = [&](std::int32_t r) {
+    if (tx == 0.0f) return get(ix, r);
+    if (tx == 1.0f) return get(ix1, r);
+    return lerpColour(get(ix, r), get(ix1, r), tx);
+  };
+  if (tz == 0.0f) return row(iz);
+  if (tz == 1.0f) return row(iz1);
+  return lerpColour(row(iz), row(iz1), tz);
 }
 
 }  // namespace Quill::Farlane

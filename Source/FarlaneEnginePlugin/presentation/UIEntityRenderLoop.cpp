@@ -31,15 +31,24 @@ void UIEntityRenderLoop::OnRenderLoop(void* /*userData*/) {
     mCollected = true;
     mCollectedFrom = entity;
     mCollectedAt = hierarchy;
+    mDrawsValid = false;
+  }
+  const unsigned long drawing = VSceneChanges::Drawing();
+  const unsigned models = VisModelManager_cl::GlobalManager().GetGeneration();
+  if (!mDrawsValid || drawing != mDrawsAt || models != mDrawsModels) {
+    // Last entry first, as they are drawn.
+    mDraws.clear();
+    for (int i = mCollection.GetNumEntries() - 1; i >= 0; --i) {
+      Draw draw{mCollection.GetEntry(i), 0, nullptr};
+      if (drawable(draw.entity, draw.count, draw.list)) mDraws.push_back(draw);
+    }
+    mDrawsValid = true;
+    mDrawsAt = VSceneChanges::Drawing();  // a default shader set made just now moved it
+    mDrawsModels = models;
   }
   Vision::RenderLoopHelper.ClearScreen(VIS_CLEAR_COLOR | VIS_CLEAR_DEPTH | VIS_CLEAR_STENCIL, 0, 1.0f, 0, 1);
   Vision::RenderLoopHelper.PrepareEntitiesForRendering(mCollection);
-  for (int i = mCollection.GetNumEntries() - 1; i >= 0; --i) {
-    VisBaseEntity_cl* entity = mCollection.GetEntry(i);
-    int count = 0;
-    const void* list = nullptr;
-    if (drawable(entity, count, list)) Vision::RenderLoopHelper.RenderEntityWithSurfaceShaderList(entity, count, list);
-  }
+  for (const Draw& draw : mDraws) Vision::RenderLoopHelper.RenderEntityWithSurfaceShaderList(draw.entity, draw.count, draw.list);
 }
 
 }  // namespace Quill::Farlane

@@ -6,6 +6,8 @@
 #include "Platform/engine/Renderer.h"
 #include "Platform/engine/Vision.h"
 
+#include <vector>
+
 namespace Quill::Farlane {
 
 class UIEntityRenderLoop : public IVisRenderLoop_cl {
@@ -31,6 +33,17 @@ private:
   bool mCollected = false;
   const VisBaseEntity_cl* mCollectedFrom = nullptr;
   unsigned long mCollectedAt = 0;
+  // What of the collection draws, and with what: it changes only with the entities' models and
+  // shader sets.
+  struct Draw {
+    VisBaseEntity_cl* entity;
+    int count;
+    const void* list;
+  };
+  std::vector<Draw> mDraws;
+  bool mDrawsValid = false;
+  unsigned long mDrawsAt = 0;
+  unsigned mDrawsModels = 0;
 };
 
 }  // namespace Quill::Farlane

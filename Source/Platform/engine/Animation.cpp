@@ -46,9 +46,27 @@ void VisAnimEventListener_cl::RemoveEventListener(VisTypedEngineObject_cl* objec
   mListeners.erase(std::remove(mListeners.begin(), mListeners.end(), object), mListeners.end());
 }
 
+namespace {
+// A few items copied on the stack, more on the heap: the frame's many short lists allocate nothing.
+template <class T, std::size_t Inline> class StandingCopy {
+public:
+  explicit StandingCopy(const std::vector<T>& source) : mSize(source.size()) {
+    if (mSize > Inline) mHeap.assign(source.begin(), source.end());
+    else std::copy(source.begin(), source.end(), mInline);
+  }
+  const T* begin() const { return mSize > Inline ? mHeap.data() : mInline; }
+  const T* end() const { return begin() + mSize; }
+
+private:
+  std::size_t mSize;
+  T mInline[Inline];
+  std::vector<T> mHeap;
+};
+}  // namespace
+
 void VisAnimEventListener_cl::Send(int eventId, void* control) const {
   // A message function may change the listener list (a component stopping its animation).
-  const std::vector<VisTypedEngineObject_cl*> listeners = mListeners;
+  const StandingCopy<VisTypedEngineObject_cl*, 8> listeners(mListeners);
   for (VisTypedEngineObject_cl* object : listeners)
     for (int i = 0; i < object->GetComponentCount(); ++i)
       object->GetComponent(i)->MessageFunction(VIS_MSG_EVENT, reinterpret_cast<void*>(static_cast<intptr_t>(eventId)),
@@ -128,7 +146,7 @@ void VisSkeletalAnimControl_cl::Advance(float dt) {
   if (std::any_of(mSequence->GetEvents().begin(), mSequence->GetEvents().end(), passed)) {
     // Listeners may change what they listen to: the events are walked as they stood.
     VSmartPtr<VisSkeletalAnimControl_cl> self(this);
-    const std::vector<VisAnimSequence_cl::Event> events = mSequence->GetEvents();
+    const StandingCopy<VisAnimSequence_cl::Event, 8> events(mSequence->GetEvents());
     for (const VisAnimSequence_cl::Event& e : events)
       if (passed(e)) mListener.Send(e.id, this);
   }
@@ -192,7 +210,11 @@ void VisAnimationManager_cl::Update(float dt) {
   const std::size_t count = mControls.size();
   ++gUpdating;
   for (std::size_t i = 0; i < count; ++i) {
-    if (!gPlaying[i] || !mControls[i]) continue;
+    // Most controls stand finished: skip to the next one that may be playing (flags are 0 or 1).
+    const void* next = std::memchr(gPlaying.data() + i, 1, count - i);
+    if (!next) break;
+    i = static_cast<std::size_t>(static_cast<const char*>(next) - gPlaying.data());
+    if (!mControls[i]) continue;
     mControls[i]->Advance(dt);
     // Finished (or stopped from outside): passed over until played again.
     if (mControls[i] && mControls[i]->IsFinished()) gPlaying[i] = 0;

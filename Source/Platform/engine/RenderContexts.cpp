@@ -16,6 +16,8 @@ std::vector<VisRenderContext_cl*>& contexts() {
   static std::vector<VisRenderContext_cl*> list;
   return list;
 }
+// Moves whenever a context is added or removed.
+unsigned long gContextChanges = 0;
 }  // namespace
 
 // ---- textures and targets ----
@@ -72,21 +74,35 @@ bool VisRenderContext_cl::Project2D(const hkvVec3& world, float& x, float& y, bo
 
 void VisRenderer_cl::AddRenderContext(VisRenderContext_cl* context) {
   auto& list = contexts();
-  if (context && std::find(list.begin(), list.end(), context) == list.end()) list.push_back(context);
+  if (context && std::find(list.begin(), list.end(), context) == list.end()) {
+    list.push_back(context);
+    ++gContextChanges;
+  }
 }
 
 void VisRenderer_cl::RemoveRenderContext(VisRenderContext_cl* context) {
   auto& list = contexts();
   list.erase(std::remove(list.begin(), list.end(), context), list.end());
+  ++gContextChanges;
 }
 
 const std::vector<VisRenderContext_cl*>& VisRenderer_cl::GetRenderContexts() { return contexts(); }
 
 void VisRenderer_cl::RenderContexts() {
-  // A loop may add or remove contexts: walk a copy and skip the ones gone meanwhile.
-  const std::vector<VisRenderContext_cl*> list = contexts();
+  // A loop may add or remove contexts: walk the list as it stood and skip the ones gone meanwhile.
+  // The copy is kept from frame to frame, so a frame allocates nothing (a loop that renders the
+  // contexts again from inside gets a copy of its own).
+  static std::vector<VisRenderContext_cl*> standing;
+  static bool walking = false;
+  std::vector<VisRenderContext_cl*> nested;
+  std::vector<VisRenderContext_cl*>& list = walking ? nested : standing;
+  const bool outermost = !walking;
+  walking = true;
+  list = contexts();
+  const unsigned long changes = gContextChanges;
   for (VisRenderContext_cl* context : list) {
-    if (std::find(contexts().begin(), contexts().end(), context) == contexts().end()) continue;
+    if (gContextChanges != changes && std::find(contexts().begin(), contexts().end(), context) == contexts().end())
+      continue;
     IVisRenderLoopPtr loop(context->GetRenderLoop());
     VisRenderableTexturePtr target(context->GetRenderTarget(0));
     if (!loop || !target) continue;
@@ -96,6 +112,7 @@ void VisRenderer_cl::RenderContexts() {
     ++target->mRenderCount;
     context->SetRecentlyRendered(true);
   }
+  if (outermost) walking = false;
 }
 
 void VisRenderLoopHelper_cl::ClearScreen(unsigned int flags, unsigned int colour, float /*depth*/,

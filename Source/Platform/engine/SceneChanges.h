@@ -8,4 +8,9 @@ namespace VSceneChanges {
 unsigned long Hierarchy();
 // Moves whenever an object is deleted, so a pointer found in the scene stays valid while it stands.
 unsigned long Removals();
+// Moves whenever what an entity draws may change: its model file, its shader set, or a set's draw
+// calls (with the model manager's generation, which moves when models are purged).
+unsigned long Drawing();
+// For the objects that change it.
+void DrawingChanged();
 }  // namespace VSceneChanges

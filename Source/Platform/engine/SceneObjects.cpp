@@ -164,6 +164,11 @@ unsigned long removals = 0;
 
 unsigned long VSceneChanges::Hierarchy() { return hierarchyChanges; }
 unsigned long VSceneChanges::Removals() { return removals; }
+namespace {
+unsigned long drawingChanges = 0;
+}  // namespace
+unsigned long VSceneChanges::Drawing() { return drawingChanges; }
+void VSceneChanges::DrawingChanged() { ++drawingChanges; }
 
 VisObject3D_cl::VisObject3D_cl() = default;
 
@@ -348,6 +353,7 @@ VisShaderSet_cl* VisBaseEntity_cl::GetActiveShaderSet() {
 }
 
 void VisBaseEntity_cl::SetShaderSet(VisShaderSet_cl* set) {
+  VSceneChanges::DrawingChanged();
   if (set) set->AddRef();
   if (mShaderSet) mShaderSet->Release();
   mShaderSet = set;

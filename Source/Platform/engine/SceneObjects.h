@@ -10,6 +10,7 @@
 #include "Platform/engine/Animation.h"
 #include "Platform/engine/Math.h"
 #include "Platform/engine/Module.h"
+#include "Platform/engine/SceneChanges.h"
 #include "Platform/engine/ScriptTypedObject.h"
 #include "Platform/engine/VString.h"
 
@@ -195,6 +196,7 @@ public:
   void SetModelFile(const char* file) {
     mModelFile = file ? file : "";
     mMeshGeneration = 0;
+    VSceneChanges::DrawingChanged();
   }
 
   void SetScaling(const hkvVec3& scaling) { mScaling = scaling; }

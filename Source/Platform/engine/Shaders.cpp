@@ -1,6 +1,7 @@
 #include "Platform/engine/Shaders.h"
 
 #include "Platform/engine/Log.h"
+#include "Platform/engine/SceneChanges.h"
 #include "Platform/engine/TextFormat.h"
 #include "Platform/engine/Vision.h"
 
@@ -98,6 +99,7 @@ std::unique_ptr<VShaderEffectLib> VShaderEffectLib::Parse(const std::string& tex
 
 void VisShaderSet_cl::AddDrawCall(int surfaceIndex, const std::string& surfaceName, VCompiledShaderPass* pass) {
   mCalls.push_back({surfaceIndex, surfaceName, VCompiledShaderPassPtr(pass)});
+  VSceneChanges::DrawingChanged();
 }
 
 VisShaderSet_cl* VisShaderSet_cl::Clone() const {

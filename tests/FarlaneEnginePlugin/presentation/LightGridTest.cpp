@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using Quill::Farlane::lerpColour;
@@ -67,4 +68,42 @@ TEST(LightGrid, AGridOfOneColumnOrRowSamplesThatColumnOrRow) {
   EXPECT_EQ(column.sample(-7.0f, -4.0f), column.get(0, 1));
   LightGrid row = grid(3, 1);
   EXPECT_EQ(row.sample(-1.25f - 5.0f, -9.0f), row.get(2, 0));
+}
+
+TEST(LightGrid, EverySampleIsTheFullBlendOfItsFourCellsBitForBit) {
+  // The figures' light is read every frame they move: the sample takes shortcuts where a weight is
+  // 0 or 1, and must give what blending all four cells gives, on every mode and position.
+  LightGrid g = grid(4, 3);
+  for (int c = 0; c < 4; ++c)
+    for (int r = 0; r < 3; ++r) g.set(c, r, 0x10203040u * static_cast<std::uint32_t>(c + 1) + 0x0B0A0907u * static_cast<std::uint32_t>(r + 3));
+  const auto full = [&g](float x, float z) {
+    const auto coordinate = [](float origin, float p, float extent, int count) {
+      if (count <= 1 || extent == 0.0f) return 0.0f;
+      const float f = (origin - p) / extent * static_cast<float>(count - 1);
+      return !(f >= 0.0f) ? 0.0f : std::min(f, static_cast<float>(count - 1));
+    };
+    const auto weight = [](float f, int mode) {
+      const float t = std::fabs(std::fmod(f, 1.0f));
+      switch (mode) {
+        case LightGrid::Blend::Smooth: return (3.0f - 2.0f * t) * t * t;
+        case LightGrid::Blend::Ceil: return std::ceil(t);
+        case LightGrid::Blend::Floor: return std::floor(t);
+        default: return t;
+      }
+    };
+    const float fx = coordinate(g.originX, x, g.width, g.columns), fz = coordinate(g.originZ, z, g.height, g.rows);
+    const int ix = static_cast<int>(std::floor(fx)), iz = static_cast<int>(std::floor(fz));
+    const int ix1 = ix + 1 < g.columns ? ix + 1 : ix, iz1 = iz + 1 < g.rows ? iz + 1 : iz;
+    const float tx = weight(fx, g.columnBlend), tz = weight(fz, g.rowBlend);
+    return lerpColour(lerpColour(g.get(ix, iz), g.get(ix1, iz), tx), lerpColour(g.get(ix, iz1), g.get(ix1, iz1), tx), tz);
+  };
+  const int modes[] = {LightGrid::Blend::Smooth, LightGrid::Blend::Ceil, LightGrid::Blend::Floor, LightGrid::Blend::Linear};
+  for (const int columnMode : modes)
+    for (const int rowMode : modes) {
+      g.columnBlend = columnMode;
+      g.rowBlend = rowMode;
+      for (float x = 2.0f; x > -12.0f; x -= 0.0625f)
+        for (float z = 1.0f; z > -10.0f; z -= 0.25f)
+          ASSERT_EQ(g.sample(x, z), full(x, z)) << "modes " << columnMode << "/" << rowMode << " at " << x << ", " << z;
+    }
 }

@@ -58,6 +58,14 @@ struct PreviewFixture : ::testing::Test, DrawableModel {
     return e;
   }
 
+  using Drawn = std::vector<const VisBaseEntity_cl*>;
+  // What a kept rendering loop draws in one more frame.
+  Drawn drawn() {
+    frame();
+    const auto& entities = preview.GetRenderableTexture()->GetDrawnEntities();
+    return Drawn(entities.begin(), entities.end());
+  }
+
   ModelPreviewComponent::FrameSignal frameSignal;
   ModelPreviewComponent preview{&frameSignal};
   UIEntityRenderLoop* loop = nullptr;
@@ -138,12 +146,6 @@ TEST_F(PreviewFixture, AKeptRenderingLoopFollowsItsTreeAsItChanges) {
   VisBaseEntity_cl* body = entity(Model);
   VisBaseEntity_cl* head = entity(Model, body);
   preview.SetPreviewEntity(body);
-  using Drawn = std::vector<const VisBaseEntity_cl*>;
-  const auto drawn = [&] {
-    frame();
-    const auto& entities = preview.GetRenderableTexture()->GetDrawnEntities();
-    return Drawn(entities.begin(), entities.end());
-  };
   EXPECT_EQ(drawn(), (Drawn{body, head}));
   EXPECT_EQ(drawn(), (Drawn{body, head})) << "the same tree, drawn again";
   VisBaseEntity_cl* hat = entity(Model, head);
@@ -155,6 +157,26 @@ TEST_F(PreviewFixture, AKeptRenderingLoopFollowsItsTreeAsItChanges) {
   EXPECT_EQ(drawn(), (Drawn{body, head})) << "deleted";
   preview.SetPreviewEntity(head);
   EXPECT_EQ(drawn(), (Drawn{head})) << "another preview entity";
+}
+
+TEST_F(PreviewFixture, AKeptRenderingLoopFollowsWhatItsEntitiesDrawWithTheTreeUnchanged) {
+  VisBaseEntity_cl* body = entity(Model);
+  VisBaseEntity_cl* head = entity(Model, body);
+  preview.SetPreviewEntity(body);
+  ASSERT_EQ(drawn(), (Drawn{body, head}));
+  VSmartPtr<VisShaderSet_cl> empty(new VisShaderSet_cl);
+  head->SetShaderSet(empty.get());
+  EXPECT_EQ(drawn(), (Drawn{body})) << "a shader set without draw calls";
+  VisShaderSet_cl* bodys = body->GetActiveShaderSet();
+  empty->AddDrawCall(0, "skin", bodys->GetDrawCall(0).pass.get());
+  EXPECT_EQ(drawn(), (Drawn{body, head})) << "a draw call added to that set";
+  body->SetModelFile("models/missing.model");
+  EXPECT_EQ(drawn(), (Drawn{head})) << "a model that is not there";
+  body->SetModelFile(Model);
+  head->SetShaderSet(nullptr);
+  EXPECT_EQ(drawn(), (Drawn{body, head})) << "the model back, the head's default set made again";
+  VisModelManager_cl::GlobalManager().PurgeAll();
+  EXPECT_EQ(drawn(), (Drawn{body, head})) << "models purged and loaded again";
 }
 
 TEST(CrewBarPortraitTest, ShowsItsComponentsPictureInTheMovieAndKeepsRendering) {
