@@ -2,8 +2,9 @@
 # The launcher's CPU time (user + sys) for a long headless game, two builds side by side: runs
 # alternate between them, so that the machine's load falls on both alike. A new campaign game at
 # speed-up, as scripts/peak-memory.sh runs it. With --frames, each run also reports its frames'
-# main-thread CPU time (the longest after the start and those above 2 ms); that measuring costs a
-# system call a frame, so the CPU figures of such runs are not the launcher's ordinary ones.
+# main-thread CPU time (the longest after the start, those above 2 ms and the first of them by
+# number); that measuring costs a system call a frame, so the CPU figures of such runs are not the
+# launcher's ordinary ones.
 # Usage: bench/launcher-game-days.sh [--frames] [--days N] [--rounds N] BIN_DIR...
 #   BIN_DIR holds orvanta with its plug-in and libOrvantaPlatform.so (copy all three to keep a build);
 #   the data folder is BIN_DIR/../Data.
@@ -34,6 +35,7 @@ for round in $(seq "$rounds"); do
     cpu=$(grep -o '^cpu .*' <<<"$out" | tail -1 | awk '{ printf "%.2f", $2 + $3 }')
     cpus[$bin]="${cpus[$bin]:-} $cpu"
     echo "round $round $bin: $(grep -o 'Game day [0-9.]*' <<<"$out" | tail -1), ${cpu} s CPU; $(grep -o 'Longest frame: .*' <<<"$out" | tail -1)"
+    [ "$report" = 0 ] || grep -o '^Slow frames: .*' <<<"$out" | tail -1 || true
   done
 done
 for bin in "$@"; do

@@ -8,6 +8,7 @@
 #include "Platform/os/MessageBox.h"
 #include "Platform/os/StorageFolder.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -126,6 +127,12 @@ int main(int argc, char** argv) {
     const VFrameCosts& costs = VisionFrameCosts();
     std::printf("Longest frame: %.2f ms CPU (frame %u), %u frames above %.0f ms\n", costs.longestMs, costs.longestFrame,
                 costs.slowFrames, VFrameCosts::SlowFrameMs);
+    if (costs.slowFrames > 0) {
+      std::printf("Slow frames:");
+      for (unsigned i = 0; i < std::min(costs.slowFrames, VFrameCosts::ListedSlowFrames); ++i)
+        std::printf(" %u (%.2f ms)", costs.listedFrames[i], costs.listedMs[i]);
+      std::printf("%s\n", costs.slowFrames > VFrameCosts::ListedSlowFrames ? " ..." : "");
+    }
   }
   VScaleformManager::GlobalManager().SetRecordFile("");
   hkvLog::CloseLogFile();

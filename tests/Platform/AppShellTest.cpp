@@ -150,6 +150,8 @@ TEST_F(AppShellFixture, FrameCostsAreMeasuredOnlyWhenAsked) {
       EXPECT_EQ(costs.longestFrame, slow);
       EXPECT_GE(costs.longestMs, app.busyMs);
       EXPECT_EQ(costs.slowFrames, 1u);
+      EXPECT_EQ(costs.listedFrames[0], slow);
+      EXPECT_GE(costs.listedMs[0], app.busyMs);
     } else {
       EXPECT_EQ(costs.longestFrame, 0u);
       EXPECT_EQ(costs.longestMs, 0.0);

@@ -393,6 +393,75 @@ TEST(ScriptManager, WhatFailedIsNotRetried) {
   Vision::File.RemoveAllSearchPaths();
 }
 
+// A prepared file is read and compiled but not run; its instances run what was prepared, and a file
+// that cannot be prepared is refused afterwards as a failed load is.
+TEST(ScriptManager, APreparedFileIsCompiledWithoutRunningAndKept) {
+  TestHome home;
+  const std::string file = home.path() + "data/scripts/quests/offer.lua";
+  writeFile(file, "runs = (runs or 0) + 1\ncounter = (counter or 0) + 1\n");
+  writeFile(home.path() + "data/scripts/quests/broken.lua", "this is not lua\n");
+  Vision::File.AddSearchPath((home.path() + "data").c_str());
+  ScriptHost host;
+  ASSERT_TRUE(host.load("function Count() return 0 end"));
+  const size_t before = host.manager.GetMemoryInUse();
+  EXPECT_TRUE(host.manager.PrepareScriptFile("scripts/quests/offer.lua"));
+  EXPECT_GT(host.manager.GetMemoryInUse(), before) << "the compiled chunk is kept";
+  writeFile(file, "runs = 'changed text'\n");
+  EXPECT_TRUE(host.manager.PrepareScriptFile("scripts/quests/offer.lua")) << "kept: not read again";
+  host.script = host.manager.CreateScriptInstanceFromFile("scripts/quests/offer.lua");
+  ASSERT_TRUE(host.script);
+  EXPECT_EQ(host.global("runs"), "1") << "the prepared text ran, once, for its first instance";
+
+  EXPECT_FALSE(host.manager.PrepareScriptFile("scripts/quests/broken.lua"));
+  EXPECT_NE(host.manager.GetLastError().find("broken.lua"), std::string::npos) << host.manager.GetLastError();
+  writeFile(home.path() + "data/scripts/quests/broken.lua", "ok = true\n");
+  EXPECT_FALSE(host.manager.CreateScriptInstanceFromFile("scripts/quests/broken.lua")) << "not loaded again";
+  EXPECT_FALSE(host.manager.PrepareScriptFile("scripts/quests/missing.lua"));
+  Vision::File.RemoveAllSearchPaths();
+}
+
+// A burst's garbage waits for the frames after it: held, the state only grows; the steps that
+// follow bring it back down and end the debt; while a debt is open no new hold begins; a burst
+// that makes too much garbage lets the collector work again by itself.
+TEST(ScriptManager, AHeldCollectorLeavesTheBurstsGarbageToLaterFrames) {
+  ScriptHost host;
+  ASSERT_TRUE(host.load("function Burst(self) for i = 1, 2000 do local t = { i, tostring(i) .. 'x' } end end\n"
+                        "function Waste(self) for i = 1, 400000 do local t = { i, i, i, i } end end"));
+  IVScriptManager& manager = host.manager;
+  lua_gc(host.L(), LUA_GCCOLLECT, 0);
+  const size_t live = manager.GetMemoryInUse();
+
+  manager.HoldCollectorForFrame();
+  EXPECT_TRUE(manager.IsCollectorHeld());
+  size_t last = live;
+  for (int i = 0; i < 5; ++i) {
+    ASSERT_EQ(host.call("Burst"), "");
+    EXPECT_GT(manager.GetMemoryInUse(), last) << "nothing collected while held";
+    last = manager.GetMemoryInUse();
+  }
+  const size_t held = manager.GetMemoryInUse();
+
+  IVScriptManager::StepCollectors();
+  EXPECT_FALSE(manager.IsCollectorHeld());
+  EXPECT_TRUE(manager.IsCollectorOwed());
+  manager.HoldCollectorForFrame();
+  EXPECT_FALSE(manager.IsCollectorHeld()) << "no new hold while the last burst's cycle is open";
+  int frames = 1;
+  while (manager.IsCollectorOwed() && frames < 10'000) {
+    IVScriptManager::StepCollectors();
+    ++frames;
+  }
+  EXPECT_FALSE(manager.IsCollectorOwed());
+  EXPECT_GT(frames, 2) << "a step a frame, not the whole cycle at once";
+  EXPECT_LT(manager.GetMemoryInUse(), held - (held - live) / 2) << "the burst's garbage was collected";
+
+  manager.HoldCollectorForFrame();
+  ASSERT_TRUE(manager.IsCollectorHeld());
+  ASSERT_EQ(host.call("Waste"), "");
+  EXPECT_FALSE(manager.IsCollectorHeld()) << "past the limit of held garbage the collector works again";
+  EXPECT_LT(manager.GetMemoryInUse(), live + 2 * IVScriptManager::HeldGarbageLimit);
+}
+
 TEST(ScriptManager, ARunawayMainChunkFailsTheLoad) {
   VScriptLimits limits;
   limits.instructionBudget = 1'000'000;

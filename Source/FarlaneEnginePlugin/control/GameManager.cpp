@@ -25,6 +25,7 @@
 #include "simulation/world/TipQueue.h"
 
 #include "Platform/engine/Log.h"
+#include "Platform/engine/ScriptManager.h"
 #include "Platform/engine/Vision.h"
 #include "Platform/storefront/Storefront.h"
 
@@ -146,6 +147,8 @@ void GameManager::OnHandleCallback(IVisCallbackDataObject_cl* data) {
 // ---- every frame ----
 
 void GameManager::update(float) {
+  // Before this update may hand the world to the generation worker, whose quests run scripts.
+  if (!isGenerating()) IVScriptManager::StepCollectors();
   bool startedNow = false;
   if (mStartPending) {
     if (mStartArmed) {

@@ -24,6 +24,7 @@
 #include "simulation/world/TipQueue.h"
 
 #include "Platform/engine/Log.h"
+#include "Platform/engine/ScriptManager.h"
 
 #include <sstream>
 
@@ -131,6 +132,13 @@ void GameWorldSession::generateSolarSystem(const FarlaneBase::SolarSystemRecord&
   FarlaneBase::SolarSystemGenerator::generateSolarSystem(target, settings,
                                                          mWorld->mEconomyTables.solarSystemType(settings.type),
                                                          onFailure ? *onFailure : FailureDelegate());
+  // Every board refreshes in one frame a few days on, drawing scripts its first offers did not:
+  // compiled here, off the frame, that frame only runs them. After the boards' first draws, so
+  // that those run exactly as before.
+  if (IVScriptManager* scripts = Vision::GetScriptManager()) {
+    for (const FarlaneBase::QuestScriptEntry& entry : mWorld->mQuestScripts.regular())
+      scripts->PrepareScriptFile(entry.scriptPath.c_str());
+  }
 }
 
 void GameWorldSession::leaveSolarSystem() { mWorld->leaveSolarSystem(); }

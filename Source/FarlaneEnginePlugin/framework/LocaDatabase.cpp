@@ -93,6 +93,8 @@ const char* LocaDatabase::getLocalizedString(int id) {
   const int language = getLanguage();
   if (!statementById || language == 0) return EmptyText;
   std::lock_guard lock(mLookupMutex);
+  useCacheOf(language);
+  if (const auto found = mById.find(id); found != mById.end()) return storeResult(found->second.c_str());
   sqlite3_reset(statementById);
   sqlite3_bind_int64(statementById, 1, language);
   sqlite3_bind_int64(statementById, 2, id);
@@ -100,6 +102,7 @@ const char* LocaDatabase::getLocalizedString(int id) {
   if (rc == SQLITE_ROW) {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statementById, 0));
     const char* stored = storeResult(text ? text : EmptyText);
+    mById.emplace(id, text ? text : EmptyText);
     sqlite3_reset(statementById);
     return stored;
   }
@@ -112,6 +115,10 @@ const char* LocaDatabase::getLocalizedString(const char* identifier) {
   const int language = getLanguage();
   if (!statementByIdentifier || language == 0 || !identifier) return EmptyText;
   std::lock_guard lock(mLookupMutex);
+  useCacheOf(language);
+  if (const auto found = mByIdentifier.find(identifier); found != mByIdentifier.end()) {
+    return storeResult(found->second.c_str());
+  }
   sqlite3_reset(statementByIdentifier);
   sqlite3_bind_int64(statementByIdentifier, 1, language);
   sqlite3_bind_text(statementByIdentifier, 2, identifier, -1, SQLITE_STATIC);
@@ -120,6 +127,7 @@ const char* LocaDatabase::getLocalizedString(const char* identifier) {
   if (rc == SQLITE_ROW) {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statementByIdentifier, 0));
     result = storeResult(text ? text : EmptyText);
+    mByIdentifier.emplace(identifier, text ? text : EmptyText);
   } else {
     quillLog(LogLevel::Debug, "No text for identifier %s in language %i (%i)", identifier, language, rc);
   }
@@ -127,6 +135,13 @@ const char* LocaDatabase::getLocalizedString(const char* identifier) {
   sqlite3_reset(statementByIdentifier);
   sqlite3_clear_bindings(statementByIdentifier);
   return result;
+}
+
+void LocaDatabase::useCacheOf(int language) {
+  if (language == mCachedLanguage) return;
+  mById.clear();
+  mByIdentifier.clear();
+  mCachedLanguage = language;
 }
 
 void LocaDatabase::setLanguage(int id) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 
 #include "framework/ByteBuffer.h"
 #include "framework/QuillSQLiteDatabase.h"
@@ -67,6 +68,13 @@ private:
 
   // One statement serves every thread: reset, bind, step and copy happen under this lock.
   std::mutex mLookupMutex;
+  // Texts found in mCachedLanguage, by id and by identifier: the quest scripts and screens ask
+  // for the same few texts again and again (every offer drawn), and the image never changes.
+  std::unordered_map<int, std::string> mById;
+  std::unordered_map<std::string, std::string> mByIdentifier;
+  int mCachedLanguage = 0;
+  // Under mLookupMutex: forgets the texts of another language.
+  void useCacheOf(int language);
 };
 
 }  // namespace Quill::QuillBase

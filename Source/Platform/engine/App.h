@@ -90,5 +90,9 @@ struct VFrameCosts {
   double longestMs = 0.0;
   unsigned longestFrame = 0;
   unsigned slowFrames = 0;  // above SlowFrameMs
+  // The first slow frames in order, so that the kinds of stall can be told apart by when they fall.
+  static constexpr unsigned ListedSlowFrames = 64;
+  unsigned listedFrames[ListedSlowFrames] = {};
+  double listedMs[ListedSlowFrames] = {};
 };
 const VFrameCosts& VisionFrameCosts();

@@ -195,7 +195,13 @@ double threadCpuMs() {
 
 void noteFrameCost(double ms) {
   if (gFrameCount < VFrameCosts::FrameCostFromFrame) return;
-  if (ms > VFrameCosts::SlowFrameMs) ++gFrameCosts.slowFrames;
+  if (ms > VFrameCosts::SlowFrameMs) {
+    if (gFrameCosts.slowFrames < VFrameCosts::ListedSlowFrames) {
+      gFrameCosts.listedFrames[gFrameCosts.slowFrames] = gFrameCount;
+      gFrameCosts.listedMs[gFrameCosts.slowFrames] = ms;
+    }
+    ++gFrameCosts.slowFrames;
+  }
   if (ms > gFrameCosts.longestMs) {
     gFrameCosts.longestMs = ms;
     gFrameCosts.longestFrame = gFrameCount;

@@ -279,7 +279,29 @@ void IVScriptManager::ResetState() {
   openState();
 }
 
+void IVScriptManager::HoldCollectorForFrame() {
+  if (!mState || mCollectorHeld || mCollectorOwed) return;
+  lua_gc(mState, LUA_GCSTOP, 0);
+  mCollectorHeld = true;
+  mHeldFrom = mMemoryInUse;
+}
+
+void IVScriptManager::StepCollectors() {
+  for (IVScriptManager* manager : liveManagers()) {
+    if (!manager->mState) continue;
+    if (manager->mCollectorHeld) {
+      manager->mCollectorHeld = false;
+      manager->mCollectorOwed = true;
+      lua_gc(manager->mState, LUA_GCRESTART, 0);
+    }
+    // One step of the collector's usual size (what a kilobyte allocated pays) a frame.
+    if (manager->mCollectorOwed && lua_gc(manager->mState, LUA_GCSTEP, 0)) manager->mCollectorOwed = false;
+  }
+}
+
 void IVScriptManager::closeState() {
+  mCollectorHeld = false;
+  mCollectorOwed = false;
   mFailedLoads.clear();
   mRunningFiles.clear();
   for (IVScriptInstance* instance : mInstances) instance->mEnvRef = -1;
@@ -326,6 +348,11 @@ bool IVScriptManager::ChargeHostWork(lua_State* L, size_t units) {
 
 void IVScriptManager::countHook(lua_State* L, lua_Debug* ar) {
   IVScriptManager* self = managerOf(L);
+  if (self && self->mCollectorHeld && self->mMemoryInUse > self->mHeldFrom + HeldGarbageLimit) {
+    self->mCollectorHeld = false;
+    self->mCollectorOwed = true;
+    lua_gc(L, LUA_GCRESTART, 0);
+  }
   if (!self || self->mHostDepth == 0) return;
   if (self->mAbortReason.empty()) {
     self->mInstructionsLeft -= kHookStep;
@@ -754,19 +781,8 @@ void IVScriptManager::openState() {
   sealSandbox();
 }
 
-IVScriptInstance* IVScriptManager::CreateScriptInstanceFromFile(const char* path) {
-  // A file that failed is not read, compiled and run again on every try of its caller.
-  if (path && std::find(mFailedLoads.begin(), mFailedLoads.end(), path) != mFailedLoads.end()) return nullptr;
-  if (!path || !mState) {
-    hkvLog::Error("Script %s not found among the data files", path ? path : "(null)");
-    return nullptr;
-  }
+bool IVScriptManager::pushFileChunk(const char* path, bool keep) {
   lua_State* L = mState;
-  const std::string chunkName = std::string("@") + path;
-  // A file is read and compiled once; each instance runs the kept chunk in a new environment.
-  // While its chunk runs (it asked for another instance of its own file) the kept one cannot
-  // change environment under it: that instance compiles a chunk of its own.
-  const bool running = std::find(mRunningFiles.begin(), mRunningFiles.end(), path) != mRunningFiles.end();
   if (mCompiledLayout != VisFile_cl::GetLayoutGeneration()) {
     // The same name may now be another file.
     mCompiledLayout = VisFile_cl::GetLayoutGeneration();
@@ -776,25 +792,49 @@ IVScriptInstance* IVScriptManager::CreateScriptInstanceFromFile(const char* path
   lua_getfield(L, LUA_REGISTRYINDEX, kCompiledFiles);
   lua_getfield(L, -1, path);
   lua_remove(L, -2);
-  if (lua_isnil(L, -1) || running) {
-    lua_pop(L, 1);
-    std::string text;
-    if (!readDataFile(path, text)) {
-      hkvLog::Error("Script %s not found among the data files", path);
-      return nullptr;
-    }
-    if (!compile(text.c_str(), chunkName.c_str())) {
-      mFailedLoads.emplace_back(path);
-      hkvLog::Error("Script %s is not loaded again", path);
-      return nullptr;
-    }
-    if (!running) {
-      lua_getfield(L, LUA_REGISTRYINDEX, kCompiledFiles);
-      lua_pushvalue(L, -2);
-      lua_setfield(L, -2, path);
-      lua_pop(L, 1);
-    }
+  if (!lua_isnil(L, -1) && keep) return true;
+  lua_pop(L, 1);
+  std::string text;
+  if (!readDataFile(path, text)) {
+    hkvLog::Error("Script %s not found among the data files", path);
+    return false;
   }
+  const std::string chunkName = std::string("@") + path;
+  if (!compile(text.c_str(), chunkName.c_str())) {
+    mFailedLoads.emplace_back(path);
+    hkvLog::Error("Script %s is not loaded again", path);
+    return false;
+  }
+  if (keep) {
+    lua_getfield(L, LUA_REGISTRYINDEX, kCompiledFiles);
+    lua_pushvalue(L, -2);
+    lua_setfield(L, -2, path);
+    lua_pop(L, 1);
+  }
+  return true;
+}
+
+bool IVScriptManager::PrepareScriptFile(const char* path) {
+  if (!path || !mState) return false;
+  if (std::find(mFailedLoads.begin(), mFailedLoads.end(), path) != mFailedLoads.end()) return false;
+  if (!pushFileChunk(path, true)) return false;
+  lua_pop(mState, 1);
+  return true;
+}
+
+IVScriptInstance* IVScriptManager::CreateScriptInstanceFromFile(const char* path) {
+  // A file that failed is not read, compiled and run again on every try of its caller.
+  if (path && std::find(mFailedLoads.begin(), mFailedLoads.end(), path) != mFailedLoads.end()) return nullptr;
+  if (!path || !mState) {
+    hkvLog::Error("Script %s not found among the data files", path ? path : "(null)");
+    return nullptr;
+  }
+  lua_State* L = mState;
+  // A file is read and compiled once; each instance runs the kept chunk in a new environment.
+  // While its chunk runs (it asked for another instance of its own file) the kept one cannot
+  // change environment under it: that instance compiles a chunk of its own.
+  const bool running = std::find(mRunningFiles.begin(), mRunningFiles.end(), path) != mRunningFiles.end();
+  if (!pushFileChunk(path, !running)) return nullptr;
   // The kept chunk lets go of the instance's environment after the run, so that the environment
   // goes with its instance.
   lua_pushvalue(L, -1);

@@ -96,8 +96,26 @@ public:
   // file is missing, is a binary chunk, does not compile or its main chunk fails (logged). A file
   // is read and compiled once while the state lives; every instance runs its main chunk afresh.
   IVScriptInstance* CreateScriptInstanceFromFile(const char* path);
-  // Same for text already in memory; chunkName names it in messages.
+  // Reads and compiles a script file of the data folder and keeps it for the instances to come,
+  // without running it: so that its first instance costs only its run. False when it is missing
+  // or does not compile (logged; it is then not loaded again).
+  bool PrepareScriptFile(const char* path);
+  // Same as CreateScriptInstanceFromFile for text already in memory; chunkName names it in messages.
   IVScriptInstance* CreateScriptInstanceFromString(const char* source, const char* chunkName);
+
+  // The rest of this frame is a burst of scripts (every board's refresh on one day tick). The
+  // collector, which otherwise works as the scripts allocate, waits until StepCollectors in a
+  // later frame, which then finishes its cycle a step a frame. A burst whose garbage grows past
+  // HeldGarbageLimit lets it work again at once; while the cycle of the last burst is unfinished,
+  // a new burst does not hold it, so held garbage never piles up.
+  void HoldCollectorForFrame();
+  bool IsCollectorHeld() const { return mCollectorHeld; }
+  // Whether the cycle of a held burst is still to finish.
+  bool IsCollectorOwed() const { return mCollectorOwed; }
+  static constexpr size_t HeldGarbageLimit = 16u << 20;
+  // Once a frame, where no other thread runs scripts (a worker may run a solar system's quests):
+  // ends the holds of every manager and takes one step of each owed cycle.
+  static void StepCollectors();
 
   void SetLimits(const VScriptLimits& limits) { mLimits = limits; }
   const VScriptLimits& GetLimits() const { return mLimits; }
@@ -156,6 +174,9 @@ private:
   // Compiles text refusing binary chunks; pushes the function or an error message.
   bool loadText(const char* data, size_t size, const char* chunkName);
   bool loadFile(const char* path, std::string& chunkName);
+  // Pushes the file's compiled main chunk: the kept one, else read and compiled (and kept when
+  // keep is set); false, with the failure logged and noted, when it cannot be.
+  bool pushFileChunk(const char* path, bool keep);
   // Compiles the text and pushes its function; false, with the error logged and kept, when it does not compile.
   bool compile(const char* source, const char* chunkName);
   // Runs the function on the stack in a new environment: the instance, or null when it fails.
@@ -171,6 +192,10 @@ private:
   int mHostDepth = 0;
   // Set once a runaway is detected: every further hook raises until the host call ends.
   std::string mAbortReason;
+  bool mCollectorHeld = false;
+  // A held burst's cycle is still to finish: a step a frame.
+  bool mCollectorOwed = false;
+  size_t mHeldFrom = 0;
   std::string mLastError;
   // Files whose load failed since the state was opened.
   std::vector<std::string> mFailedLoads;

@@ -55,8 +55,10 @@ TEST_F(LocaFixture, TextsByIdAndIdentifierFollowTheLanguage) {
   EXPECT_STREQ(loca.getLocalizedString("GREETING"), "Hello");
   loca.setLanguage(Language::German);
   EXPECT_STREQ(loca.getLocalizedString(10), "Hallo");
+  EXPECT_STREQ(loca.getLocalizedString("GREETING"), "Hallo") << "texts found before are the other language's";
   EXPECT_STREQ(loca.getLocalizedString(11), "");  // no German row
   loca.setLanguage(Language::English);
+  EXPECT_STREQ(loca.getLocalizedString(10), "Hello");
   EXPECT_EQ(loca.getLocalizedString(11), LongText);
   EXPECT_STREQ(loca.getLocalizedString(13), "");  // NULL text
   EXPECT_STREQ(loca.getLocalizedString("EMPTY"), "");

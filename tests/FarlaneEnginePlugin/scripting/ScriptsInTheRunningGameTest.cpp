@@ -339,6 +339,47 @@ TEST_F(ScriptsInTheRunningGame, OffersFromTheKeptQuestScriptsAreThoseOfAFreshCom
   EXPECT_EQ(compiled, kept);
 }
 
+// A new game compiles every regular quest script while its system is generated, so the day every
+// board refreshes at once only runs them; that frame's garbage waits for the frames after it,
+// which collect it a step at a time before the next day.
+TEST_F(ScriptsInTheRunningGame, TheBoardsFirstRefreshCompilesNothingAndLeavesItsGarbageToLaterFrames) {
+  Base::GameWorld& world = startGame();
+  const auto allKept = [&] {
+    const size_t before = mScripts->GetMemoryInUse();
+    for (const Base::QuestScriptEntry& entry : world.mQuestScripts.regular())
+      EXPECT_TRUE(mScripts->PrepareScriptFile(entry.scriptPath.c_str())) << entry.scriptPath;
+    return mScripts->GetMemoryInUse() == before;
+  };
+  ASSERT_GT(world.mQuestScripts.regular().size(), 10u);
+  EXPECT_TRUE(allKept()) << "compiled at the start";
+
+  Base::BulletinBoard* board = nullptr;
+  for (Base::PlanetaryObject* planet : world.mPlanetaryObjects)
+    if (planet && planet->getBulletinBoard().isInitialised()) board = &planet->getBulletinBoard();
+  ASSERT_NE(board, nullptr);
+  const double firstRefresh = board->getNextRefreshTime();
+  const VScaleformValue on(1);
+  mMovie->ExternalCall("SetSpeed", &on, 1);
+  ASSERT_TRUE(framesUntil([&] { return board->getNextRefreshTime() > firstRefresh; }, 6000));
+  EXPECT_TRUE(mScripts->IsCollectorHeld()) << "the refresh's frame made its garbage with the collector held";
+  const size_t refreshed = mScripts->GetMemoryInUse();
+  EXPECT_TRUE(allKept()) << "the refresh compiled nothing";
+
+  frames(1);
+  EXPECT_FALSE(mScripts->IsCollectorHeld());
+  EXPECT_TRUE(mScripts->IsCollectorOwed());
+  int steps = 1;
+  const double refreshDay = world.getGameTime();
+  while (mScripts->IsCollectorOwed() && steps < 2000) {
+    frames(1);
+    ++steps;
+  }
+  EXPECT_FALSE(mScripts->IsCollectorOwed());
+  EXPECT_GT(steps, 2);
+  EXPECT_LT(world.getGameTime(), refreshDay + 1.0) << "collected before the next day";
+  EXPECT_LT(mScripts->GetMemoryInUse(), refreshed);
+}
+
 TEST_F(ScriptsInTheRunningGame, ARandomEventInFlightIsAnsweredThroughItsPopup) {
   // No campaign: its own popups would come first.
   Base::GameWorld& world = startGame(GameMode::NewGame);

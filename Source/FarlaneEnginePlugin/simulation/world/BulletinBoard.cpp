@@ -8,6 +8,8 @@
 
 #include "orvanta.pb.h"
 
+#include "Platform/engine/ScriptManager.h"
+
 #include <algorithm>
 
 namespace Quill::FarlaneBase {
@@ -131,6 +133,10 @@ void BulletinBoard::replaceDuplicateOffers() {
 
 void BulletinBoard::update(double gameTime) {
   if (!(gameTime > mNextRefreshTime)) return;
+  // Every board refreshes on the same day tick: their scripts' garbage waits for later frames.
+  if (mWorld && !mWorld->mQuestScripts.regular().empty()) {
+    if (IVScriptManager* scripts = Vision::GetScriptManager()) scripts->HoldCollectorForFrame();
+  }
   // Unsigned arithmetic as the generator draws it: a target of 1 gives the range -1..3.
   const auto count = static_cast<std::uint32_t>(mTargetCount);
   std::int32_t target = static_cast<std::int32_t>(sRandom.nextIntBetween(count - 2u, count + 2u));
