@@ -228,8 +228,8 @@ TEST_F(LineFixture, AnAlphaChangeLeavesTheBufferAFullWriteWouldGive) {
     LineStripMesh faded, fresh;
     draw(faded, closed);
     faded.rebuild();
-    for (float alpha : {0.3f, 0.0f, 0.75f, 1.0f}) faded.setAlpha(alpha);
-    fresh.setAlpha(1.0f);
+    for (float alpha : {0.3f, 0.0f, 1.0f, 0.75f}) faded.setAlpha(alpha);
+    fresh.setAlpha(0.75f);
     draw(fresh, closed);
     fresh.rebuild();
     sameBuffer(faded, fresh);
