@@ -4,6 +4,7 @@
 #include "Platform/engine/Vision.h"
 
 #include <cstring>
+#include <vector>
 
 namespace Quill::Farlane {
 
@@ -23,6 +24,24 @@ template <class T> T* findChildByKey(VisObject3D_cl* object, const char* key) {
 // Entities take the mask; particle effects take it and, when it is not 0, are un-halted and
 // un-paused so that a shown effect runs; particle groups take it. Every child is visited.
 void setVisibleBitmaskRecursive(VisObject3D_cl* object, unsigned int mask);
+// setVisibleBitmaskRecursive for an owner that sets one tree's mask every frame: the objects the
+// walk reaches are kept and visited again in the same order while the scene's hierarchy stays
+// unchanged (any attach, detach or deletion anywhere finds them again).
+class VisibleBitmaskTree {
+public:
+  void set(VisObject3D_cl* root, unsigned int mask);
+
+private:
+  struct Reached {
+    VisObject3D_cl* object;
+    int kind;  // 0 entity, 1 particle effect, 2 particle group
+  };
+  VisObject3D_cl* mRoot = nullptr;
+  unsigned long mHierarchy = 0;
+  bool mKnown = false;
+  std::vector<Reached> mReached;
+};
+
 // The same walk, but only what is shown now takes the mask: an entity whose mask is not 0, an
 // effect whose first group exists and is not hidden. Particle groups are left alone.
 void reapplyVisibleBitmaskRecursive(VisObject3D_cl* object, unsigned int mask);

@@ -65,12 +65,14 @@ std::uint32_t LineStripMesh::blendColour(std::uint32_t from, std::uint32_t to, f
 }
 
 void LineStripMesh::moveTo(float width, std::uint32_t colour, float x, float y) {
+  mPlacesWritten = false;
   mPen = Point{x, y, width, colour, 1};
   if (!mPoints.empty()) mPoints.back().connected = 0;
   mPenStored = 0;
 }
 
 void LineStripMesh::lineTo(float width, std::uint32_t colour, float x, float y) {
+  mPlacesWritten = false;
   if (!mPenStored) {
     mPoints.push_back(mPen);
     mPenStored = 1;
@@ -156,6 +158,31 @@ void LineStripMesh::updateVertices() {
   }
   mWrittenVertices = written;
   mMeshBuffer->UnLockVertices();
+  mPlacesWritten = true;
+  mPlacesPointCount = mPoints.size();
+  mPlacesClosed = mClosed;
+}
+
+void LineStripMesh::recolourVertices() {
+  const int n = static_cast<int>(mPoints.size());
+  if (n < 2 || !mMeshBuffer) return;
+  VisMBSimpleVertex_t* v = mMeshBuffer->LockVertices();
+  if (!v) return;
+  int written = 0;
+  for (int i = 0; i + 1 < n; ++i) {
+    const Point& p0 = mPoints[size_t(i)];
+    if (!p0.connected) continue;
+    const std::uint32_t c0 = withAlpha(p0.colour, mAlpha), c1 = withAlpha(mPoints[size_t(i + 1)].colour, mAlpha);
+    VisMBSimpleVertex_t* out = v + written;
+    out[0].color = c1;
+    out[1].color = c0;
+    out[2].color = c0;
+    out[3].color = c1;
+    out[4].color = c1;
+    out[5].color = c0;
+    written += 6;
+  }
+  mMeshBuffer->UnLockVertices();
 }
 
 void LineStripMesh::rebuild() {
@@ -164,9 +191,11 @@ void LineStripMesh::rebuild() {
     if (mMeshObject) mMeshObject->RemoveAllMeshBuffers();
     mMeshBuffer = VisMeshBufferPtr();
     mWrittenVertices = 0;
+    mPlacesWritten = false;
     return;
   }
   // A fresh buffer is zeroed, so the tail left by gaps holds degenerate triangles that never show.
+  mPlacesWritten = false;
   mMeshBuffer = VisMeshBufferPtr(new VisMeshBuffer_cl(6 * n - 6, MB_PRIMTYPE_TRILIST, 0, -1, 2, true));
   VSimpleRenderState_t& state = mMeshBuffer->GetDefaultRenderState();
   state.transparency = 2;
@@ -191,7 +220,8 @@ void LineStripMesh::setAlpha(float alpha) {
     mMeshObject->SetVisibleBitmask(0);
   } else {
     mMeshObject->SetVisibleBitmask(VisibleBitmask);
-    updateVertices();
+    if (mPlacesWritten && mPlacesPointCount == mPoints.size() && mPlacesClosed == mClosed) recolourVertices();
+    else updateVertices();
   }
 }
 
@@ -213,6 +243,8 @@ void LineStripMesh::setOrientation(float yaw) {
 // ---- TrajectoryLineMesh ----
 
 void TrajectoryLineMesh::updateFade(float dt) {
+  // Settled: neither branch below would change a thing.
+  if (mCurrentAlpha == mTargetAlpha && alpha() == mCurrentAlpha && !mClearWhenFaded) return;
   if (mFadeMode == FadeMode::Linear) {
     if (mCurrentAlpha < mTargetAlpha) mCurrentAlpha = std::min(mTargetAlpha, mCurrentAlpha + mFadeSpeed * dt);
     if (mCurrentAlpha > mTargetAlpha) mCurrentAlpha = std::max(mTargetAlpha, mCurrentAlpha - mFadeSpeed * dt);

@@ -4,6 +4,7 @@
 
 #include "Platform/engine/MeshBuffer.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -75,6 +76,12 @@ private:
   VisMeshBufferPtr mMeshBuffer;
   VisMeshBufferObjectPtr mMeshObject;
   int mWrittenVertices = 0;
+  // What the buffer's vertex places were last written from: an alpha change alone then rewrites
+  // only the colours, which come out as a full update would write them.
+  void recolourVertices();
+  bool mPlacesWritten = false;
+  std::size_t mPlacesPointCount = 0;
+  std::uint8_t mPlacesClosed = 0;
 };
 
 // A line that fades in and out and can draw a planned flight.

@@ -67,7 +67,7 @@ void Planet::updateVisibility() {
     if (mScene->hasState(GameState::SpaceFight) || mScene->hasState(GameState::HeroView)) mask = 0;
     if (mScene->hasState(GameState::PlayerShipDockedAtCataport) && !mStationRecord) mask = 0;
   }
-  setVisibleBitmaskRecursive(entity, mask);
+  mShownTree.set(entity, mask);
 }
 
 void Planet::onCameraTransition(std::int32_t /*from*/, std::int32_t to, float progress) {

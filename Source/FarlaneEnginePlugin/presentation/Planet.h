@@ -4,6 +4,7 @@
 // that the bright end sits at the body, its size as the camera leaves or enters the solar view,
 // and hiding where the body would be in the way. Runs on the world clock once an entity owns it.
 
+#include "host/SceneTree.h"
 #include "presentation/LineStripMesh.h"
 #include "presentation/SpaceScene.h"
 
@@ -68,6 +69,7 @@ private:
   FarlaneBase::TradingStation* mStationRecord = nullptr;
   QuillBase::Callback<void (*)(double)> mClockCallback{ClockPriority};
   VisBaseEntity_cl* mOwnerEntity = nullptr;
+  VisibleBitmaskTree mShownTree;
 };
 
 }  // namespace Quill::Farlane

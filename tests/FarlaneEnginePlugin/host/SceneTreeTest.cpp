@@ -69,6 +69,45 @@ TEST_F(TreeFixture, SetVisibleBitmaskReachesEveryKindAndWakesShownEffects) {
   setVisibleBitmaskRecursive(nullptr, 0);  // nothing to do
 }
 
+// A tree whose mask is set every frame keeps what it reached; what it sets must still be what the
+// whole walk would set after the tree changed (children attached, detached or deleted) and after
+// someone else changed an object's mask or halted an effect in between.
+TEST_F(TreeFixture, AKeptTreeSetsWhatTheWholeWalkWouldAfterEveryChange) {
+  auto* root = add<VisBaseEntity_cl>(nullptr);
+  auto* child = add<VisBaseEntity_cl>(root);
+  VisibleBitmaskTree kept;
+  kept.set(root, 0xFFE88FFFu);
+  ASSERT_EQ(child->GetVisibleBitmask(), 0xFFE88FFFu);
+
+  child->SetVisibleBitmask(0x10u);  // changed behind the tree's back
+  kept.set(root, 0xFFE88FFFu);
+  EXPECT_EQ(child->GetVisibleBitmask(), 0xFFE88FFFu);
+
+  VisParticleEffect_cl* fx = effect(child);  // attached since
+  fx->SetHalted(true);
+  kept.set(root, 0xFFE88FFFu);
+  EXPECT_EQ(fx->GetParticleGroup(1)->GetVisibleBitmask(), 0xFFE88FFFu);
+  EXPECT_FALSE(fx->IsHalted());
+
+  auto* moved = add<VisBaseEntity_cl>(child);
+  kept.set(root, 0);
+  EXPECT_EQ(moved->GetVisibleBitmask(), 0u);
+  moved->DetachFromParent();  // no longer below: keeps what it had
+  kept.set(root, 0x20u);
+  EXPECT_EQ(moved->GetVisibleBitmask(), 0u);
+  EXPECT_EQ(child->GetVisibleBitmask(), 0x20u);
+
+  fx->Remove();  // deleted: the tree must not touch it again
+  kept.set(root, 0x40u);
+  EXPECT_EQ(root->GetVisibleBitmask(), 0x40u);
+  EXPECT_EQ(child->GetVisibleBitmask(), 0x40u);
+
+  auto* other = add<VisBaseEntity_cl>(nullptr);  // another root, same tree object
+  kept.set(other, 0x80u);
+  EXPECT_EQ(other->GetVisibleBitmask(), 0x80u);
+  EXPECT_EQ(root->GetVisibleBitmask(), 0x40u);
+}
+
 TEST_F(TreeFixture, ReapplyChangesOnlyWhatIsShown) {
   auto* root = add<VisBaseEntity_cl>(nullptr);
   auto* hidden = add<VisBaseEntity_cl>(root);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 using Quill::Farlane::LineStripMesh;
 using Quill::Farlane::TrajectoryLineMesh;
@@ -204,6 +205,44 @@ TEST_F(LineFixture, AlphaHidesOrRewritesTheColours) {
   object->SetVisibleBitmask(0x1234u);
   line.setAlpha(0.5f);  // same value: nothing happens
   EXPECT_EQ(object->GetVisibleBitmask(), 0x1234u);
+}
+
+// A change of alpha alone rewrites only the colours of the vertices already placed; the buffer
+// must be the one a full write at that alpha gives, for a strip with gaps, a closed one, and one
+// opened or closed after the last write.
+TEST_F(LineFixture, AnAlphaChangeLeavesTheBufferAFullWriteWouldGive) {
+  const auto draw = [](LineStripMesh& line, bool closed) {
+    line.mClosed = closed ? 1 : 0;
+    line.addCircle(50.0f, 0x80FF0000u, 0xFF00FF80u, 2.0f, 6.0f, 9, 4, 3.0f, -2.0f);
+    line.moveTo(1.0f, 0xC0102030u, 0.0f, 0.0f);
+    line.lineTo(3.0f, 0x40FFFFFFu, 20.0f, 5.0f);
+  };
+  const auto sameBuffer = [](const LineStripMesh& a, const LineStripMesh& b) {
+    const auto& va = a.meshBuffer()->GetVertices();
+    const auto& vb = b.meshBuffer()->GetVertices();
+    ASSERT_EQ(va.size(), vb.size());
+    EXPECT_EQ(std::memcmp(va.data(), vb.data(), va.size() * sizeof va[0]), 0);
+  };
+  for (bool closed : {false, true}) {
+    SCOPED_TRACE(closed);
+    LineStripMesh faded, fresh;
+    draw(faded, closed);
+    faded.rebuild();
+    for (float alpha : {0.3f, 0.0f, 1.0f, 0.75f}) faded.setAlpha(alpha);
+    fresh.setAlpha(0.75f);
+    draw(fresh, closed);
+    fresh.rebuild();
+    sameBuffer(faded, fresh);
+
+    // Closed or opened since the last write: the places change with the alpha.
+    faded.mClosed = closed ? 0 : 1;
+    faded.setAlpha(0.5f);
+    LineStripMesh reclosed;
+    reclosed.setAlpha(0.5f);
+    draw(reclosed, !closed);
+    reclosed.rebuild();
+    sameBuffer(faded, reclosed);
+  }
 }
 
 TEST(LineColour, BlendsByteByByte) {

@@ -320,20 +320,23 @@ Trajectory TrajectoryPlanner::planWithLeadAngle(MovingSolarObject* target, float
   int samples = 20;
   int pass = 0;
 
+  // One candidate for every sample: most are dropped, and its phases' storage serves them all.
+  Trajectory candidate;
   while (bestError > ArrivalTolerance && pass < MaxPasses) {
     const float step = (upper - lower) / static_cast<float>(samples);
     for (int j = 0; j < samples; ++j) {
       const float arrival = lower + static_cast<float>(j) * step;
       PolarMotion state = target->getPolarPositionAndVelocity(arrival + timeOffset);
       state.position.angle += leadAngle;
-      Trajectory candidate;
+      candidate.mPhases.clear();
       const float duration = planPhases(candidate, acceleration, state.position, state.velocity,
                                         startPosition, startVelocity);
-      candidate.mTotalDuration = duration;
       if (!(duration < AcceptableDuration)) continue;
       const float error = std::fabs(duration - arrival);
       if (error < bestError) {
-        best = std::move(candidate);
+        // The failed plan best starts as differs from a fresh one only in what is set here.
+        best.mPhases = candidate.mPhases;
+        best.mTotalDuration = duration;
         best.mConverged = true;
         bestArrival = arrival;
         bestError = error;
