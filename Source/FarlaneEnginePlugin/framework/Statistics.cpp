@@ -418,37 +418,39 @@ void Statistics::prepareOwnStatements(bool schemaKnown) {
   insertStatement = database.prepareStatement(
       "INSERT INTO Transactions (GameTime, Amount, Type, Balance, Income, Expenses, TypeIncome, TypeExpenses) "
       "VALUES(?,?,?,?,?,?,?,?);");
-  rowsStatement = database.prepareStatement("SELECT GameTime, Amount, Type FROM Transactions WHERE GameTime BETWEEN ? AND ?");
-  incomeOfTypeStatement = database.prepareStatement(
-      "SELECT SUM(Amount) FROM Transactions WHERE (GameTime BETWEEN ? AND ?) AND Type = ? AND Amount > 0");
-  expensesOfTypeStatement = database.prepareStatement(
-      "SELECT SUM(Amount) FROM Transactions WHERE (GameTime BETWEEN ? AND ?) AND Type = ? AND Amount < 0");
-  incomeStatement =
-      database.prepareStatement("SELECT SUM(Amount) FROM Transactions WHERE (GameTime BETWEEN ? AND ?) AND Amount > 0");
-  expensesStatement =
-      database.prepareStatement("SELECT SUM(Amount) FROM Transactions WHERE (GameTime BETWEEN ? AND ?) AND Amount < 0");
-  balanceUntilStatement = database.prepareStatement("SELECT SUM(Amount) FROM Transactions WHERE GameTime <= ?");
-  maximumStatement = database.prepareStatement(RunningMaximumSql);
-  minimumStatement = database.prepareStatement(RunningMinimumSql);
-  totalsUntilStatement = database.prepareStatement(
-      "SELECT Income, Expenses, Balance FROM Transactions WHERE GameTime <= ?1 ORDER BY GameTime DESC, rowid DESC LIMIT 1");
-  totalsBeforeStatement = database.prepareStatement(
-      "SELECT Income, Expenses, Balance FROM Transactions WHERE GameTime < ?1 ORDER BY GameTime DESC, rowid DESC LIMIT 1");
-  typeTotalsUntilStatement = database.prepareStatement(
+}
+
+sqlite3_stmt* Statistics::statement(Query query) {
+  static constexpr const char* Sql[] = {
+      "SELECT GameTime, Amount, Type FROM Transactions WHERE GameTime BETWEEN ? AND ?",
+      "SELECT SUM(Amount) FROM Transactions WHERE (GameTime BETWEEN ? AND ?) AND Type = ? AND Amount > 0",
+      "SELECT SUM(Amount) FROM Transactions WHERE (GameTime BETWEEN ? AND ?) AND Type = ? AND Amount < 0",
+      "SELECT SUM(Amount) FROM Transactions WHERE (GameTime BETWEEN ? AND ?) AND Amount > 0",
+      "SELECT SUM(Amount) FROM Transactions WHERE (GameTime BETWEEN ? AND ?) AND Amount < 0",
+      "SELECT SUM(Amount) FROM Transactions WHERE GameTime <= ?",
+      RunningMaximumSql,
+      RunningMinimumSql,
+      "SELECT Income, Expenses, Balance FROM Transactions WHERE GameTime <= ?1 ORDER BY GameTime DESC, rowid DESC LIMIT 1",
+      "SELECT Income, Expenses, Balance FROM Transactions WHERE GameTime < ?1 ORDER BY GameTime DESC, rowid DESC LIMIT 1",
       "SELECT TypeIncome, TypeExpenses FROM Transactions WHERE Type = ?2 AND GameTime <= ?1 "
-      "ORDER BY GameTime DESC, rowid DESC LIMIT 1");
-  typeTotalsBeforeStatement = database.prepareStatement(
+      "ORDER BY GameTime DESC, rowid DESC LIMIT 1",
       "SELECT TypeIncome, TypeExpenses FROM Transactions WHERE Type = ?2 AND GameTime < ?1 "
-      "ORDER BY GameTime DESC, rowid DESC LIMIT 1");
+      "ORDER BY GameTime DESC, rowid DESC LIMIT 1",
+  };
+  static_assert(std::size(Sql) == static_cast<std::size_t>(Query::Count));
+  // Only a log whose own statements are in place has its table.
+  if (!insertStatement) return nullptr;
+  sqlite3_stmt*& prepared = mQueries[static_cast<std::size_t>(query)];
+  if (!prepared) prepared = database.prepareStatement(Sql[static_cast<std::size_t>(query)]);
+  return prepared;
 }
 
 void Statistics::finalizeStatements() {
-  for (sqlite3_stmt** s : {&insertStatement, &rowsStatement, &incomeOfTypeStatement, &expensesOfTypeStatement,
-                           &incomeStatement, &expensesStatement, &balanceUntilStatement, &maximumStatement,
-                           &minimumStatement, &totalsUntilStatement, &totalsBeforeStatement, &typeTotalsUntilStatement,
-                           &typeTotalsBeforeStatement}) {
-    sqlite3_finalize(*s);
-    *s = nullptr;
+  sqlite3_finalize(insertStatement);
+  insertStatement = nullptr;
+  for (sqlite3_stmt*& query : mQueries) {
+    sqlite3_finalize(query);
+    query = nullptr;
   }
 }
 
@@ -562,8 +564,8 @@ void Statistics::foldOldestRows() {
 
 bool Statistics::totalsUntil(double time, bool strict, int type, Totals& totals, double* balance) {
   const bool allTypes = type == TransactionType::AllTypes;
-  sqlite3_stmt* statement = allTypes ? (strict ? totalsBeforeStatement : totalsUntilStatement)
-                                     : (strict ? typeTotalsBeforeStatement : typeTotalsUntilStatement);
+  sqlite3_stmt* statement = this->statement(allTypes ? (strict ? Query::TotalsBefore : Query::TotalsUntil)
+                                                   : (strict ? Query::TypeTotalsBefore : Query::TypeTotalsUntil));
   if (!statement || sqlite3_reset(statement) != SQLITE_OK) return false;
   sqlite3_bind_double(statement, 1, time);
   if (!allTypes) sqlite3_bind_int64(statement, 2, type);

@@ -8,6 +8,8 @@
 // difference of two indexed look-ups, so the finance page costs the same for a long game's log as
 // for a short one. The whole game's highest and lowest balance are kept as they grow.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -98,16 +100,34 @@ public:
 
   StatisticsContext context;
   Quill::QuillBase::QuillSQLiteDatabase database;
-  // Plain per-row forms of the sums (any period); the getters answer from the running totals.
   sqlite3_stmt* insertStatement = nullptr;
-  sqlite3_stmt* rowsStatement = nullptr;
-  sqlite3_stmt* incomeOfTypeStatement = nullptr;
-  sqlite3_stmt* expensesOfTypeStatement = nullptr;
-  sqlite3_stmt* incomeStatement = nullptr;
-  sqlite3_stmt* expensesStatement = nullptr;
-  sqlite3_stmt* balanceUntilStatement = nullptr;
-  sqlite3_stmt* maximumStatement = nullptr;
-  sqlite3_stmt* minimumStatement = nullptr;
+  // The log's queries, each prepared when it is first asked for (most logs never run most of
+  // them); null when it cannot be prepared. The plain per-row forms of the sums (any period): the
+  // getters answer from the running totals.
+  enum class Query {
+    Rows,
+    IncomeOfType,
+    ExpensesOfType,
+    Income,
+    Expenses,
+    BalanceUntil,
+    Maximum,
+    Minimum,
+    TotalsUntil,
+    TotalsBefore,
+    TypeTotalsUntil,
+    TypeTotalsBefore,
+    Count
+  };
+  sqlite3_stmt* statement(Query query);
+  sqlite3_stmt* rowsStatement() { return statement(Query::Rows); }
+  sqlite3_stmt* incomeOfTypeStatement() { return statement(Query::IncomeOfType); }
+  sqlite3_stmt* expensesOfTypeStatement() { return statement(Query::ExpensesOfType); }
+  sqlite3_stmt* incomeStatement() { return statement(Query::Income); }
+  sqlite3_stmt* expensesStatement() { return statement(Query::Expenses); }
+  sqlite3_stmt* balanceUntilStatement() { return statement(Query::BalanceUntil); }
+  sqlite3_stmt* maximumStatement() { return statement(Query::Maximum); }
+  sqlite3_stmt* minimumStatement() { return statement(Query::Minimum); }
   Quill::QuillBase::Callback<void (*)(float, int)> mMoneyChangedCallback;
 
 private:
@@ -148,10 +168,7 @@ private:
   float periodSum(double from, double to, int type, bool income);
   int insertRow(double time, double amount, int reason);
 
-  sqlite3_stmt* totalsUntilStatement = nullptr;
-  sqlite3_stmt* totalsBeforeStatement = nullptr;
-  sqlite3_stmt* typeTotalsUntilStatement = nullptr;
-  sqlite3_stmt* typeTotalsBeforeStatement = nullptr;
+  std::array<sqlite3_stmt*, static_cast<std::size_t>(Query::Count)> mQueries{};
 
   // The log's tail: where the next row's totals continue from.
   bool mHasRows = false;

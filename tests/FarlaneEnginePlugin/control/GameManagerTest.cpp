@@ -646,7 +646,7 @@ FinanceAnswers AnswersOf(Statistics& log) {
   for (double time : {0.0, 0.5, 7.25, 33.0, 1000.0}) answers.sums.push_back(log.getBalanceUntil(time));
   answers.sums.push_back(log.getMaximumBalance());
   answers.sums.push_back(log.getMinimumBalance());
-  sqlite3_stmt* rows = log.rowsStatement;
+  sqlite3_stmt* rows = log.rowsStatement();
   sqlite3_reset(rows);
   sqlite3_bind_double(rows, 1, Statistics::WholeGameFrom);
   sqlite3_bind_double(rows, 2, Statistics::WholeGameTo);

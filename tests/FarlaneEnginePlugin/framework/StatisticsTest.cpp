@@ -54,7 +54,7 @@ using Row = std::tuple<double, double, int>;
 
 std::vector<Row> Rows(Statistics& log, double from, double to) {
   std::vector<Row> rows;
-  sqlite3_stmt* s = log.rowsStatement;
+  sqlite3_stmt* s = log.rowsStatement();
   sqlite3_reset(s);
   sqlite3_bind_double(s, 1, from);
   sqlite3_bind_double(s, 2, to);
@@ -106,7 +106,7 @@ TEST_F(FinanceLog, SumsByTypeAndPeriod) {
   };
   for (const auto& c : cases) EXPECT_FLOAT_EQ(c.actual, c.expected) << c.what;
   // The achievement tracker's direct form.
-  EXPECT_FLOAT_EQ(log.querySumForType(TransactionType::Trade, 0, 20, log.incomeOfTypeStatement), 800.0f);
+  EXPECT_FLOAT_EQ(log.querySumForType(TransactionType::Trade, 0, 20, log.incomeOfTypeStatement()), 800.0f);
 }
 
 TEST_F(FinanceLog, ImageRoundTripIntoAFreshLogKeepsEveryRowAndAddsNoOpeningRow) {
@@ -188,9 +188,9 @@ TEST_F(FinanceLog, RunningExtremesAgreeWithTheRowByRowDefinition) {
     double from, to;
   } periods[] = {{0.0, 99999.0}, {2.0, 6.5}, {3.0, 3.0}, {50.0, 60.0}};
   for (const auto& p : periods) {
-    EXPECT_FLOAT_EQ(log.querySum(p.from, p.to, log.maximumStatement), CorrelatedExtreme(log, "MAX", p.from, p.to))
+    EXPECT_FLOAT_EQ(log.querySum(p.from, p.to, log.maximumStatement()), CorrelatedExtreme(log, "MAX", p.from, p.to))
         << p.from << ".." << p.to;
-    EXPECT_FLOAT_EQ(log.querySum(p.from, p.to, log.minimumStatement), CorrelatedExtreme(log, "MIN", p.from, p.to))
+    EXPECT_FLOAT_EQ(log.querySum(p.from, p.to, log.minimumStatement()), CorrelatedExtreme(log, "MIN", p.from, p.to))
         << p.from << ".." << p.to;
   }
   EXPECT_FLOAT_EQ(log.getMaximumBalance(), CorrelatedExtreme(log, "MAX", 0.0, 99999.0));
@@ -210,14 +210,14 @@ TEST_F(FinanceLog, RunningTotalsAgreeWithThePlainSums) {
   for (const auto& p : periods) {
     for (int type : {0, 3, 6, int(TransactionType::AllTypes), int(TransactionType::StartCapital)}) {
       const bool all = type == TransactionType::AllTypes;
-      const float plainIncome = all ? log.querySum(p.from, p.to, log.incomeStatement)
-                                    : log.querySumForType(type, p.from, p.to, log.incomeOfTypeStatement);
-      const float plainExpenses = all ? log.querySum(p.from, p.to, log.expensesStatement)
-                                      : log.querySumForType(type, p.from, p.to, log.expensesOfTypeStatement);
+      const float plainIncome = all ? log.querySum(p.from, p.to, log.incomeStatement())
+                                    : log.querySumForType(type, p.from, p.to, log.incomeOfTypeStatement());
+      const float plainExpenses = all ? log.querySum(p.from, p.to, log.expensesStatement())
+                                      : log.querySumForType(type, p.from, p.to, log.expensesOfTypeStatement());
       EXPECT_NEAR(log.getIncome(p.from, p.to, type), plainIncome, 0.01f) << p.from << ".." << p.to << " type " << type;
       EXPECT_NEAR(log.getExpenses(p.from, p.to, type), plainExpenses, 0.01f) << p.from << ".." << p.to << " type " << type;
     }
-    const float plainBalance = log.querySum(0.0, p.to, log.incomeStatement) + log.querySum(0.0, p.to, log.expensesStatement);
+    const float plainBalance = log.querySum(0.0, p.to, log.incomeStatement()) + log.querySum(0.0, p.to, log.expensesStatement());
     EXPECT_NEAR(log.getBalanceUntil(p.to), plainBalance, 0.01f) << p.to;
   }
   EXPECT_FLOAT_EQ(log.getMaximumBalance(), CorrelatedExtreme(log, "MAX", 0.0, 99999.0));
@@ -313,9 +313,17 @@ int PreparedStatementCount(Statistics& log) {
 }
 
 TEST_F(FinanceLog, PreparingAgainReplacesTheStatementsInsteadOfAddingTo) {
+  // Queries are prepared when first asked for: ask for all of them after each preparation.
+  const auto askEveryQuery = [this] {
+    for (int q = 0; q < static_cast<int>(Statistics::Query::Count); ++q)
+      EXPECT_NE(log.statement(static_cast<Statistics::Query>(q)), nullptr) << "query " << q;
+  };
+  askEveryQuery();
   const int prepared = PreparedStatementCount(log);
   log.prepareStatements();
+  askEveryQuery();
   log.prepareStatements();
+  askEveryQuery();
   EXPECT_EQ(PreparedStatementCount(log), prepared);
   at(1.0, 10.0f, TransactionType::Trade);
   EXPECT_FLOAT_EQ(log.getBalanceUntil(1.0), 20010.0f);

@@ -12,6 +12,10 @@ using Quill::QuillBase::quillLog;
 CharacterActivity::~CharacterActivity() = default;
 
 void CharacterActivity::initFromDefinition(const ActivityDefinition& definition) {
+  std::size_t effects = mNeedEffects.size();
+  for (const NeedEffectPair& pair : definition.mNeedEffects)
+    if (pair.needId != NoId) ++effects;
+  mNeedEffects.reserve(effects);
   for (const NeedEffectPair& pair : definition.mNeedEffects)
     if (pair.needId != NoId) mNeedEffects.push_back(NeedEffect{static_cast<std::uint32_t>(pair.needId), pair.rate, 1.0f});
   mDefinition = &definition;

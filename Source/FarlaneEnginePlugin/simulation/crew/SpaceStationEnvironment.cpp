@@ -11,15 +11,24 @@ void SpaceStationEnvironment::createActivities() {
     Quill::QuillBase::quillLog(Quill::QuillBase::LogLevel::Error, "station activities need the activity catalogue");
     return;
   }
-  for (const ActivityDefinition& definition : mCatalogue->mActivities) {
+  deferFill(&SpaceStationEnvironment::makePlaces);
+  mBuilt = true;
+}
+
+void SpaceStationEnvironment::makePlaces(TaskEnvironment& environment) {
+  auto& station = static_cast<SpaceStationEnvironment&>(environment);
+  std::size_t places = 0;
+  for (const ActivityDefinition& definition : station.mCatalogue->mActivities)
+    if (definition.mStation) places += PlacesPerDefinition;
+  station.mStationActivities = std::make_unique<CharacterActivity[]>(places);
+  for (const ActivityDefinition& definition : station.mCatalogue->mActivities) {
     if (!definition.mStation) continue;
     for (int i = 0; i < PlacesPerDefinition; ++i) {
-      CharacterActivity& place = mStationActivities.emplace_back();
+      CharacterActivity& place = station.mStationActivities[station.mPlaceCount++];
       place.initFromDefinition(definition);
-      addActivity(&place);
+      station.addActivity(&place);
     }
   }
-  mBuilt = true;
 }
 
 }  // namespace Quill::FarlaneBase

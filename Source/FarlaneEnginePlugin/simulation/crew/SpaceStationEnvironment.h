@@ -7,7 +7,8 @@
 #include "simulation/ships/ShipTaskRegistry.h"
 
 #include <cstddef>
-#include <deque>
+#include <memory>
+#include <span>
 
 namespace Quill::FarlaneBase {
 
@@ -23,18 +24,31 @@ public:
   SpaceStationEnvironment& operator=(const SpaceStationEnvironment&) = delete;
 
   // Needs the catalogue; does nothing once built. Places are registered under their definition's
-  // activity id, so variants share their base's entry.
+  // activity id, so variants share their base's entry. The places themselves are made when the
+  // station is first used (any look at its places or registry): on the main thread, from the
+  // catalogue as it stands then, which nothing changes after the world's creation.
   void createActivities();
 
-  std::size_t placeCount() const { return mStationActivities.size(); }
-  const std::deque<CharacterActivity>& stationActivities() const { return mStationActivities; }
+  std::size_t placeCount() const {
+    fillDeferred();
+    return mPlaceCount;
+  }
+  std::span<const CharacterActivity> stationActivities() const {
+    fillDeferred();
+    return {mStationActivities.get(), mPlaceCount};
+  }
   bool built() const { return mBuilt; }
 
   PlanetaryObject* mOwnerPlanet = nullptr;
   const ActivityCatalogue* mCatalogue = nullptr;
 
 private:
-  std::deque<CharacterActivity> mStationActivities;  // stable addresses for the registry
+  static void makePlaces(TaskEnvironment& environment);
+
+  // One block, sized before the first place is made: stable addresses for the registry, and one
+  // allocation instead of one a place.
+  std::unique_ptr<CharacterActivity[]> mStationActivities;
+  std::size_t mPlaceCount = 0;
   bool mBuilt = false;
 };
 

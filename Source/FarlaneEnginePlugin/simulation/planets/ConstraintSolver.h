@@ -93,6 +93,8 @@ public:
   // The lowest value still allowed, -1 for an empty domain.
   int lowestValue() const { return Set::lowest(mDomain); }
   const std::vector<Constraint<N>*>& constraints() const { return mConstraints; }
+  // Room for the constraints a caller is about to attach, so attaching does not grow the list.
+  void reserveConstraints(std::size_t count) { mConstraints.reserve(count); }
 
   // The only way a domain changes. Refused (false, domain kept) when it would empty the domain;
   // false as well when a constraint fails during propagation, which leaves its changes for the
@@ -219,6 +221,7 @@ public:
     if (mCount) mCount->follow(0u, variable.domain());
   }
   const std::vector<ConstraintVariable<N>*>& variables() const { return mVariables; }
+  void reserveVariables(std::size_t count) { mVariables.reserve(count); }
   std::uint64_t watched() const { return mWatched; }
   void setDebugCallback(DebugCallback callback) { mDebugCallback = callback; }
 

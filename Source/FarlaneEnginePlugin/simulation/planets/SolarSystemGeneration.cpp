@@ -207,6 +207,7 @@ void SolarSystemGenerator::generateSolarSystem(SolarSystemGenerationTarget& targ
       auto total = std::make_unique<Cardinality>(t, range.minimum, range.maximum);
       total->setName("TotalNumberOfTrait " + std::to_string(t));
       total->setDebugCallback(debug);
+      total->reserveVariables(planets.size() * static_cast<std::size_t>(kTraitSlots));
       traitTotals.push_back(std::move(total));
     }
     RingCounter counter(ringCounts);
@@ -228,6 +229,7 @@ void SolarSystemGenerator::generateSolarSystem(SolarSystemGenerationTarget& targ
       GeneratedPlanet& planet = planets[p];
       for (std::int32_t s = 0; s < count; ++s) {
         Variable& slot = solver.addVariable();
+        slot.reserveConstraints(traitTotals.size() + 1);
         if (preset != record.traitPresets.end()) {
           const std::int32_t trait = preset->second[static_cast<std::size_t>(s)];
           if (trait >= 0 && trait < kTraitValues) {

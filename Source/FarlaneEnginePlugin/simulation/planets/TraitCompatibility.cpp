@@ -23,20 +23,34 @@ bool listsConflict(const TraitGoodsList* a, const TraitGoodsList* b) {
   return false;
 }
 
+using TraitGoodsLists = std::array<const TraitGoodsList*, kPlanetTraitCount>;
+
+TraitCompatibilityMasks masksOf(const TraitGoodsLists& lists) {
+  TraitCompatibilityMasks masks{};
+  for (std::size_t a = 0; a < lists.size(); ++a) {
+    std::uint64_t mask = 0u;
+    for (std::size_t b = 0; b < lists.size(); ++b) {
+      if (a == b) continue;
+      if (!listsConflict(lists[a], lists[b])) mask |= std::uint64_t{1} << b;
+    }
+    masks[a] = mask;
+  }
+  return masks;
+}
+
 }  // namespace
 
 TraitCompatibilityMasks buildTraitCompatibilityMasks(const EconomyTables& tables) {
-  TraitCompatibilityMasks masks{};
-  for (std::int32_t a = 0; a < kPlanetTraitCount; ++a) {
-    const TraitGoodsList* listA = tables.traitDefinition(a).goodsList();
-    std::uint64_t mask = 0u;
-    for (std::int32_t b = 0; b < kPlanetTraitCount; ++b) {
-      if (a == b) continue;
-      if (!listsConflict(listA, tables.traitDefinition(b).goodsList())) mask |= std::uint64_t{1} << b;
-    }
-    masks[static_cast<std::size_t>(a)] = mask;
+  TraitGoodsLists lists{};
+  bool shipped = true;
+  for (std::int32_t t = 0; t < kPlanetTraitCount; ++t) {
+    lists[static_cast<std::size_t>(t)] = tables.traitDefinition(t).goodsList();
+    shipped = shipped && lists[static_cast<std::size_t>(t)] == &traitGoodsList(t);
   }
-  return masks;
+  if (!shipped) return masksOf(lists);
+  // The shipped lists never change, and every system generated asks for their masks.
+  static const TraitCompatibilityMasks shippedMasks = masksOf(lists);
+  return shippedMasks;
 }
 
 std::uint64_t compatibleTraits(const TraitCompatibilityMasks& masks, std::uint64_t domain) {

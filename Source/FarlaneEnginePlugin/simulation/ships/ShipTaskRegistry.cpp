@@ -87,10 +87,12 @@ void ShipTaskRegistry::sortByUrgency() {
 }
 
 void TaskEnvironment::addActivity(CharacterActivity* activity) {
+  fillDeferred();
   entryOf(mEntries, activity->mActivityId).mActivities.push_back(activity);
 }
 
 void TaskEnvironment::removeActivity(CharacterActivity* activity) {
+  fillDeferred();
   if (Entry* entry = findEntry(mEntries, activity->mActivityId)) {
     auto it = std::find(entry->mActivities.begin(), entry->mActivities.end(), activity);
     if (it != entry->mActivities.end()) entry->mActivities.erase(it);
@@ -99,6 +101,7 @@ void TaskEnvironment::removeActivity(CharacterActivity* activity) {
 }
 
 const std::vector<CharacterActivity*>& TaskEnvironment::getActivities(std::int32_t type) const {
+  fillDeferred();
   static const std::vector<CharacterActivity*> none;
   const Entry* entry = findEntry(mEntries, type);
   return entry ? entry->mActivities : none;

@@ -53,11 +53,28 @@ public:
   void removeActivity(CharacterActivity* activity);
   const std::vector<CharacterActivity*>& getActivities(std::int32_t type) const;
   bool hasActivity(std::int32_t type) const;
-  const std::vector<Entry>& entries() const { return mEntries; }
+  const std::vector<Entry>& entries() const {
+    fillDeferred();
+    return mEntries;
+  }
 
   Quill::QuillBase::Signal<void (*)(CharacterActivity*)> mRemovalSignal;
 
+protected:
+  // An environment may register its activities when it is first used rather than when it is
+  // set up (a station's 128 places, of which most systems' stations never see a crew). Every
+  // read and change of the registry runs the filler first, once.
+  using Filler = void (*)(TaskEnvironment&);
+  void deferFill(Filler filler) { mFiller = filler; }
+  void fillDeferred() const {
+    if (mFiller == nullptr) return;
+    const Filler filler = mFiller;
+    mFiller = nullptr;
+    filler(const_cast<TaskEnvironment&>(*this));
+  }
+
 private:
+  mutable Filler mFiller = nullptr;
   std::vector<Entry> mEntries;
   std::vector<Entry> mSecondEntries;  // kept empty by a ship's interior
 };
