@@ -175,12 +175,19 @@ private:
   void flush() {
     if (!mReady || mWriting || mOutbox.empty() || !mWs) return;
     mWriting = true;
-    mWs->async_write(asio::buffer(mOutbox.front()), [self = shared_from_this()](beast::error_code ec, std::size_t) {
-      self->mWriting = false;
-      if (ec) return;
-      self->mOutbox.pop_front();
-      self->flush();
-    });
+    // The write keeps its stream and that stream's TLS context: a session that ends while it is
+    // under way drops them, and a stream must outlive its operations.
+    mWs->async_write(asio::buffer(mOutbox.front()),
+                     [self = shared_from_this(), ws = mWs, tls = mTls](beast::error_code ec, std::size_t) {
+                       self->mWriting = false;
+                       if (ec) {
+                         // A write cut short by the end of an earlier session goes out on the next one.
+                         if (self->mWs != ws) self->flush();
+                         return;
+                       }
+                       self->mOutbox.pop_front();
+                       self->flush();
+                     });
   }
 
   asio::awaitable<void> runLoop() {
@@ -205,14 +212,14 @@ private:
 
   asio::awaitable<void> session() {
     mWs.reset();
-    mTls = std::make_unique<asio::ssl::context>(asio::ssl::context::tls_client);
+    mTls = std::make_shared<asio::ssl::context>(asio::ssl::context::tls_client);
     asio::ssl::context& tls = *mTls;
     tls.set_verify_mode(asio::ssl::verify_peer);
     if (mCaFile.empty())
       tls.set_default_verify_paths();
     else
       tls.load_verify_file(mCaFile);
-    mWs = std::make_unique<Stream>(mIo, tls);
+    mWs = std::make_shared<Stream>(mIo, tls);
     Stream& ws = *mWs;
 
     SSL* ssl = ws.next_layer().native_handle();
@@ -274,8 +281,8 @@ private:
   std::string mCaFile;
   std::string mDeviceId;
   std::string mDeviceOs;
-  std::unique_ptr<asio::ssl::context> mTls;
-  std::unique_ptr<Stream> mWs;
+  std::shared_ptr<asio::ssl::context> mTls;
+  std::shared_ptr<Stream> mWs;
   bool mStopping = false;
   bool mReady = false;
   // The connection thread's own: the last failure logged, when, and how often it came since.
