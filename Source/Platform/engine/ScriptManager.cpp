@@ -280,7 +280,7 @@ void IVScriptManager::ResetState() {
 }
 
 void IVScriptManager::HoldCollectorForFrame() {
-  if (!mState || mCollectorHeld || mCollectorOwed) return;
+  if (!mState || mCollectorHeld || mCyclesOwed > 0) return;
   lua_gc(mState, LUA_GCSTOP, 0);
   mCollectorHeld = true;
   mHeldFrom = mMemoryInUse;
@@ -291,17 +291,18 @@ void IVScriptManager::StepCollectors() {
     if (!manager->mState) continue;
     if (manager->mCollectorHeld) {
       manager->mCollectorHeld = false;
-      manager->mCollectorOwed = true;
+      manager->mCyclesOwed = 2;
       lua_gc(manager->mState, LUA_GCRESTART, 0);
     }
-    // One step of the collector's usual size (what a kilobyte allocated pays) a frame.
-    if (manager->mCollectorOwed && lua_gc(manager->mState, LUA_GCSTEP, 0)) manager->mCollectorOwed = false;
+    // A step of twice the collector's usual size (what two kilobytes allocated pay) a frame: the
+    // two owed cycle ends come about as soon as one usual-size cycle would.
+    if (manager->mCyclesOwed > 0 && lua_gc(manager->mState, LUA_GCSTEP, 2)) --manager->mCyclesOwed;
   }
 }
 
 void IVScriptManager::closeState() {
   mCollectorHeld = false;
-  mCollectorOwed = false;
+  mCyclesOwed = 0;
   mFailedLoads.clear();
   mRunningFiles.clear();
   for (IVScriptInstance* instance : mInstances) instance->mEnvRef = -1;
@@ -350,7 +351,7 @@ void IVScriptManager::countHook(lua_State* L, lua_Debug* ar) {
   IVScriptManager* self = managerOf(L);
   if (self && self->mCollectorHeld && self->mMemoryInUse > self->mHeldFrom + HeldGarbageLimit) {
     self->mCollectorHeld = false;
-    self->mCollectorOwed = true;
+    self->mCyclesOwed = 2;
     lua_gc(L, LUA_GCRESTART, 0);
   }
   if (!self || self->mHostDepth == 0) return;

@@ -110,8 +110,8 @@ public:
   // a new burst does not hold it, so held garbage never piles up.
   void HoldCollectorForFrame();
   bool IsCollectorHeld() const { return mCollectorHeld; }
-  // Whether the cycle of a held burst is still to finish.
-  bool IsCollectorOwed() const { return mCollectorOwed; }
+  // Whether the cycles that take a held burst's garbage are still to finish.
+  bool IsCollectorOwed() const { return mCyclesOwed > 0; }
   static constexpr size_t HeldGarbageLimit = 16u << 20;
   // Once a frame, where no other thread runs scripts (a worker may run a solar system's quests):
   // ends the holds of every manager and takes one step of each owed cycle.
@@ -193,8 +193,10 @@ private:
   // Set once a runaway is detected: every further hook raises until the host call ends.
   std::string mAbortReason;
   bool mCollectorHeld = false;
-  // A held burst's cycle is still to finish: a step a frame.
-  bool mCollectorOwed = false;
+  // Cycle ends still owed to a held burst, a step a frame. The cycle under way when the collector
+  // stopped may be sweeping, and a sweep spares what was made after its marking: only the next
+  // whole cycle is sure to take the burst's garbage, so two ends are owed.
+  int mCyclesOwed = 0;
   size_t mHeldFrom = 0;
   std::string mLastError;
   // Files whose load failed since the state was opened.
