@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 using OrvantaTest::TestHome;
 
@@ -111,6 +112,51 @@ TEST_F(SceneFixture, AttachKeepsTheWorldPlaceAndResetSnapsToTheParent) {
   EXPECT_EQ(child->GetParent(), nullptr);
   expectNear(child->GetPosition(), hkvVec3(0, 1, 3));
   expectNear(child->GetOrientation(), hkvVec3(90, 0, 0));
+}
+
+// The world placement as the tree defines it, one level on top of the next, made afresh from the local angles.
+hkvMat3 definedRotation(const VisObject3D_cl* o) {
+  const hkvMat3 local = hkvMat3::FromEuler(o->GetLocalOrientation());
+  return o->GetParent() ? definedRotation(o->GetParent()) * local : local;
+}
+
+hkvVec3 definedPosition(const VisObject3D_cl* o) {
+  if (!o->GetParent()) return o->GetLocalPosition();
+  const hkvVec3 base = definedPosition(o->GetParent());
+  const hkvVec3 offset = definedRotation(o->GetParent()) * o->GetLocalPosition();
+  return {base.x + offset.x, base.y + offset.y, base.z + offset.z};
+}
+
+template <typename T> bool sameBits(const T& a, const T& b) { return std::memcmp(&a, &b, sizeof(T)) == 0; }
+
+TEST_F(SceneFixture, DeepWorldPlacesAreTheTreesProductsBitForBit) {
+  // Five levels with awkward angles and offsets, so that any other order of the products shows in the last bits.
+  VisObject3D_cl* chain[5] = {};
+  for (int i = 0; i < 5; ++i) {
+    chain[i] = make(i ? chain[i - 1] : nullptr);
+    chain[i]->SetLocalPosition(hkvVec3(1.7f * float(i) + 0.3f, -2.9f / float(i + 1), 0.11f * float(i * i)));
+    chain[i]->SetLocalOrientation(hkvVec3(33.3f * float(i + 1), -17.9f + float(i), 7.77f * float(i)));
+  }
+  const auto expectDefined = [&](const char* when) {
+    for (const VisObject3D_cl* o : chain) {
+      EXPECT_TRUE(sameBits(o->GetPosition(), definedPosition(o))) << when;
+      EXPECT_TRUE(sameBits(o->GetRotationMatrix(), definedRotation(o))) << when;
+    }
+  };
+  expectDefined("as built");
+  // A middle level turned and moved after its descendants were asked once.
+  chain[2]->SetLocalOrientation(hkvVec3(-121.5f, 44.0f, 3.25f));
+  chain[1]->SetLocalPosition(hkvVec3(-8.5f, 0.001f, 19.0f));
+  expectDefined("after a middle level changed");
+
+  // Placing the deepest object in the world inverts its parent's placement the same way.
+  const hkvVec3 world(3.14f, -2.71f, 1.41f);
+  chain[4]->SetPosition(world);
+  const hkvVec3 base = definedPosition(chain[3]);
+  const hkvVec3 local =
+      definedRotation(chain[3]).Transposed() * hkvVec3(world.x - base.x, world.y - base.y, world.z - base.z);
+  EXPECT_TRUE(sameBits(chain[4]->GetLocalPosition(), local));
+  expectNear(chain[4]->GetPosition(), world);
 }
 
 TEST_F(SceneFixture, EulerAnglesTurnYawPitchRollInThatOrder) {

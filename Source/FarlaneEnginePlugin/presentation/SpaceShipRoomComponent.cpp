@@ -413,7 +413,8 @@ void SpaceShipRoomComponent::onUpdate(float dt) {
     }
     default: break;
   }
-  updateAmbientVolume();
+  // Most of the ship's rooms make no sound: no call for them.
+  if (!mAmbientSounds.empty() || !mActivitySounds.empty()) updateAmbientVolume();
 }
 
 void SpaceShipRoomComponent::updateAmbientVolume() {

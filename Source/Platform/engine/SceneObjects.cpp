@@ -231,10 +231,28 @@ hkvMat3 VisObject3D_cl::GetRotationMatrix() const {
   return mParent ? mParent->GetRotationMatrix() * local : local;
 }
 
+// Position and rotation together in one walk up the tree: asked apart, every level of a deep object made its
+// ancestors' rotations again. The products are the same, in the same order, so the results are the same bits.
+void VisObject3D_cl::WorldPose(hkvVec3& position, hkvMat3& rotation) const {
+  if (!mParent) {
+    position = mLocalPosition;
+    rotation = LocalRotation();
+    return;
+  }
+  hkvVec3 base;
+  hkvMat3 parentRotation;
+  mParent->WorldPose(base, parentRotation);
+  const hkvVec3 offset = parentRotation * mLocalPosition;
+  position = {base.x + offset.x, base.y + offset.y, base.z + offset.z};
+  rotation = parentRotation * LocalRotation();
+}
+
 hkvVec3 VisObject3D_cl::GetPosition() const {
   if (!mParent) return mLocalPosition;
-  const hkvVec3 base = mParent->GetPosition();
-  const hkvVec3 offset = mParent->GetRotationMatrix() * mLocalPosition;
+  hkvVec3 base;
+  hkvMat3 parentRotation;
+  mParent->WorldPose(base, parentRotation);
+  const hkvVec3 offset = parentRotation * mLocalPosition;
   return {base.x + offset.x, base.y + offset.y, base.z + offset.z};
 }
 
@@ -243,9 +261,10 @@ void VisObject3D_cl::SetPosition(const hkvVec3& world) {
     mLocalPosition = world;
     return;
   }
-  const hkvVec3 base = mParent->GetPosition();
-  mLocalPosition =
-      mParent->GetRotationMatrix().Transposed() * hkvVec3(world.x - base.x, world.y - base.y, world.z - base.z);
+  hkvVec3 base;
+  hkvMat3 parentRotation;
+  mParent->WorldPose(base, parentRotation);
+  mLocalPosition = parentRotation.Transposed() * hkvVec3(world.x - base.x, world.y - base.y, world.z - base.z);
 }
 
 hkvVec3 VisObject3D_cl::GetOrientation() const { return mParent ? GetRotationMatrix().ToEuler() : mLocalEuler; }

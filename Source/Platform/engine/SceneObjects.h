@@ -174,6 +174,7 @@ private:
   // The local rotation and the angles it was made from (bit for bit): most objects keep their
   // angles while their children's world places are asked for every frame.
   const hkvMat3& LocalRotation() const;
+  void WorldPose(hkvVec3& position, hkvMat3& rotation) const;
   mutable hkvMat3 mLocalRotation;
   mutable hkvVec3 mLocalRotationOf;
   mutable bool mLocalRotationKnown = false;
