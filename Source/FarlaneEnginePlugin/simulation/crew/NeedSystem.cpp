@@ -143,14 +143,25 @@ void NeedSystem::update(float dt) {
 
 void NeedSystem::sortNeeds() {
   // Insertion sort, highest first; equal values keep their order and empty entries go last.
+  // Mostly the order stands from the last tick, so the entry before is kept at hand and an
+  // entry already in place costs one comparison.
+  const Need* previous = mDefinedNeedCount > 0 ? mSorted[0] : nullptr;
+  float previousValue = previous ? previous->mValue : 0.0f;
   for (int i = 1; i < mDefinedNeedCount; ++i) {
     Need* need = mSorted[i];
+    if (!need || (previous && !(previousValue < need->mValue))) {
+      previous = need;
+      if (need) previousValue = need->mValue;
+      continue;
+    }
     int j = i;
     while (j > 0 && need && (!mSorted[j - 1] || mSorted[j - 1]->mValue < need->mValue)) {
       mSorted[j] = mSorted[j - 1];
       --j;
     }
     mSorted[j] = need;
+    previous = mSorted[i];
+    previousValue = previous ? previous->mValue : 0.0f;
   }
 }
 

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <random>
 #include <set>
 #include <vector>
 
@@ -162,6 +163,26 @@ TEST_F(NeedSystemTest, AtAStationASmallNeedStartsARandomPlaceAtOnceAmongTheFirst
     const auto it = std::find_if(activities.begin(), activities.end(),
                                  [&](const auto& a) { return a.get() == station.currentActivity(); });
     EXPECT_LT(it - activities.begin(), 70) << seed;
+  }
+}
+
+TEST_F(NeedSystemTest, TheSortedNeedsAreAStableOrderOfTheLastOneHighestFirst) {
+  // Few distinct values, so that ties are common; each round starts from the order the round
+  // before left, which equal values must keep.
+  std::mt19937 random(5);
+  std::uniform_int_distribution<int> pick(0, 4);
+  const int count = needs.definedNeedCount();
+  ASSERT_GT(count, 2);
+  for (int round = 0; round < 400; ++round) {
+    std::vector<Need*> expected;
+    for (int i = 0; i < count; ++i) expected.push_back(needs.sortedNeed(i));
+    for (int i = 0; i < count; ++i) needs.need(i)->mValue = 0.25f * static_cast<float>(pick(random));
+    if (round % 7 == 0)  // the order of the round before, unchanged
+      for (int i = 0; i < count; ++i) expected[static_cast<std::size_t>(i)]->mValue = 1.0f - 0.1f * static_cast<float>(i);
+    std::stable_sort(expected.begin(), expected.end(), [](const Need* a, const Need* b) { return a->mValue > b->mValue; });
+    needs.sortNeeds();
+    for (int i = 0; i < count; ++i)
+      ASSERT_EQ(needs.sortedNeed(i), expected[static_cast<std::size_t>(i)]) << "round " << round << ", place " << i;
   }
 }
 
