@@ -32,10 +32,15 @@ function quest.fill(template, values)
   end))
 end
 
+-- No list is built: a table grown one handler at a time was rebuilt five times for every offer.
+local function handlersFrom(q, i)
+  local name = quest.names[i]
+  if name == nil then return end
+  return q[name], handlersFrom(q, i + 1)
+end
+
 function quest.handlers(q)
-  local list = {}
-  for i, name in ipairs(quest.names) do list[i] = q[name] end
-  return unpack(list, 1, #quest.names)
+  return handlersFrom(q, 1)
 end
 
 -- A journey quest. cfg: key (text identifiers QST_<key>_TITLE, _TEXT, _DONE, _FAIL), types,
