@@ -47,7 +47,13 @@ end
 -- reward, days, stops (default 1), minRing/maxRing/trait for the planets, and the hooks
 -- needs(self), start(self) -> ok, arrive(self, stop) -> done, cleanUp(self).
 function quest.journey(cfg)
-  local q = {}
+  -- Every field the journey sets, named up front so that the table is made at its size once
+  -- instead of grown a field at a time for every offer; each is set below.
+  local q = {
+    stop = false, planetName = false, complete = false, fail = false, InitScriptRequirements = false,
+    InitScriptBaseValues = false, KickOffScript = false, PlayerArrivedAtObject = false, TimedEvent = false,
+    QuestCanceled = false, QuestFailed = false, LowPassengerMood = false,
+  }
   local stops = cfg.stops or 1
   local function t(part) return quest.text("QST_" .. cfg.key .. "_" .. part) end
 
