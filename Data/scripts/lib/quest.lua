@@ -32,17 +32,28 @@ function quest.fill(template, values)
   end))
 end
 
+-- No list is built: a table grown one handler at a time was rebuilt five times for every offer.
+local function handlersFrom(q, i)
+  local name = quest.names[i]
+  if name == nil then return end
+  return q[name], handlersFrom(q, i + 1)
+end
+
 function quest.handlers(q)
-  local list = {}
-  for i, name in ipairs(quest.names) do list[i] = q[name] end
-  return unpack(list, 1, #quest.names)
+  return handlersFrom(q, 1)
 end
 
 -- A journey quest. cfg: key (text identifiers QST_<key>_TITLE, _TEXT, _DONE, _FAIL), types,
 -- reward, days, stops (default 1), minRing/maxRing/trait for the planets, and the hooks
 -- needs(self), start(self) -> ok, arrive(self, stop) -> done, cleanUp(self).
 function quest.journey(cfg)
-  local q = {}
+  -- Every field the journey sets, named up front so that the table is made at its size once
+  -- instead of grown a field at a time for every offer; each is set below.
+  local q = {
+    stop = false, planetName = false, complete = false, fail = false, InitScriptRequirements = false,
+    InitScriptBaseValues = false, KickOffScript = false, PlayerArrivedAtObject = false, TimedEvent = false,
+    QuestCanceled = false, QuestFailed = false, LowPassengerMood = false,
+  }
   local stops = cfg.stops or 1
   local function t(part) return quest.text("QST_" .. cfg.key .. "_" .. part) end
 

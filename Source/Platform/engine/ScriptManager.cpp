@@ -36,6 +36,8 @@ const char* const kModuleMetas = "orvanta.modulemetas";
 const int kMaxPatternDepth = 200;
 // Instructions between two checks of the budget and the memory cap.
 const int kHookStep = 1000;
+// Hash slots an environment starts with.
+const int kEnvironmentSlots = 16;
 
 // Never destroyed: a manager that is a static of its own may end after every other static.
 std::vector<IVScriptManager*>& liveManagers() {
@@ -616,7 +618,9 @@ int IVScriptManager::environmentIndex(lua_State* L) {
 }
 
 void IVScriptManager::PushNewEnvironment(lua_State* L) {
-  lua_newtable(L);
+  // Room for what a quest's environment ends up holding (its handlers, _G, the libraries it
+  // reads): grown a key at a time it was rebuilt five times for every offer drawn.
+  lua_createtable(L, 0, kEnvironmentSlots);
   lua_getfield(L, LUA_REGISTRYINDEX, kEnvMeta);
   lua_setmetatable(L, -2);
   lua_pushvalue(L, -1);
