@@ -49,10 +49,11 @@ BubbleComponent::BubbleComponent() {
   mBuffer->SetBaseTexture(AtlasTexture);
   mBuffer->GetDefaultRenderState().transparency = 2;
   mBuffer->GetDefaultRenderState().flags = TransparencyFlags;
-  mQuad = VisMeshBufferObject_cl::Create(mBuffer.get());
-  mQuad->AddRef();
-  mQuad->SetUseEulerAngles(true);
-  mQuad->SetVisibleBitmask(0);
+  VisMeshBufferObject_cl* quad = VisMeshBufferObject_cl::Create(mBuffer.get());
+  quad->AddRef();
+  quad->SetUseEulerAngles(true);
+  quad->SetVisibleBitmask(0);
+  mQuad.Set(quad);
   setIcon(0, 0);
   for (int k = 0; k < KindCount; ++k) mWeights.setWeight(k, 0.0f);
   mWeights.setWeight(MoodKind, MoodWeight);
@@ -69,7 +70,7 @@ BubbleComponent::~BubbleComponent() {
 }
 
 VisMeshBufferObject_cl* BubbleComponent::quad() const {
-  return mQuad && Vision::Game.Contains(mQuad) ? mQuad : nullptr;
+  return mQuad.Get();
 }
 
 void BubbleComponent::SetOwner(VisTypedEngineObject_cl* owner) {

@@ -81,7 +81,7 @@ private:
 
   VisBaseEntity_cl* mOwnerEntity = nullptr;
   // Counted by hand: the scene may delete it first (with the ship model).
-  VisMeshBufferObject_cl* mQuad = nullptr;
+  mutable VSceneObjectRef<VisMeshBufferObject_cl> mQuad;
   VisMeshBufferPtr mBuffer;
   float mHeight = CrewHeight;
   FarlaneBase::PresentedCrewMember* mCrewMember = nullptr;

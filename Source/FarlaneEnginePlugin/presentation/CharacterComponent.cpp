@@ -186,7 +186,7 @@ void CharacterComponent::detach() {
   mNeedLevelCallback.disconnectAll();
   mCrewStateCallback.disconnectAll();
   mActivityCallback.disconnectAll();
-  mFollowObject = nullptr;
+  mFollowObject.Set(nullptr);
   mShownProps.clear();
   mActivityProps.clear();
   VisBaseEntity_cl* body = mShipBody;
@@ -337,12 +337,12 @@ void CharacterComponent::update(float dt) {
     if (mShipBody) mShipBody->SetLocalOrientation(hkvVec3(mCurrentYaw, 0.0f, 0.0f));
   }
   if (mMovementState == MovementState::Queueing) updateQueuePosition();
-  if (mFollowObject && mShipBody) {
-    if (!Vision::Game.Contains(mFollowObject)) {
-      mFollowObject = nullptr;
+  if (mFollowObject.Peek() && mShipBody) {
+    if (VisObject3D_cl* anchor = mFollowObject.Get()) {
+      mShipBody->SetPosition(anchor->GetPosition());
+      mShipBody->SetOrientation(anchor->GetOrientation());
     } else {
-      mShipBody->SetPosition(mFollowObject->GetPosition());
-      mShipBody->SetOrientation(mFollowObject->GetOrientation());
+      mFollowObject.Set(nullptr);
     }
   }
 }
@@ -385,7 +385,7 @@ void CharacterComponent::setMovementState(std::int32_t state) {
     default:
       break;
   }
-  if (state != MovementState::InActivity) mFollowObject = nullptr;
+  if (state != MovementState::InActivity) mFollowObject.Set(nullptr);
   mMovementState = state;
 }
 
@@ -425,9 +425,9 @@ void CharacterComponent::enterActivity(CharacterActivity* activity) {
                   activity->mLocalOffset[2] + interior->getRowY(static_cast<std::int32_t>(row))));
     }
   }
-  mFollowObject = room && activity->mAnchorPartName && *activity->mAnchorPartName
-                      ? findChildByKey<VisObject3D_cl>(room, activity->mAnchorPartName)
-                      : nullptr;
+  mFollowObject.Set(room && activity->mAnchorPartName && *activity->mAnchorPartName
+                        ? findChildByKey<VisObject3D_cl>(room, activity->mAnchorPartName)
+                        : nullptr);
   mBodyPlayer.play(activity->mAnimationSet);
   mMovementState = MovementState::InActivity;
   updateMoodAnimation();

@@ -149,7 +149,7 @@ public:
   const std::vector<VisBaseEntity_cl*>& shownProps() const { return mShownProps; }
   AnimationSetPlayer& bodyPlayer() { return mBodyPlayer; }
   AnimationSetPlayer& portraitPlayer() { return mPortraitPlayer; }
-  VisObject3D_cl* followObject() const { return mFollowObject; }
+  VisObject3D_cl* followObject() const { return mFollowObject.Peek(); }
   int cachedSoundCount() const { return static_cast<int>(mSounds.size()); }
 
   DestroyedSignal mDestroyedSignal;
@@ -189,7 +189,7 @@ private:
   VisBaseEntity_cl* mPortraitBody = nullptr;
   VisBaseEntity_cl* mPortraitHead = nullptr;
   std::int32_t mCategory = -1;
-  VisObject3D_cl* mFollowObject = nullptr;
+  VSceneObjectRef<VisObject3D_cl> mFollowObject;
   ShipFigureHost* mShip = nullptr;
   std::vector<AnimationManagementComponent*> mActivityProps;
   std::vector<VisBaseEntity_cl*> mShownProps;

@@ -33,6 +33,7 @@ void ModelPreviewComponent::takeSnapshot(std::int32_t id, VisBaseEntity_cl* seco
   renderContext->SetRecentlyRendered(false);
   renderContext->SetClipPlanes(SnapshotNear, SnapshotFar);
   if (auto* uiLoop = dynamic_cast<UIEntityRenderLoop*>(loop)) uiLoop->setActive(true);
+  VisRenderer_cl::AddRenderContext(renderContext);
   mSnapshotPending = true;
   mSnapshotId = id;
   if (VisBaseEntity_cl* preview = GetPreviewEntity(); preview && secondEntity) {
@@ -47,9 +48,15 @@ void ModelPreviewComponent::takeSnapshot(std::int32_t id, VisBaseEntity_cl* seco
 }
 
 void ModelPreviewComponent::checkSnapshot(float /*dt*/) {
+  // The pending flag first: it lies beside this callback, the context lines away in the base.
+  if (!mSnapshotPending) return;
   VisRenderContext_cl* renderContext = GetRenderContext();
-  if (!mSnapshotPending || !renderContext || !renderContext->WasRecentlyRendered()) return;
-  if (auto* loop = dynamic_cast<UIEntityRenderLoop*>(renderContext->GetRenderLoop())) loop->setActive(false);
+  if (!renderContext || !renderContext->WasRecentlyRendered()) return;
+  if (auto* loop = dynamic_cast<UIEntityRenderLoop*>(renderContext->GetRenderLoop())) {
+    loop->setActive(false);
+    // Its picture is taken: the off-screen pass need not visit it every frame until the next one.
+    VisRenderer_cl::RemoveRenderContext(renderContext);
+  }
   mSnapshotPending = false;
   if (mCallback) mCallback(mCallbackContext, mSnapshotId, mSnapshotTexture.get());
 }

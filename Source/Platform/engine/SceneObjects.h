@@ -268,3 +268,38 @@ private:
 namespace Vision {
 extern VisGame_cl Game;
 }
+
+// An object of the scene that a caller holds and asks for every frame: Get answers it while it is
+// in the scene, and null once it has gone, for good, even when a new object takes its address.
+// The scene is asked again only after some object was deleted (VSceneChanges::Removals).
+template <class T> class VSceneObjectRef {
+public:
+  void Set(T* object) {
+    mObject = object;
+    mSerial = object ? object->GetSceneSerial() : 0;
+    mChecked = false;
+  }
+  // What was set, not asked again: null once Get found it gone.
+  T* Peek() const { return mObject; }
+  T* Get() {
+    if (!mObject) return nullptr;
+    const unsigned long removals = VSceneChanges::Removals();
+    if (mChecked && removals == mCheckedAt) return mObject;
+    if (!Vision::Game.Contains(mObject)) return nullptr;
+    // Set before the scene took it in: its number comes with the first answer.
+    if (mSerial == 0) mSerial = mObject->GetSceneSerial();
+    if (mObject->GetSceneSerial() != mSerial) {
+      mObject = nullptr;  // another object at the address of the one set
+      return nullptr;
+    }
+    mChecked = true;
+    mCheckedAt = removals;
+    return mObject;
+  }
+
+private:
+  T* mObject = nullptr;
+  unsigned long mSerial = 0;
+  bool mChecked = false;
+  unsigned long mCheckedAt = 0;
+};

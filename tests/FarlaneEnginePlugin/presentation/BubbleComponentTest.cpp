@@ -153,6 +153,27 @@ TEST_F(BubbleFixture, ShowsSevenSecondsAboveTheFigureOnlyWhileTheFigureIsShown) 
   EXPECT_GE(bubble->pauseLeft(), 10.0f);
 }
 
+TEST_F(BubbleFixture, KeepsItsQuadThroughOtherDeletionsAndForgetsItOnceTheSceneDeletedIt) {
+  VisMeshBufferObject_cl* quad = bubble->quad();
+  ASSERT_NE(quad, nullptr);
+  Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3())->Remove();
+  EXPECT_EQ(bubble->quad(), quad) << "another object's deletion";
+
+  // The ship model goes, and the quad on it; objects made afterwards may take its address.
+  ship.model->Remove();
+  ship.model = nullptr;
+  EXPECT_EQ(bubble->quad(), nullptr);
+  std::vector<VisMeshBufferObject_cl*> newcomers;
+  for (int i = 0; i < 4; ++i) {
+    newcomers.push_back(VisMeshBufferObject_cl::Create(bubble->meshBuffer()));
+    newcomers.back()->SetVisibleBitmask(0x5u);
+  }
+  EXPECT_EQ(bubble->quad(), nullptr);
+  setNeed(1, 1.0f);
+  for (int i = 0; i < 50; ++i) endPause();
+  for (VisMeshBufferObject_cl* newcomer : newcomers) EXPECT_EQ(newcomer->GetVisibleBitmask(), 0x5u);
+}
+
 TEST(BubbleComponentTest, GoesOnlyOnEntities) {
   BubbleComponent bubble;
   VisObject3D_cl plain;

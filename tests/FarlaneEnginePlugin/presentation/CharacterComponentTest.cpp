@@ -172,6 +172,39 @@ TEST_F(ComponentFixture, AFightOrStationStopsTheWalkButKeepsTheActivity) {
   EXPECT_EQ(cup->GetVisibleBitmask(), CharacterComponent::ShownMask);
 }
 
+// An activity held to a part of its room (a gun's seat) carries the figure along with that part
+// until the part leaves the scene; another object's deletion, or a newcomer at the part's old
+// address, changes nothing.
+TEST_F(ComponentFixture, FollowsItsActivitysAnchorWhileTheAnchorIsInTheScene) {
+  attach();
+  std::unique_ptr<Room> room = world.make(TempRooms::PassengerBay);
+  VisBaseEntity_cl* roomObject = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3());
+  VisBaseEntity_cl* seat = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(4, 5, 6));
+  seat->SetObjectKey("lnk1");
+  seat->AttachToParent(roomObject);
+  ship.rooms[room.get()] = roomObject;
+  CharacterActivity activity;
+  activity.mOwnerContext.mRoom = room.get();
+  activity.mAnchorPartName = "lnk1";
+  figure->enterActivity(&activity);
+  ASSERT_EQ(figure->followObject(), seat);
+
+  const auto bodyAt = [&](float x) { return body->GetPosition().x == x; };
+  tick.emit(0.016f);
+  EXPECT_TRUE(bodyAt(4.0f));
+  Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3())->Remove();
+  seat->SetPosition(hkvVec3(7, 5, 6));
+  tick.emit(0.016f);
+  EXPECT_TRUE(bodyAt(7.0f)) << "another object's deletion";
+
+  roomObject->Remove();
+  for (int i = 0; i < 4; ++i) Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(9, 9, 9));
+  tick.emit(0.016f);
+  EXPECT_EQ(figure->followObject(), nullptr);
+  EXPECT_TRUE(bodyAt(7.0f)) << "stays where the seat left it";
+  crew.needs.setTargetActivity(nullptr);
+}
+
 // Footsteps of a figure nobody sees (docked, another camera view) must stay silent; the sound is
 // made once per animation event and reused.
 TEST_F(ComponentFixture, AHiddenFigurePlaysNoAnimationSounds) {

@@ -8,15 +8,19 @@
 #include "support/RunningGame.h"
 #include "control/GameWorldSession.h"
 #include "presentation/AppearanceCatalogue.h"
+#include "presentation/BubbleComponent.h"
 #include "presentation/CharacterComponent.h"
 #include "presentation/PlayerShip.h"
+#include "presentation/UIEntityRenderLoop.h"
 #include "simulation/crew/CrewMember.h"
 #include "simulation/crew/PresentedCharacter.h"
 #include "simulation/crew/ProfileGenerator.h"
 #include "simulation/planets/EmploymentOffice.h"
 #include "simulation/world/GameWorld.h"
 
+#include "Platform/engine/MeshBuffer.h"
 #include "Platform/engine/Models.h"
+#include "Platform/engine/Renderer.h"
 #include "Platform/engine/Shaders.h"
 
 #include <gtest/gtest.h>
@@ -293,6 +297,53 @@ TEST_F(CrewFiguresInGameTest, EachFigureTakesTheShipsLightWhereItStandsAsRoomsCo
   }
   EXPECT_GT(lights.size(), 1u) << "the light never changed under a figure";
   EXPECT_TRUE(highlighted);
+}
+
+// What the figures keep between frames (whether their bubble's quad is still in the scene, which
+// contexts the off-screen pass visits) against the scene itself, every frame of a game whose
+// figures come and go.
+TEST_F(CrewFiguresInGameTest, WhatTheFiguresKeepOfTheSceneIsTheScenesOwnAnswerEveryFrame) {
+  start(GameMode::NewCampaignGame);
+  for (std::uint32_t seed : {101u, 202u, 303u}) ASSERT_GE(hire(seed), 0);
+  untilBuilt();
+  // The quad a bubble draws, as the scene holds it now.
+  const auto quadInScene = [](const BubbleComponent& bubble) -> VisMeshBufferObject_cl* {
+    for (VisObject3D_cl* object : Vision::Game.GetObjectsInOrder()) {
+      if (!object->IsOfType(VisMeshBufferObject_cl::GetClassTypeId())) continue;
+      auto* quad = static_cast<VisMeshBufferObject_cl*>(object);
+      if (quad->GetMeshBufferCount() > 0 && quad->GetMeshBuffer(0) == bubble.meshBuffer()) return quad;
+    }
+    return nullptr;
+  };
+  // Days pass quickly: the figures walk and use their activities while the bubbles come and go.
+  GameManager::GlobalManager().setTimeSpeed(1, false);
+  int bubbles = 0, photosPending = 0;
+  for (int frame = 0; frame < 3000; ++frame) {
+    // Figures leave (their trees deleted) and come (a new photo taken for each) along the way.
+    if (frame == 1000) world->mPlayer.fireCrewMemberInSlot(0);
+    if (frame == 1500) {
+      ASSERT_GE(hire(404), 0);
+    }
+    frameAndWait();
+    for (int slot = 0; slot < CrewCharacterManager::SlotCount; ++slot) {
+      CharacterComponent* figure = crew->manager()->figure(slot);
+      if (!figure) continue;
+      VisBaseEntity_cl* head = figure->shipHead();
+      if (auto* bubble = head ? static_cast<BubbleComponent*>(head->GetComponentOfType(BubbleComponent::GetClassTypeId()))
+                              : nullptr) {
+        ASSERT_EQ(bubble->quad(), quadInScene(*bubble)) << "slot " << slot << ", frame " << frame;
+        ++bubbles;
+      }
+    }
+    // Only a picture still to be taken needs the pass: a taken one keeps its picture without it.
+    for (VisRenderContext_cl* context : VisRenderer_cl::GetRenderContexts()) {
+      auto* loop = dynamic_cast<UIEntityRenderLoop*>(context->GetRenderLoop());
+      ASSERT_TRUE(!loop || loop->isActive()) << "frame " << frame;
+    }
+    photosPending += crew->kit().slotsInUse();
+  }
+  EXPECT_GT(bubbles, 0);
+  EXPECT_GT(photosPending, 0) << "the new member's photo was never under way";
 }
 
 TEST_F(CrewFiguresInGameTest, AFigureFacesTheWayItTurnedInTheShip) {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 using namespace Quill::Farlane;
@@ -115,6 +116,33 @@ TEST_F(PreviewFixture, ASecondSnapshotReplacesTheTextureAndConnectsOnce) {
   frame();
   ASSERT_EQ(shots.size(), 1u);
   EXPECT_EQ(shots[0].id, 2);
+}
+
+TEST_F(PreviewFixture, ATakenSnapshotLeavesTheOffScreenPassUntilTheNextOne) {
+  const auto inPass = [&] {
+    const auto& contexts = VisRenderer_cl::GetRenderContexts();
+    return std::count(contexts.begin(), contexts.end(), preview.GetRenderContext());
+  };
+  VisBaseEntity_cl* body = entity(Model);
+  preview.SetPreviewEntity(body);
+  preview.takeSnapshot(1, nullptr, 0.1f, &received, &shots);
+  EXPECT_EQ(inPass(), 1);
+  frame();
+  ASSERT_EQ(shots.size(), 1u);
+  EXPECT_EQ(inPass(), 0);
+  frame();
+  EXPECT_EQ(shots[0].photo->GetRenderCount(), 1);
+  EXPECT_EQ(shots[0].photo->GetDrawnEntities().size(), 1u) << "its picture stays";
+
+  entity(Model, body);  // the next picture shows the body with a child
+  preview.takeSnapshot(2, nullptr, 0.1f, &received, &shots);
+  preview.takeSnapshot(3, nullptr, 0.1f, &received, &shots);
+  EXPECT_EQ(inPass(), 1) << "listed once";
+  frame();
+  ASSERT_EQ(shots.size(), 2u);
+  EXPECT_EQ(shots[1].id, 3);
+  EXPECT_EQ(shots[1].photo->GetDrawnEntities().size(), 2u) << "the body and its child";
+  EXPECT_EQ(inPass(), 0);
 }
 
 TEST_F(PreviewFixture, LoopDrawsTheEntityTreeAndNothingWithoutAnEntity) {
