@@ -3,7 +3,9 @@
 //
 // A connection is kept on both sides (the signal lists its callbacks, each callback lists its
 // signals), so either side may be destroyed first. Emission tolerates handlers that connect,
-// disconnect or destroy callbacks, or destroy the signal itself, while it runs.
+// disconnect or destroy callbacks, or destroy the signal itself, while it runs. A connected
+// callback may be parked: the signal stops calling it (and walking past it) until it is resumed
+// at the place it had among the callbacks.
 
 #include <algorithm>
 #include <cstdint>
@@ -102,7 +104,12 @@ private:
 
 template <class R, class... Args> class Signal<R (*)(Args...)> {
   using F = R (*)(Args...);
-  using List = std::list<Callback<F>*>;
+  // The order of connection, kept so that a resumed callback goes back to its place.
+  struct Entry {
+    Callback<F>* callback;
+    std::uint64_t order;
+  };
+  using List = std::list<Entry>;
 
 public:
   Signal() = default;
@@ -121,30 +128,51 @@ public:
   }
 
   // Signal side only: behind every callback of equal or higher priority, no duplicate check.
-  void insertByPriority(Callback<F>& callback) {
-    auto pos = mCallbacks.end();
-    while (pos != mCallbacks.begin()) {
-      auto prev = std::prev(pos);
-      if (callback.priority > (*prev)->priority) pos = prev;
-      else break;
-    }
-    mCallbacks.insert(pos, &callback);
-  }
+  void insertByPriority(Callback<F>& callback) { insertInOrder({&callback, mNextOrder++}); }
 
   bool disconnect(Callback<F>& callback, bool alreadyLinked = false) {
-    auto it = std::find(mCallbacks.begin(), mCallbacks.end(), &callback);
-    if (it == mCallbacks.end()) return false;
+    auto it = find(callback);
+    if (it == mCallbacks.end()) {
+      if (!unpark(callback)) return false;
+    } else {
+      erase(it);
+    }
     if (!alreadyLinked) callback.unlink(*this);
-    erase(it);
     return true;
   }
 
   void disconnectAll() {
     while (!mCallbacks.empty()) {
       auto it = mCallbacks.begin();
-      (*it)->unlink(*this);
+      it->callback->unlink(*this);
       erase(it);
     }
+    while (!mParked.empty()) {
+      Callback<F>* callback = mParked.back().callback;
+      mParked.pop_back();
+      callback->unlink(*this);
+    }
+  }
+
+  // Stops calling a connected callback, which stays connected; false if it is not in the list.
+  bool park(Callback<F>& callback) {
+    auto it = find(callback);
+    if (it == mCallbacks.end()) return false;
+    mParked.push_back(*it);
+    erase(it);
+    return true;
+  }
+  // Calls a parked callback again, in the place its connection gave it; false if it is not parked.
+  bool resume(Callback<F>& callback) {
+    auto it = std::find_if(mParked.begin(), mParked.end(), [&](const Entry& e) { return e.callback == &callback; });
+    if (it == mParked.end()) return false;
+    const Entry entry = *it;
+    mParked.erase(it);
+    insertInOrder(entry);
+    return true;
+  }
+  bool isParked(const Callback<F>& callback) const {
+    return std::any_of(mParked.begin(), mParked.end(), [&](const Entry& e) { return e.callback == &callback; });
   }
 
   void emit(Args... args) {
@@ -153,7 +181,7 @@ public:
     frame.current = mCallbacks.begin();
     mFrames = &frame;
     while (frame.current != mCallbacks.end()) {
-      Callback<F>* cb = *frame.current;
+      Callback<F>* cb = frame.current->callback;
       frame.advanced = false;
       if (cb->delegate.function) {
         cb->delegate.function(cb->delegate.context, static_cast<Args>(args)...);
@@ -167,13 +195,19 @@ public:
 
   void operator()(Args... args) { emit(static_cast<Args>(args)...); }
 
+  // The callbacks called, parked ones aside.
   std::size_t size() const { return mCallbacks.size(); }
   bool empty() const { return mCallbacks.empty(); }
   bool isConnected(const Callback<F>& callback) const {
-    return std::find(mCallbacks.begin(), mCallbacks.end(), &callback) != mCallbacks.end();
+    return std::any_of(mCallbacks.begin(), mCallbacks.end(), [&](const Entry& e) { return e.callback == &callback; });
   }
-  // Connected callbacks in call order (for inspection).
-  std::vector<const Callback<F>*> callbacks() const { return {mCallbacks.begin(), mCallbacks.end()}; }
+  // Called callbacks in call order (for inspection).
+  std::vector<const Callback<F>*> callbacks() const {
+    std::vector<const Callback<F>*> list;
+    list.reserve(mCallbacks.size());
+    for (const Entry& e : mCallbacks) list.push_back(e.callback);
+    return list;
+  }
 
 private:
   friend class Callback<F>;
@@ -187,8 +221,31 @@ private:
 
   // Called from the callback's side when it goes away or disconnects everything.
   void eraseEntry(Callback<F>& callback) {
-    auto it = std::find(mCallbacks.begin(), mCallbacks.end(), &callback);
+    auto it = find(callback);
     if (it != mCallbacks.end()) erase(it);
+    else unpark(callback);
+  }
+
+  typename List::iterator find(const Callback<F>& callback) {
+    return std::find_if(mCallbacks.begin(), mCallbacks.end(), [&](const Entry& e) { return e.callback == &callback; });
+  }
+  bool unpark(const Callback<F>& callback) {
+    auto it = std::find_if(mParked.begin(), mParked.end(), [&](const Entry& e) { return e.callback == &callback; });
+    if (it == mParked.end()) return false;
+    mParked.erase(it);
+    return true;
+  }
+  // Higher priority first, then the order of connection: where a new callback lands at the end of
+  // its priority, and a resumed one lands back among those connected before and after it.
+  void insertInOrder(const Entry& entry) {
+    auto pos = mCallbacks.end();
+    while (pos != mCallbacks.begin()) {
+      auto prev = std::prev(pos);
+      const std::int8_t before = prev->callback->priority, own = entry.callback->priority;
+      if (own > before || (own == before && entry.order < prev->order)) pos = prev;
+      else break;
+    }
+    mCallbacks.insert(pos, entry);
   }
 
   void erase(typename List::iterator it) {
@@ -203,6 +260,8 @@ private:
   }
 
   List mCallbacks;
+  std::vector<Entry> mParked;
+  std::uint64_t mNextOrder = 0;
   EmitFrame* mFrames = nullptr;
 };
 

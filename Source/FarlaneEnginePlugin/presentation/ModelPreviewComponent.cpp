@@ -45,19 +45,21 @@ void ModelPreviewComponent::takeSnapshot(std::int32_t id, VisBaseEntity_cl* seco
     }
   }
   if (!mFrameCallback.isLinked(*mFrameSignal)) mFrameCallback.connect(*mFrameSignal);
+  else mFrameSignal->resume(mFrameCallback);
 }
 
 void ModelPreviewComponent::checkSnapshot(float /*dt*/) {
-  // The pending flag first: it lies beside this callback, the context lines away in the base.
-  if (!mSnapshotPending) return;
   VisRenderContext_cl* renderContext = GetRenderContext();
-  if (!renderContext || !renderContext->WasRecentlyRendered()) return;
+  if (!mSnapshotPending || !renderContext || !renderContext->WasRecentlyRendered()) return;
   if (auto* loop = dynamic_cast<UIEntityRenderLoop*>(renderContext->GetRenderLoop())) {
     loop->setActive(false);
     // Its picture is taken: the off-screen pass need not visit it every frame until the next one.
     VisRenderer_cl::RemoveRenderContext(renderContext);
   }
   mSnapshotPending = false;
+  // Nothing to check until the next snapshot, which resumes the check where it stood among the
+  // frame's callbacks (a delivery may draw from the presentation's random stream).
+  mFrameSignal->park(mFrameCallback);
   if (mCallback) mCallback(mCallbackContext, mSnapshotId, mSnapshotTexture.get());
 }
 

@@ -201,3 +201,75 @@ TEST(Signal, LinkThenInsertIsATwoStepConnect) {
   EXPECT_TRUE(signal.disconnect(a.callback));
   EXPECT_EQ(a.callback.connectionCount(), 0u);
 }
+
+// A parked callback is skipped until resumed, and comes back where it stood: behind what was
+// connected before it and ahead of what was connected after, by priority first; a callback
+// disconnected meanwhile and connected again counts as new.
+TEST(Signal, AResumedCallbackTakesBackItsPlace) {
+  std::vector<std::string> log;
+  IntSignal signal;
+  Listener a(log, "a0", 0), b(log, "b0", 0), c(log, "c2", 2), d(log, "d0", 0), e(log, "e0", 0), f(log, "f2", 2);
+  for (Listener* l : {&a, &b, &c, &d}) ASSERT_TRUE(signal.connect(l->callback));
+  ASSERT_TRUE(signal.park(b.callback));
+  ASSERT_TRUE(signal.park(c.callback));
+  EXPECT_FALSE(signal.park(b.callback));
+  EXPECT_TRUE(signal.isParked(b.callback));
+  EXPECT_FALSE(signal.isConnected(b.callback));
+  EXPECT_TRUE(b.callback.isLinked(signal)) << "still connected, only not called";
+  EXPECT_FALSE(signal.connect(b.callback)) << "no second entry";
+  signal.emit(1);
+  EXPECT_EQ(log, (std::vector<std::string>{"a0:1", "d0:1"}));
+
+  signal.disconnect(a.callback);
+  ASSERT_TRUE(signal.connect(a.callback));
+  for (Listener* l : {&e, &f}) ASSERT_TRUE(signal.connect(l->callback));
+  EXPECT_TRUE(signal.resume(b.callback));
+  EXPECT_TRUE(signal.resume(c.callback));
+  EXPECT_FALSE(signal.resume(c.callback));
+  log.clear();
+  signal.emit(2);
+  EXPECT_EQ(log, (std::vector<std::string>{"c2:2", "f2:2", "b0:2", "d0:2", "a0:2", "e0:2"}));
+}
+
+TEST(Signal, AParkedCallbackMayBeDisconnectedOrDestroyedFromEitherSide) {
+  std::vector<std::string> log;
+  auto signal = std::make_unique<IntSignal>();
+  Listener kept(log, "kept", 0), dropped(log, "dropped", 0);
+  auto gone = std::make_unique<Listener>(log, "gone", 0);
+  for (Listener* l : {&kept, &dropped, gone.get()}) ASSERT_TRUE(signal->connect(l->callback));
+  for (Listener* l : {&kept, &dropped, gone.get()}) ASSERT_TRUE(signal->park(l->callback));
+  EXPECT_TRUE(signal->disconnect(dropped.callback));
+  EXPECT_EQ(dropped.callback.connectionCount(), 0u);
+  EXPECT_FALSE(signal->resume(dropped.callback));
+  gone.reset();
+  EXPECT_TRUE(signal->resume(kept.callback));
+  signal->emit(3);
+  EXPECT_EQ(log, (std::vector<std::string>{"kept:3"}));
+  ASSERT_TRUE(signal->park(kept.callback));
+  signal.reset();
+  EXPECT_EQ(kept.callback.connectionCount(), 0u) << "the signal's end unlinks its parked callbacks too";
+}
+
+// Parking the callback being called, from inside it, and resuming it in the same handler: the
+// emission goes on with the next callback and does not call it twice.
+TEST(Signal, ACallbackMayParkAndResumeItselfWhileCalled) {
+  std::vector<std::string> log;
+  IntSignal signal;
+  Listener a(log, "a", 0), c(log, "c", 0);
+  struct Self {
+    IntSignal* signal;
+    IntCallback callback;
+    std::vector<std::string>* log;
+    void onValue(int v) {
+      log->push_back("self:" + std::to_string(v));
+      signal->park(callback);
+      if (v == 1) signal->resume(callback);
+    }
+  } self{&signal, IntCallback(), &log};
+  self.callback.bind<&Self::onValue>(&self);
+  for (IntCallback* cb : {&a.callback, &self.callback, &c.callback}) ASSERT_TRUE(signal.connect(*cb));
+  signal.emit(1);
+  signal.emit(2);
+  signal.emit(3);
+  EXPECT_EQ(log, (std::vector<std::string>{"a:1", "self:1", "c:1", "a:2", "self:2", "c:2", "a:3", "c:3"}));
+}

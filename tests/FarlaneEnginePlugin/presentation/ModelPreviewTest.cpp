@@ -118,7 +118,7 @@ TEST_F(PreviewFixture, ASecondSnapshotReplacesTheTextureAndConnectsOnce) {
   EXPECT_EQ(shots[0].id, 2);
 }
 
-TEST_F(PreviewFixture, ATakenSnapshotLeavesTheOffScreenPassUntilTheNextOne) {
+TEST_F(PreviewFixture, ATakenSnapshotLeavesTheOffScreenPassAndTheFramesChecksUntilTheNextOne) {
   const auto inPass = [&] {
     const auto& contexts = VisRenderer_cl::GetRenderContexts();
     return std::count(contexts.begin(), contexts.end(), preview.GetRenderContext());
@@ -130,6 +130,7 @@ TEST_F(PreviewFixture, ATakenSnapshotLeavesTheOffScreenPassUntilTheNextOne) {
   frame();
   ASSERT_EQ(shots.size(), 1u);
   EXPECT_EQ(inPass(), 0);
+  EXPECT_TRUE(frameSignal.isParked(preview.frameCallback())) << "nothing to check each frame";
   frame();
   EXPECT_EQ(shots[0].photo->GetRenderCount(), 1);
   EXPECT_EQ(shots[0].photo->GetDrawnEntities().size(), 1u) << "its picture stays";
@@ -138,6 +139,7 @@ TEST_F(PreviewFixture, ATakenSnapshotLeavesTheOffScreenPassUntilTheNextOne) {
   preview.takeSnapshot(2, nullptr, 0.1f, &received, &shots);
   preview.takeSnapshot(3, nullptr, 0.1f, &received, &shots);
   EXPECT_EQ(inPass(), 1) << "listed once";
+  EXPECT_TRUE(frameSignal.isConnected(preview.frameCallback()));
   frame();
   ASSERT_EQ(shots.size(), 2u);
   EXPECT_EQ(shots[1].id, 3);
