@@ -339,7 +339,6 @@ private:
   Quill::QuillBase::Callback<void (*)(double)> mTickCallback{0};
   Quill::QuillBase::Callback<void (*)(Task*)> mTaskRemovedCallback{0};
   Quill::QuillBase::Callback<void (*)(std::int32_t)> mShiftCallback{0};
-  Quill::QuillBase::Callback<void (*)(float)> mFrameCallback{0};
   Task* mCurrentTask = nullptr;
   std::int32_t mTaskSkillSlot = -1;
   float mMorale = 1.0f;
@@ -348,6 +347,10 @@ private:
   std::vector<MoodModifier*> mMoraleEffects;
   TaskOwnerContext mContext;
   CharacterIdentity mIdentity;
+  // What the frame's check reads, side by side with the need system's approach state.
+  Quill::QuillBase::Callback<void (*)(float)> mFrameCallback{0};
+  bool mActive = false;
+  std::uint32_t mCrewState = CrewState::Normal;
   NeedSystem mNeedSystem;
   std::vector<std::unique_ptr<Modificator>> mSpecials;
   float mWearFactor = 0.0f;
@@ -364,7 +367,6 @@ private:
   WorkState::Enum mWorkState = WorkState::WorkingTime;
   TaskEnvironments::Enum mEnvironment = TaskEnvironments::SpaceFlight;
   TaskPlan mPlans[EnvironmentCount];
-  std::uint32_t mCrewState = CrewState::Normal;
   float mRecoveryTime = 0.0f;
   float mSicknessRate = BaseSicknessRate;
   float mElationRate = BaseElationRate;
@@ -373,7 +375,6 @@ private:
   float mStrikeDays = 0.0f;
   float mRoomSicknessModifier = 0.0f;
   NeedEffect mCrewNeedEffects[TempNeeds::NumberOfNeeds];
-  bool mActive = false;
   std::uint32_t mCurrentShift = 0;
   Quill::QuillBase::QuillRandom mRandom;
   CharacterActivity* mSocialActivity = nullptr;
