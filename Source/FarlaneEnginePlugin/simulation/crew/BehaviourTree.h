@@ -99,8 +99,11 @@ protected:
   BTStatus::Enum mStatus = BTStatus::Invalid;
 
 private:
+  friend class BTPlainLeaf;
   // Starts false: a subclass's own reset runs at least once.
   bool mAtRest = false;
+  // Initialising and terminating do nothing (BTPlainLeaf): a tick skips both calls.
+  bool mPlainLeaf = false;
   // Every composite that holds this node, once per occurrence in its children; nearly always one.
   BTNodeList<BTCompositionNode*, 1> mParents;
 };
@@ -173,8 +176,16 @@ public:
   Policy::Enum mFailurePolicy;
 };
 
+// A leaf with nothing to do when it starts or stops; no subclass can give it anything.
+class BTPlainLeaf : public BTNode {
+public:
+  BTPlainLeaf() { mPlainLeaf = true; }
+  void onInitialize() final {}
+  void onTerminate(BTStatus::Enum status) final { (void)status; }
+};
+
 // A leaf that calls a member function of its owner returning a status.
-template <class Owner> class BTAction : public BTNode {
+template <class Owner> class BTAction : public BTPlainLeaf {
 public:
   using Function = Delegate<BTStatus::Enum (*)()>;
 

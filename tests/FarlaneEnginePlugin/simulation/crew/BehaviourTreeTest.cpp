@@ -240,6 +240,28 @@ TEST(BehaviourTreeTest, ActionCallsItsBoundMemberOrReturnsInvalid) {
   EXPECT_EQ(owner.calls, 1);
 }
 
+// An action has nothing to start or stop, yet a parallel that fails still marks it aborted,
+// and the composites around it still start and stop as before.
+TEST(BehaviourTreeTest, ARunningActionIsAbortedAndResumedLikeAnyLeaf) {
+  Journal j;
+  Owner owner;
+  owner.answer = BTStatus::Running;
+  BTAction<Owner> action;
+  action.bind<&Owner::act>(&owner);
+  ScriptedLeaf watch("w", &j, {R, F, R});
+  BTParallel par(BTParallel::Policy::RequireAll, BTParallel::Policy::RequireOne);
+  par.addChild(&action);
+  par.addChild(&watch);
+  EXPECT_EQ(par.tick(), BTStatus::Running);
+  EXPECT_EQ(action.status(), BTStatus::Running);
+  EXPECT_EQ(par.tick(), BTStatus::Failure);
+  EXPECT_EQ(action.status(), BTStatus::Aborted);
+  EXPECT_EQ(par.tick(), BTStatus::Running);
+  EXPECT_EQ(action.status(), BTStatus::Running);
+  EXPECT_EQ(owner.calls, 3);
+  EXPECT_EQ(j, (Journal{"w.init", "w.update", "w.update", "w.term2", "w.init", "w.update"}));
+}
+
 TEST(BehaviourTreeTest, UnboundActionStopsSequenceAndSelectorAtOnce) {
   Journal j;
   BTAction<Owner> unbound;
