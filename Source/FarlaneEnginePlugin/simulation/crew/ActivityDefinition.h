@@ -45,11 +45,11 @@ struct NeedDefinition {
 
   std::int32_t mNeedId = NoId;
   float mRate = 0.0f;  // growth per game day
+  float mActivityWeighting = 1.0f;  // beside the rate: both are read every tick
   std::string mName = "<NeedName>";
   std::string mDescription;
   std::string mStatusText;  // the crew status line's complaint
   bool mFlag = false;
-  float mActivityWeighting = 1.0f;
   std::int32_t mIconId = NoId;
   bool mShown = true;
   float mCriticalThreshold = 1.1f;

@@ -30,9 +30,9 @@ void BTNode::stirUp() {
 
 BTStatus::Enum BTNode::tick() {
   stirUp();
-  if (mStatus != BTStatus::Running) onInitialize();
+  if (mStatus != BTStatus::Running && !mPlainLeaf) onInitialize();
   mStatus = update();
-  if (mStatus != BTStatus::Running) onTerminate(mStatus);
+  if (mStatus != BTStatus::Running && !mPlainLeaf) onTerminate(mStatus);
   return mStatus;
 }
 

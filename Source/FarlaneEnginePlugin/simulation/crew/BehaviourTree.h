@@ -9,9 +9,10 @@
 
 #include "framework/Signal.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <span>
 
 namespace Quill::QuillBase {
 
@@ -20,6 +21,51 @@ struct BTStatus {
 };
 
 class BTCompositionNode;
+
+// A list of node pointers held inside its node up to Inline entries, on the heap beyond. A tree
+// walk then reads the lists from the nodes themselves, which their owner keeps side by side,
+// rather than from small blocks scattered over the heap.
+template <class T, std::size_t Inline> class BTNodeList {
+public:
+  BTNodeList() = default;
+  ~BTNodeList() {
+    if (mData != mInline) delete[] mData;
+  }
+  BTNodeList(const BTNodeList&) = delete;
+  BTNodeList& operator=(const BTNodeList&) = delete;
+
+  T* begin() { return mData; }
+  T* end() { return mData + mSize; }
+  const T* begin() const { return mData; }
+  const T* end() const { return mData + mSize; }
+  std::size_t size() const { return mSize; }
+  bool empty() const { return mSize == 0; }
+  T operator[](std::size_t i) const { return mData[i]; }
+
+  void push_back(T item) {
+    if (mSize == mCapacity) grow();
+    mData[mSize++] = item;
+  }
+  void erase(T* at) {
+    std::copy(at + 1, end(), at);
+    --mSize;
+  }
+  void clear() { mSize = 0; }
+
+private:
+  void grow() {
+    T* data = new T[mCapacity * 2];
+    std::copy(begin(), end(), data);
+    if (mData != mInline) delete[] mData;
+    mData = data;
+    mCapacity *= 2;
+  }
+
+  T* mData = mInline;
+  std::uint32_t mSize = 0;
+  std::uint32_t mCapacity = Inline;
+  T mInline[Inline] = {};
+};
 
 class BTNode {
 public:
@@ -53,10 +99,13 @@ protected:
   BTStatus::Enum mStatus = BTStatus::Invalid;
 
 private:
+  friend class BTPlainLeaf;
   // Starts false: a subclass's own reset runs at least once.
   bool mAtRest = false;
-  // Every composite that holds this node, once per occurrence in its children.
-  std::vector<BTCompositionNode*> mParents;
+  // Initialising and terminating do nothing (BTPlainLeaf): a tick skips both calls.
+  bool mPlainLeaf = false;
+  // Every composite that holds this node, once per occurrence in its children; nearly always one.
+  BTNodeList<BTCompositionNode*, 1> mParents;
 };
 
 class BTCompositionNode : public BTNode {
@@ -74,7 +123,7 @@ public:
   virtual void removeChild(BTNode* node);
   virtual void clearChildren();
 
-  const std::vector<BTNode*>& children() const { return mChildren; }
+  std::span<BTNode* const> children() const { return {mChildren.begin(), mChildren.size()}; }
   std::size_t cursor() const { return mCursor; }
 
 protected:
@@ -90,7 +139,8 @@ protected:
   // Sequence and selector differ only in the status that moves the cursor on.
   BTStatus::Enum updateInOrder(const char* kind, bool restart, BTStatus::Enum goOn);
 
-  std::vector<BTNode*> mChildren;
+  // The crew's widest composite has five children.
+  BTNodeList<BTNode*, 5> mChildren;
   std::size_t mCursor = 0;
 };
 
@@ -126,8 +176,16 @@ public:
   Policy::Enum mFailurePolicy;
 };
 
+// A leaf with nothing to do when it starts or stops; no subclass can give it anything.
+class BTPlainLeaf : public BTNode {
+public:
+  BTPlainLeaf() { mPlainLeaf = true; }
+  void onInitialize() final {}
+  void onTerminate(BTStatus::Enum status) final { (void)status; }
+};
+
 // A leaf that calls a member function of its owner returning a status.
-template <class Owner> class BTAction : public BTNode {
+template <class Owner> class BTAction : public BTPlainLeaf {
 public:
   using Function = Delegate<BTStatus::Enum (*)()>;
 

@@ -22,7 +22,7 @@ protected:
 // One crew tick is ten game minutes.
 constexpr float CrewTickDays = 1.0f / 144.0f;
 
-class UpdateNeedsAction : public Quill::QuillBase::BTNode {
+class UpdateNeedsAction : public Quill::QuillBase::BTPlainLeaf {
 public:
   explicit UpdateNeedsAction(NeedHost* owner = nullptr) : mOwner(owner) {}
   Quill::QuillBase::BTStatus::Enum update() override;
@@ -30,7 +30,7 @@ public:
   NeedHost* mOwner;
 };
 
-class UpdateCrewMemberMoraleAction : public Quill::QuillBase::BTNode {
+class UpdateCrewMemberMoraleAction : public Quill::QuillBase::BTPlainLeaf {
 public:
   explicit UpdateCrewMemberMoraleAction(CrewBehaviourOwner* owner = nullptr) : mOwner(owner) {}
   Quill::QuillBase::BTStatus::Enum update() override;
@@ -38,7 +38,7 @@ public:
   CrewBehaviourOwner* mOwner;
 };
 
-class IsActiveCheckAction : public Quill::QuillBase::BTNode {
+class IsActiveCheckAction : public Quill::QuillBase::BTPlainLeaf {
 public:
   explicit IsActiveCheckAction(CrewBehaviourOwner* owner = nullptr) : mOwner(owner) {}
   Quill::QuillBase::BTStatus::Enum update() override;

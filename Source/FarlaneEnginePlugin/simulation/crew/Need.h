@@ -56,21 +56,27 @@ public:
   float bandUpper() const { return mBandUpper; }
   const TaskOwnerContext& context() const { return mContext; }
 
-  NeedDefinition mDefinition;
+  // What a tick reads and writes comes first, the definition's numbers right after: a need's tick
+  // then touches one or two cache lines rather than five.
   float mRateMultiplier = 1.0f;
   float mValue = 0.0f;
   float mPreviousValue = 0.0f;
   float mCriticalThreshold = 1.0f;  // at or above it the need is urgent
-  bool mFlag = false;
-  MoodModifier mMoraleModifier;  // -1 at BigNeed; listed among the crew member's morale effects
-
-protected:
-  float mThresholds[3] = {0.1f, 0.3f, 0.7f};
 
 private:
   NeedState::Enum mLevel = NeedState::NoNeed;
   float mBandLower = BandFloor;
   float mBandUpper = 0.1f;
+
+protected:
+  float mThresholds[3] = {0.1f, 0.3f, 0.7f};
+
+public:
+  bool mFlag = false;
+  MoodModifier mMoraleModifier;  // -1 at BigNeed; listed among the crew member's morale effects
+  NeedDefinition mDefinition;
+
+private:
   TaskOwnerContext mContext;
 };
 

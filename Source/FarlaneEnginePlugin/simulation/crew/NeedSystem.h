@@ -33,6 +33,10 @@ struct ActivityState {
 };
 
 class NeedSystem : public NeedHost {
+  // The owner's frame reads these two: they come first, beside the owner's own fields.
+  ActivityState::Enum mApproachState = ActivityState::Walking;
+  CharacterActivity* mTargetActivity = nullptr;
+
 public:
   static constexpr int MaxNeeds = CharacterProfile::NeedEntryCount;
   static constexpr std::uint32_t NoNeedIndex = 4294967295u;  // a save's served need "none"
@@ -136,7 +140,6 @@ private:
   TaskOwnerContext mContext;
   std::int32_t mActiveNeedCount = 0;
   std::int32_t mDefinedNeedCount = 0;
-  ActivityState::Enum mApproachState = ActivityState::Walking;
   Need* mNeeds[MaxNeeds] = {};
   Need* mSorted[MaxNeeds] = {};
   Need* mServedNeed = nullptr;
@@ -145,7 +148,6 @@ private:
   TaskEnvironment* mEnvironment = nullptr;
   std::vector<ActivityDefinition> mPersonalActivities;
   CharacterActivity* mCurrentActivity = nullptr;
-  CharacterActivity* mTargetActivity = nullptr;
   std::vector<PathLength> mPathCache;
   Quill::QuillBase::QuillRandom mRandom;
 };

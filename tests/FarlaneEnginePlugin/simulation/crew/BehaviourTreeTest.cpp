@@ -38,6 +38,8 @@ constexpr BTStatus::Enum R = BTStatus::Running;
 
 using Journal = std::vector<std::string>;
 
+std::vector<BTNode*> childList(const BTCompositionNode& node) { return {node.children().begin(), node.children().end()}; }
+
 }  // namespace
 
 TEST(BehaviourTreeTest, TickInitialisesUnlessRunningAndTerminatesUnlessRunning) {
@@ -238,6 +240,28 @@ TEST(BehaviourTreeTest, ActionCallsItsBoundMemberOrReturnsInvalid) {
   EXPECT_EQ(owner.calls, 1);
 }
 
+// An action has nothing to start or stop, yet a parallel that fails still marks it aborted,
+// and the composites around it still start and stop as before.
+TEST(BehaviourTreeTest, ARunningActionIsAbortedAndResumedLikeAnyLeaf) {
+  Journal j;
+  Owner owner;
+  owner.answer = BTStatus::Running;
+  BTAction<Owner> action;
+  action.bind<&Owner::act>(&owner);
+  ScriptedLeaf watch("w", &j, {R, F, R});
+  BTParallel par(BTParallel::Policy::RequireAll, BTParallel::Policy::RequireOne);
+  par.addChild(&action);
+  par.addChild(&watch);
+  EXPECT_EQ(par.tick(), BTStatus::Running);
+  EXPECT_EQ(action.status(), BTStatus::Running);
+  EXPECT_EQ(par.tick(), BTStatus::Failure);
+  EXPECT_EQ(action.status(), BTStatus::Aborted);
+  EXPECT_EQ(par.tick(), BTStatus::Running);
+  EXPECT_EQ(action.status(), BTStatus::Running);
+  EXPECT_EQ(owner.calls, 3);
+  EXPECT_EQ(j, (Journal{"w.init", "w.update", "w.update", "w.term2", "w.init", "w.update"}));
+}
+
 TEST(BehaviourTreeTest, UnboundActionStopsSequenceAndSelectorAtOnce) {
   Journal j;
   BTAction<Owner> unbound;
@@ -261,12 +285,58 @@ TEST(BehaviourTreeTest, ChildListEditing) {
   seq.addChild(&b);
   seq.addChild(&a);
   seq.removeChild(&a);
-  EXPECT_EQ(seq.children(), (std::vector<BTNode*>{&b, &a}));
+  EXPECT_EQ(childList(seq), (std::vector<BTNode*>{&b, &a}));
   seq.removeChild(&a);
   seq.removeChild(&a);  // absent: nothing
-  EXPECT_EQ(seq.children(), (std::vector<BTNode*>{&b}));
+  EXPECT_EQ(childList(seq), (std::vector<BTNode*>{&b}));
   seq.clearChildren();
   EXPECT_TRUE(seq.children().empty());
+}
+
+// Lists longer than a node keeps in itself: a wide composite, and a leaf under many parents.
+TEST(BehaviourTreeTest, LongChildAndParentListsKeepTheirOrderAndLetGoOfEveryEntry) {
+  Journal j;
+  std::vector<std::unique_ptr<ScriptedLeaf>> leaves;
+  for (int i = 0; i < 9; ++i) leaves.push_back(std::make_unique<ScriptedLeaf>(std::to_string(i), &j, std::deque{S}));
+  BTSequence wide;
+  std::vector<BTNode*> expected;
+  for (auto& leaf : leaves) {
+    wide.addChild(leaf.get());
+    expected.push_back(leaf.get());
+  }
+  wide.removeChild(leaves[0].get());
+  wide.removeChild(leaves[6].get());
+  expected.erase(expected.begin() + 6);
+  expected.erase(expected.begin());
+  EXPECT_EQ(childList(wide), expected);
+  EXPECT_EQ(wide.tick(), BTStatus::Success);
+  EXPECT_EQ(j, (Journal{"1.init", "1.update", "1.term1", "2.init", "2.update", "2.term1", "3.init", "3.update",
+                        "3.term1", "4.init", "4.update", "4.term1", "5.init", "5.update", "5.term1", "7.init",
+                        "7.update", "7.term1", "8.init", "8.update", "8.term1"}));
+
+  // One leaf under six parents, twice under the last; each parent is stirred when it runs.
+  ScriptedLeaf shared("s", &j, {S});
+  std::vector<std::unique_ptr<BTSelector>> parents;
+  for (int i = 0; i < 6; ++i) {
+    parents.push_back(std::make_unique<BTSelector>());
+    parents.back()->addChild(&shared);
+    parents.back()->reset();
+  }
+  parents.back()->addChild(&shared);
+  parents.back()->reset();
+  shared.tick();
+  for (auto& parent : parents) EXPECT_FALSE(parent->isAtRest());
+  parents[2].reset();  // a parent that goes leaves the others holding the leaf
+  leaves[3].reset();   // a child that goes leaves the wide list
+  expected.erase(expected.begin() + 2);
+  EXPECT_EQ(childList(wide), expected);
+  {
+    ScriptedLeaf brief("b", &j, {S});
+    for (auto& parent : parents)
+      if (parent) parent->addChild(&brief);
+  }
+  EXPECT_EQ(childList(*parents[0]), std::vector<BTNode*>{&shared});
+  EXPECT_EQ(childList(*parents[5]), (std::vector<BTNode*>{&shared, &shared}));
 }
 
 TEST(BehaviourTreeTest, EmptyCompositesAndARemovedRunningChildDoNotReadPastTheChildren) {
