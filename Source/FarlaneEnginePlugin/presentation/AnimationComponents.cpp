@@ -2,6 +2,9 @@
 
 #include "Platform/engine/Log.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace Quill::Farlane {
 
 VisAnimSequence_cl* findSequence(const char* modelFile, const char* name) {
@@ -14,6 +17,26 @@ VisAnimSequence_cl* findSequence(const char* modelFile, const char* name) {
 }
 
 AnimationManagementComponent::~AnimationManagementComponent() { releaseAll(); }
+
+void AnimationManagementComponent::setCurrent(VisSkeletalAnimControl_cl* control) {
+  mCurrent = control;
+  noteChange();
+}
+
+void AnimationManagementComponent::noteChange() {
+  for (const ChangeMark& mark : mWatchers) ++*mark;
+}
+
+void AnimationManagementComponent::watch(const ChangeMark& mark) {
+  // Marks nobody else holds any more belong to players that are gone.
+  std::erase_if(mWatchers, [](const ChangeMark& m) { return m.use_count() == 1; });
+  if (mark && std::find(mWatchers.begin(), mWatchers.end(), mark) == mWatchers.end()) mWatchers.push_back(mark);
+}
+
+void AnimationManagementComponent::MessageFunction(int id, void* paramA, void* /*paramB*/) {
+  // Only this component's controls have its entity listening; their end changes what it plays.
+  if (id == VIS_MSG_EVENT && reinterpret_cast<std::intptr_t>(paramA) == EVENT_ANIM_SEQUENCE_FINISHED) noteChange();
+}
 
 AnimationManagementComponent* AnimationManagementComponent::GetOrCreate(VisTypedEngineObject_cl* object) {
   if (!object) return nullptr;
@@ -65,7 +88,7 @@ void AnimationManagementComponent::releaseAll() {
   // The owner may be half destroyed here: only its address is used.
   for (auto& entry : mControls) entry.second->GetEventListener()->RemoveEventListener(mEntity);
   mControls.clear();
-  mCurrent = nullptr;
+  setCurrent(nullptr);
   mFinalResult = nullptr;
   mConfig = nullptr;
 }
@@ -91,14 +114,14 @@ bool AnimationManagementComponent::playAnimation(const char* name) {
   control->Play();
   control->SetCurrentSequencePosition(0.0f);
   mFinalResult->SetSkeletalAnimInput(control);
-  mCurrent = control;
+  setCurrent(control);
   return true;
 }
 
 void AnimationManagementComponent::stopAnimation() {
   if (!mCurrent) return;
   mCurrent->SetFinished(true);
-  mCurrent = nullptr;
+  setCurrent(nullptr);
 }
 
 bool AnimationManagementComponent::isPlaying() const { return mCurrent && !mCurrent->IsFinished(); }

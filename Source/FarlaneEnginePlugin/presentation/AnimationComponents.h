@@ -4,8 +4,11 @@
 
 #include "Platform/engine/Vision.h"
 
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace Quill::Farlane {
 
@@ -29,7 +32,7 @@ public:
   static const VType* GetClassTypeId() { return &sType; }
   const VType* GetTypeId() const override { return &sType; }
   ~AnimationManagementComponent() override;
-  void MessageFunction(int, void*, void*) override {}
+  void MessageFunction(int id, void* paramA, void* paramB) override;
   void SetOwner(VisTypedEngineObject_cl* owner) override;
   bool CanAttachToObject(VisTypedEngineObject_cl* object, VString& error) override;
 
@@ -48,9 +51,15 @@ public:
   VisSkeletalAnimControl_cl* currentControl() const { return mCurrent.get(); }
   VisAnimFinalSkeletalResult_cl* finalResult() const { return mFinalResult.get(); }
   int cachedControlCount() const { return static_cast<int>(mControls.size()); }
+  // A count its watchers keep: the component raises it whenever its current animation is set or
+  // cleared or one of its controls reaches its end. Kept alive by whoever still holds it.
+  using ChangeMark = std::shared_ptr<std::uint64_t>;
+  void watch(const ChangeMark& mark);
 
 private:
   void releaseAll();
+  void setCurrent(VisSkeletalAnimControl_cl* control);
+  void noteChange();
 
   VisBaseEntity_cl* mEntity = nullptr;
   VSmartPtr<VisAnimConfig_cl> mConfig;
@@ -58,6 +67,7 @@ private:
   // std::string orders byte by byte; a name is looked up as it comes, without a string made of it.
   std::map<std::string, VSmartPtr<VisSkeletalAnimControl_cl>, std::less<>> mControls;
   VSmartPtr<VisSkeletalAnimControl_cl> mCurrent;
+  std::vector<ChangeMark> mWatchers;
 };
 
 }  // namespace Quill::Farlane

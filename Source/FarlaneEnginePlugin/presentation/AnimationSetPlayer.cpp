@@ -23,15 +23,19 @@ AnimationSetPlayer::AnimationSetPlayer() { mUpdateCallback.bind<&AnimationSetPla
 AnimationSetPlayer::~AnimationSetPlayer() { mUpdateCallback.disconnectAll(); }
 
 void AnimationSetPlayer::addTarget(AnimationManagementComponent* component) {
-  if (component && std::find(mTargets.begin(), mTargets.end(), component) == mTargets.end())
-    mTargets.push_back(component);
+  if (!component) return;
+  if (std::find(mTargets.begin(), mTargets.end(), component) == mTargets.end()) mTargets.push_back(component);
+  component->watch(mChanges);
+  mStanding = Standing::Unknown;
 }
 
 void AnimationSetPlayer::removeTarget(AnimationManagementComponent* component) {
   mTargets.erase(std::remove(mTargets.begin(), mTargets.end(), component), mTargets.end());
+  mStanding = Standing::Unknown;
 }
 
 void AnimationSetPlayer::play(const FarlaneBase::AnimationSet& set) {
+  mStanding = Standing::Unknown;
   mSet = set;
   mFilled = 0;
   while (mFilled < FarlaneBase::AnimationSet::MaxEntries && mSet.mEntries[mFilled].name &&
@@ -47,14 +51,35 @@ void AnimationSetPlayer::play(const FarlaneBase::AnimationSet& set) {
 }
 
 void AnimationSetPlayer::stop() {
+  mStanding = Standing::Unknown;
   for (AnimationManagementComponent* target : mTargets) target->stopAnimation();
   Game::UpdateSceneBeginSignal.disconnect(mUpdateCallback);
 }
 
 void AnimationSetPlayer::update(float /*dt*/) {
+  // Most frames nothing of the targets changed: every one still plays (nothing to do), or none
+  // has an animation (a repetition ends every frame). Only the counts are read then.
+  const Standing known = standing();
+  if (known != Standing::Unknown ? known == Standing::AllPlaying : walkTargets()) return;
+  // Counted down to 0 or below: a set written with 0 repetitions must not stay on one entry.
+  if (--mRemaining <= 0) {
+    playRandom();
+    mStanding = Standing::Unknown;
+  } else {
+    playSoundEvent(mCurrentSound);
+  }
+}
+
+AnimationSetPlayer::Standing AnimationSetPlayer::standing() const {
+  return mStandingChanges == *mChanges && mStandingStops == Vision::Animation.GetStopCount() ? mStanding
+                                                                                          : Standing::Unknown;
+}
+
+bool AnimationSetPlayer::walkTargets() {
   // The target with the longest sequence sets the pace; the others loop until it ends.
   float longest = -1.0f;
   bool stillPlaying = false;
+  std::size_t animated = 0;
   for (AnimationManagementComponent* target : mTargets) {
     VisSkeletalAnimControl_cl* control = target->currentControl();
     const float length = control ? control->GetAnimSequence()->GetLength() : 0.0f;
@@ -63,11 +88,15 @@ void AnimationSetPlayer::update(float /*dt*/) {
       stillPlaying = control && !control->IsFinished();
     }
     if (control && control->IsFinished()) control->Play();
+    if (control) ++animated;
   }
-  if (stillPlaying) return;
-  // Counted down to 0 or below: a set written with 0 repetitions must not stay on one entry.
-  if (--mRemaining <= 0) playRandom();
-  else playSoundEvent(mCurrentSound);
+  // Every control of a target plays now. Playing marks no change.
+  mStanding = animated == 0                ? Standing::NoneAnimated
+              : animated == mTargets.size() ? Standing::AllPlaying
+                                            : Standing::Unknown;
+  mStandingStops = Vision::Animation.GetStopCount();
+  mStandingChanges = *mChanges;
+  return stillPlaying;
 }
 
 void AnimationSetPlayer::playRandom() {

@@ -6,6 +6,7 @@
 #include "simulation/crew/AnimationSet.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace Quill::Farlane {
@@ -41,7 +42,15 @@ public:
   const std::vector<AnimationManagementComponent*>& targets() const { return mTargets; }
   const char* currentSoundEvent() const { return mCurrentSound; }
 
+  // How the targets stand as far as the player knows without looking at them: every one plays,
+  // none has an animation, or Unknown (its next update looks). Known from its last update while
+  // no control was stopped from outside and no target marked a change since.
+  enum class Standing : std::uint8_t { Unknown, AllPlaying, NoneAnimated };
+  Standing standing() const;
+
 private:
+  // True while the target with the longest sequence plays; replays the others that ended.
+  bool walkTargets();
   void playRandom();
   void playEntry(const char* name, const char* sound);
 
@@ -51,6 +60,11 @@ private:
   std::vector<AnimationManagementComponent*> mTargets;
   QuillBase::Callback<void (*)(float)> mUpdateCallback{0};
   const char* mCurrentSound = nullptr;
+  Standing mStanding = Standing::Unknown;
+  std::uint64_t mStandingStops = 0;
+  std::uint64_t mStandingChanges = 0;
+  // Raised by the targets (AnimationManagementComponent::watch).
+  std::shared_ptr<std::uint64_t> mChanges = std::make_shared<std::uint64_t>(0);
 };
 
 }  // namespace Quill::Farlane
