@@ -1,5 +1,7 @@
 #include "presentation/AnimationComponents.h"
 
+#include "presentation/AnimationSetPlayer.h"
+
 #include "Platform/engine/Log.h"
 
 #include <algorithm>
@@ -24,13 +26,14 @@ void AnimationManagementComponent::setCurrent(VisSkeletalAnimControl_cl* control
 }
 
 void AnimationManagementComponent::noteChange() {
-  for (const ChangeMark& mark : mWatchers) ++*mark;
+  // A player made since at the address of one that is gone only looks at its targets once more.
+  for (AnimationSetPlayer* player : mWatchers)
+    if (AnimationSetPlayer::isLive(player)) player->noteTargetChange();
 }
 
-void AnimationManagementComponent::watch(const ChangeMark& mark) {
-  // Marks nobody else holds any more belong to players that are gone.
-  std::erase_if(mWatchers, [](const ChangeMark& m) { return m.use_count() == 1; });
-  if (mark && std::find(mWatchers.begin(), mWatchers.end(), mark) == mWatchers.end()) mWatchers.push_back(mark);
+void AnimationManagementComponent::watch(AnimationSetPlayer* player) {
+  std::erase_if(mWatchers, [](const AnimationSetPlayer* p) { return !AnimationSetPlayer::isLive(p); });
+  if (player && std::find(mWatchers.begin(), mWatchers.end(), player) == mWatchers.end()) mWatchers.push_back(player);
 }
 
 void AnimationManagementComponent::MessageFunction(int id, void* paramA, void* /*paramB*/) {

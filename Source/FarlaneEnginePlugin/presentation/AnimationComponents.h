@@ -6,11 +6,12 @@
 
 #include <cstdint>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace Quill::Farlane {
+
+class AnimationSetPlayer;
 
 // The model's skeletal sequence of that name; null, with a warning naming both, when the model
 // has none (a sequence the game plays and the model lacks is missing data) or the name is empty.
@@ -51,10 +52,9 @@ public:
   VisSkeletalAnimControl_cl* currentControl() const { return mCurrent.get(); }
   VisAnimFinalSkeletalResult_cl* finalResult() const { return mFinalResult.get(); }
   int cachedControlCount() const { return static_cast<int>(mControls.size()); }
-  // A count its watchers keep: the component raises it whenever its current animation is set or
-  // cleared or one of its controls reaches its end. Kept alive by whoever still holds it.
-  using ChangeMark = std::shared_ptr<std::uint64_t>;
-  void watch(const ChangeMark& mark);
+  // The player is told whenever the current animation is set or cleared or one of the controls
+  // reaches its end, while it lives.
+  void watch(AnimationSetPlayer* player);
 
 private:
   void releaseAll();
@@ -67,7 +67,7 @@ private:
   // std::string orders byte by byte; a name is looked up as it comes, without a string made of it.
   std::map<std::string, VSmartPtr<VisSkeletalAnimControl_cl>, std::less<>> mControls;
   VSmartPtr<VisSkeletalAnimControl_cl> mCurrent;
-  std::vector<ChangeMark> mWatchers;
+  std::vector<AnimationSetPlayer*> mWatchers;
 };
 
 }  // namespace Quill::Farlane

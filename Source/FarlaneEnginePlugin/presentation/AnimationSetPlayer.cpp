@@ -18,14 +18,29 @@ void playSoundEvent(const char* path) {
     hkvLog::Error("Missing FMOD Event: %s", path);
 }
 
-AnimationSetPlayer::AnimationSetPlayer() { mUpdateCallback.bind<&AnimationSetPlayer::update>(this); }
+namespace {
+// The players alive, by address: a target may still name a player that is gone.
+std::vector<const AnimationSetPlayer*> gLivePlayers;
+}  // namespace
 
-AnimationSetPlayer::~AnimationSetPlayer() { mUpdateCallback.disconnectAll(); }
+bool AnimationSetPlayer::isLive(const AnimationSetPlayer* player) {
+  return std::binary_search(gLivePlayers.begin(), gLivePlayers.end(), player);
+}
+
+AnimationSetPlayer::AnimationSetPlayer() {
+  mUpdateCallback.bind<&AnimationSetPlayer::update>(this);
+  gLivePlayers.insert(std::upper_bound(gLivePlayers.begin(), gLivePlayers.end(), this), this);
+}
+
+AnimationSetPlayer::~AnimationSetPlayer() {
+  mUpdateCallback.disconnectAll();
+  gLivePlayers.erase(std::lower_bound(gLivePlayers.begin(), gLivePlayers.end(), this));
+}
 
 void AnimationSetPlayer::addTarget(AnimationManagementComponent* component) {
   if (!component) return;
   if (std::find(mTargets.begin(), mTargets.end(), component) == mTargets.end()) mTargets.push_back(component);
-  component->watch(mChanges);
+  component->watch(this);
   mStanding = Standing::Unknown;
 }
 
@@ -70,11 +85,6 @@ void AnimationSetPlayer::update(float /*dt*/) {
   }
 }
 
-AnimationSetPlayer::Standing AnimationSetPlayer::standing() const {
-  return mStandingChanges == *mChanges && mStandingStops == Vision::Animation.GetStopCount() ? mStanding
-                                                                                          : Standing::Unknown;
-}
-
 bool AnimationSetPlayer::walkTargets() {
   // The target with the longest sequence sets the pace; the others loop until it ends.
   float longest = -1.0f;
@@ -95,7 +105,7 @@ bool AnimationSetPlayer::walkTargets() {
               : animated == mTargets.size() ? Standing::AllPlaying
                                             : Standing::Unknown;
   mStandingStops = Vision::Animation.GetStopCount();
-  mStandingChanges = *mChanges;
+  mStandingChanges = mChanges;
   return stillPlaying;
 }
 

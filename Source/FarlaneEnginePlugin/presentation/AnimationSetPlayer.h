@@ -5,8 +5,9 @@
 #include "framework/Signal.h"
 #include "simulation/crew/AnimationSet.h"
 
+#include "Platform/engine/Animation.h"
+
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 namespace Quill::Farlane {
@@ -46,7 +47,13 @@ public:
   // none has an animation, or Unknown (its next update looks). Known from its last update while
   // no control was stopped from outside and no target marked a change since.
   enum class Standing : std::uint8_t { Unknown, AllPlaying, NoneAnimated };
-  Standing standing() const;
+  Standing standing() const {
+    return mStandingChanges == mChanges && mStandingStops == Vision::Animation.GetStopCount() ? mStanding
+                                                                                           : Standing::Unknown;
+  }
+  // A target tells the player of a change; a player that is gone is not told (isLive).
+  void noteTargetChange() { ++mChanges; }
+  static bool isLive(const AnimationSetPlayer* player);
 
 private:
   // True while the target with the longest sequence plays; replays the others that ended.
@@ -54,17 +61,18 @@ private:
   void playRandom();
   void playEntry(const char* name, const char* sound);
 
-  FarlaneBase::AnimationSet mSet;
+  // What a frame reads first, together: how the targets stood and since when.
+  Standing mStanding = Standing::Unknown;
+  std::uint64_t mStandingStops = 0;
+  std::uint64_t mStandingChanges = 0;
+  // Raised by the targets (AnimationManagementComponent::watch) while this player lives.
+  std::uint64_t mChanges = 0;
   std::int32_t mRemaining = 0;
+  FarlaneBase::AnimationSet mSet;
   std::int32_t mFilled = 0;
   std::vector<AnimationManagementComponent*> mTargets;
   QuillBase::Callback<void (*)(float)> mUpdateCallback{0};
   const char* mCurrentSound = nullptr;
-  Standing mStanding = Standing::Unknown;
-  std::uint64_t mStandingStops = 0;
-  std::uint64_t mStandingChanges = 0;
-  // Raised by the targets (AnimationManagementComponent::watch).
-  std::shared_ptr<std::uint64_t> mChanges = std::make_shared<std::uint64_t>(0);
 };
 
 }  // namespace Quill::Farlane
