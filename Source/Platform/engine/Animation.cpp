@@ -5,7 +5,6 @@
 #include "Platform/engine/SceneObjects.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -220,24 +219,13 @@ void VisAnimationManager_cl::Update(float dt) {
   const std::size_t count = mControls.size();
   ++mUpdating;
   for (std::size_t i = 0; i < count; ++i) {
-    // Most controls stand finished: skip to the next one that plays, eight flags at a time.
-    i = NextPlaying(i, count);
-    if (i == count) break;
+    // Most controls stand finished: skip to the next one that plays (flags are 0 or 1).
+    const void* next = std::memchr(mPlaying.data() + i, 1, count - i);
+    if (!next) break;
+    i = static_cast<std::size_t>(static_cast<const char*>(next) - mPlaying.data());
     if (!StepQuietly(i, dt)) mControls[i]->AdvanceAndSend(dt);
   }
   if (--mUpdating == 0) CompactControls();
-}
-
-std::size_t VisAnimationManager_cl::NextPlaying(std::size_t i, std::size_t count) const {
-  static_assert(std::endian::native == std::endian::little, "the first flag set is the lowest byte set");
-  const char* flags = mPlaying.data();
-  for (; i + 8 <= count; i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, flags + i, 8);
-    if (word != 0) return i + static_cast<std::size_t>(std::countr_zero(word) / 8);
-  }
-  while (i < count && flags[i] == 0) ++i;
-  return i;
 }
 
 void VisAnimationManager_cl::FindQuietStretch(std::size_t slot, const VisAnimSequence_cl& sequence) {

@@ -187,8 +187,6 @@ private:
     s.position = to;
     return true;
   }
-  // The first playing control from i on, count when none.
-  std::size_t NextPlaying(std::size_t i, std::size_t count) const;
   void FindQuietStretch(std::size_t slot, const VisAnimSequence_cl& sequence);
   // Its length or events changed: the controls that play it see it afresh.
   void SequenceChanged(const VisAnimSequence_cl* sequence);
