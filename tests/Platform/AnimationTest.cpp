@@ -241,4 +241,50 @@ TEST_F(SkeletalAnimationFixture, AFrameAdvancesOnlyPlayingControlsAmongManyFinis
   controls[5]->GetEventListener()->RemoveEventListener(&entity);
 }
 
+// A frame takes a playing control's step without its events while none lies ahead before the
+// step's end; an event added, a sequence stated again or a position set must still be heard.
+TEST_F(SkeletalAnimationFixture, EveryEventIsSentWhenItsTimeIsPassedWhateverChangedTheSequenceOrThePosition) {
+  VisAnimSequence_cl* walk = sequence("models/body.model", "walk", 4.0f);
+  walk->AddEvent(1.0f, 7);
+  VSmartPtr<VisSkeletalAnimControl_cl> control(VisSkeletalAnimControl_cl::Create("models/body.model", walk, 0, 1.0f, false));
+  VisBaseEntity_cl entity;
+  auto* recorder = new EventRecorder();
+  ASSERT_TRUE(entity.AddComponent(recorder));
+  control->GetEventListener()->AddEventListener(&entity);
+  const auto heard = [&] {
+    std::vector<intptr_t> ids;
+    for (const auto& m : recorder->messages) ids.push_back(reinterpret_cast<intptr_t>(m.a));
+    recorder->messages.clear();
+    return ids;
+  };
+  using Ids = std::vector<intptr_t>;
+
+  control->Play();
+  Vision::Animation.Update(0.5f);
+  EXPECT_EQ(heard(), Ids{});
+  Vision::Animation.Update(0.75f);  // passes 1.0
+  EXPECT_EQ(heard(), Ids{7});
+  walk->AddEvent(1.5f, 8);  // ahead of the control, inside what it had taken as quiet
+  Vision::Animation.Update(0.5f);
+  EXPECT_EQ(heard(), Ids{8});
+  control->SetCurrentSequencePosition(0.75f);  // back before 1.0: it is passed again
+  Vision::Animation.Update(0.5f);
+  EXPECT_EQ(heard(), Ids{7});
+  control->SetCurrentSequencePosition(2.5f);  // over nothing
+  Vision::Animation.Update(0.25f);
+  EXPECT_EQ(heard(), Ids{});
+  sequence("models/body.model", "walk", 3.0f);  // stated again, shorter and without events
+  Vision::Animation.Update(0.25f);
+  EXPECT_TRUE(control->IsFinished());
+  EXPECT_FLOAT_EQ(control->GetCurrentSequencePosition(), 3.0f);
+  EXPECT_EQ(heard(), Ids{EVENT_ANIM_SEQUENCE_FINISHED});
+
+  // Played again from the start: the events of the new statement only, then the end.
+  walk->AddEvent(2.0f, 9);
+  control->Play();
+  for (int i = 0; i < 6; ++i) Vision::Animation.Update(0.5f);
+  EXPECT_EQ(heard(), (Ids{9, EVENT_ANIM_SEQUENCE_FINISHED}));
+  control->GetEventListener()->RemoveEventListener(&entity);
+}
+
 }  // namespace

@@ -1,6 +1,11 @@
 #include "presentation/AnimationComponents.h"
 
+#include "presentation/AnimationSetPlayer.h"
+
 #include "Platform/engine/Log.h"
+
+#include <algorithm>
+#include <cstdint>
 
 namespace Quill::Farlane {
 
@@ -14,6 +19,27 @@ VisAnimSequence_cl* findSequence(const char* modelFile, const char* name) {
 }
 
 AnimationManagementComponent::~AnimationManagementComponent() { releaseAll(); }
+
+void AnimationManagementComponent::setCurrent(VisSkeletalAnimControl_cl* control) {
+  mCurrent = control;
+  noteChange();
+}
+
+void AnimationManagementComponent::noteChange() {
+  // A player made since at the address of one that is gone only looks at its targets once more.
+  for (AnimationSetPlayer* player : mWatchers)
+    if (AnimationSetPlayer::isLive(player)) player->noteTargetChange();
+}
+
+void AnimationManagementComponent::watch(AnimationSetPlayer* player) {
+  std::erase_if(mWatchers, [](const AnimationSetPlayer* p) { return !AnimationSetPlayer::isLive(p); });
+  if (player && std::find(mWatchers.begin(), mWatchers.end(), player) == mWatchers.end()) mWatchers.push_back(player);
+}
+
+void AnimationManagementComponent::MessageFunction(int id, void* paramA, void* /*paramB*/) {
+  // Only this component's controls have its entity listening; their end changes what it plays.
+  if (id == VIS_MSG_EVENT && reinterpret_cast<std::intptr_t>(paramA) == EVENT_ANIM_SEQUENCE_FINISHED) noteChange();
+}
 
 AnimationManagementComponent* AnimationManagementComponent::GetOrCreate(VisTypedEngineObject_cl* object) {
   if (!object) return nullptr;
@@ -65,7 +91,7 @@ void AnimationManagementComponent::releaseAll() {
   // The owner may be half destroyed here: only its address is used.
   for (auto& entry : mControls) entry.second->GetEventListener()->RemoveEventListener(mEntity);
   mControls.clear();
-  mCurrent = nullptr;
+  setCurrent(nullptr);
   mFinalResult = nullptr;
   mConfig = nullptr;
 }
@@ -91,14 +117,14 @@ bool AnimationManagementComponent::playAnimation(const char* name) {
   control->Play();
   control->SetCurrentSequencePosition(0.0f);
   mFinalResult->SetSkeletalAnimInput(control);
-  mCurrent = control;
+  setCurrent(control);
   return true;
 }
 
 void AnimationManagementComponent::stopAnimation() {
   if (!mCurrent) return;
   mCurrent->SetFinished(true);
-  mCurrent = nullptr;
+  setCurrent(nullptr);
 }
 
 bool AnimationManagementComponent::isPlaying() const { return mCurrent && !mCurrent->IsFinished(); }

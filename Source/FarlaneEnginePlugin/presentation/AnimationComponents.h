@@ -4,10 +4,14 @@
 
 #include "Platform/engine/Vision.h"
 
+#include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace Quill::Farlane {
+
+class AnimationSetPlayer;
 
 // The model's skeletal sequence of that name; null, with a warning naming both, when the model
 // has none (a sequence the game plays and the model lacks is missing data) or the name is empty.
@@ -29,7 +33,7 @@ public:
   static const VType* GetClassTypeId() { return &sType; }
   const VType* GetTypeId() const override { return &sType; }
   ~AnimationManagementComponent() override;
-  void MessageFunction(int, void*, void*) override {}
+  void MessageFunction(int id, void* paramA, void* paramB) override;
   void SetOwner(VisTypedEngineObject_cl* owner) override;
   bool CanAttachToObject(VisTypedEngineObject_cl* object, VString& error) override;
 
@@ -48,9 +52,14 @@ public:
   VisSkeletalAnimControl_cl* currentControl() const { return mCurrent.get(); }
   VisAnimFinalSkeletalResult_cl* finalResult() const { return mFinalResult.get(); }
   int cachedControlCount() const { return static_cast<int>(mControls.size()); }
+  // The player is told whenever the current animation is set or cleared or one of the controls
+  // reaches its end, while it lives.
+  void watch(AnimationSetPlayer* player);
 
 private:
   void releaseAll();
+  void setCurrent(VisSkeletalAnimControl_cl* control);
+  void noteChange();
 
   VisBaseEntity_cl* mEntity = nullptr;
   VSmartPtr<VisAnimConfig_cl> mConfig;
@@ -58,6 +67,7 @@ private:
   // std::string orders byte by byte; a name is looked up as it comes, without a string made of it.
   std::map<std::string, VSmartPtr<VisSkeletalAnimControl_cl>, std::less<>> mControls;
   VSmartPtr<VisSkeletalAnimControl_cl> mCurrent;
+  std::vector<AnimationSetPlayer*> mWatchers;
 };
 
 }  // namespace Quill::Farlane

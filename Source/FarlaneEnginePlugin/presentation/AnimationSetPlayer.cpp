@@ -18,20 +18,39 @@ void playSoundEvent(const char* path) {
     hkvLog::Error("Missing FMOD Event: %s", path);
 }
 
-AnimationSetPlayer::AnimationSetPlayer() { mUpdateCallback.bind<&AnimationSetPlayer::update>(this); }
+namespace {
+// The players alive, by address: a target may still name a player that is gone.
+std::vector<const AnimationSetPlayer*> gLivePlayers;
+}  // namespace
 
-AnimationSetPlayer::~AnimationSetPlayer() { mUpdateCallback.disconnectAll(); }
+bool AnimationSetPlayer::isLive(const AnimationSetPlayer* player) {
+  return std::binary_search(gLivePlayers.begin(), gLivePlayers.end(), player);
+}
+
+AnimationSetPlayer::AnimationSetPlayer() {
+  mUpdateCallback.bind<&AnimationSetPlayer::update>(this);
+  gLivePlayers.insert(std::upper_bound(gLivePlayers.begin(), gLivePlayers.end(), this), this);
+}
+
+AnimationSetPlayer::~AnimationSetPlayer() {
+  mUpdateCallback.disconnectAll();
+  gLivePlayers.erase(std::lower_bound(gLivePlayers.begin(), gLivePlayers.end(), this));
+}
 
 void AnimationSetPlayer::addTarget(AnimationManagementComponent* component) {
-  if (component && std::find(mTargets.begin(), mTargets.end(), component) == mTargets.end())
-    mTargets.push_back(component);
+  if (!component) return;
+  if (std::find(mTargets.begin(), mTargets.end(), component) == mTargets.end()) mTargets.push_back(component);
+  component->watch(this);
+  mStanding = Standing::Unknown;
 }
 
 void AnimationSetPlayer::removeTarget(AnimationManagementComponent* component) {
   mTargets.erase(std::remove(mTargets.begin(), mTargets.end(), component), mTargets.end());
+  mStanding = Standing::Unknown;
 }
 
 void AnimationSetPlayer::play(const FarlaneBase::AnimationSet& set) {
+  mStanding = Standing::Unknown;
   mSet = set;
   mFilled = 0;
   while (mFilled < FarlaneBase::AnimationSet::MaxEntries && mSet.mEntries[mFilled].name &&
@@ -47,14 +66,30 @@ void AnimationSetPlayer::play(const FarlaneBase::AnimationSet& set) {
 }
 
 void AnimationSetPlayer::stop() {
+  mStanding = Standing::Unknown;
   for (AnimationManagementComponent* target : mTargets) target->stopAnimation();
   Game::UpdateSceneBeginSignal.disconnect(mUpdateCallback);
 }
 
 void AnimationSetPlayer::update(float /*dt*/) {
+  // Most frames nothing of the targets changed: every one still plays (nothing to do), or none
+  // has an animation (a repetition ends every frame). Only the counts are read then.
+  const Standing known = standing();
+  if (known != Standing::Unknown ? known == Standing::AllPlaying : walkTargets()) return;
+  // Counted down to 0 or below: a set written with 0 repetitions must not stay on one entry.
+  if (--mRemaining <= 0) {
+    playRandom();
+    mStanding = Standing::Unknown;
+  } else {
+    playSoundEvent(mCurrentSound);
+  }
+}
+
+bool AnimationSetPlayer::walkTargets() {
   // The target with the longest sequence sets the pace; the others loop until it ends.
   float longest = -1.0f;
   bool stillPlaying = false;
+  std::size_t animated = 0;
   for (AnimationManagementComponent* target : mTargets) {
     VisSkeletalAnimControl_cl* control = target->currentControl();
     const float length = control ? control->GetAnimSequence()->GetLength() : 0.0f;
@@ -63,11 +98,15 @@ void AnimationSetPlayer::update(float /*dt*/) {
       stillPlaying = control && !control->IsFinished();
     }
     if (control && control->IsFinished()) control->Play();
+    if (control) ++animated;
   }
-  if (stillPlaying) return;
-  // Counted down to 0 or below: a set written with 0 repetitions must not stay on one entry.
-  if (--mRemaining <= 0) playRandom();
-  else playSoundEvent(mCurrentSound);
+  // Every control of a target plays now. Playing marks no change.
+  mStanding = animated == 0                ? Standing::NoneAnimated
+              : animated == mTargets.size() ? Standing::AllPlaying
+                                            : Standing::Unknown;
+  mStandingStops = Vision::Animation.GetStopCount();
+  mStandingChanges = mChanges;
+  return stillPlaying;
 }
 
 void AnimationSetPlayer::playRandom() {

@@ -5,6 +5,8 @@
 #include "framework/Signal.h"
 #include "simulation/crew/AnimationSet.h"
 
+#include "Platform/engine/Animation.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -41,12 +43,32 @@ public:
   const std::vector<AnimationManagementComponent*>& targets() const { return mTargets; }
   const char* currentSoundEvent() const { return mCurrentSound; }
 
+  // How the targets stand as far as the player knows without looking at them: every one plays,
+  // none has an animation, or Unknown (its next update looks). Known from its last update while
+  // no control was stopped from outside and no target marked a change since.
+  enum class Standing : std::uint8_t { Unknown, AllPlaying, NoneAnimated };
+  Standing standing() const {
+    return mStandingChanges == mChanges && mStandingStops == Vision::Animation.GetStopCount() ? mStanding
+                                                                                           : Standing::Unknown;
+  }
+  // A target tells the player of a change; a player that is gone is not told (isLive).
+  void noteTargetChange() { ++mChanges; }
+  static bool isLive(const AnimationSetPlayer* player);
+
 private:
+  // True while the target with the longest sequence plays; replays the others that ended.
+  bool walkTargets();
   void playRandom();
   void playEntry(const char* name, const char* sound);
 
-  FarlaneBase::AnimationSet mSet;
+  // What a frame reads first, together: how the targets stood and since when.
+  Standing mStanding = Standing::Unknown;
+  std::uint64_t mStandingStops = 0;
+  std::uint64_t mStandingChanges = 0;
+  // Raised by the targets (AnimationManagementComponent::watch) while this player lives.
+  std::uint64_t mChanges = 0;
   std::int32_t mRemaining = 0;
+  FarlaneBase::AnimationSet mSet;
   std::int32_t mFilled = 0;
   std::vector<AnimationManagementComponent*> mTargets;
   QuillBase::Callback<void (*)(float)> mUpdateCallback{0};

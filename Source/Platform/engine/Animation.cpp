@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <unordered_map>
+#include <limits>
 
 namespace Vision {
 VisAnimationManager_cl Animation;
@@ -28,11 +28,18 @@ VisAnimSequence_cl* VisAnimSequenceSetCollection_cl::AddSequence(const char* nam
   length = std::max(length, 0.0f);
   for (auto& s : mSequences)
     if (s->GetType() == type && std::strcmp(s->GetName(), name) == 0) {
-      *s = VisAnimSequence_cl(name, length, type);
+      s->mLength = length;
+      s->mEvents.clear();
+      Vision::Animation.SequenceChanged(s.get());
       return s.get();
     }
   mSequences.push_back(std::make_unique<VisAnimSequence_cl>(name, length, type));
   return mSequences.back().get();
+}
+
+void VisAnimSequence_cl::AddEvent(float time, int id) {
+  mEvents.push_back({time, id});
+  Vision::Animation.SequenceChanged(this);
 }
 
 // ---- events ----
@@ -75,47 +82,26 @@ void VisAnimEventListener_cl::Send(int eventId, void* control) const {
 
 // ---- controls ----
 
-// Where each live control stands in the animation system's list, and beside the list whether it
-// may be playing: a control leaving finds its slot at once, and a frame passes over the finished
-// controls of every figure without touching them.
-namespace {
-std::unordered_map<const VisSkeletalAnimControl_cl*, std::size_t> gSlots;
-std::vector<char> gPlaying;
-int gUpdating = 0;       // an update is walking the list: leaving controls only empty their slot
-std::size_t gEmpty = 0;  // slots emptied during the update
-
-void compactControls(std::vector<VisSkeletalAnimControl_cl*>& controls) {
-  if (gEmpty == 0) return;
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < controls.size(); ++i)
-    if (VisSkeletalAnimControl_cl* c = controls[i]) {
-      gSlots[c] = kept;
-      gPlaying[kept] = gPlaying[i];
-      controls[kept++] = c;
-    }
-  controls.resize(kept);
-  gPlaying.resize(kept);
-  gEmpty = 0;
-}
-}  // namespace
-
 VisSkeletalAnimControl_cl::VisSkeletalAnimControl_cl(std::string skeleton, VisAnimSequence_cl* sequence, float speed)
     : mSkeleton(std::move(skeleton)), mSequence(sequence), mSpeed(speed) {
-  auto& controls = Vision::Animation.mControls;
-  gSlots[this] = controls.size();
-  controls.push_back(this);
-  gPlaying.push_back(0);
+  VisAnimationManager_cl& system = Vision::Animation;
+  mSlot = system.mControls.size();
+  system.mControls.push_back(this);
+  // No quiet stretch yet: the first step finds one.
+  system.mStrides.push_back({0.0f, speed, sequence->GetLength(), std::numeric_limits<float>::infinity(),
+                             -std::numeric_limits<float>::infinity()});
+  system.mPlaying.push_back(0);
+  ++sequence->mControls;
 }
 
 VisSkeletalAnimControl_cl::~VisSkeletalAnimControl_cl() {
-  auto& controls = Vision::Animation.mControls;
-  const auto slot = gSlots.find(this);
-  controls[slot->second] = nullptr;
-  gPlaying[slot->second] = 0;
-  gSlots.erase(slot);
-  ++gEmpty;
+  VisAnimationManager_cl& system = Vision::Animation;
+  --mSequence->mControls;
+  system.mControls[mSlot] = nullptr;
+  system.mPlaying[mSlot] = 0;
+  ++system.mEmpty;
   // Outside an update the list holds live controls only (its length is the live count).
-  if (gUpdating == 0) compactControls(controls);
+  if (system.mUpdating == 0) system.CompactControls();
 }
 
 VisSkeletalAnimControl_cl* VisSkeletalAnimControl_cl::Create(const char* skeleton, VisAnimSequence_cl* sequence,
@@ -128,21 +114,40 @@ VisSkeletalAnimControl_cl* VisSkeletalAnimControl_cl::Create(const char* skeleto
 }
 
 void VisSkeletalAnimControl_cl::Play() {
-  if (mFinished) mPosition = 0.0f;
+  VisAnimationManager_cl& system = Vision::Animation;
+  if (mFinished) system.mStrides[mSlot].position = 0.0f;
   mFinished = false;
   ++mPlayCount;
-  gPlaying[gSlots.find(this)->second] = 1;
+  system.mPlaying[mSlot] = 1;
+}
+
+void VisSkeletalAnimControl_cl::SetFinished(bool finished) {
+  VisAnimationManager_cl& system = Vision::Animation;
+  mFinished = finished;
+  system.mPlaying[mSlot] = finished ? 0 : 1;
+  if (finished) ++system.mStops;
+}
+
+float VisSkeletalAnimControl_cl::GetCurrentSequencePosition() const {
+  return Vision::Animation.mStrides[mSlot].position;
 }
 
 void VisSkeletalAnimControl_cl::SetCurrentSequencePosition(float seconds) {
-  mPosition = std::clamp(seconds, 0.0f, mSequence->GetLength());
+  Vision::Animation.mStrides[mSlot].position = std::clamp(seconds, 0.0f, mSequence->GetLength());
 }
 
 void VisSkeletalAnimControl_cl::Advance(float dt) {
-  if (mFinished) return;
-  const float from = mPosition;
-  mPosition += dt * mSpeed;
-  const auto passed = [&](const VisAnimSequence_cl::Event& e) { return e.time >= from && e.time < mPosition; };
+  if (mFinished || Vision::Animation.StepQuietly(mSlot, dt)) return;
+  AdvanceAndSend(dt);
+}
+
+void VisSkeletalAnimControl_cl::AdvanceAndSend(float dt) {
+  // Listeners may make controls (the strides move) or free some (the slots move outside an
+  // update): the position is read through the slot each time.
+  const auto position = [this]() -> float& { return Vision::Animation.mStrides[mSlot].position; };
+  const float from = position();
+  position() += dt * mSpeed;
+  const auto passed = [&](const VisAnimSequence_cl::Event& e) { return e.time >= from && e.time < position(); };
   if (std::any_of(mSequence->GetEvents().begin(), mSequence->GetEvents().end(), passed)) {
     // Listeners may change what they listen to: the events are walked as they stood.
     VSmartPtr<VisSkeletalAnimControl_cl> self(this);
@@ -150,11 +155,15 @@ void VisSkeletalAnimControl_cl::Advance(float dt) {
     for (const VisAnimSequence_cl::Event& e : events)
       if (passed(e)) mListener.Send(e.id, this);
   }
-  if (mPosition < mSequence->GetLength()) return;
-  mPosition = mSequence->GetLength();
-  mFinished = true;
+  if (position() < mSequence->GetLength()) {
+    Vision::Animation.FindQuietStretch(mSlot, *mSequence);
+    return;
+  }
+  position() = mSequence->GetLength();
   // Keeps the control alive while its listeners react (they may release it).
   VSmartPtr<VisSkeletalAnimControl_cl> self(this);
+  mFinished = true;
+  Vision::Animation.mPlaying[mSlot] = 0;
   mListener.Send(EVENT_ANIM_SEQUENCE_FINISHED, this);
 }
 
@@ -208,18 +217,49 @@ void VisAnimationManager_cl::Update(float dt) {
   // Event handlers may create controls (they start next frame) or free any control (its slot
   // empties): the walk covers the controls live at its start, by index.
   const std::size_t count = mControls.size();
-  ++gUpdating;
+  ++mUpdating;
   for (std::size_t i = 0; i < count; ++i) {
-    // Most controls stand finished: skip to the next one that may be playing (flags are 0 or 1).
-    const void* next = std::memchr(gPlaying.data() + i, 1, count - i);
+    // Most controls stand finished: skip to the next one that plays (flags are 0 or 1).
+    const void* next = std::memchr(mPlaying.data() + i, 1, count - i);
     if (!next) break;
-    i = static_cast<std::size_t>(static_cast<const char*>(next) - gPlaying.data());
-    if (!mControls[i]) continue;
-    mControls[i]->Advance(dt);
-    // Finished (or stopped from outside): passed over until played again.
-    if (mControls[i] && mControls[i]->IsFinished()) gPlaying[i] = 0;
+    i = static_cast<std::size_t>(static_cast<const char*>(next) - mPlaying.data());
+    if (!StepQuietly(i, dt)) mControls[i]->AdvanceAndSend(dt);
   }
-  if (--gUpdating == 0) compactControls(mControls);
+  if (--mUpdating == 0) CompactControls();
+}
+
+void VisAnimationManager_cl::FindQuietStretch(std::size_t slot, const VisAnimSequence_cl& sequence) {
+  Stride& s = mStrides[slot];
+  s.quietFrom = s.position;
+  s.quietTo = std::numeric_limits<float>::infinity();
+  for (const VisAnimSequence_cl::Event& e : sequence.GetEvents())
+    if (e.time >= s.quietFrom && e.time < s.quietTo) s.quietTo = e.time;
+}
+
+void VisAnimationManager_cl::SequenceChanged(const VisAnimSequence_cl* sequence) {
+  if (sequence->mControls == 0) return;
+  for (std::size_t i = 0; i < mControls.size(); ++i)
+    if (mControls[i] && mControls[i]->mSequence == sequence) {
+      mStrides[i].length = sequence->GetLength();
+      mStrides[i].quietFrom = std::numeric_limits<float>::infinity();
+      mStrides[i].quietTo = -std::numeric_limits<float>::infinity();
+    }
+}
+
+void VisAnimationManager_cl::CompactControls() {
+  if (mEmpty == 0) return;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < mControls.size(); ++i)
+    if (VisSkeletalAnimControl_cl* c = mControls[i]) {
+      c->mSlot = kept;
+      mStrides[kept] = mStrides[i];
+      mPlaying[kept] = mPlaying[i];
+      mControls[kept++] = c;
+    }
+  mControls.resize(kept);
+  mStrides.resize(kept);
+  mPlaying.resize(kept);
+  mEmpty = 0;
 }
 
 void VisAnimationManager_cl::Reset() {

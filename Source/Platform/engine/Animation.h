@@ -7,6 +7,8 @@
 #include "Platform/engine/RefCounter.h"
 #include "Platform/engine/SmartPtr.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -39,14 +41,18 @@ public:
     float time;
     int id;
   };
-  void AddEvent(float time, int id) { mEvents.push_back({time, id}); }
+  void AddEvent(float time, int id);
   const std::vector<Event>& GetEvents() const { return mEvents; }
 
 private:
+  friend class VisAnimSequenceSetCollection_cl;
+  friend class VisSkeletalAnimControl_cl;
+  friend class VisAnimationManager_cl;
   std::string mName;
   float mLength;
   VisModelAnimType_e mType;
   std::vector<Event> mEvents;
+  int mControls = 0;  // live controls playing it: they keep its length and events at hand
 };
 
 // The sequences of one model, by name.
@@ -87,10 +93,10 @@ public:
   void Play();
   // Back to the start after the end: a finished control plays again from 0.
   bool IsFinished() const { return mFinished; }
-  void SetFinished(bool finished) { mFinished = finished; }
+  void SetFinished(bool finished);
   bool IsPlaying() const { return !mFinished; }
   void SetCurrentSequencePosition(float seconds);
-  float GetCurrentSequencePosition() const { return mPosition; }
+  float GetCurrentSequencePosition() const;
   VisAnimSequence_cl* GetAnimSequence() const { return mSequence; }
   const char* GetSkeleton() const { return mSkeleton.c_str(); }
   float GetSpeed() const { return mSpeed; }
@@ -101,11 +107,14 @@ public:
   void Advance(float dt);
 
 private:
+  friend class VisAnimationManager_cl;
   VisSkeletalAnimControl_cl(std::string skeleton, VisAnimSequence_cl* sequence, float speed);
+  // The step that passes an event or the end: the listeners hear of it.
+  void AdvanceAndSend(float dt);
   std::string mSkeleton;
   VisAnimSequence_cl* mSequence;
   float mSpeed;
-  float mPosition = 0.0f;
+  std::size_t mSlot;  // in the animation system's lists
   bool mFinished = true;
   int mPlayCount = 0;
   VisAnimEventListener_cl mListener;
@@ -149,12 +158,50 @@ public:
   int GetLiveControlCount() const { return static_cast<int>(mControls.size()); }
   // Forgets every collection (scene unload, tests). Live controls keep their sequences alive.
   void Reset();
+  // Counts the controls stopped from outside (marked finished; a control that reaches its end
+  // tells its listeners instead): while it and those messages stand still, what played plays.
+  std::uint64_t GetStopCount() const { return mStops; }
 
 private:
   friend class VisSkeletalAnimControl_cl;
+  friend class VisAnimSequence_cl;
+  friend class VisAnimSequenceSetCollection_cl;
+
+  // What a frame reads of each live control, in the order of the list: a playing control moves
+  // here, without its own object, its sequence or its events being touched, until an event or
+  // its end is due. No event of the sequence lies in [quietFrom, quietTo).
+  struct Stride {
+    float position;
+    float speed;
+    float length;
+    float quietFrom;
+    float quietTo;
+  };
+  // The step of a control that passes no event and stays short of its end, taken here; false,
+  // with nothing changed, for any other.
+  bool StepQuietly(std::size_t slot, float dt) {
+    Stride& s = mStrides[slot];
+    const float from = s.position;
+    const float to = from + dt * s.speed;
+    if (!(from >= s.quietFrom && to <= s.quietTo && to < s.length)) return false;
+    s.position = to;
+    return true;
+  }
+  void FindQuietStretch(std::size_t slot, const VisAnimSequence_cl& sequence);
+  // Its length or events changed: the controls that play it see it afresh.
+  void SequenceChanged(const VisAnimSequence_cl* sequence);
+  void CompactControls();
+
   std::map<std::string, std::unique_ptr<VisAnimSequenceSetCollection_cl>> mCollections;
   std::vector<std::unique_ptr<VisAnimSequenceSetCollection_cl>> mRetired;
   std::vector<VisSkeletalAnimControl_cl*> mControls;
+  std::vector<Stride> mStrides;
+  // Beside the list, whether each control plays (0 or 1): a frame passes over the finished ones
+  // without touching them.
+  std::vector<char> mPlaying;
+  int mUpdating = 0;       // an update is walking the list: leaving controls only empty their slot
+  std::size_t mEmpty = 0;  // slots emptied during the update
+  std::uint64_t mStops = 0;
   std::vector<std::string> mEventNames;
 };
 

@@ -252,4 +252,59 @@ TEST_F(SetPlayerFixture, MissingAnimationShowsNothingNewOnThatTarget) {
   EXPECT_TRUE(errors().empty());
 }
 
+// Between its updates a player knows its targets only from what they tell it; whatever another
+// part of the game does to a target must reach its next update as a fresh look would.
+TEST_F(SetPlayerFixture, WhatOthersDoToATargetReachesThePlayersNextUpdate) {
+  using Standing = AnimationSetPlayer::Standing;
+  AnimationSet set;
+  set.addAnimation("idle", 1.0f);
+  AnimationSetPlayer player;
+  player.addTarget(bodyAnim);
+  player.addTarget(headAnim);
+  player.play(set);
+  frame(0.25f);
+  ASSERT_EQ(player.standing(), Standing::AllPlaying);
+
+  // Stopped from outside without an end event: the player plays it again.
+  VisSkeletalAnimControl_cl* bodyIdle = bodyAnim->currentControl();
+  const int bodyPlays = bodyIdle->GetPlayCount();
+  bodyIdle->SetFinished(true);
+  EXPECT_EQ(player.standing(), Standing::Unknown);
+  frame(0.25f);
+  EXPECT_TRUE(bodyIdle->IsPlaying());
+  EXPECT_EQ(bodyIdle->GetPlayCount(), bodyPlays + 1);
+
+  // A target that ends by itself (the head's 0.5 s) is played again in the same frame.
+  VisSkeletalAnimControl_cl* headIdle = headAnim->currentControl();
+  const int headPlays = headIdle->GetPlayCount();
+  frame(0.25f);
+  EXPECT_EQ(headIdle->GetPlayCount(), headPlays);
+  frame(0.25f);
+  EXPECT_EQ(headIdle->GetPlayCount(), headPlays + 1);
+  EXPECT_TRUE(headIdle->IsPlaying());
+
+  // Nothing to animate: a repetition ends every frame until something plays on a target.
+  AnimationSet missing;
+  missing.addAnimation("dance", 1.0f);
+  player.play(missing);
+  EXPECT_EQ(player.remainingRepetitions(), AnimationSetPlayer::Forever);
+  frame(0.25f);
+  frame(0.25f);
+  EXPECT_EQ(player.standing(), Standing::NoneAnimated);
+  EXPECT_EQ(player.remainingRepetitions(), AnimationSetPlayer::Forever - 2);
+  headAnim->playAnimation("wave");  // not the player's doing
+  frame(0.25f);
+  frame(0.25f);
+  EXPECT_EQ(player.remainingRepetitions(), AnimationSetPlayer::Forever - 2);
+  headAnim->stopAnimation();
+  frame(0.25f);
+  EXPECT_EQ(player.remainingRepetitions(), AnimationSetPlayer::Forever - 3);
+
+  // A target added while nothing plays paces the player again.
+  player.removeTarget(headAnim);
+  bodyAnim->playAnimation("wave");
+  frame(0.25f);
+  EXPECT_EQ(player.remainingRepetitions(), AnimationSetPlayer::Forever - 3);
+}
+
 }  // namespace

@@ -1,0 +1,68 @@
+// The crew figures' animation players in a running game: what a player takes as known about its
+// targets without looking is what looking finds, frame after frame, with eight figures walking,
+// working and idling at speed-up.
+#include "presentation/AnimationComponents.h"
+#include "presentation/AnimationSetPlayer.h"
+#include "presentation/CharacterComponent.h"
+#include "presentation/CrewCharacterManager.h"
+#include "presentation/CrewPresentation.h"
+
+#include "support/RunningGame.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using namespace Quill::Farlane;
+
+class CrewAnimationInGameTest : public OrvantaTest::RunningGame {
+protected:
+  using Standing = AnimationSetPlayer::Standing;
+};
+
+// What a fresh look at the targets finds.
+AnimationSetPlayer::Standing lookedAtTargets(const AnimationSetPlayer& player) {
+  std::size_t animated = 0;
+  bool allPlay = true;
+  for (const AnimationManagementComponent* target : player.targets()) {
+    const VisSkeletalAnimControl_cl* control = target->currentControl();
+    animated += control ? 1 : 0;
+    allPlay = allPlay && control && !control->IsFinished();
+  }
+  using Standing = AnimationSetPlayer::Standing;
+  if (animated == 0) return Standing::NoneAnimated;
+  return allPlay ? Standing::AllPlaying : Standing::Unknown;
+}
+
+TEST_F(CrewAnimationInGameTest, WhatEachPlayerKnowsOfItsTargetsWithoutLookingIsWhatLookingFinds) {
+  GameManager& manager = running(GameMode::NewCampaignGame, 5);
+  for (std::uint32_t seed = 1; seed <= CrewCharacterManager::SlotCount; ++seed)
+    ASSERT_NE(hireCrewMember(0, 100 + seed), nullptr);
+  auto* crew = dynamic_cast<CrewPresentation*>(manager.getPresentation().crewFigures.get());
+  ASSERT_NE(crew, nullptr);
+  ASSERT_TRUE(framesUntil([&] { return crew->kit().slotsInUse() + crew->manager()->pendingIds().size() == 0; }));
+  manager.setTimeSpeed(1, false);
+
+  int known[3] = {};
+  for (int frame = 0; frame < 1500; ++frame) {
+    frames(1);
+    for (int slot = 0; slot < CrewCharacterManager::SlotCount; ++slot) {
+      CharacterComponent* figure = crew->manager()->figure(slot);
+      if (!figure) continue;
+      for (const AnimationSetPlayer* player : {&figure->bodyPlayer(), &figure->portraitPlayer()}) {
+        const Standing standing = player->standing();
+        ++known[static_cast<int>(standing)];
+        if (standing != Standing::Unknown) {
+          ASSERT_EQ(standing, lookedAtTargets(*player)) << "frame " << frame << ", crew slot " << slot;
+        }
+      }
+    }
+  }
+  // Both kinds of knowledge were put to the test, many times.
+  EXPECT_GT(known[static_cast<int>(Standing::AllPlaying)], 1000);
+  EXPECT_GT(known[static_cast<int>(Standing::NoneAnimated)], 1000);
+}
+
+}  // namespace
