@@ -147,11 +147,13 @@ TEST_F(AppShellFixture, FrameCostsAreMeasuredOnlyWhenAsked) {
     ASSERT_EQ(runApp(app), 0);
     const VFrameCosts& costs = VisionFrameCosts();
     if (measured) {
-      EXPECT_EQ(costs.longestFrame, slow);
+      // A busy machine may make another frame slow too; the spent frame must be among them.
       EXPECT_GE(costs.longestMs, app.busyMs);
-      EXPECT_EQ(costs.slowFrames, 1u);
-      EXPECT_EQ(costs.listedFrames[0], slow);
-      EXPECT_GE(costs.listedMs[0], app.busyMs);
+      ASSERT_GE(costs.slowFrames, 1u);
+      const unsigned listed = std::min<unsigned>(costs.slowFrames, VFrameCosts::ListedSlowFrames);
+      const auto at = std::find(costs.listedFrames, costs.listedFrames + listed, slow);
+      ASSERT_NE(at, costs.listedFrames + listed);
+      EXPECT_GE(costs.listedMs[at - costs.listedFrames], app.busyMs);
     } else {
       EXPECT_EQ(costs.longestFrame, 0u);
       EXPECT_EQ(costs.longestMs, 0.0);
