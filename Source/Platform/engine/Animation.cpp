@@ -82,14 +82,19 @@ void VisAnimEventListener_cl::Send(int eventId, void* control) const {
 
 // ---- controls ----
 
+namespace {
+// A stretch no step fits in: the control's next step looks for its quiet stretch afresh.
+constexpr struct {
+  float from, to;
+} kNoQuietStretch{std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()};
+}  // namespace
+
 VisSkeletalAnimControl_cl::VisSkeletalAnimControl_cl(std::string skeleton, VisAnimSequence_cl* sequence, float speed)
     : mSkeleton(std::move(skeleton)), mSequence(sequence), mSpeed(speed) {
   VisAnimationManager_cl& system = Vision::Animation;
   mSlot = system.mControls.size();
   system.mControls.push_back(this);
-  // No quiet stretch yet: the first step finds one.
-  system.mStrides.push_back({0.0f, speed, sequence->GetLength(), std::numeric_limits<float>::infinity(),
-                             -std::numeric_limits<float>::infinity()});
+  system.mStrides.push_back({0.0f, speed, sequence->GetLength(), kNoQuietStretch.from, kNoQuietStretch.to});
   system.mPlaying.push_back(0);
   ++sequence->mControls;
 }
@@ -241,8 +246,8 @@ void VisAnimationManager_cl::SequenceChanged(const VisAnimSequence_cl* sequence)
   for (std::size_t i = 0; i < mControls.size(); ++i)
     if (mControls[i] && mControls[i]->mSequence == sequence) {
       mStrides[i].length = sequence->GetLength();
-      mStrides[i].quietFrom = std::numeric_limits<float>::infinity();
-      mStrides[i].quietTo = -std::numeric_limits<float>::infinity();
+      mStrides[i].quietFrom = kNoQuietStretch.from;
+      mStrides[i].quietTo = kNoQuietStretch.to;
     }
 }
 

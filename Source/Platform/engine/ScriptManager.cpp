@@ -288,14 +288,16 @@ void IVScriptManager::HoldCollectorForFrame() {
   mHeldFrom = mMemoryInUse;
 }
 
+void IVScriptManager::releaseHeldCollector() {
+  mCollectorHeld = false;
+  mCyclesOwed = 2;
+  lua_gc(mState, LUA_GCRESTART, 0);
+}
+
 void IVScriptManager::StepCollectors() {
   for (IVScriptManager* manager : liveManagers()) {
     if (!manager->mState) continue;
-    if (manager->mCollectorHeld) {
-      manager->mCollectorHeld = false;
-      manager->mCyclesOwed = 2;
-      lua_gc(manager->mState, LUA_GCRESTART, 0);
-    }
+    if (manager->mCollectorHeld) manager->releaseHeldCollector();
     // A step of twice the collector's usual size (what two kilobytes allocated pay) a frame: the
     // two owed cycle ends come about as soon as one usual-size cycle would.
     if (manager->mCyclesOwed > 0 && lua_gc(manager->mState, LUA_GCSTEP, 2)) --manager->mCyclesOwed;
@@ -352,9 +354,7 @@ bool IVScriptManager::ChargeHostWork(lua_State* L, size_t units) {
 void IVScriptManager::countHook(lua_State* L, lua_Debug* ar) {
   IVScriptManager* self = managerOf(L);
   if (self && self->mCollectorHeld && self->mMemoryInUse > self->mHeldFrom + HeldGarbageLimit) {
-    self->mCollectorHeld = false;
-    self->mCyclesOwed = 2;
-    lua_gc(L, LUA_GCRESTART, 0);
+    self->releaseHeldCollector();
   }
   if (!self || self->mHostDepth == 0) return;
   if (self->mAbortReason.empty()) {

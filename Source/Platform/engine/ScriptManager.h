@@ -155,6 +155,8 @@ private:
   };
   static void* allocate(void* ud, void* ptr, size_t oldSize, size_t newSize);
   static void countHook(lua_State* L, lua_Debug* ar);
+  // Lets a held collector work again, owing the held burst its two cycle ends.
+  void releaseHeldCollector();
   static int errorHandler(lua_State* L);
   static int luaPrint(lua_State* L);
   static int luaRequire(lua_State* L);
