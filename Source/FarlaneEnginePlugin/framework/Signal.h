@@ -164,7 +164,7 @@ public:
   }
   // Calls a parked callback again, in the place its connection gave it; false if it is not parked.
   bool resume(Callback<F>& callback) {
-    auto it = std::find_if(mParked.begin(), mParked.end(), [&](const Entry& e) { return e.callback == &callback; });
+    auto it = findParked(callback);
     if (it == mParked.end()) return false;
     const Entry entry = *it;
     mParked.erase(it);
@@ -172,7 +172,7 @@ public:
     return true;
   }
   bool isParked(const Callback<F>& callback) const {
-    return std::any_of(mParked.begin(), mParked.end(), [&](const Entry& e) { return e.callback == &callback; });
+    return std::any_of(mParked.begin(), mParked.end(), holding(callback));
   }
 
   void emit(Args... args) {
@@ -199,7 +199,7 @@ public:
   std::size_t size() const { return mCallbacks.size(); }
   bool empty() const { return mCallbacks.empty(); }
   bool isConnected(const Callback<F>& callback) const {
-    return std::any_of(mCallbacks.begin(), mCallbacks.end(), [&](const Entry& e) { return e.callback == &callback; });
+    return std::any_of(mCallbacks.begin(), mCallbacks.end(), holding(callback));
   }
   // Called callbacks in call order (for inspection).
   std::vector<const Callback<F>*> callbacks() const {
@@ -226,11 +226,17 @@ private:
     else unpark(callback);
   }
 
+  static auto holding(const Callback<F>& callback) {
+    return [&callback](const Entry& e) { return e.callback == &callback; };
+  }
   typename List::iterator find(const Callback<F>& callback) {
-    return std::find_if(mCallbacks.begin(), mCallbacks.end(), [&](const Entry& e) { return e.callback == &callback; });
+    return std::find_if(mCallbacks.begin(), mCallbacks.end(), holding(callback));
+  }
+  typename std::vector<Entry>::iterator findParked(const Callback<F>& callback) {
+    return std::find_if(mParked.begin(), mParked.end(), holding(callback));
   }
   bool unpark(const Callback<F>& callback) {
-    auto it = std::find_if(mParked.begin(), mParked.end(), [&](const Entry& e) { return e.callback == &callback; });
+    auto it = findParked(callback);
     if (it == mParked.end()) return false;
     mParked.erase(it);
     return true;
