@@ -166,3 +166,135 @@ TEST(RenderContexts, AContextRemovedDuringThePassIsSkippedAndOneAddedWaitsForThe
   }
   for (VisRenderContext_cl* context : {&first, &added, &last}) VisRenderer_cl::RemoveRenderContext(context);
 }
+
+namespace {
+// Draws its list through the batch call, keeping its stamp from frame to frame.
+struct BatchLoop : IVisRenderLoop_cl {
+  std::vector<VisEntityDraw> draws;
+  VisDrawRecordStamp stamp;
+  unsigned int flags = VIS_CLEAR_COLOR | VIS_CLEAR_DEPTH;
+  void OnRenderLoop(void*) override {
+    Vision::RenderLoopHelper.ClearAndRenderEntities(flags, 0x0u, draws.data(), static_cast<int>(draws.size()), stamp);
+  }
+};
+// Draws one more entity into its target without clearing it.
+struct AddingLoop : IVisRenderLoop_cl {
+  const VisBaseEntity_cl* entity = nullptr;
+  void OnRenderLoop(void*) override { Vision::RenderLoopHelper.RenderEntityWithSurfaceShaderList(entity, 1, this); }
+};
+}  // namespace
+
+// However often a batch of draws repeats, the target holds what a clear and each draw in turn
+// leave: the draws that draw something, after whatever else reached the target since.
+TEST(RenderContexts, ABatchOfDrawsLeavesWhatAClearAndEachDrawWould) {
+  VisRenderableTextureConfig_t config;
+  config.m_iWidth = 8;
+  config.m_iHeight = 8;
+  VisBaseEntity_cl a, b, c, extra;
+  const int shaders = 0;
+  using Drawn = std::vector<const VisBaseEntity_cl*>;
+  struct Case {
+    const char* name;
+    bool shared;         // a second context draws one more entity into the same target after it
+    bool swapAway;       // the context draws into another target on frames 2 and 3
+    unsigned int flags;  // without the colour, nothing is cleared away
+    Drawn frame4;
+  } cases[] = {
+      {"alone", false, false, VIS_CLEAR_COLOR | VIS_CLEAR_DEPTH, {&c, &a}},
+      {"a second loop adds to its target", true, false, VIS_CLEAR_COLOR | VIS_CLEAR_DEPTH, {&c, &a, &extra}},
+      {"away to another target and back", false, true, VIS_CLEAR_COLOR | VIS_CLEAR_DEPTH, {&c, &a}},
+      {"away while a second loop adds", true, true, VIS_CLEAR_COLOR, {&c, &a, &extra}},
+      {"depth only", false, false, VIS_CLEAR_DEPTH, {&c, &a, &c, &a, &c, &a, &c, &a}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    VisRenderableTexturePtr target(Vision::TextureManager.CreateRenderableTexture("t", config, 0));
+    VisRenderableTexturePtr elsewhere(Vision::TextureManager.CreateRenderableTexture("e", config, 0));
+    VisRenderContext_cl batch, second;
+    auto* loop = new BatchLoop;
+    // Entries that draw nothing are left out, as the single draw leaves them out.
+    loop->draws = {{&c, 2, &shaders}, {&b, 0, &shaders}, {nullptr, 1, &shaders}, {&b, 1, nullptr}, {&a, 1, &shaders}};
+    loop->flags = test.flags;
+    batch.SetRenderLoop(loop);
+    batch.SetRenderTarget(0, target.get());
+    auto* adding = new AddingLoop;
+    adding->entity = &extra;
+    second.SetRenderLoop(adding);
+    second.SetRenderTarget(0, target.get());
+    VisRenderer_cl::AddRenderContext(&batch);
+    if (test.shared) VisRenderer_cl::AddRenderContext(&second);
+    for (int frame = 1; frame <= 4; ++frame) {
+      batch.SetRenderTarget(0, test.swapAway && (frame == 2 || frame == 3) ? elsewhere.get() : target.get());
+      VisRenderer_cl::RenderContexts();
+    }
+    EXPECT_EQ(target->GetDrawnEntities(), test.frame4);
+    EXPECT_EQ(target->GetClearCount(), test.swapAway ? 2 : 4);
+    EXPECT_EQ(target->GetRenderCount(), (test.swapAway ? 2 : 4) + (test.shared ? 4 : 0));
+    if (test.swapAway) {
+      EXPECT_EQ(elsewhere->GetDrawnEntities(), (Drawn{&c, &a}));
+    }
+    VisRenderer_cl::RemoveRenderContext(&batch);
+    VisRenderer_cl::RemoveRenderContext(&second);
+  }
+}
+
+namespace {
+template <class Base> struct Noted : Base {
+  using Base::Base;
+  bool* gone = nullptr;
+  void DeleteThis() override {
+    *gone = true;
+    delete this;
+  }
+};
+// Replaces its context's target and itself, then clears, and notes what it still sees.
+struct ReplacingLoop : IVisRenderLoop_cl {
+  VisRenderContext_cl* context = nullptr;
+  VisRenderableTexture_cl* oldTarget = nullptr;
+  VisRenderableTexture_cl* next = nullptr;
+  const bool* oldTargetGone = nullptr;
+  int* oldTargetsCount = nullptr;
+  bool* keptThroughTheTurn = nullptr;
+  void OnRenderLoop(void*) override {
+    context->SetRenderTarget(0, next);
+    context->SetRenderLoop(new CountingLoop);
+    *oldTargetsCount = oldTarget->GetRenderCount();
+    Vision::RenderLoopHelper.ClearScreen(VIS_CLEAR_COLOR, 0x55u, 1.0f, 0, 1);
+    *keptThroughTheTurn = !*oldTargetGone && context->GetRenderLoop() != this;
+  }
+};
+}  // namespace
+
+TEST(RenderContexts, ALoopThatReplacesItsTargetAndItselfRunsOnUntilThePassEnds) {
+  VisRenderableTextureConfig_t config;
+  config.m_iWidth = 8;
+  config.m_iHeight = 8;
+  bool oldTargetGone = false, loopGone = false, kept = false;
+  int oldTargetsCount = -1;
+  auto* oldTarget = new Noted<VisRenderableTexture_cl>("old", config);
+  oldTarget->gone = &oldTargetGone;
+  VisRenderableTexturePtr next(Vision::TextureManager.CreateRenderableTexture("next", config, 0));
+  VisRenderContext_cl context;
+  auto* loop = new Noted<ReplacingLoop>;
+  loop->gone = &loopGone;
+  loop->context = &context;
+  loop->oldTarget = oldTarget;
+  loop->next = next.get();
+  loop->oldTargetGone = &oldTargetGone;
+  loop->oldTargetsCount = &oldTargetsCount;
+  loop->keptThroughTheTurn = &kept;
+  context.SetRenderTarget(0, oldTarget);
+  context.SetRenderLoop(loop);
+  VisRenderer_cl::AddRenderContext(&context);
+
+  VisRenderer_cl::RenderContexts();
+  EXPECT_EQ(oldTargetsCount, 1) << "the frame rendered into the target the context had at its turn";
+  EXPECT_TRUE(kept);
+  EXPECT_TRUE(oldTargetGone) << "let go when the pass ended";
+  EXPECT_TRUE(loopGone);
+  EXPECT_EQ(next->GetClearColour(), 0x55u) << "the clear reached the context's new target";
+  EXPECT_EQ(next->GetRenderCount(), 0);
+  VisRenderer_cl::RenderContexts();
+  EXPECT_EQ(next->GetRenderCount(), 1) << "the new loop's frame";
+  VisRenderer_cl::RemoveRenderContext(&context);
+}

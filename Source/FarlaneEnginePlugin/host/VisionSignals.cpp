@@ -23,7 +23,14 @@ VisionSignals::~VisionSignals() {
 
 void VisionSignals::OnHandleCallback(IVisCallbackDataObject_cl* data) {
   VCallback* sender = data->m_pSender;
-  if (sender == &VOnExternalInterfaceCall::OnExternalInterfaceCallback) {
+  // The two of every frame first.
+  if (sender == &Vision::Callbacks.OnUpdateSceneBegin) {
+    Game::UpdateSceneBeginSignal.emit(Vision::GetUITimer()->GetTimeDifference());
+    Game::UpdateSceneEndOneTimeSignal.emit();
+    Game::UpdateSceneEndOneTimeSignal.disconnectAll();
+  } else if (sender == &Vision::Callbacks.OnUpdateSceneFinished) {
+    Game::UpdateSceneEndSignal.emit(Vision::GetUITimer()->GetTimeDifference());
+  } else if (sender == &VOnExternalInterfaceCall::OnExternalInterfaceCallback) {
     Game::ScaleformSignal.emit(*static_cast<VOnExternalInterfaceCall*>(data));
   } else if (sender == &Vision::Callbacks.OnAfterSceneLoaded) {
     Game::AfterSceneLoadedSignal.emit();
@@ -31,12 +38,6 @@ void VisionSignals::OnHandleCallback(IVisCallbackDataObject_cl* data) {
     Game::AfterSceneUnloadedSignal.emit();
   } else if (sender == &Vision::Callbacks.OnVideoChanged) {
     Game::VideoChangedSignal.emit();
-  } else if (sender == &Vision::Callbacks.OnUpdateSceneBegin) {
-    Game::UpdateSceneBeginSignal.emit(Vision::GetUITimer()->GetTimeDifference());
-    Game::UpdateSceneEndOneTimeSignal.emit();
-    Game::UpdateSceneEndOneTimeSignal.disconnectAll();
-  } else if (sender == &Vision::Callbacks.OnUpdateSceneFinished) {
-    Game::UpdateSceneEndSignal.emit(Vision::GetUITimer()->GetTimeDifference());
   } else if (sender == &Vision::Callbacks.OnVideoInitialized) {
     Game::VideoInitializedSignal.emit();
   }

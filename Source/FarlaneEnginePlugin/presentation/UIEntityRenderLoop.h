@@ -21,29 +21,24 @@ public:
   void setActive(bool active) { mActive = active; }
   bool isActive() const { return mActive; }
   const VisEntityCollection_cl& collection() const { return mCollection; }
+  VModelPreviewComponent* component() const { return mComponent; }
 
 private:
   void collect(VisObject3D_cl* object);
+  void findDraws();
 
-  VisEntityCollection_cl mCollection{CollectionCapacity, 1};
-  VModelPreviewComponent* mComponent;
+  // A portrait draws the same tree with the same shader sets frame after frame: what a frame
+  // reads comes first, and the tree is walked again only when the scene's trees or what their
+  // entities draw changed (which includes the preview showing another entity).
   bool mActive = true;
-  // What the collection was gathered from: a portrait draws the same tree frame after frame, so
-  // it is walked again only when the preview entity or some object tree changed.
-  bool mCollected = false;
-  const VisBaseEntity_cl* mCollectedFrom = nullptr;
-  unsigned long mCollectedAt = 0;
-  // What of the collection draws, and with what: it changes only with the entities' models and
-  // shader sets.
-  struct Draw {
-    VisBaseEntity_cl* entity;
-    int count;
-    const void* list;
-  };
-  std::vector<Draw> mDraws;
-  bool mDrawsValid = false;
-  unsigned long mDrawsAt = 0;
-  unsigned mDrawsModels = 0;
+  bool mFound = false;
+  unsigned long mFoundAt = 0;
+  // The record the draws left in the target last frame.
+  VisDrawRecordStamp mStamp;
+  // The collection's entities that draw, last entry first, as they are drawn.
+  std::vector<VisEntityDraw> mDraws;
+  VModelPreviewComponent* mComponent;
+  VisEntityCollection_cl mCollection{CollectionCapacity, 1};
 };
 
 }  // namespace Quill::Farlane

@@ -86,6 +86,7 @@ public:
   void PurgeAll() {
     mModels.clear();
     ++mGeneration;
+    VSceneChanges::DrawingChanged();
   }
   // Changes when the models loaded so far are let go: an answer of FindModel holds until then.
   unsigned GetGeneration() const { return mGeneration; }

@@ -18,6 +18,16 @@ std::vector<VisRenderContext_cl*>& contexts() {
 }
 // Moves whenever a context is added or removed.
 unsigned long gContextChanges = 0;
+// Gives every clear and draw record of any target a value of its own.
+unsigned long gRecordSerials = 0;
+// True while the off-screen pass runs. The pass holds no reference of its own to the loop and
+// target of the context whose turn it is: a loop or target replaced meanwhile is held here until
+// the pass ends.
+bool gWalking = false;
+std::vector<VSmartPtr<VRefCounter>> gReplacedDuringPass;
+// The list as the outermost pass last copied it, and the count of changes it was copied at.
+std::vector<VisRenderContext_cl*> gStanding;
+unsigned long gStandingAt = ~0ul;
 }  // namespace
 
 // ---- textures and targets ----
@@ -33,7 +43,14 @@ VisRenderableTexture_cl* VisTextureManager_cl::CreateRenderableTexture(const cha
 }
 
 void VisRenderContext_cl::SetRenderTarget(int index, VisRenderableTexture_cl* texture) {
-  if (index == 0) mTarget = texture;
+  if (index != 0) return;
+  if (mTarget && gWalking) gReplacedDuringPass.emplace_back(mTarget.get());
+  mTarget = texture;
+}
+
+void VisRenderContext_cl::SetRenderLoop(IVisRenderLoop_cl* loop) {
+  if (mLoop && gWalking) gReplacedDuringPass.emplace_back(mLoop.get());
+  mLoop = loop;
 }
 
 void VisRenderContext_cl::SetClipPlanes(float nearPlane, float farPlane) {
@@ -90,39 +107,48 @@ const std::vector<VisRenderContext_cl*>& VisRenderer_cl::GetRenderContexts() { r
 
 void VisRenderer_cl::RenderContexts() {
   // A loop may add or remove contexts: walk the list as it stood and skip the ones gone meanwhile.
-  // The copy is kept from frame to frame, so a frame allocates nothing (a loop that renders the
-  // contexts again from inside gets a copy of its own).
-  static std::vector<VisRenderContext_cl*> standing;
-  static bool walking = false;
+  // The copy is kept from frame to frame and made again only after the list changed (a loop that
+  // renders the contexts again from inside gets a copy of its own).
   std::vector<VisRenderContext_cl*> nested;
-  std::vector<VisRenderContext_cl*>& list = walking ? nested : standing;
-  const bool outermost = !walking;
-  walking = true;
-  list = contexts();
+  const bool outermost = !gWalking;
+  if (!outermost) nested = contexts();
+  else if (gStandingAt != gContextChanges) {
+    gStanding = contexts();
+    gStandingAt = gContextChanges;
+  }
+  const std::vector<VisRenderContext_cl*>& list = outermost ? gStanding : nested;
+  gWalking = true;
   const unsigned long changes = gContextChanges;
   for (VisRenderContext_cl* context : list) {
     if (gContextChanges != changes && std::find(contexts().begin(), contexts().end(), context) == contexts().end())
       continue;
-    IVisRenderLoopPtr loop(context->GetRenderLoop());
-    VisRenderableTexturePtr target(context->GetRenderTarget(0));
+    IVisRenderLoop_cl* loop = context->GetRenderLoop();
+    VisRenderableTexture_cl* target = context->GetRenderTarget(0);
     if (!loop || !target) continue;
+    // Counted before the loop runs: the frame renders into the target the context had at its turn.
+    ++target->mRenderCount;
     Vision::RenderLoopHelper.mCurrent = context;
     loop->OnRenderLoop(context->GetUserData());
     Vision::RenderLoopHelper.mCurrent = nullptr;
-    ++target->mRenderCount;
     context->SetRecentlyRendered(true);
   }
-  if (outermost) walking = false;
+  if (outermost) {
+    gWalking = false;
+    if (!gReplacedDuringPass.empty()) gReplacedDuringPass.clear();
+  }
 }
 
 void VisRenderLoopHelper_cl::ClearScreen(unsigned int flags, unsigned int colour, float /*depth*/,
                                          unsigned int /*stencil*/, int /*last*/) {
-  VisRenderableTexture_cl* target = mCurrent ? mCurrent->GetRenderTarget(0) : nullptr;
-  if (!target) return;
-  ++target->mClearCount;
+  if (VisRenderableTexture_cl* target = mCurrent ? mCurrent->GetRenderTarget(0) : nullptr) clear(*target, flags, colour);
+}
+
+void VisRenderLoopHelper_cl::clear(VisRenderableTexture_cl& target, unsigned int flags, unsigned int colour) {
+  ++target.mClearCount;
+  target.mRecordSerial = ++gRecordSerials;
   if (flags & VIS_CLEAR_COLOR) {
-    target->mClearColour = colour;
-    target->mDrawn.clear();
+    target.mClearColour = colour;
+    target.mDrawn.clear();
   }
 }
 
@@ -131,6 +157,28 @@ void VisRenderLoopHelper_cl::RenderEntityWithSurfaceShaderList(const VisBaseEnti
   VisRenderableTexture_cl* target = mCurrent ? mCurrent->GetRenderTarget(0) : nullptr;
   if (!target || !entity || count <= 0 || !list) return;
   target->mDrawn.push_back(entity);
+  target->mRecordSerial = ++gRecordSerials;
+}
+
+void VisRenderLoopHelper_cl::ClearAndRenderEntities(unsigned int flags, unsigned int colour,
+                                                    const VisEntityDraw* draws, int count,
+                                                    VisDrawRecordStamp& stamp) {
+  VisRenderableTexture_cl* target = mCurrent ? mCurrent->GetRenderTarget(0) : nullptr;
+  if (!target) return;
+  const bool recordStands =
+      (flags & VIS_CLEAR_COLOR) && stamp.target == target && stamp.serial == target->mRecordSerial;
+  if (recordStands) {
+    // Cleared and drawn again, the list would come out as it is.
+    ++target->mClearCount;
+    target->mClearColour = colour;
+  } else {
+    clear(*target, flags, colour);
+    for (const VisEntityDraw* draw = draws; draw != draws + count; ++draw)
+      if (draw->entity && draw->count > 0 && draw->list) target->mDrawn.push_back(draw->entity);
+  }
+  target->mRecordSerial = ++gRecordSerials;
+  stamp.target = target;
+  stamp.serial = target->mRecordSerial;
 }
 
 // ---- model preview ----

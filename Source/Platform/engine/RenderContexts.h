@@ -40,12 +40,16 @@ private:
   friend class VisRenderLoopHelper_cl;
   friend class VisRenderContext_cl;
   friend class VisRenderer_cl;
-  std::string mName;
-  VisRenderableTextureConfig_t mConfig;
+  // What a frame writes first, beside the reference count: one cache line for a portrait's frame.
   int mRenderCount = 0;
   int mClearCount = 0;
   unsigned int mClearColour = 0;
+  // Set from one engine-wide count by every clear and draw, so no two records of any targets share
+  // a value: a loop that finds the value it left knows the drawn list is the one it made.
+  unsigned long mRecordSerial = 0;
   std::vector<const VisBaseEntity_cl*> mDrawn;
+  std::string mName;
+  VisRenderableTextureConfig_t mConfig;
 };
 using VisRenderableTexturePtr = VSmartPtr<VisRenderableTexture_cl>;
 
@@ -74,6 +78,19 @@ private:
   int mGrowth;
 };
 
+// One entity's draw as RenderEntityWithSurfaceShaderList takes it.
+struct VisEntityDraw {
+  const VisBaseEntity_cl* entity;
+  int count;
+  const void* list;
+};
+
+// The record a loop's ClearAndRenderEntities left in a target; empty before the first.
+struct VisDrawRecordStamp {
+  const VisRenderableTexture_cl* target = nullptr;
+  unsigned long serial = 0;
+};
+
 // Clear flags of ClearScreen.
 constexpr unsigned int VIS_CLEAR_COLOR = 1, VIS_CLEAR_DEPTH = 2, VIS_CLEAR_STENCIL = 4;
 
@@ -86,6 +103,12 @@ public:
   void PrepareEntitiesForRendering(const VisEntityCollection_cl& /*collection*/) {}
   // Draws the entity with the given number of shader assignments into the current target.
   void RenderEntityWithSurfaceShaderList(const VisBaseEntity_cl* entity, int count, const void* list);
+  // ClearScreen, then RenderEntityWithSurfaceShaderList for each draw in order. Given the stamp of
+  // the caller's last call with the very same draws, a colour clear of a target nothing touched
+  // since finds that target's drawn list already as these draws make it, and only counts the clear.
+  // A caller whose draws changed empties its stamp.
+  void ClearAndRenderEntities(unsigned int flags, unsigned int colour, const VisEntityDraw* draws, int count,
+                              VisDrawRecordStamp& stamp);
 
   // Mesh buffers drawn from a render hook (MeshDrawing.h); every RenderMeshes between begin and
   // end is recorded with the matrix, streams, texture, viewport and depth range current then.
@@ -104,6 +127,7 @@ public:
 
 private:
   friend class VisRenderer_cl;
+  void clear(VisRenderableTexture_cl& target, unsigned int flags, unsigned int colour);
   VisRenderContext_cl* mCurrent = nullptr;
 };
 
@@ -122,7 +146,11 @@ public:
 
   // Makes the context and its width x height target; false for sizes below 1 or a second call.
   bool InitComponent(int width, int height, float fov, int flags);
-  void SetPreviewEntity(VisBaseEntity_cl* entity) { mEntity = entity; }
+  // What the preview shows changes with it (VSceneChanges::Drawing).
+  void SetPreviewEntity(VisBaseEntity_cl* entity) {
+    mEntity = entity;
+    VSceneChanges::DrawingChanged();
+  }
   VisBaseEntity_cl* GetPreviewEntity() const { return mEntity; }
   // Near and far planes that hold the preview entity's extent.
   void SetClipPlaneFromExtent();

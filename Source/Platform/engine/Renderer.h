@@ -35,7 +35,8 @@ public:
   // Target 0 is the texture the render loop draws into; a context without one draws to the screen.
   void SetRenderTarget(int index, VisRenderableTexture_cl* texture);
   VisRenderableTexture_cl* GetRenderTarget(int index = 0) const { return index == 0 ? mTarget.get() : nullptr; }
-  void SetRenderLoop(IVisRenderLoop_cl* loop) { mLoop = loop; }
+  // A loop or target replaced while its context renders stays alive until the context's turn ends.
+  void SetRenderLoop(IVisRenderLoop_cl* loop);
   IVisRenderLoop_cl* GetRenderLoop() const { return mLoop.get(); }
   // Set when a frame rendered the context; the caller clears it to learn of the next one.
   void SetRecentlyRendered(bool rendered) { mRecentlyRendered = rendered; }
@@ -64,12 +65,13 @@ public:
   bool Project2D(const hkvVec3& world, float& x, float& y, bool behindToo = false) const;
 
 private:
-  std::vector<std::unique_ptr<VPostProcessingBaseComponent>> mComponents;
-  VisContextCamera_cl mCamera;
+  // What the off-screen pass reads of a context each frame, first.
   VisRenderableTexturePtr mTarget;
   IVisRenderLoopPtr mLoop;
-  bool mRecentlyRendered = false;
   void* mUserData = nullptr;
+  bool mRecentlyRendered = false;
+  std::vector<std::unique_ptr<VPostProcessingBaseComponent>> mComponents;
+  VisContextCamera_cl mCamera;
   float mNear = 5.0f;
   float mFar = 30000.0f;
   unsigned int mFilterMask = 0xFFFFFFFFu;

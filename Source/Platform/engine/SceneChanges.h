@@ -8,9 +8,16 @@ namespace VSceneChanges {
 unsigned long Hierarchy();
 // Moves whenever an object is deleted, so a pointer found in the scene stays valid while it stands.
 unsigned long Removals();
-// Moves whenever what an entity draws may change: its model file, its shader set, or a set's draw
-// calls (with the model manager's generation, which moves when models are purged).
+// Moves whenever what an entity draws may change: its model file, its shader set, a set's draw
+// calls, the models being purged, or the entity a model preview shows.
 unsigned long Drawing();
 // For the objects that change it.
 void DrawingChanged();
+
+namespace detail {
+extern unsigned long gTreesOrDrawing;
+}
+// Moves with either Hierarchy or Drawing: an object tree and what its entities draw stand while it
+// does. Inline, for the readers that ask every frame.
+inline unsigned long TreesOrDrawing() { return detail::gTreesOrDrawing; }
 }  // namespace VSceneChanges

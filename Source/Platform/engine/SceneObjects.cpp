@@ -167,8 +167,18 @@ unsigned long VSceneChanges::Removals() { return removals; }
 namespace {
 unsigned long drawingChanges = 0;
 }  // namespace
+unsigned long VSceneChanges::detail::gTreesOrDrawing = 0;
+namespace {
+void hierarchyChanged() {
+  ++hierarchyChanges;
+  ++VSceneChanges::detail::gTreesOrDrawing;
+}
+}  // namespace
 unsigned long VSceneChanges::Drawing() { return drawingChanges; }
-void VSceneChanges::DrawingChanged() { ++drawingChanges; }
+void VSceneChanges::DrawingChanged() {
+  ++drawingChanges;
+  ++detail::gTreesOrDrawing;
+}
 
 VisObject3D_cl::VisObject3D_cl() = default;
 
@@ -177,7 +187,7 @@ VisObject3D_cl::~VisObject3D_cl() {
   while (!mChildren.empty()) mChildren.back()->DetachFromParent();
   Vision::Game.forget(this);
   // A new object may take this one's address.
-  ++hierarchyChanges;
+  hierarchyChanged();
   ++removals;
 }
 
@@ -194,7 +204,7 @@ bool VisObject3D_cl::AttachToParent(VisObject3D_cl* parent) {
   DetachFromParent();
   mParent = parent;
   parent->mChildren.push_back(this);
-  ++hierarchyChanges;
+  hierarchyChanged();
   SetPosition(position);
   SetOrientation(rotation.ToEuler());
   return true;
@@ -207,7 +217,7 @@ void VisObject3D_cl::DetachFromParent() {
   auto& siblings = mParent->mChildren;
   siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
   mParent = nullptr;
-  ++hierarchyChanges;
+  hierarchyChanged();
   mLocalPosition = position;
   mLocalEuler = rotation.ToEuler();
 }

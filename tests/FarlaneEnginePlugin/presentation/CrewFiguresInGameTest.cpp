@@ -25,9 +25,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -344,6 +346,43 @@ TEST_F(CrewFiguresInGameTest, WhatTheFiguresKeepOfTheSceneIsTheScenesOwnAnswerEv
   }
   EXPECT_GT(bubbles, 0);
   EXPECT_GT(photosPending, 0) << "the new member's photo was never under way";
+}
+
+// A preview draws every frame it is active: its target then holds the preview entity's tree as a
+// fresh walk finds it (each entity with a model and draw calls, children before their parent, the
+// last found drawn first), after one clear for each frame, while figures leave and come.
+TEST_F(CrewFiguresInGameTest, EveryPreviewsPictureIsItsTreeDrawnAfreshEveryFrame) {
+  start(GameMode::NewCampaignGame);
+  for (std::uint32_t seed : {101u, 202u, 303u}) ASSERT_GE(hire(seed), 0);
+  untilBuilt();
+  using Drawn = std::vector<const VisBaseEntity_cl*>;
+  const std::function<void(VisObject3D_cl*, Drawn&)> walk = [&walk](VisObject3D_cl* object, Drawn& found) {
+    for (int i = 0; i < object->GetNumChildren(); ++i) walk(object->GetChild(i), found);
+    if (!object->IsOfType(VisBaseEntity_cl::GetClassTypeId())) return;
+    auto* entity = static_cast<VisBaseEntity_cl*>(object);
+    VisShaderSet_cl* set = entity->GetMesh() ? entity->GetShaderSetIfPresent() : nullptr;
+    if (set && set->GetDrawCallCount() > 0) found.push_back(entity);
+  };
+  int pictures = 0;
+  for (int frame = 0; frame < 1500; ++frame) {
+    if (frame == 300) world->mPlayer.fireCrewMemberInSlot(0);
+    if (frame == 600) {
+      ASSERT_GE(hire(404), 0);
+    }
+    frameAndWait();
+    for (VisRenderContext_cl* context : VisRenderer_cl::GetRenderContexts()) {
+      auto* loop = dynamic_cast<UIEntityRenderLoop*>(context->GetRenderLoop());
+      if (!loop || !loop->isActive()) continue;
+      Drawn fresh;
+      if (VisBaseEntity_cl* entity = loop->component()->GetPreviewEntity()) walk(entity, fresh);
+      std::reverse(fresh.begin(), fresh.end());
+      const VisRenderableTexture_cl* target = context->GetRenderTarget(0);
+      ASSERT_EQ(target->GetDrawnEntities(), fresh) << "frame " << frame;
+      ASSERT_EQ(target->GetClearCount(), target->GetRenderCount()) << "frame " << frame;
+      if (!fresh.empty()) ++pictures;
+    }
+  }
+  EXPECT_GT(pictures, 3000) << "three portraits or more drawing through most frames";
 }
 
 TEST_F(CrewFiguresInGameTest, AFigureFacesTheWayItTurnedInTheShip) {
