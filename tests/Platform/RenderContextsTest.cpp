@@ -128,6 +128,12 @@ TEST(RenderContexts, ARayThroughAProjectedPointMeetsThatPoint) {
 }
 
 namespace {
+VisRenderableTextureConfig_t eightByEight() {
+  VisRenderableTextureConfig_t config;
+  config.m_iWidth = 8;
+  config.m_iHeight = 8;
+  return config;
+}
 // Removes one context and adds another while the frame's pass walks the list.
 struct RearrangingLoop : IVisRenderLoop_cl {
   VisRenderContext_cl* remove = nullptr;
@@ -141,9 +147,7 @@ struct RearrangingLoop : IVisRenderLoop_cl {
 }  // namespace
 
 TEST(RenderContexts, AContextRemovedDuringThePassIsSkippedAndOneAddedWaitsForTheNextFrame) {
-  VisRenderableTextureConfig_t config;
-  config.m_iWidth = 8;
-  config.m_iHeight = 8;
+  const VisRenderableTextureConfig_t config = eightByEight();
   VisRenderContext_cl first, removed, added, last;
   std::vector<VisRenderableTexturePtr> targets;
   for (VisRenderContext_cl* context : {&first, &removed, &added, &last}) {
@@ -187,9 +191,7 @@ struct AddingLoop : IVisRenderLoop_cl {
 // However often a batch of draws repeats, the target holds what a clear and each draw in turn
 // leave: the draws that draw something, after whatever else reached the target since.
 TEST(RenderContexts, ABatchOfDrawsLeavesWhatAClearAndEachDrawWould) {
-  VisRenderableTextureConfig_t config;
-  config.m_iWidth = 8;
-  config.m_iHeight = 8;
+  const VisRenderableTextureConfig_t config = eightByEight();
   VisBaseEntity_cl a, b, c, extra;
   const int shaders = 0;
   using Drawn = std::vector<const VisBaseEntity_cl*>;
@@ -266,9 +268,7 @@ struct ReplacingLoop : IVisRenderLoop_cl {
 }  // namespace
 
 TEST(RenderContexts, ALoopThatReplacesItsTargetAndItselfRunsOnUntilThePassEnds) {
-  VisRenderableTextureConfig_t config;
-  config.m_iWidth = 8;
-  config.m_iHeight = 8;
+  const VisRenderableTextureConfig_t config = eightByEight();
   bool oldTargetGone = false, loopGone = false, kept = false;
   int oldTargetsCount = -1;
   auto* oldTarget = new Noted<VisRenderableTexture_cl>("old", config);
