@@ -196,9 +196,17 @@ private:
   std::vector<std::unique_ptr<VisAnimSequenceSetCollection_cl>> mRetired;
   std::vector<VisSkeletalAnimControl_cl*> mControls;
   std::vector<Stride> mStrides;
-  // Beside the list, whether each control plays (0 or 1): a frame passes over the finished ones
-  // without touching them.
-  std::vector<char> mPlaying;
+  // Beside the list, one bit a control, set while it plays: a frame finds the next playing one a
+  // word at a time and passes over the finished ones without touching them.
+  std::vector<std::uint64_t> mPlaying;
+  void SetPlaying(std::size_t slot, bool playing) {
+    const std::uint64_t bit = std::uint64_t{1} << (slot & 63);
+    std::uint64_t& word = mPlaying[slot >> 6];
+    word = playing ? word | bit : word & ~bit;
+  }
+  bool IsPlayingSlot(std::size_t slot) const { return (mPlaying[slot >> 6] >> (slot & 63)) & 1; }
+  // The first playing slot from from on, or count when none lies below count.
+  std::size_t NextPlaying(std::size_t from, std::size_t count) const;
   int mUpdating = 0;       // an update is walking the list: leaving controls only empty their slot
   std::size_t mEmpty = 0;  // slots emptied during the update
   std::uint64_t mStops = 0;
