@@ -293,6 +293,7 @@ TEST_F(SkeletalAnimationFixture, EveryEventIsSentWhenItsTimeIsPassedWhateverChan
   Vision::Animation.Update(0.25f);
   EXPECT_EQ(heard(), Ids{});
   sequence("models/body.model", "walk", 3.0f);  // stated again, shorter and without events
+  EXPECT_EQ(control->GetSequenceLength(), 3.0f);
   Vision::Animation.Update(0.25f);
   EXPECT_TRUE(control->IsFinished());
   EXPECT_FLOAT_EQ(control->GetCurrentSequencePosition(), 3.0f);

@@ -92,6 +92,7 @@ void AnimationManagementComponent::releaseAll() {
   // The owner may be half destroyed here: only its address is used.
   for (NamedControl& entry : mControls) entry.control->GetEventListener()->RemoveEventListener(mEntity);
   mControls.clear();
+  mLastAskedAs.clear();
   setCurrent(nullptr);
   mFinalResult = nullptr;
   mConfig = nullptr;
@@ -110,7 +111,8 @@ bool AnimationManagementComponent::playAnimation(const char* name) {
       return false;
     }
     control = VisSkeletalAnimControl_cl::Create(mEntity->GetModelFile(), sequence, 0, 1.0f, false);
-    mControls.push_back({name, name, VSmartPtr<VisSkeletalAnimControl_cl>(control)});
+    mControls.push_back({name, VSmartPtr<VisSkeletalAnimControl_cl>(control)});
+    mLastAskedAs.push_back(name);
     control->GetEventListener()->AddEventListener(mEntity);
   }
   control->Play();
@@ -121,12 +123,12 @@ bool AnimationManagementComponent::playAnimation(const char* name) {
 }
 
 VisSkeletalAnimControl_cl* AnimationManagementComponent::findControl(const char* name) {
-  for (const NamedControl& entry : mControls)
-    if (entry.lastAskedAs == name && std::strcmp(entry.name.c_str(), name) == 0) return entry.control.get();
-  for (NamedControl& entry : mControls)
-    if (std::strcmp(entry.name.c_str(), name) == 0) {
-      entry.lastAskedAs = name;
-      return entry.control.get();
+  for (std::size_t i = 0; i < mLastAskedAs.size(); ++i)
+    if (mLastAskedAs[i] == name && std::strcmp(mControls[i].name.c_str(), name) == 0) return mControls[i].control.get();
+  for (std::size_t i = 0; i < mControls.size(); ++i)
+    if (std::strcmp(mControls[i].name.c_str(), name) == 0) {
+      mLastAskedAs[i] = name;
+      return mControls[i].control.get();
     }
   return nullptr;
 }

@@ -66,14 +66,15 @@ private:
   VisBaseEntity_cl* mEntity = nullptr;
   VSmartPtr<VisAnimConfig_cl> mConfig;
   VSmartPtr<VisAnimFinalSkeletalResult_cl> mFinalResult;
-  // One control per name. Callers mostly pass the same static texts, so each entry remembers where
-  // its name was last asked from: the address finds it, the text confirms it.
+  // One control per name. Callers mostly pass the same static texts, so each name remembers where
+  // it was last asked from (beside the list, in order, read together): the address finds it, the
+  // text confirms it.
   struct NamedControl {
-    const char* lastAskedAs;
     std::string name;
     VSmartPtr<VisSkeletalAnimControl_cl> control;
   };
   std::vector<NamedControl> mControls;
+  std::vector<const char*> mLastAskedAs;
   VSmartPtr<VisSkeletalAnimControl_cl> mCurrent;
   std::vector<std::shared_ptr<AnimationSetPlayer::Watch>> mWatchers;
 };

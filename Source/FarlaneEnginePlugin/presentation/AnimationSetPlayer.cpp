@@ -82,7 +82,7 @@ bool AnimationSetPlayer::walkTargets() {
   std::size_t animated = 0;
   for (AnimationManagementComponent* target : mTargets) {
     VisSkeletalAnimControl_cl* control = target->currentControl();
-    const float length = control ? control->GetAnimSequence()->GetLength() : 0.0f;
+    const float length = control ? control->GetSequenceLength() : 0.0f;
     if (length > longest) {
       longest = length;
       stillPlaying = control && !control->IsFinished();

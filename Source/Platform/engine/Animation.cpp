@@ -236,22 +236,24 @@ void VisAnimationManager_cl::Update(float dt) {
   // empties): the walk covers the controls live at its start, by index.
   const std::size_t count = mControls.size();
   ++mUpdating;
-  // Most controls stand finished: each step skips to the next one that plays, as the flags stand
-  // after the handlers of the one before.
-  for (std::size_t i = NextPlaying(0, count); i < count; i = NextPlaying(i + 1, count))
-    if (!StepQuietly(i, dt)) mControls[i]->AdvanceAndSend(dt);
-  if (--mUpdating == 0) CompactControls();
-}
-
-std::size_t VisAnimationManager_cl::NextPlaying(std::size_t from, std::size_t count) const {
-  std::size_t word = from >> 6;
-  if (word >= mPlaying.size()) return count;
-  std::uint64_t bits = mPlaying[word] & (~std::uint64_t{0} << (from & 63));
-  while (bits == 0) {
-    if (++word == mPlaying.size()) return count;
-    bits = mPlaying[word];
+  // Most controls stand finished: the walk goes from one playing control to the next a word of
+  // flags at a time. A quiet step changes no flag; after the handlers of an event or an end, the
+  // rest of the word is read again as they left it.
+  for (std::size_t word = 0; word * 64 < count; ++word) {
+    std::uint64_t bits = mPlaying[word];
+    while (bits != 0) {
+      const std::size_t bit = static_cast<std::size_t>(std::countr_zero(bits));
+      const std::size_t i = word * 64 + bit;
+      if (i >= count) break;
+      if (StepQuietly(i, dt)) {
+        bits &= bits - 1;
+        continue;
+      }
+      mControls[i]->AdvanceAndSend(dt);
+      bits = bit == 63 ? 0 : mPlaying[word] & (~std::uint64_t{0} << (bit + 1));
+    }
   }
-  return std::min(word * 64 + static_cast<std::size_t>(std::countr_zero(bits)), count);
+  if (--mUpdating == 0) CompactControls();
 }
 
 void VisAnimationManager_cl::FindQuietStretch(std::size_t slot, const VisAnimSequence_cl& sequence) {

@@ -98,6 +98,8 @@ public:
   void SetCurrentSequencePosition(float seconds);
   float GetCurrentSequencePosition() const;
   VisAnimSequence_cl* GetAnimSequence() const { return mSequence; }
+  // Its sequence's length, read where the frame keeps it rather than from the sequence.
+  float GetSequenceLength() const;
   const char* GetSkeleton() const { return mSkeleton.c_str(); }
   float GetSpeed() const { return mSpeed; }
   int GetPlayCount() const { return mPlayCount; }
@@ -205,8 +207,6 @@ private:
     word = playing ? word | bit : word & ~bit;
   }
   bool IsPlayingSlot(std::size_t slot) const { return (mPlaying[slot >> 6] >> (slot & 63)) & 1; }
-  // The first playing slot from from on, or count when none lies below count.
-  std::size_t NextPlaying(std::size_t from, std::size_t count) const;
   int mUpdating = 0;       // an update is walking the list: leaving controls only empty their slot
   std::size_t mEmpty = 0;  // slots emptied during the update
   std::uint64_t mStops = 0;
@@ -216,3 +216,5 @@ private:
 namespace Vision {
 extern VisAnimationManager_cl Animation;
 }
+
+inline float VisSkeletalAnimControl_cl::GetSequenceLength() const { return Vision::Animation.mStrides[mSlot].length; }
