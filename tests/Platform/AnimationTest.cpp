@@ -218,27 +218,46 @@ TEST_F(SkeletalAnimationFixture, AnEventReachesEveryListenerAsTheListStoodHoweve
 TEST_F(SkeletalAnimationFixture, AFrameAdvancesOnlyPlayingControlsAmongManyFinishedOnes) {
   VisAnimSequence_cl* idle = sequence("models/body.model", "idle_many", 10.0f);
   VisAnimSequence_cl* blink = sequence("models/body.model", "blink_many", 0.1f);
-  std::vector<VSmartPtr<VisSkeletalAnimControl_cl>> controls;
-  for (int i = 0; i < 40; ++i)
-    controls.emplace_back(VisSkeletalAnimControl_cl::Create("models/body.model", i == 5 ? blink : idle, 0, 1.0f, false));
-  // The blink (early in the list) ends this frame; its listener plays a control further on.
-  VisBaseEntity_cl entity;
-  auto* hook = new Unhooker();
-  const std::vector<VisTypedEngineObject_cl*> none;
-  hook->from = controls[5].get();
-  hook->others = &none;
-  hook->toPlay = controls[30].get();
-  ASSERT_TRUE(entity.AddComponent(hook));
-  controls[5]->GetEventListener()->AddEventListener(&entity);
-  controls[5]->Play();
-  controls[39]->Play();
-  Vision::Animation.Update(0.5f);
-  for (int i = 0; i < 40; ++i) {
-    const float expected = i == 5 ? 0.1f : (i == 30 || i == 39) ? 0.5f : 0.0f;
-    EXPECT_FLOAT_EQ(controls[i]->GetCurrentSequencePosition(), expected) << "control " << i;
+  // The blink ends this frame; its listener plays a control further on (in the same or a later
+  // word of the flags); one more plays from the start. Then the controls up to the first of the
+  // three (the blink in every case) leave.
+  struct Case {
+    int count, blink, toPlay, alsoPlaying;
+  };
+  for (const Case c : {Case{40, 5, 30, 39}, Case{200, 63, 64, 199}, Case{200, 70, 191, 128}, Case{130, 0, 129, 127}}) {
+    SCOPED_TRACE(c.count);
+    std::vector<VSmartPtr<VisSkeletalAnimControl_cl>> controls;
+    for (int i = 0; i < c.count; ++i)
+      controls.emplace_back(VisSkeletalAnimControl_cl::Create("models/body.model", i == c.blink ? blink : idle, 0, 1.0f, false));
+    VisBaseEntity_cl entity;
+    auto* hook = new Unhooker();
+    const std::vector<VisTypedEngineObject_cl*> none;
+    hook->from = controls[c.blink].get();
+    hook->others = &none;
+    hook->toPlay = controls[c.toPlay].get();
+    ASSERT_TRUE(entity.AddComponent(hook));
+    controls[c.blink]->GetEventListener()->AddEventListener(&entity);
+    controls[c.blink]->Play();
+    controls[c.alsoPlaying]->Play();
+    Vision::Animation.Update(0.5f);
+    for (int i = 0; i < c.count; ++i) {
+      const float expected = i == c.blink ? 0.1f : (i == c.toPlay || i == c.alsoPlaying) ? 0.5f : 0.0f;
+      EXPECT_FLOAT_EQ(controls[i]->GetCurrentSequencePosition(), expected) << "control " << i;
+    }
+    EXPECT_TRUE(controls[c.blink]->IsFinished());
+    controls[c.blink]->GetEventListener()->RemoveEventListener(&entity);
+
+    // The survivors move down the list; what played plays on, and a control made now starts finished.
+    const int leaving = c.blink + 1;
+    controls.erase(controls.begin(), controls.begin() + leaving);
+    controls.emplace_back(VisSkeletalAnimControl_cl::Create("models/body.model", idle, 0, 1.0f, false));
+    Vision::Animation.Update(0.25f);
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+      const int was = static_cast<int>(i) + leaving;
+      const float expected = (was == c.toPlay || was == c.alsoPlaying) ? 0.75f : 0.0f;
+      EXPECT_FLOAT_EQ(controls[i]->GetCurrentSequencePosition(), expected) << "control " << was;
+    }
   }
-  EXPECT_TRUE(controls[5]->IsFinished());
-  controls[5]->GetEventListener()->RemoveEventListener(&entity);
 }
 
 // A frame takes a playing control's step without its events while none lies ahead before the
@@ -274,16 +293,19 @@ TEST_F(SkeletalAnimationFixture, EveryEventIsSentWhenItsTimeIsPassedWhateverChan
   Vision::Animation.Update(0.25f);
   EXPECT_EQ(heard(), Ids{});
   sequence("models/body.model", "walk", 3.0f);  // stated again, shorter and without events
+  EXPECT_EQ(control->GetSequenceLength(), 3.0f);
   Vision::Animation.Update(0.25f);
   EXPECT_TRUE(control->IsFinished());
   EXPECT_FLOAT_EQ(control->GetCurrentSequencePosition(), 3.0f);
   EXPECT_EQ(heard(), Ids{EVENT_ANIM_SEQUENCE_FINISHED});
 
-  // Played again from the start: the events of the new statement only, then the end.
+  // Played again from the start: the events of the new statement only (one right at the start),
+  // then the end.
   walk->AddEvent(2.0f, 9);
+  walk->AddEvent(0.0f, 10);
   control->Play();
   for (int i = 0; i < 6; ++i) Vision::Animation.Update(0.5f);
-  EXPECT_EQ(heard(), (Ids{9, EVENT_ANIM_SEQUENCE_FINISHED}));
+  EXPECT_EQ(heard(), (Ids{10, 9, EVENT_ANIM_SEQUENCE_FINISHED}));
   control->GetEventListener()->RemoveEventListener(&entity);
 }
 

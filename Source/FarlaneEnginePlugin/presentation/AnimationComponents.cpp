@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace Quill::Farlane {
 
@@ -26,14 +27,14 @@ void AnimationManagementComponent::setCurrent(VisSkeletalAnimControl_cl* control
 }
 
 void AnimationManagementComponent::noteChange() {
-  // A player made since at the address of one that is gone only looks at its targets once more.
-  for (AnimationSetPlayer* player : mWatchers)
-    if (AnimationSetPlayer::isLive(player)) player->noteTargetChange();
+  for (const auto& watch : mWatchers)
+    if (AnimationSetPlayer* player = watch->player) player->noteTargetChange();
 }
 
-void AnimationManagementComponent::watch(AnimationSetPlayer* player) {
-  std::erase_if(mWatchers, [](const AnimationSetPlayer* p) { return !AnimationSetPlayer::isLive(p); });
-  if (player && std::find(mWatchers.begin(), mWatchers.end(), player) == mWatchers.end()) mWatchers.push_back(player);
+void AnimationManagementComponent::watch(const AnimationSetPlayer& player) {
+  std::erase_if(mWatchers, [](const auto& w) { return w->player == nullptr; });
+  if (std::find(mWatchers.begin(), mWatchers.end(), player.watch()) == mWatchers.end())
+    mWatchers.push_back(player.watch());
 }
 
 void AnimationManagementComponent::MessageFunction(int id, void* paramA, void* /*paramB*/) {
@@ -89,8 +90,9 @@ void AnimationManagementComponent::SetOwner(VisTypedEngineObject_cl* owner) {
 
 void AnimationManagementComponent::releaseAll() {
   // The owner may be half destroyed here: only its address is used.
-  for (auto& entry : mControls) entry.second->GetEventListener()->RemoveEventListener(mEntity);
+  for (NamedControl& entry : mControls) entry.control->GetEventListener()->RemoveEventListener(mEntity);
   mControls.clear();
+  mLastAskedAs.clear();
   setCurrent(nullptr);
   mFinalResult = nullptr;
   mConfig = nullptr;
@@ -101,24 +103,34 @@ bool AnimationManagementComponent::playAnimation(const char* name) {
     stopAnimation();
     return false;
   }
-  auto it = mControls.find(name);
-  if (it == mControls.end()) {
+  VisSkeletalAnimControl_cl* control = findControl(name);
+  if (!control) {
     VisAnimSequence_cl* sequence = findSequence(mEntity->GetModelFile(), name);
     if (!sequence) {
       stopAnimation();
       return false;
     }
-    VSmartPtr<VisSkeletalAnimControl_cl> control(
-        VisSkeletalAnimControl_cl::Create(mEntity->GetModelFile(), sequence, 0, 1.0f, false));
+    control = VisSkeletalAnimControl_cl::Create(mEntity->GetModelFile(), sequence, 0, 1.0f, false);
+    mControls.push_back({name, VSmartPtr<VisSkeletalAnimControl_cl>(control)});
+    mLastAskedAs.push_back(name);
     control->GetEventListener()->AddEventListener(mEntity);
-    it = mControls.emplace(name, control).first;
   }
-  VisSkeletalAnimControl_cl* control = it->second.get();
   control->Play();
   control->SetCurrentSequencePosition(0.0f);
   mFinalResult->SetSkeletalAnimInput(control);
   setCurrent(control);
   return true;
+}
+
+VisSkeletalAnimControl_cl* AnimationManagementComponent::findControl(const char* name) {
+  for (std::size_t i = 0; i < mLastAskedAs.size(); ++i)
+    if (mLastAskedAs[i] == name && std::strcmp(mControls[i].name.c_str(), name) == 0) return mControls[i].control.get();
+  for (std::size_t i = 0; i < mControls.size(); ++i)
+    if (std::strcmp(mControls[i].name.c_str(), name) == 0) {
+      mLastAskedAs[i] = name;
+      return mControls[i].control.get();
+    }
+  return nullptr;
 }
 
 void AnimationManagementComponent::stopAnimation() {

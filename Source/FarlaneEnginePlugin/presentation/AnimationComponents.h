@@ -2,16 +2,16 @@
 // Skeletal animation on scene entities: a marker component prefabs may carry, and the component
 // that plays named sequences of its entity's model, one animation control per sequence name.
 
+#include "presentation/AnimationSetPlayer.h"
+
 #include "Platform/engine/Vision.h"
 
 #include <cstdint>
-#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace Quill::Farlane {
-
-class AnimationSetPlayer;
 
 // The model's skeletal sequence of that name; null, with a warning naming both, when the model
 // has none (a sequence the game plays and the model lacks is missing data) or the name is empty.
@@ -54,9 +54,11 @@ public:
   int cachedControlCount() const { return static_cast<int>(mControls.size()); }
   // The player is told whenever the current animation is set or cleared or one of the controls
   // reaches its end, while it lives.
-  void watch(AnimationSetPlayer* player);
+  void watch(const AnimationSetPlayer& player);
 
 private:
+  // The control of that name made before, or null.
+  VisSkeletalAnimControl_cl* findControl(const char* name);
   void releaseAll();
   void setCurrent(VisSkeletalAnimControl_cl* control);
   void noteChange();
@@ -64,10 +66,17 @@ private:
   VisBaseEntity_cl* mEntity = nullptr;
   VSmartPtr<VisAnimConfig_cl> mConfig;
   VSmartPtr<VisAnimFinalSkeletalResult_cl> mFinalResult;
-  // std::string orders byte by byte; a name is looked up as it comes, without a string made of it.
-  std::map<std::string, VSmartPtr<VisSkeletalAnimControl_cl>, std::less<>> mControls;
+  // One control per name. Callers mostly pass the same static texts, so each name remembers where
+  // it was last asked from (beside the list, in order, read together): the address finds it, the
+  // text confirms it.
+  struct NamedControl {
+    std::string name;
+    VSmartPtr<VisSkeletalAnimControl_cl> control;
+  };
+  std::vector<NamedControl> mControls;
+  std::vector<const char*> mLastAskedAs;
   VSmartPtr<VisSkeletalAnimControl_cl> mCurrent;
-  std::vector<AnimationSetPlayer*> mWatchers;
+  std::vector<std::shared_ptr<AnimationSetPlayer::Watch>> mWatchers;
 };
 
 }  // namespace Quill::Farlane

@@ -18,29 +18,19 @@ void playSoundEvent(const char* path) {
     hkvLog::Error("Missing FMOD Event: %s", path);
 }
 
-namespace {
-// The players alive, by address: a target may still name a player that is gone.
-std::vector<const AnimationSetPlayer*> gLivePlayers;
-}  // namespace
-
-bool AnimationSetPlayer::isLive(const AnimationSetPlayer* player) {
-  return std::binary_search(gLivePlayers.begin(), gLivePlayers.end(), player);
-}
-
-AnimationSetPlayer::AnimationSetPlayer() {
+AnimationSetPlayer::AnimationSetPlayer() : mWatch(std::make_shared<Watch>(Watch{this})) {
   mUpdateCallback.bind<&AnimationSetPlayer::update>(this);
-  gLivePlayers.insert(std::upper_bound(gLivePlayers.begin(), gLivePlayers.end(), this), this);
 }
 
 AnimationSetPlayer::~AnimationSetPlayer() {
   mUpdateCallback.disconnectAll();
-  gLivePlayers.erase(std::lower_bound(gLivePlayers.begin(), gLivePlayers.end(), this));
+  mWatch->player = nullptr;
 }
 
 void AnimationSetPlayer::addTarget(AnimationManagementComponent* component) {
   if (!component) return;
   if (std::find(mTargets.begin(), mTargets.end(), component) == mTargets.end()) mTargets.push_back(component);
-  component->watch(this);
+  component->watch(*this);
   mStanding = Standing::Unknown;
 }
 
@@ -92,7 +82,7 @@ bool AnimationSetPlayer::walkTargets() {
   std::size_t animated = 0;
   for (AnimationManagementComponent* target : mTargets) {
     VisSkeletalAnimControl_cl* control = target->currentControl();
-    const float length = control ? control->GetAnimSequence()->GetLength() : 0.0f;
+    const float length = control ? control->GetSequenceLength() : 0.0f;
     if (length > longest) {
       longest = length;
       stillPlaying = control && !control->IsFinished();

@@ -8,6 +8,7 @@
 #include "Platform/engine/Animation.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace Quill::Farlane {
@@ -51,9 +52,14 @@ public:
     return mStandingChanges == mChanges && mStandingStops == Vision::Animation.GetStopCount() ? mStanding
                                                                                            : Standing::Unknown;
   }
-  // A target tells the player of a change; a player that is gone is not told (isLive).
   void noteTargetChange() { ++mChanges; }
-  static bool isLive(const AnimationSetPlayer* player);
+
+  // What a target keeps of a player that watches it: the player clears it when it goes, so a
+  // target that outlives the player tells nobody.
+  struct Watch {
+    AnimationSetPlayer* player;
+  };
+  const std::shared_ptr<Watch>& watch() const { return mWatch; }
 
 private:
   // True while the target with the longest sequence plays; replays the others that ended.
@@ -67,6 +73,7 @@ private:
   std::uint64_t mStandingChanges = 0;
   // Raised by the targets (AnimationManagementComponent::watch) while this player lives.
   std::uint64_t mChanges = 0;
+  std::shared_ptr<Watch> mWatch;
   std::int32_t mRemaining = 0;
   FarlaneBase::AnimationSet mSet;
   std::int32_t mFilled = 0;

@@ -5,6 +5,7 @@
 #include "Platform/engine/SceneObjects.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -71,13 +72,23 @@ private:
 };
 }  // namespace
 
+namespace {
+void deliver(VisTypedEngineObject_cl* object, int eventId, void* control) {
+  for (int i = 0; i < object->GetComponentCount(); ++i)
+    object->GetComponent(i)->MessageFunction(VIS_MSG_EVENT, reinterpret_cast<void*>(static_cast<intptr_t>(eventId)),
+                                             control);
+}
+}  // namespace
+
 void VisAnimEventListener_cl::Send(int eventId, void* control) const {
-  // A message function may change the listener list (a component stopping its animation).
+  // A message function may change the listener list (a component stopping its animation): the
+  // listeners are walked as they stood. Most controls have one, held here without a copy.
+  if (mListeners.size() == 1) {
+    deliver(mListeners.front(), eventId, control);
+    return;
+  }
   const StandingCopy<VisTypedEngineObject_cl*, 8> listeners(mListeners);
-  for (VisTypedEngineObject_cl* object : listeners)
-    for (int i = 0; i < object->GetComponentCount(); ++i)
-      object->GetComponent(i)->MessageFunction(VIS_MSG_EVENT, reinterpret_cast<void*>(static_cast<intptr_t>(eventId)),
-                                               control);
+  for (VisTypedEngineObject_cl* object : listeners) deliver(object, eventId, control);
 }
 
 // ---- controls ----
@@ -95,7 +106,7 @@ VisSkeletalAnimControl_cl::VisSkeletalAnimControl_cl(std::string skeleton, VisAn
   mSlot = system.mControls.size();
   system.mControls.push_back(this);
   system.mStrides.push_back({0.0f, speed, sequence->GetLength(), kNoQuietStretch.from, kNoQuietStretch.to});
-  system.mPlaying.push_back(0);
+  if ((mSlot & 63) == 0) system.mPlaying.push_back(0);
   ++sequence->mControls;
 }
 
@@ -103,7 +114,7 @@ VisSkeletalAnimControl_cl::~VisSkeletalAnimControl_cl() {
   VisAnimationManager_cl& system = Vision::Animation;
   --mSequence->mControls;
   system.mControls[mSlot] = nullptr;
-  system.mPlaying[mSlot] = 0;
+  system.SetPlaying(mSlot, false);
   ++system.mEmpty;
   // Outside an update the list holds live controls only (its length is the live count).
   if (system.mUpdating == 0) system.CompactControls();
@@ -123,13 +134,15 @@ void VisSkeletalAnimControl_cl::Play() {
   if (mFinished) system.mStrides[mSlot].position = 0.0f;
   mFinished = false;
   ++mPlayCount;
-  system.mPlaying[mSlot] = 1;
+  system.SetPlaying(mSlot, true);
+  // Found here, the first step need not take the long way to learn it.
+  system.FindQuietStretch(mSlot, *mSequence);
 }
 
 void VisSkeletalAnimControl_cl::SetFinished(bool finished) {
   VisAnimationManager_cl& system = Vision::Animation;
   mFinished = finished;
-  system.mPlaying[mSlot] = finished ? 0 : 1;
+  system.SetPlaying(mSlot, !finished);
   if (finished) ++system.mStops;
 }
 
@@ -168,7 +181,7 @@ void VisSkeletalAnimControl_cl::AdvanceAndSend(float dt) {
   // Keeps the control alive while its listeners react (they may release it).
   VSmartPtr<VisSkeletalAnimControl_cl> self(this);
   mFinished = true;
-  Vision::Animation.mPlaying[mSlot] = 0;
+  Vision::Animation.SetPlaying(mSlot, false);
   mListener.Send(EVENT_ANIM_SEQUENCE_FINISHED, this);
 }
 
@@ -223,12 +236,22 @@ void VisAnimationManager_cl::Update(float dt) {
   // empties): the walk covers the controls live at its start, by index.
   const std::size_t count = mControls.size();
   ++mUpdating;
-  for (std::size_t i = 0; i < count; ++i) {
-    // Most controls stand finished: skip to the next one that plays (flags are 0 or 1).
-    const void* next = std::memchr(mPlaying.data() + i, 1, count - i);
-    if (!next) break;
-    i = static_cast<std::size_t>(static_cast<const char*>(next) - mPlaying.data());
-    if (!StepQuietly(i, dt)) mControls[i]->AdvanceAndSend(dt);
+  // Most controls stand finished: the walk goes from one playing control to the next a word of
+  // flags at a time. A quiet step changes no flag; after the handlers of an event or an end, the
+  // rest of the word is read again as they left it.
+  for (std::size_t word = 0; word * 64 < count; ++word) {
+    std::uint64_t bits = mPlaying[word];
+    while (bits != 0) {
+      const std::size_t bit = static_cast<std::size_t>(std::countr_zero(bits));
+      const std::size_t i = word * 64 + bit;
+      if (i >= count) break;
+      if (StepQuietly(i, dt)) {
+        bits &= bits - 1;
+        continue;
+      }
+      mControls[i]->AdvanceAndSend(dt);
+      bits = bit == 63 ? 0 : mPlaying[word] & (~std::uint64_t{0} << (bit + 1));
+    }
   }
   if (--mUpdating == 0) CompactControls();
 }
@@ -258,12 +281,14 @@ void VisAnimationManager_cl::CompactControls() {
     if (VisSkeletalAnimControl_cl* c = mControls[i]) {
       c->mSlot = kept;
       mStrides[kept] = mStrides[i];
-      mPlaying[kept] = mPlaying[i];
+      SetPlaying(kept, IsPlayingSlot(i));
       mControls[kept++] = c;
     }
   mControls.resize(kept);
   mStrides.resize(kept);
-  mPlaying.resize(kept);
+  mPlaying.resize((kept + 63) / 64);
+  // Bits past the last control stay clear: a control made there starts finished.
+  if (kept % 64 != 0) mPlaying.back() &= (std::uint64_t{1} << (kept % 64)) - 1;
   mEmpty = 0;
 }
 

@@ -98,6 +98,8 @@ public:
   void SetCurrentSequencePosition(float seconds);
   float GetCurrentSequencePosition() const;
   VisAnimSequence_cl* GetAnimSequence() const { return mSequence; }
+  // Its sequence's length, read where the frame keeps it rather than from the sequence.
+  float GetSequenceLength() const;
   const char* GetSkeleton() const { return mSkeleton.c_str(); }
   float GetSpeed() const { return mSpeed; }
   int GetPlayCount() const { return mPlayCount; }
@@ -196,9 +198,15 @@ private:
   std::vector<std::unique_ptr<VisAnimSequenceSetCollection_cl>> mRetired;
   std::vector<VisSkeletalAnimControl_cl*> mControls;
   std::vector<Stride> mStrides;
-  // Beside the list, whether each control plays (0 or 1): a frame passes over the finished ones
-  // without touching them.
-  std::vector<char> mPlaying;
+  // Beside the list, one bit a control, set while it plays: a frame finds the next playing one a
+  // word at a time and passes over the finished ones without touching them.
+  std::vector<std::uint64_t> mPlaying;
+  void SetPlaying(std::size_t slot, bool playing) {
+    const std::uint64_t bit = std::uint64_t{1} << (slot & 63);
+    std::uint64_t& word = mPlaying[slot >> 6];
+    word = playing ? word | bit : word & ~bit;
+  }
+  bool IsPlayingSlot(std::size_t slot) const { return (mPlaying[slot >> 6] >> (slot & 63)) & 1; }
   int mUpdating = 0;       // an update is walking the list: leaving controls only empty their slot
   std::size_t mEmpty = 0;  // slots emptied during the update
   std::uint64_t mStops = 0;
@@ -208,3 +216,5 @@ private:
 namespace Vision {
 extern VisAnimationManager_cl Animation;
 }
+
+inline float VisSkeletalAnimControl_cl::GetSequenceLength() const { return Vision::Animation.mStrides[mSlot].length; }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
 #include <vector>
 
 using Quill::Farlane::AnimationComponentHelper;
@@ -92,6 +94,30 @@ TEST_F(AnimationComponentFixture, PlaysNamedSequencesReusingOneControlPerName) {
   Vision::Animation.Update(2.0f);
   EXPECT_FALSE(c->isPlaying());
   EXPECT_EQ(c->currentControl(), idle);
+}
+
+// Callers may ask from a buffer whose text changes: the text, not where it lies, names the control.
+TEST_F(AnimationComponentFixture, ANameIsKnownByItsTextWhereverItIsAskedFrom) {
+  AnimationManagementComponent* c = AnimationManagementComponent::GetOrCreate(&entity);
+  char name[8] = "idle";
+  ASSERT_TRUE(c->playAnimation(name));
+  VisSkeletalAnimControl_cl* idle = c->currentControl();
+  std::strcpy(name, "wave");
+  ASSERT_TRUE(c->playAnimation(name));
+  VisSkeletalAnimControl_cl* wave = c->currentControl();
+  EXPECT_NE(wave, idle);
+  const std::string elsewhere = "idle";
+  ASSERT_TRUE(c->playAnimation(elsewhere.c_str()));
+  EXPECT_EQ(c->currentControl(), idle);
+  std::strcpy(name, "idle");
+  ASSERT_TRUE(c->playAnimation(name));
+  EXPECT_EQ(c->currentControl(), idle);
+  std::strcpy(name, "jump");
+  EXPECT_FALSE(c->playAnimation(name));
+  EXPECT_EQ(c->currentControl(), nullptr);
+  ASSERT_TRUE(c->playAnimation("wave"));
+  EXPECT_EQ(c->currentControl(), wave);
+  EXPECT_EQ(c->cachedControlCount(), 2);
 }
 
 TEST_F(AnimationComponentFixture, MissingSequenceStopsTheCurrentAnimation) {
