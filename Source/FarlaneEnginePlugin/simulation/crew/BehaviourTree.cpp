@@ -20,51 +20,162 @@ BTNode::~BTNode() {
   for (BTCompositionNode* parent : mParents) eraseOne(parent->mChildren, this);
 }
 
-void BTNode::stirUp() {
-  // A resting composite has only resting nodes below it, so the walk up ends at the first node
-  // that is already stirred.
-  if (!mAtRest) return;
-  mAtRest = false;
-  for (BTCompositionNode* parent : mParents) parent->stirUp();
-}
+// The walks of a tick. Their functions are inline so that the compiler joins them into one
+// another (the plug-in's exported members are called through its symbol table and never inlined).
+struct BTWalk {
+  using Kind = BTNode::Kind;
 
-BTStatus::Enum BTNode::tick() {
-  stirUp();
-  if (mStatus != BTStatus::Running && !mPlainLeaf) onInitialize();
-  mStatus = update();
-  if (mStatus != BTStatus::Running && !mPlainLeaf) onTerminate(mStatus);
-  return mStatus;
-}
+  static bool isComposite(Kind kind) { return kind >= Kind::Sequence; }
+
+  static void stirUp(BTNode& node) {
+    // A resting composite has only resting nodes below it, so the walk up ends at the first node
+    // that is already stirred.
+    if (!node.mAtRest) return;
+    node.mAtRest = false;
+    for (BTCompositionNode* parent : node.mParents) stirUp(*parent);
+  }
+
+  static BTStatus::Enum tick(BTNode& node) {
+    stirUp(node);
+    const Kind kind = node.mKind;
+    if (kind == Kind::BoundAction) {
+      node.mStatus = static_cast<const BTBoundLeaf&>(node).run();
+    } else if (isComposite(kind)) {
+      auto& composite = static_cast<BTCompositionNode&>(node);
+      if (node.mStatus != BTStatus::Running) initialise(composite);
+      node.mStatus = update(composite, kind);
+      if (node.mStatus != BTStatus::Running) terminate(composite);
+    } else {
+      if (node.mStatus != BTStatus::Running && !node.mPlainLeaf) node.onInitialize();
+      node.mStatus = node.update();
+      if (node.mStatus != BTStatus::Running && !node.mPlainLeaf) node.onTerminate(node.mStatus);
+    }
+    return node.mStatus;
+  }
+
+  static BTStatus::Enum update(BTCompositionNode& composite, Kind kind) {
+    switch (kind) {
+      case Kind::Sequence:
+        return inOrder(composite, "sequence", static_cast<BTSequence&>(composite).mRestart, BTStatus::Success);
+      case Kind::Selector:
+        return inOrder(composite, "selector", static_cast<BTSelector&>(composite).mRestart, BTStatus::Failure);
+      default:
+        return parallel(static_cast<BTParallel&>(composite));
+    }
+  }
+
+  static void reset(BTNode& node) {
+    const Kind kind = node.mKind;
+    if (kind == Kind::BoundAction) node.BTNode::reset();
+    else if (isComposite(kind)) reset(static_cast<BTCompositionNode&>(node));
+    else node.reset();
+  }
+
+  static void resetChild(BTNode* child) {
+    if (!child->mAtRest) reset(*child);
+  }
+
+  static void reset(BTCompositionNode& composite) {
+    if (composite.mAtRest) return;
+    composite.mStatus = BTStatus::Invalid;
+    // A child whose own reset does not come to rest keeps its parent stirred.
+    bool rest = true;
+    for (BTNode* child : composite.mChildren) {
+      resetChild(child);
+      rest = rest && child->mAtRest;
+    }
+    composite.mAtRest = rest;
+  }
+
+  static void initialise(BTCompositionNode& composite) {
+    composite.mCursor = 0;
+    for (BTNode* child : composite.mChildren) resetChild(child);
+  }
+
+  // Children still running are stopped; the composite's own result does not matter to them.
+  static void terminate(BTCompositionNode& composite) {
+    for (BTNode* child : composite.mChildren) {
+      if (child->mStatus == BTStatus::Running) {
+        const Kind kind = child->mKind;
+        if (isComposite(kind)) terminate(static_cast<BTCompositionNode&>(*child));
+        else if (kind != Kind::BoundAction) child->onTerminate(BTStatus::Aborted);
+        child->mStatus = BTStatus::Aborted;
+      }
+    }
+  }
+
+  static void resetChildrenAfterCursor(BTCompositionNode& composite) {
+    auto& children = composite.mChildren;
+    for (std::size_t i = composite.mCursor + 1; i < children.size(); ++i) resetChild(children[i]);
+  }
+
+  // An empty composite is logged by its own check; the usual case stays inline.
+  static bool cursorValid(BTCompositionNode& composite, const char* kind) {
+    if (composite.mChildren.empty()) return composite.cursorValid(kind);
+    if (composite.mCursor >= composite.mChildren.size()) composite.mCursor = 0;
+    return true;
+  }
+
+  static BTStatus::Enum inOrder(BTCompositionNode& composite, const char* kind, bool restart, BTStatus::Enum goOn) {
+    if (!cursorValid(composite, kind)) return BTStatus::Invalid;
+    if (restart) composite.mCursor = 0;
+    auto& children = composite.mChildren;
+    for (;;) {
+      const BTStatus::Enum s = tick(*children[composite.mCursor]);
+      if (s != goOn) {
+        resetChildrenAfterCursor(composite);
+        return s;
+      }
+      if (++composite.mCursor == children.size()) {
+        composite.mCursor = 0;
+        return goOn;
+      }
+    }
+  }
+
+  static BTStatus::Enum parallel(BTParallel& node) {
+    if (!cursorValid(node, "parallel")) return BTStatus::Invalid;
+    const std::size_t count = node.mChildren.size();
+    std::size_t successes = 0;
+    std::size_t failures = 0;
+    for (BTNode* child : node.mChildren) {
+      BTStatus::Enum result = BTStatus::Running;
+      switch (tick(*child)) {
+        case BTStatus::Success:
+          ++successes;
+          if (node.mSuccessPolicy == BTParallel::Policy::RequireOne || successes == count) result = BTStatus::Success;
+          break;
+        case BTStatus::Failure:
+          ++failures;
+          if (node.mFailurePolicy == BTParallel::Policy::RequireOne || failures == count) result = BTStatus::Failure;
+          break;
+        default:
+          break;
+      }
+      if (result != BTStatus::Running) {
+        // The cursor stays on the first child, so all others are reset; a running first child is
+        // stopped by the parent's terminate when the parent's tick ends.
+        resetChildrenAfterCursor(node);
+        return result;
+      }
+    }
+    return BTStatus::Running;
+  }
+};
+
+void BTNode::stirUp() { BTWalk::stirUp(*this); }
+
+BTStatus::Enum BTNode::tick() { return BTWalk::tick(*this); }
 
 BTCompositionNode::~BTCompositionNode() {
   for (BTNode* child : mChildren) eraseOne(child->mParents, this);
 }
 
-void BTCompositionNode::onInitialize() {
-  mCursor = 0;
-  for (BTNode* child : mChildren) resetChild(child);
-}
+void BTCompositionNode::onInitialize() { BTWalk::initialise(*this); }
 
-void BTCompositionNode::onTerminate(BTStatus::Enum) {
-  for (BTNode* child : mChildren) {
-    if (child->mStatus == BTStatus::Running) {
-      child->onTerminate(BTStatus::Aborted);
-      child->mStatus = BTStatus::Aborted;
-    }
-  }
-}
+void BTCompositionNode::onTerminate(BTStatus::Enum) { BTWalk::terminate(*this); }
 
-void BTCompositionNode::reset() {
-  if (mAtRest) return;
-  mStatus = BTStatus::Invalid;
-  // A child whose own reset does not come to rest keeps its parent stirred.
-  bool rest = true;
-  for (BTNode* child : mChildren) {
-    resetChild(child);
-    rest = rest && child->mAtRest;
-  }
-  mAtRest = rest;
-}
+void BTCompositionNode::reset() { BTWalk::reset(*this); }
 
 void BTCompositionNode::addChild(BTNode* node) {
   mChildren.push_back(node);
@@ -84,9 +195,7 @@ void BTCompositionNode::clearChildren() {
   mChildren.clear();
 }
 
-void BTCompositionNode::resetChildrenAfterCursor() {
-  for (std::size_t i = mCursor + 1; i < mChildren.size(); ++i) resetChild(mChildren[i]);
-}
+void BTCompositionNode::resetChildrenAfterCursor() { BTWalk::resetChildrenAfterCursor(*this); }
 
 bool BTCompositionNode::cursorValid(const char* kind) {
   if (mChildren.empty()) {
@@ -98,52 +207,13 @@ bool BTCompositionNode::cursorValid(const char* kind) {
 }
 
 BTStatus::Enum BTCompositionNode::updateInOrder(const char* kind, bool restart, BTStatus::Enum goOn) {
-  if (!cursorValid(kind)) return BTStatus::Invalid;
-  if (restart) mCursor = 0;
-  for (;;) {
-    const BTStatus::Enum s = mChildren[mCursor]->tick();
-    if (s != goOn) {
-      resetChildrenAfterCursor();
-      return s;
-    }
-    if (++mCursor == mChildren.size()) {
-      mCursor = 0;
-      return goOn;
-    }
-  }
+  return BTWalk::inOrder(*this, kind, restart, goOn);
 }
 
-BTStatus::Enum BTSequence::update() { return updateInOrder("sequence", mRestart, BTStatus::Success); }
+BTStatus::Enum BTSequence::update() { return BTWalk::inOrder(*this, "sequence", mRestart, BTStatus::Success); }
 
-BTStatus::Enum BTSelector::update() { return updateInOrder("selector", mRestart, BTStatus::Failure); }
+BTStatus::Enum BTSelector::update() { return BTWalk::inOrder(*this, "selector", mRestart, BTStatus::Failure); }
 
-BTStatus::Enum BTParallel::update() {
-  if (!cursorValid("parallel")) return BTStatus::Invalid;
-  const std::size_t count = mChildren.size();
-  std::size_t successes = 0;
-  std::size_t failures = 0;
-  for (BTNode* child : mChildren) {
-    BTStatus::Enum result = BTStatus::Running;
-    switch (child->tick()) {
-      case BTStatus::Success:
-        ++successes;
-        if (mSuccessPolicy == Policy::RequireOne || successes == count) result = BTStatus::Success;
-        break;
-      case BTStatus::Failure:
-        ++failures;
-        if (mFailurePolicy == Policy::RequireOne || failures == count) result = BTStatus::Failure;
-        break;
-      default:
-        break;
-    }
-    if (result != BTStatus::Running) {
-      // The cursor stays on the first child, so all others are reset; a running first child is
-      // stopped by onTerminate when the parent's tick ends.
-      resetChildrenAfterCursor();
-      return result;
-    }
-  }
-  return BTStatus::Running;
-}
+BTStatus::Enum BTParallel::update() { return BTWalk::parallel(*this); }
 
 }  // namespace Quill::QuillBase

@@ -6,6 +6,10 @@
 // Composites reset whole subtrees often and again and again (a parent resets, then a child it
 // initialises resets the same nodes once more). A node therefore knows whether it is still as a
 // reset left it; a composite passes over such children. A reset must only undo what ticking did.
+//
+// The kit's own node kinds (sequence, selector, parallel and the bound action) are final, so a walk
+// that knows a node's kind calls their work directly; only other nodes are reached through their
+// virtual functions.
 
 #include "framework/Signal.h"
 
@@ -21,6 +25,7 @@ struct BTStatus {
 };
 
 class BTCompositionNode;
+struct BTWalk;
 
 // A list of node pointers held inside its node up to Inline entries, on the heap beyond. A tree
 // walk then reads the lists from the nodes themselves, which their owner keeps side by side,
@@ -93,10 +98,15 @@ public:
 
 protected:
   friend class BTCompositionNode;
+  friend struct BTWalk;
   // Leaves rest; every composite holding this node, and theirs, stops resting too.
   void stirUp();
 
+  // What a walk may call directly; Other goes through the virtual functions.
+  enum class Kind : std::uint8_t { Other, BoundAction, Sequence, Selector, Parallel };
+
   BTStatus::Enum mStatus = BTStatus::Invalid;
+  Kind mKind = Kind::Other;
 
 private:
   friend class BTPlainLeaf;
@@ -128,6 +138,7 @@ public:
 
 protected:
   friend class BTNode;
+  friend struct BTWalk;
 
   static void resetChild(BTNode* child) {
     if (!child->mAtRest) child->reset();
@@ -146,30 +157,32 @@ protected:
 
 // Ticks children in order while they succeed. Without the restart flag a running child is
 // resumed on the next tick; with it every tick starts again at the first child.
-class BTSequence : public BTCompositionNode {
+class BTSequence final : public BTCompositionNode {
 public:
-  explicit BTSequence(bool restart = false) : mRestart(restart) {}
+  explicit BTSequence(bool restart = false) : mRestart(restart) { mKind = Kind::Sequence; }
   BTStatus::Enum update() override;
 
   bool mRestart = false;
 };
 
 // Ticks children in order while they fail; otherwise as the sequence.
-class BTSelector : public BTCompositionNode {
+class BTSelector final : public BTCompositionNode {
 public:
-  explicit BTSelector(bool restart = false) : mRestart(restart) {}
+  explicit BTSelector(bool restart = false) : mRestart(restart) { mKind = Kind::Selector; }
   BTStatus::Enum update() override;
 
   bool mRestart = false;
 };
 
-class BTParallel : public BTCompositionNode {
+class BTParallel final : public BTCompositionNode {
 public:
   struct Policy {
     enum Enum : std::int32_t { RequireOne = 0, RequireAll = 1 };
   };
 
-  BTParallel(Policy::Enum success, Policy::Enum failure) : mSuccessPolicy(success), mFailurePolicy(failure) {}
+  BTParallel(Policy::Enum success, Policy::Enum failure) : mSuccessPolicy(success), mFailurePolicy(failure) {
+    mKind = Kind::Parallel;
+  }
   BTStatus::Enum update() override;
 
   Policy::Enum mSuccessPolicy;
@@ -184,25 +197,36 @@ public:
   void onTerminate(BTStatus::Enum status) final { (void)status; }
 };
 
-// A leaf that calls a member function of its owner returning a status.
-template <class Owner> class BTAction : public BTPlainLeaf {
+// A leaf that calls a bound function returning a status; one whose function or context is not set
+// returns invalid.
+class BTBoundLeaf : public BTPlainLeaf {
 public:
   using Function = Delegate<BTStatus::Enum (*)()>;
 
+  BTBoundLeaf() { mKind = Kind::BoundAction; }
+  explicit BTBoundLeaf(Function function) : mFunction(function) { mKind = Kind::BoundAction; }
+
+  BTStatus::Enum update() final { return run(); }
+  void reset() final { BTNode::reset(); }
+
+  BTStatus::Enum run() const {
+    if (!mFunction.function || !mFunction.context) return BTStatus::Invalid;
+    return mFunction.function(mFunction.context);
+  }
+
+  Function mFunction;
+};
+
+// A leaf that calls a member function of its owner returning a status.
+template <class Owner> class BTAction final : public BTBoundLeaf {
+public:
   BTAction() = default;
-  explicit BTAction(Function function) : mFunction(function) {}
+  explicit BTAction(Function function) : BTBoundLeaf(function) {}
 
   template <BTStatus::Enum (Owner::*Member)()> void bind(Owner* owner) {
     mFunction = Function::template bind<Member>(owner);
   }
   void unbind() { mFunction = Function(); }
-
-  BTStatus::Enum update() override {
-    if (!mFunction.function || !mFunction.context) return BTStatus::Invalid;
-    return mFunction();
-  }
-
-  Function mFunction;
 };
 
 }  // namespace Quill::QuillBase

@@ -412,6 +412,11 @@ private:
   Parallel mShipBranch{Parallel::Policy::RequireAll, Parallel::Policy::RequireOne};
   Action mIsShip;
   Selector mShipChoice{true};
+  // The station's branch sits beside the nodes that every tick passes, ahead of the flight's.
+  Sequence mStation{false};
+  Action mIsStation;
+  Quill::QuillBase::BTAction<NeedSystem> mStationChoice;
+  Action mStationDo;
   Sequence mUrgent{false};
   Action mFindUrgent, mUrgentDrop, mUrgentWalk, mUrgentBest, mUrgentWalkStatus, mUrgentDo;
   Parallel mUrgentWatch{Parallel::Policy::RequireAll, Parallel::Policy::RequireOne};
@@ -429,10 +434,6 @@ private:
   Parallel mAnyWatch{Parallel::Policy::RequireAll, Parallel::Policy::RequireOne};
   Sequence mIdle{false};
   Action mGoRandom, mIdleWalk, mIdleWalkStatus, mIdleDo;
-  Sequence mStation{false};
-  Action mIsStation;
-  Quill::QuillBase::BTAction<NeedSystem> mStationChoice;
-  Action mStationDo;
 };
 
 }  // namespace Quill::FarlaneBase

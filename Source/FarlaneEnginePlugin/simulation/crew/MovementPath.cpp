@@ -13,10 +13,6 @@ void MovementPath::nodePosition(const ShipInterior& interior, const PathNode& no
   out[2] = interior.getRowY(node.mRow);
 }
 
-bool MovementPath::hasArrived() const {
-  return mNodes.empty() || (mCurrentNode + 1 >= mNodes.size() && mProgress == 1.0f);
-}
-
 void MovementPath::startSegment(const ShipInterior& interior) {
   if (mCurrentNode + 1 >= mNodes.size()) return;
   const PathNode& from = mNodes[mCurrentNode];

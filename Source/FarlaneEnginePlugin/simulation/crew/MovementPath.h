@@ -29,7 +29,8 @@ public:
   // x, depth, height.
   static void nodePosition(const ShipInterior& interior, const PathNode& node, float out[3]);
 
-  bool hasArrived() const;
+  // Asked for every walker every frame: inline, so the frame's check costs no call.
+  bool hasArrived() const { return mNodes.empty() || (mCurrentNode + 1 >= mNodes.size() && mProgress == 1.0f); }
   void startSegment(const ShipInterior& interior);
   void advance(const ShipInterior& interior, float dt);
   void save(OrvantaPB::MovementPath& record) const;

@@ -144,7 +144,18 @@ void NeedSystem::update(float dt) {
 void NeedSystem::sortNeeds() {
   // Insertion sort, highest first; equal values keep their order and empty entries go last.
   // Mostly the order stands from the last tick, so the entry before is kept at hand and an
-  // entry already in place costs one comparison.
+  // entry already in place costs one comparison. An order that stands whole, with no empty entry,
+  // is seen in one pass over the values first.
+  if (mDefinedNeedCount > 0 && mSorted[0]) {
+    float last = mSorted[0]->mValue;
+    int i = 1;
+    for (; i < mDefinedNeedCount; ++i) {
+      const Need* need = mSorted[i];
+      if (!need || last < need->mValue) break;
+      last = need->mValue;
+    }
+    if (i == mDefinedNeedCount) return;
+  }
   const Need* previous = mDefinedNeedCount > 0 ? mSorted[0] : nullptr;
   float previousValue = previous ? previous->mValue : 0.0f;
   for (int i = 1; i < mDefinedNeedCount; ++i) {
@@ -367,7 +378,8 @@ BTStatus::Enum NeedSystem::findCurrentNeedAndActivityForSpaceStation() {
   sortNeeds();
   if (mEnvironment) {
     std::vector<CharacterActivity*> candidates;
-    for (int i = 0; i < mDefinedNeedCount; ++i) {
+    const int count = mDefinedNeedCount;
+    for (int i = 0; i < count; ++i) {
       Need* need = mSorted[i];
       if (!need || need->level() == NeedState::NoNeed) continue;
       candidates.clear();

@@ -383,6 +383,60 @@ const BTNode* falseRest(const BTNode& node) {
 
 }  // namespace
 
+namespace {
+
+// A composite of a game's own: the kit's walks reach its start, stop and reset through its own
+// functions, and through those the kit's nodes below it.
+struct JournalComposite : BTCompositionNode {
+  JournalComposite(std::string name, Journal* journal) : name(std::move(name)), journal(journal) {}
+  void onInitialize() override {
+    journal->push_back(name + ".init");
+    BTCompositionNode::onInitialize();
+  }
+  void onTerminate(BTStatus::Enum s) override {
+    journal->push_back(name + ".term" + std::to_string(s));
+    BTCompositionNode::onTerminate(s);
+  }
+  void reset() override {
+    journal->push_back(name + ".reset");
+    BTCompositionNode::reset();
+  }
+  BTStatus::Enum update() override { return children()[0]->tick(); }
+
+  std::string name;
+  Journal* journal;
+};
+
+}  // namespace
+
+TEST(BehaviourTreeTest, AnOwnCompositeBetweenTheKitsNodesIsStartedStoppedAndResetThroughItsOwnFunctions) {
+  Journal j;
+  ScriptedLeaf x("x", &j, {R}), watch("w", &j, {R, F, R});
+  BTSequence inner;
+  inner.addChild(&x);
+  JournalComposite own("c", &j);
+  own.addChild(&inner);
+  BTParallel par(BTParallel::Policy::RequireAll, BTParallel::Policy::RequireOne);
+  par.addChild(&own);
+  par.addChild(&watch);
+
+  EXPECT_EQ(par.tick(), BTStatus::Running);
+  EXPECT_EQ(j, (Journal{"c.reset", "c.init", "x.init", "x.update", "w.init", "w.update"}));
+  j.clear();
+  // The watch fails: the parallel stops its own running composite, which stops the kit's sequence
+  // and the leaf below it.
+  EXPECT_EQ(par.tick(), BTStatus::Failure);
+  EXPECT_EQ(j, (Journal{"x.update", "w.update", "w.term2", "c.term4", "x.term4"}));
+  EXPECT_EQ(own.status(), BTStatus::Aborted);
+  EXPECT_EQ(inner.status(), BTStatus::Aborted);
+  EXPECT_EQ(x.status(), BTStatus::Aborted);
+  j.clear();
+  // Starting again resets the own composite through its own reset, and everything below it.
+  EXPECT_EQ(par.tick(), BTStatus::Running);
+  EXPECT_EQ(j, (Journal{"c.reset", "c.init", "x.init", "x.update", "w.init", "w.update"}));
+  EXPECT_EQ(falseRest(par), nullptr);
+}
+
 TEST(BehaviourTreeTest, ASubtreeResetAndNotRunSinceIsNotResetAgain) {
   Journal j;
   CountedLeaf a("a", &j, {F}), b("b", &j, {S}), c("c", &j, {S});
