@@ -16,7 +16,12 @@ struct MissingLinks {
 
   template <class Link>
   void require(const char* owner, const char* link, const Link& value) {
-    if (!static_cast<bool>(value)) names.push_back(std::string(owner) + "." + link);
+    if (!static_cast<bool>(value)) add(owner, link);
+  }
+  // Out of line: inlined into a long list of checks, the concatenation draws a false bounds
+  // warning from the compiler.
+  [[gnu::noinline, gnu::cold]] void add(const char* owner, const char* link) {
+    names.push_back(std::string(owner) + "." + link);
   }
   bool empty() const { return names.empty(); }
 };

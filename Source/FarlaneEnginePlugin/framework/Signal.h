@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <list>
 #include <vector>
 
 namespace Quill::QuillBase {
@@ -109,7 +108,9 @@ template <class R, class... Args> class Signal<R (*)(Args...)> {
     Callback<F>* callback;
     std::uint64_t order;
   };
-  using List = std::list<Entry>;
+  // Side by side rather than in list nodes: an emission reads its entries in one run of memory,
+  // and a frame signal with a few dozen callbacks walks them every frame.
+  using List = std::vector<Entry>;
 
 public:
   Signal() = default;
@@ -131,11 +132,11 @@ public:
   void insertByPriority(Callback<F>& callback) { insertInOrder({&callback, mNextOrder++}); }
 
   bool disconnect(Callback<F>& callback, bool alreadyLinked = false) {
-    auto it = find(callback);
-    if (it == mCallbacks.end()) {
+    const std::size_t at = find(callback);
+    if (at == mCallbacks.size()) {
       if (!unpark(callback)) return false;
     } else {
-      erase(it);
+      erase(at);
     }
     if (!alreadyLinked) callback.unlink(*this);
     return true;
@@ -143,9 +144,8 @@ public:
 
   void disconnectAll() {
     while (!mCallbacks.empty()) {
-      auto it = mCallbacks.begin();
-      it->callback->unlink(*this);
-      erase(it);
+      mCallbacks.front().callback->unlink(*this);
+      erase(0);
     }
     while (!mParked.empty()) {
       Callback<F>* callback = mParked.back().callback;
@@ -156,10 +156,10 @@ public:
 
   // Stops calling a connected callback, which stays connected; false if it is not in the list.
   bool park(Callback<F>& callback) {
-    auto it = find(callback);
-    if (it == mCallbacks.end()) return false;
-    mParked.push_back(*it);
-    erase(it);
+    const std::size_t at = find(callback);
+    if (at == mCallbacks.size()) return false;
+    mParked.push_back(mCallbacks[at]);
+    erase(at);
     return true;
   }
   // Calls a parked callback again, in the place its connection gave it; false if it is not parked.
@@ -178,16 +178,17 @@ public:
   void emit(Args... args) {
     EmitFrame frame;
     frame.outer = mFrames;
-    frame.current = mCallbacks.begin();
     mFrames = &frame;
-    while (frame.current != mCallbacks.end()) {
-      Callback<F>* cb = frame.current->callback;
+    // A handler may connect or disconnect (the list may move), so the cursor is an index that
+    // insertions and erasures before it keep pointing at the same entry.
+    while (frame.current < mCallbacks.size()) {
+      Callback<F>* cb = mCallbacks[frame.current].callback;
       frame.advanced = false;
       if (cb->delegate.function) {
         cb->delegate.function(cb->delegate.context, static_cast<Args>(args)...);
         if (frame.signalGone) return;  // the signal was destroyed by the handler
       }
-      // The successor is read after the call; an erase of the current entry already moved on.
+      // The successor is taken after the call; an erase of the current entry already moved on.
       if (!frame.advanced) ++frame.current;
     }
     mFrames = frame.outer;
@@ -213,7 +214,7 @@ private:
   friend class Callback<F>;
 
   struct EmitFrame {
-    typename List::iterator current;
+    std::size_t current = 0;
     EmitFrame* outer = nullptr;
     bool advanced = false;
     bool signalGone = false;
@@ -221,16 +222,18 @@ private:
 
   // Called from the callback's side when it goes away or disconnects everything.
   void eraseEntry(Callback<F>& callback) {
-    auto it = find(callback);
-    if (it != mCallbacks.end()) erase(it);
+    const std::size_t at = find(callback);
+    if (at != mCallbacks.size()) erase(at);
     else unpark(callback);
   }
 
   static auto holding(const Callback<F>& callback) {
     return [&callback](const Entry& e) { return e.callback == &callback; };
   }
-  typename List::iterator find(const Callback<F>& callback) {
-    return std::find_if(mCallbacks.begin(), mCallbacks.end(), holding(callback));
+  // The callback's index, or size() when it is not in the list.
+  std::size_t find(const Callback<F>& callback) const {
+    return static_cast<std::size_t>(
+        std::find_if(mCallbacks.begin(), mCallbacks.end(), holding(callback)) - mCallbacks.begin());
   }
   typename std::vector<Entry>::iterator findParked(const Callback<F>& callback) {
     return std::find_if(mParked.begin(), mParked.end(), holding(callback));
@@ -244,25 +247,28 @@ private:
   // Higher priority first, then the order of connection: where a new callback lands at the end of
   // its priority, and a resumed one lands back among those connected before and after it.
   void insertInOrder(const Entry& entry) {
-    auto pos = mCallbacks.end();
-    while (pos != mCallbacks.begin()) {
-      auto prev = std::prev(pos);
-      const std::int8_t before = prev->callback->priority, own = entry.callback->priority;
-      if (own > before || (own == before && entry.order < prev->order)) pos = prev;
+    std::size_t pos = mCallbacks.size();
+    while (pos > 0) {
+      const Entry& prev = mCallbacks[pos - 1];
+      const std::int8_t before = prev.callback->priority, own = entry.callback->priority;
+      if (own > before || (own == before && entry.order < prev.order)) --pos;
       else break;
     }
-    mCallbacks.insert(pos, entry);
+    mCallbacks.insert(mCallbacks.begin() + static_cast<std::ptrdiff_t>(pos), entry);
+    // Running emissions keep their cursor on the entry it was on: one inserted at or before it
+    // is not reached by them, one behind it is.
+    for (EmitFrame* f = mFrames; f; f = f->outer)
+      if (pos <= f->current) ++f->current;
   }
 
-  void erase(typename List::iterator it) {
-    // Running emissions whose cursor sits on this entry step past it before it is freed.
+  void erase(std::size_t at) {
+    // Running emissions whose cursor sits on this entry step past it (their cursor now names the
+    // successor); those behind it move back with the entries.
     for (EmitFrame* f = mFrames; f; f = f->outer) {
-      if (f->current == it) {
-        ++f->current;
-        f->advanced = true;
-      }
+      if (f->current == at) f->advanced = true;
+      else if (f->current > at) --f->current;
     }
-    mCallbacks.erase(it);
+    mCallbacks.erase(mCallbacks.begin() + static_cast<std::ptrdiff_t>(at));
   }
 
   List mCallbacks;

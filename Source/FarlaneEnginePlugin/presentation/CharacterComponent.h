@@ -167,7 +167,10 @@ private:
   void playMood(int index);
   void registerShaderCallbacks(bool on);
 
-  std::vector<CopiedPass> mCopiedPasses;
+  // What every frame's update reads (the tick's callback first: the signal reads it just before
+  // the call), side by side rather than spread over the component.
+  QuillBase::Callback<void (*)(float)> mTickCallback{0};
+  AnimatedValue mHighlight;
   // What the passes' colours were last written from; no pass yet, none written.
   struct ConstantsInputs {
     std::uint32_t diffuse = 0, lightmap = 0;
@@ -178,18 +181,22 @@ private:
   ConstantsInputs mConstantsWritten;
   std::uint32_t mBaseColour1 = 0;
   std::uint32_t mBaseColour2 = 0;
-  AnimatedValue mHighlight;
+  float mCurrentYaw = 0.0f;
+  float mTargetYaw = 0.0f;
+  std::int32_t mMovementState = MovementState::Standing;
+  VisBaseEntity_cl* mShipBody = nullptr;
+  VSceneObjectRef<VisObject3D_cl> mFollowObject;
+  std::vector<CopiedPass> mCopiedPasses;
+
   unsigned int mVisibleMask = 0;
   FarlaneBase::PresentedCrewMember* mCrewMember = nullptr;
   std::int32_t mCrewSlot = -1;
   FarlaneBase::NeedSystem* mNeeds = nullptr;
   FarlaneBase::MovementHelper* mWalker = nullptr;
-  VisBaseEntity_cl* mShipBody = nullptr;
   VisBaseEntity_cl* mShipHead = nullptr;
   VisBaseEntity_cl* mPortraitBody = nullptr;
   VisBaseEntity_cl* mPortraitHead = nullptr;
   std::int32_t mCategory = -1;
-  VSceneObjectRef<VisObject3D_cl> mFollowObject;
   ShipFigureHost* mShip = nullptr;
   std::vector<AnimationManagementComponent*> mActivityProps;
   std::vector<VisBaseEntity_cl*> mShownProps;
@@ -198,15 +205,11 @@ private:
   FarlaneBase::AnimationSet mLiftSet;
   FarlaneBase::AnimationSet mQueueSet;
   std::vector<SoundEntry> mSounds;
-  float mCurrentYaw = 0.0f;
-  float mTargetYaw = 0.0f;
-  std::int32_t mMovementState = MovementState::Standing;
   AnimationSetPlayer mPortraitPlayer;
   FarlaneBase::AnimationSet mMoodSets[7];
   std::int32_t mMoodIndex = Mood::None;
   bool mShaderCallbacks = false;
 
-  QuillBase::Callback<void (*)(float)> mTickCallback{0};
   QuillBase::Callback<void (*)(FarlaneBase::MovementPath&)> mStepCallback{0};
   QuillBase::Callback<void (*)(FarlaneBase::MovementPath&)> mFinishedCallback{0};
   QuillBase::Callback<void (*)(std::int32_t)> mEnvironmentCallback{0};

@@ -29,9 +29,19 @@ void LightGrid::set(std::int32_t column, std::int32_t row, std::uint32_t colour)
   if (column >= 0 && row >= 0 && row < RowStride && index < Capacity) colours[static_cast<std::size_t>(index)] = colour;
 }
 
+namespace {
+
+// The storage index of a cell, or -1 beyond the storage.
+std::int32_t storageIndex(std::int32_t column, std::int32_t row) {
+  const std::int32_t index = column * LightGrid::RowStride + row;
+  return column >= 0 && row >= 0 && row < LightGrid::RowStride && index < LightGrid::Capacity ? index : -1;
+}
+
+}  // namespace
+
 std::uint32_t LightGrid::get(std::int32_t column, std::int32_t row) const {
-  const std::int32_t index = column * RowStride + row;
-  return column >= 0 && row >= 0 && row < RowStride && index < Capacity ? colours[static_cast<std::size_t>(index)] : 0u;
+  const std::int32_t index = storageIndex(column, row);
+  return index >= 0 ? colours[static_cast<std::size_t>(index)] : 0u;
 }
 
 namespace {
@@ -58,14 +68,46 @@ float blendFactor(float f, std::int32_t mode) {
 
 }  // namespace
 
+namespace {
+
+// Where a sample at (x, z) falls: the cell coordinates and the neighbouring cells it blends.
+struct Place {
+  float fx, fz;
+  std::int32_t ix, iz, ix1, iz1;
+};
+
+Place placeOf(const LightGrid& grid, float x, float z) {
+  Place p;
+  p.fx = cellCoordinate(grid.originX, x, grid.width, grid.columns);
+  p.fz = cellCoordinate(grid.originZ, z, grid.height, grid.rows);
+  p.ix = static_cast<std::int32_t>(std::floor(p.fx));
+  p.iz = static_cast<std::int32_t>(std::floor(p.fz));
+  p.ix1 = p.ix + 1 < grid.columns ? p.ix + 1 : p.ix;
+  p.iz1 = p.iz + 1 < grid.rows ? p.iz + 1 : p.iz;
+  return p;
+}
+
+}  // namespace
+
+LightGrid::Footprint LightGrid::footprint(float x, float z) const {
+  if (columns <= 0 || rows <= 0) return Footprint{{0, 0, 0, 0}};
+  const Place p = placeOf(*this, x, z);
+  return Footprint{{storageIndex(p.ix, p.iz), storageIndex(p.ix1, p.iz), storageIndex(p.ix, p.iz1),
+                    storageIndex(p.ix1, p.iz1)}};
+}
+
+std::array<std::uint32_t, 4> LightGrid::read(const Footprint& footprint) const {
+  std::array<std::uint32_t, 4> found{};
+  for (std::size_t k = 0; k < 4; ++k) {
+    const std::int32_t index = footprint.cells[k];
+    found[k] = index >= 0 ? colours[static_cast<std::size_t>(index)] : 0u;
+  }
+  return found;
+}
+
 std::uint32_t LightGrid::sample(float x, float z) const {
   if (columns <= 0 || rows <= 0) return colours[0];
-  const float fx = cellCoordinate(originX, x, width, columns);
-  const float fz = cellCoordinate(originZ, z, height, rows);
-  const std::int32_t ix = static_cast<std::int32_t>(std::floor(fx));
-  const std::int32_t iz = static_cast<std::int32_t>(std::floor(fz));
-  const std::int32_t ix1 = ix + 1 < columns ? ix + 1 : ix;
-  const std::int32_t iz1 = iz + 1 < rows ? iz + 1 : iz;
+  const auto [fx, fz, ix, iz, ix1, iz1] = placeOf(*this, x, z);
   const float tx = blendFactor(fx, columnBlend);
   const float tz = blendFactor(fz, rowBlend);
   // A weight of 0 or 1 gives one end exactly, so that end alone is read (the rows' weight is

@@ -39,6 +39,14 @@ struct LightGrid {
   // The blended colour at (x, z) in the ship model's space; points beyond the grid take its edge.
   // A grid of one column (or one row) has no width (height) to blend over: it samples that column (row).
   std::uint32_t sample(float x, float z) const;
+
+  // The storage indices of the cells a sample at a place may read (-1 for one beyond the storage,
+  // which reads as 0): while those cells and the geometry stay as they are, so does the sample.
+  struct Footprint {
+    std::array<std::int32_t, 4> cells{};
+  };
+  Footprint footprint(float x, float z) const;
+  std::array<std::uint32_t, 4> read(const Footprint& footprint) const;
 };
 
 }  // namespace Quill::Farlane

@@ -196,6 +196,7 @@ void PlayerShip::setShip(SpaceShip* ship) {
   for (LightGrid* grid : {&mGridA, &mGridB})
     grid->setGeometry(originX(), originZ(), cellWidth(), cellHeight(), interior.columns(), interior.rows());
   ++mGridVersion;
+  ++mGridGeometry;
   mAmmunitionCallback.connect(ship->mAmmunitionSignal);
   mRoomAmmoCallback.connect(ship->mRoomStorageSignal);
   mShieldCallback.connect(ship->mShieldStatusSignal);

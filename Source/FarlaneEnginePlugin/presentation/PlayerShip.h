@@ -260,13 +260,19 @@ private:
   bool mGridsFilled = false;
   // Moves whenever the grids' geometry or colours change; a sample of version 0 is never current.
   std::uint32_t mGridVersion = 1;
+  std::uint32_t mGridGeometry = 1;  // counts the grids' geometries
   // The light last sampled for each figure in the list: a figure standing still in unchanged
   // grids gets the same colours, so they are sampled again only when its place or the grids
   // changed (a pure function of both, so a figure taking another's place in the list is safe).
+  // A figure's light as last sampled, with the cells the two samples read and what they held:
+  // a refill that left those cells as they were leaves the light as it was.
   struct LitSample {
-    float x, z;
-    std::uint32_t gridVersion;
-    std::uint32_t diffuse, lightmap;
+    float x = 0.0f, z = 0.0f;
+    std::uint32_t gridVersion = 0;
+    std::uint32_t geometry = 0;  // 0: never sampled
+    std::uint32_t diffuse = 0, lightmap = 0;
+    LightGrid::Footprint cellsA, cellsB;
+    std::array<std::uint32_t, 4> readA{}, readB{};
   };
   std::vector<LitSample> mLitSamples;
   std::vector<std::vector<Socket>> mSockets;

@@ -415,15 +415,32 @@ void PlayerShip::rebuildLightGrids() {
 }
 
 void PlayerShip::updateCharacterLightColours() {
-  if (mLitSamples.size() < mCharacters.size()) mLitSamples.resize(mCharacters.size(), LitSample{0, 0, 0, 0, 0});
+  if (mLitSamples.size() < mCharacters.size()) mLitSamples.resize(mCharacters.size());
   for (std::size_t i = 0; i < mCharacters.size(); ++i) {
     ShipLitFigure* figure = mCharacters[i];
     VisObject3D_cl* object = figure->litObject();
     if (!object) continue;
     const hkvVec3& p = object->GetLocalPosition();
     LitSample& sample = mLitSamples[i];
-    if (sample.gridVersion != mGridVersion || sample.x != p.x || sample.z != p.z)
-      sample = {p.x, p.z, mGridVersion, mGridA.sample(p.x, p.z), mGridB.sample(p.x, p.z)};
+    const bool moved = sample.geometry != mGridGeometry || sample.x != p.x || sample.z != p.z;
+    if (moved || sample.gridVersion != mGridVersion) {
+      if (moved) {
+        sample.x = p.x;
+        sample.z = p.z;
+        sample.geometry = mGridGeometry;
+        sample.cellsA = mGridA.footprint(p.x, p.z);
+        sample.cellsB = mGridB.footprint(p.x, p.z);
+      }
+      sample.gridVersion = mGridVersion;
+      // Most refills change other rooms' cells than the ones under a standing figure.
+      const std::array<std::uint32_t, 4> readA = mGridA.read(sample.cellsA), readB = mGridB.read(sample.cellsB);
+      if (moved || readA != sample.readA || readB != sample.readB) {
+        sample.readA = readA;
+        sample.readB = readB;
+        sample.diffuse = mGridA.sample(p.x, p.z);
+        sample.lightmap = mGridB.sample(p.x, p.z);
+      }
+    }
     figure->setShipLight(sample.diffuse, sample.lightmap);
   }
 }

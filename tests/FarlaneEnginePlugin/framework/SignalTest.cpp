@@ -132,6 +132,42 @@ TEST(Signal, CallbackThatDisconnectsItselfKeepsTheRestInOrder) {
   EXPECT_FALSE(signal.isConnected(self));
 }
 
+// Entries removed or added before the running callback, by it or by an emission nested in it,
+// leave every later callback called once, in order, in every running emission.
+TEST(Signal, ChangesBeforeTheCursorLeaveEveryLaterCallbackCalledOnce) {
+  std::vector<std::string> log;
+  IntSignal signal;
+  Listener first(log, "first", 0), second(log, "second", 0), late(log, "late", 9), third(log, "third", 0),
+      fourth(log, "fourth", 0);
+  IntCallback middle(0);
+  struct Ctx {
+    IntSignal* s;
+    Listener* first;
+    Listener* second;
+    Listener* late;
+    std::vector<std::string>* log;
+  } ctx{&signal, &first, &second, &late, &log};
+  middle.delegate = Delegate<void (*)(int)>(
+      [](void* c, int v) {
+        auto* x = static_cast<Ctx*>(c);
+        x->log->push_back("middle:" + std::to_string(v));
+        if (v != 1) return;
+        x->s->disconnect(x->first->callback);
+        x->s->connect(x->late->callback);  // goes to the front: not reached by this emission
+        x->s->emit(2);                      // nested: runs the whole list as it stands now
+        x->s->disconnect(x->second->callback);
+      },
+      &ctx);
+  for (IntCallback* cb : {&first.callback, &second.callback, &middle, &third.callback, &fourth.callback})
+    signal.connect(*cb);
+  signal.emit(1);
+  EXPECT_EQ(log, (std::vector<std::string>{"first:1", "second:1", "middle:1", "late:2", "second:2", "middle:2",
+                                           "third:2", "fourth:2", "third:1", "fourth:1"}));
+  log.clear();
+  signal.emit(3);
+  EXPECT_EQ(log, (std::vector<std::string>{"late:3", "middle:3", "third:3", "fourth:3"}));
+}
+
 TEST(Signal, HandlerMayDestroyTheSignal) {
   std::vector<std::string> log;
   auto signal = std::make_unique<IntSignal>();

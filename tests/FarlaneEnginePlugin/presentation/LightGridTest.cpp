@@ -107,3 +107,23 @@ TEST(LightGrid, EverySampleIsTheFullBlendOfItsFourCellsBitForBit) {
           ASSERT_EQ(g.sample(x, z), full(x, z)) << "modes " << columnMode << "/" << rowMode << " at " << x << ", " << z;
     }
 }
+
+TEST(LightGrid, ASampleDependsOnlyOnTheCellsOfItsFootprint) {
+  // A standing figure keeps its light through a refill that leaves its footprint's cells as they
+  // were: no cell outside the footprint may change the sample.
+  LightGrid wide = grid(4, 3);
+  wide.setGeometry(0.0f, 0.0f, -2.5f, -4.0f, 52, 3);  // columns beyond the storage read as 0
+  const LightGrid grids[] = {grid(4, 3), grid(1, 2), grid(3, 1), wide};
+  const float nan = std::nanf("");
+  for (const LightGrid& g : grids)
+    for (float x : {2.0f, -1.25f, -1.9f, -3.75f, -6.0f, -9.99f, -130.0f, -200.0f, nan})
+      for (float z : {1.0f, 0.0f, -0.1f, -3.0f, -4.0f, -7.5f, -50.0f, nan}) {
+        const LightGrid::Footprint f = g.footprint(x, z);
+        LightGrid other = g;
+        for (std::size_t i = 0; i < other.colours.size(); ++i)
+          if (std::find(f.cells.begin(), f.cells.end(), static_cast<std::int32_t>(i)) == f.cells.end())
+            other.colours[i] ^= 0x55AA55AAu;
+        EXPECT_EQ(other.sample(x, z), g.sample(x, z)) << g.columns << "x" << g.rows << " at " << x << ", " << z;
+        EXPECT_EQ(other.read(f), g.read(f));
+      }
+}
