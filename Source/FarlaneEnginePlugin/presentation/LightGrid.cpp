@@ -107,19 +107,19 @@ std::array<std::uint32_t, 4> LightGrid::read(const Footprint& footprint) const {
 
 std::uint32_t LightGrid::sample(float x, float z) const {
   if (columns <= 0 || rows <= 0) return colours[0];
-  const auto [fx, fz, ix, iz, ix1, iz1] = placeOf(*this, x, z);
-  const float tx = blendFactor(fx, columnBlend);
-  const float tz = blendFactor(fz, rowBlend);
+  const Place p = placeOf(*this, x, z);
+  const float tx = blendFactor(p.fx, columnBlend);
+  const float tz = blendFactor(p.fz, rowBlend);
   // A weight of 0 or 1 gives one end exactly, so that end alone is read (the rows' weight is
   // always one of them).
   const auto row = [&](std::int32_t r) {
-    if (tx == 0.0f) return get(ix, r);
-    if (tx == 1.0f) return get(ix1, r);
-    return lerpColour(get(ix, r), get(ix1, r), tx);
+    if (tx == 0.0f) return get(p.ix, r);
+    if (tx == 1.0f) return get(p.ix1, r);
+    return lerpColour(get(p.ix, r), get(p.ix1, r), tx);
   };
-  if (tz == 0.0f) return row(iz);
-  if (tz == 1.0f) return row(iz1);
-  return lerpColour(row(iz), row(iz1), tz);
+  if (tz == 0.0f) return row(p.iz);
+  if (tz == 1.0f) return row(p.iz1);
+  return lerpColour(row(p.iz), row(p.iz1), tz);
 }
 
 }  // namespace Quill::Farlane
