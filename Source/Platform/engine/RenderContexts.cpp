@@ -42,14 +42,21 @@ VisRenderableTexture_cl* VisTextureManager_cl::CreateRenderableTexture(const cha
   return new VisRenderableTexture_cl(name ? name : "", config);
 }
 
+namespace {
+// The pass holds no reference during a turn: what a loop replaces then must live until the pass ends.
+void holdUntilPassEnds(VRefCounter* replaced) {
+  if (replaced && gWalking) gReplacedDuringPass.emplace_back(replaced);
+}
+}  // namespace
+
 void VisRenderContext_cl::SetRenderTarget(int index, VisRenderableTexture_cl* texture) {
   if (index != 0) return;
-  if (mTarget && gWalking) gReplacedDuringPass.emplace_back(mTarget.get());
+  holdUntilPassEnds(mTarget.get());
   mTarget = texture;
 }
 
 void VisRenderContext_cl::SetRenderLoop(IVisRenderLoop_cl* loop) {
-  if (mLoop && gWalking) gReplacedDuringPass.emplace_back(mLoop.get());
+  holdUntilPassEnds(mLoop.get());
   mLoop = loop;
 }
 
