@@ -53,6 +53,23 @@ struct BTWalk {
     return node.mStatus;
   }
 
+  // A plain leaf ticked by a composite of plain leaves: as tick does, without its other kinds.
+  static BTStatus::Enum tickPlain(BTNode& leaf) {
+    stirUp(leaf);
+    leaf.mStatus = leaf.mKind == Kind::BoundAction ? static_cast<const BTBoundLeaf&>(leaf).run() : leaf.update();
+    return leaf.mStatus;
+  }
+
+  static BTStatus::Enum tickChild(const BTCompositionNode& composite, BTNode& child) {
+    return composite.mPlainChildren ? tickPlain(child) : tick(child);
+  }
+
+  // What BTNode::reset does, which a plain leaf cannot override.
+  static void resetPlain(BTNode& leaf) {
+    leaf.mStatus = BTStatus::Invalid;
+    leaf.mAtRest = true;
+  }
+
   static BTStatus::Enum update(BTCompositionNode& composite, Kind kind) {
     switch (kind) {
       case Kind::Sequence:
@@ -65,9 +82,8 @@ struct BTWalk {
   }
 
   static void reset(BTNode& node) {
-    const Kind kind = node.mKind;
-    if (kind == Kind::BoundAction) node.BTNode::reset();
-    else if (isComposite(kind)) reset(static_cast<BTCompositionNode&>(node));
+    if (node.mPlainLeaf) resetPlain(node);
+    else if (isComposite(node.mKind)) reset(static_cast<BTCompositionNode&>(node));
     else node.reset();
   }
 
@@ -78,6 +94,12 @@ struct BTWalk {
   static void reset(BTCompositionNode& composite) {
     if (composite.mAtRest) return;
     composite.mStatus = BTStatus::Invalid;
+    if (composite.mPlainChildren) {
+      for (BTNode* child : composite.mChildren)
+        if (!child->mAtRest) resetPlain(*child);
+      composite.mAtRest = true;
+      return;
+    }
     // A child whose own reset does not come to rest keeps its parent stirred.
     bool rest = true;
     for (BTNode* child : composite.mChildren) {
@@ -89,6 +111,11 @@ struct BTWalk {
 
   static void initialise(BTCompositionNode& composite) {
     composite.mCursor = 0;
+    if (composite.mPlainChildren) {
+      for (BTNode* child : composite.mChildren)
+        if (!child->mAtRest) resetPlain(*child);
+      return;
+    }
     for (BTNode* child : composite.mChildren) resetChild(child);
   }
 
@@ -98,7 +125,7 @@ struct BTWalk {
       if (child->mStatus == BTStatus::Running) {
         const Kind kind = child->mKind;
         if (isComposite(kind)) terminate(static_cast<BTCompositionNode&>(*child));
-        else if (kind != Kind::BoundAction) child->onTerminate(BTStatus::Aborted);
+        else if (!child->mPlainLeaf) child->onTerminate(BTStatus::Aborted);
         child->mStatus = BTStatus::Aborted;
       }
     }
@@ -121,7 +148,7 @@ struct BTWalk {
     if (restart) composite.mCursor = 0;
     auto& children = composite.mChildren;
     for (;;) {
-      const BTStatus::Enum s = tick(*children[composite.mCursor]);
+      const BTStatus::Enum s = tickChild(composite, *children[composite.mCursor]);
       if (s != goOn) {
         resetChildrenAfterCursor(composite);
         return s;
@@ -140,7 +167,7 @@ struct BTWalk {
     std::size_t failures = 0;
     for (BTNode* child : node.mChildren) {
       BTStatus::Enum result = BTStatus::Running;
-      switch (tick(*child)) {
+      switch (tickChild(node, *child)) {
         case BTStatus::Success:
           ++successes;
           if (node.mSuccessPolicy == BTParallel::Policy::RequireOne || successes == count) result = BTStatus::Success;
@@ -180,6 +207,7 @@ void BTCompositionNode::reset() { BTWalk::reset(*this); }
 void BTCompositionNode::addChild(BTNode* node) {
   mChildren.push_back(node);
   node->mParents.push_back(this);
+  mPlainChildren = mPlainChildren && node->mPlainLeaf;
   if (!node->mAtRest) stirUp();
 }
 
@@ -188,11 +216,17 @@ void BTCompositionNode::removeChild(BTNode* node) {
   if (it == mChildren.end()) return;
   mChildren.erase(it);
   eraseOne(node->mParents, this);
+  noteChildKinds();
 }
 
 void BTCompositionNode::clearChildren() {
   for (BTNode* child : mChildren) eraseOne(child->mParents, this);
   mChildren.clear();
+  noteChildKinds();
+}
+
+void BTCompositionNode::noteChildKinds() {
+  mPlainChildren = std::all_of(mChildren.begin(), mChildren.end(), [](const BTNode* child) { return child->mPlainLeaf; });
 }
 
 void BTCompositionNode::resetChildrenAfterCursor() { BTWalk::resetChildrenAfterCursor(*this); }

@@ -112,7 +112,8 @@ private:
   friend class BTPlainLeaf;
   // Starts false: a subclass's own reset runs at least once.
   bool mAtRest = false;
-  // Initialising and terminating do nothing (BTPlainLeaf): a tick skips both calls.
+  // Initialising and terminating do nothing and a reset is the base one (BTPlainLeaf): a walk
+  // skips the first two calls and resets the node itself.
   bool mPlainLeaf = false;
   // Every composite that holds this node, once per occurrence in its children; nearly always one.
   BTNodeList<BTCompositionNode*, 1> mParents;
@@ -149,10 +150,14 @@ protected:
   bool cursorValid(const char* kind);
   // Sequence and selector differ only in the status that moves the cursor on.
   BTStatus::Enum updateInOrder(const char* kind, bool restart, BTStatus::Enum goOn);
+  void noteChildKinds();
 
   // The crew's widest composite has five children.
   BTNodeList<BTNode*, 5> mChildren;
   std::size_t mCursor = 0;
+  // Every child is a plain leaf: the walk ticks, stops and resets them in place, without going
+  // down into a child as into a subtree. May stay false after a removal; never true wrongly.
+  bool mPlainChildren = true;
 };
 
 // Ticks children in order while they succeed. Without the restart flag a running child is
@@ -189,12 +194,14 @@ public:
   Policy::Enum mFailurePolicy;
 };
 
-// A leaf with nothing to do when it starts or stops; no subclass can give it anything.
+// A leaf with nothing to do when it starts or stops and nothing of its own to reset; no subclass
+// can give it anything.
 class BTPlainLeaf : public BTNode {
 public:
   BTPlainLeaf() { mPlainLeaf = true; }
   void onInitialize() final {}
   void onTerminate(BTStatus::Enum status) final { (void)status; }
+  void reset() final { BTNode::reset(); }
 };
 
 // A leaf that calls a bound function returning a status; one whose function or context is not set
@@ -207,7 +214,6 @@ public:
   explicit BTBoundLeaf(Function function) : mFunction(function) { mKind = Kind::BoundAction; }
 
   BTStatus::Enum update() final { return run(); }
-  void reset() final { BTNode::reset(); }
 
   BTStatus::Enum run() const {
     if (!mFunction.function || !mFunction.context) return BTStatus::Invalid;

@@ -68,8 +68,7 @@ void Need::init(const NeedEntry& entry, const TaskOwnerContext& context) {
   mContext = context;
 }
 
-void Need::updateLevel() {
-  if (mBandLower <= mValue && mValue < mBandUpper) return;
+void Need::changeLevel() {
   const NeedState::Enum oldLevel = mLevel;
   if (mValue < mThresholds[0]) {
     mLevel = NeedState::NoNeed;

@@ -40,8 +40,11 @@ public:
 
   // Recomputes the level when the value has left the current level's band. The new level is
   // taken only then, so a need that was just created or loaded reports its level at the first
-  // change of value.
-  void updateLevel();
+  // change of value. A value within its band, as nearly always, is answered inline.
+  void updateLevel() {
+    if (mBandLower <= mValue && mValue < mBandUpper) return;
+    changeLevel();
+  }
   virtual void onLevelChanged(NeedState::Enum oldLevel, NeedState::Enum newLevel);
 
   // 1 rising, -1 falling, 0 steady since the last tick or change.
@@ -64,6 +67,8 @@ public:
   float mCriticalThreshold = 1.0f;  // at or above it the need is urgent
 
 private:
+  void changeLevel();
+
   NeedState::Enum mLevel = NeedState::NoNeed;
   float mBandLower = BandFloor;
   float mBandUpper = 0.1f;

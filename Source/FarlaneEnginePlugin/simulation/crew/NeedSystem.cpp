@@ -141,21 +141,28 @@ void NeedSystem::update(float dt) {
   }
 }
 
+// Whether the sorted order stands whole: no empty entry, no value above the one before. Given a
+// place, the same pass notes there the first need in the order with a level (the count if none).
+inline bool NeedSystem::orderStands(int* pressing) const {
+  const int count = mDefinedNeedCount;
+  if (count <= 0 || !mSorted[0]) return false;
+  if (pressing) *pressing = mSorted[0]->level() != NeedState::NoNeed ? 0 : count;
+  float last = mSorted[0]->mValue;
+  for (int i = 1; i < count; ++i) {
+    const Need* need = mSorted[i];
+    if (!need || last < need->mValue) return false;
+    last = need->mValue;
+    if (pressing && *pressing == count && need->level() != NeedState::NoNeed) *pressing = i;
+  }
+  return true;
+}
+
 void NeedSystem::sortNeeds() {
   // Insertion sort, highest first; equal values keep their order and empty entries go last.
   // Mostly the order stands from the last tick, so the entry before is kept at hand and an
   // entry already in place costs one comparison. An order that stands whole, with no empty entry,
   // is seen in one pass over the values first.
-  if (mDefinedNeedCount > 0 && mSorted[0]) {
-    float last = mSorted[0]->mValue;
-    int i = 1;
-    for (; i < mDefinedNeedCount; ++i) {
-      const Need* need = mSorted[i];
-      if (!need || last < need->mValue) break;
-      last = need->mValue;
-    }
-    if (i == mDefinedNeedCount) return;
-  }
+  if (orderStands(nullptr)) return;
   const Need* previous = mDefinedNeedCount > 0 ? mSorted[0] : nullptr;
   float previousValue = previous ? previous->mValue : 0.0f;
   for (int i = 1; i < mDefinedNeedCount; ++i) {
@@ -375,11 +382,17 @@ bool NeedSystem::findNeedAndActivity(Need*& need, CharacterActivity*& activity, 
 }
 
 BTStatus::Enum NeedSystem::findCurrentNeedAndActivityForSpaceStation() {
-  sortNeeds();
+  // The order nearly always stands from the needs' update; the pass that sees so also finds the
+  // first need worth serving, so the choice need not walk the needs without a level again.
+  int first = 0;
+  if (!orderStands(&first)) {
+    sortNeeds();
+    first = 0;
+  }
   if (mEnvironment) {
     std::vector<CharacterActivity*> candidates;
     const int count = mDefinedNeedCount;
-    for (int i = 0; i < count; ++i) {
+    for (int i = first; i < count; ++i) {
       Need* need = mSorted[i];
       if (!need || need->level() == NeedState::NoNeed) continue;
       candidates.clear();

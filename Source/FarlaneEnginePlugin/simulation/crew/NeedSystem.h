@@ -134,6 +134,7 @@ private:
   // The character's own cell, false when it has no walker.
   bool characterCell(std::int32_t cell[2]) const;
   bool refusedByRoom(const CharacterActivity& activity) const;
+  bool orderStands(int* pressing) const;
   void deleteNeeds();
 
   Quill::QuillBase::Callback<void (*)(CharacterActivity*)> mActivityRemovedCallback{0};

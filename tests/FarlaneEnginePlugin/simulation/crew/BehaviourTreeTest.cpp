@@ -6,6 +6,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 using namespace Quill::QuillBase;
@@ -592,4 +593,141 @@ TEST(BehaviourTreeTest, RestNeverHidesAResetThatWouldChangeSomething) {
       ASSERT_EQ(wrong, nullptr) << "step " << step;
     }
   }
+}
+
+namespace {
+
+// A plain leaf answering a script, journalled like ScriptedLeaf but with nothing to start or stop.
+struct PlainScriptedLeaf : BTPlainLeaf {
+  PlainScriptedLeaf(std::string name, Journal* journal) : name(std::move(name)), journal(journal) {}
+  BTStatus::Enum update() override {
+    journal->push_back(name + ".update");
+    return answer;
+  }
+  std::string name;
+  Journal* journal;
+  BTStatus::Enum answer = BTStatus::Success;
+};
+
+// The same graph twice: once with leaves of the game's own (every composite ticks its children as
+// subtrees) and once with plain leaves and bound actions (composites of plain leaves tick them in
+// place). Leaves sit under several composites; some composites hold only leaves.
+template <class Leaf> struct TwinGraph {
+  Journal journal;
+  std::vector<std::unique_ptr<Leaf>> leaves;
+  BTSequence s1, s2{true};
+  BTSelector q1, q2{true};
+  BTParallel p1{BTParallel::Policy::RequireAll, BTParallel::Policy::RequireOne};
+  BTParallel p2{BTParallel::Policy::RequireOne, BTParallel::Policy::RequireAll};
+  std::vector<BTCompositionNode*> composites{&s1, &s2, &q1, &q2, &p1, &p2};
+  Owner owner;
+  BTAction<Owner> action;
+
+  TwinGraph() {
+    for (int i = 0; i < 6; ++i) leaves.push_back(makeLeaf(i));
+    action.bind<&Owner::act>(&owner);
+    const auto add = [](BTCompositionNode& parent, std::initializer_list<BTNode*> nodes) {
+      for (BTNode* node : nodes) parent.addChild(node);
+    };
+    add(s1, {&q1, &p1, leaf(0)});
+    add(q1, {leaf(1), leaf(2), leaf(3)});
+    add(p1, {leaf(2), &s2});
+    add(s2, {leaf(3), leaf(4), leaf(1)});
+    add(q2, {leaf(5), leaf(0), &action});
+    add(p2, {leaf(4), &q2, leaf(5)});
+  }
+  BTNode* leaf(int i) { return leaves[i].get(); }
+  std::unique_ptr<Leaf> makeLeaf(int i) {
+    if constexpr (std::is_same_v<Leaf, ScriptedLeaf>)
+      return std::make_unique<Leaf>("l" + std::to_string(i), &journal, std::deque<BTStatus::Enum>{S});
+    else
+      return std::make_unique<Leaf>("l" + std::to_string(i), &journal);
+  }
+  void answer(int i, BTStatus::Enum s) {
+    if constexpr (std::is_same_v<Leaf, ScriptedLeaf>) leaves[i]->script = {s};
+    else leaves[i]->answer = s;
+  }
+  std::vector<BTNode*> nodes() {
+    std::vector<BTNode*> all(composites.begin(), composites.end());
+    for (auto& each : leaves) all.push_back(each.get());
+    all.push_back(&action);
+    return all;
+  }
+};
+
+}  // namespace
+
+TEST(BehaviourTreeTest, CompositesOfPlainLeavesTickStopAndResetThemAsAnyOtherChildren) {
+  TwinGraph<ScriptedLeaf> own;
+  TwinGraph<PlainScriptedLeaf> plain;
+  std::uint32_t seed = 777;
+  const auto next = [&seed](std::uint32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % n;
+  };
+  const BTStatus::Enum statuses[] = {S, F, R};
+  int plainUpdates = 0;
+  for (int step = 0; step < 4000; ++step) {
+    for (int i = 0; i < 6; ++i) {
+      const BTStatus::Enum s = statuses[next(3)];
+      own.answer(i, s);
+      plain.answer(i, s);
+    }
+    own.owner.answer = plain.owner.answer = statuses[next(3)];
+    const std::uint32_t picked = next(6);
+    const std::uint32_t leaf = next(6);
+    const auto apply = [&](auto& graph) {
+      own.journal.clear();
+      plain.journal.clear();
+      switch (next(4)) {
+        case 0: graph.composites[picked]->reset(); break;
+        case 1: graph.composites[picked]->onTerminate(BTStatus::Failure); break;
+        case 2: graph.leaf(static_cast<int>(leaf))->tick(); break;
+        default: graph.composites[picked]->tick(); break;
+      }
+    };
+    const std::uint32_t before = seed;
+    apply(own);
+    Journal ownUpdates;
+    for (const std::string& entry : own.journal)
+      if (entry.ends_with(".update")) ownUpdates.push_back(entry);
+    seed = before;
+    apply(plain);
+    ASSERT_EQ(plain.journal, ownUpdates) << "step " << step;
+    ASSERT_EQ(plain.owner.calls, own.owner.calls) << "step " << step;
+    plainUpdates += static_cast<int>(plain.journal.size());
+
+    const std::vector<BTNode*> a = own.nodes(), b = plain.nodes();
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      ASSERT_EQ(a[i]->status(), b[i]->status()) << "step " << step << " node " << i;
+      ASSERT_EQ(a[i]->isAtRest(), b[i]->isAtRest()) << "step " << step << " node " << i;
+    }
+    for (std::size_t i = 0; i < own.composites.size(); ++i)
+      ASSERT_EQ(own.composites[i]->cursor(), plain.composites[i]->cursor()) << "step " << step;
+    for (BTCompositionNode* each : plain.composites) ASSERT_EQ(falseRest(*each), nullptr) << "step " << step;
+  }
+  EXPECT_GT(plainUpdates, 2000);
+}
+
+TEST(BehaviourTreeTest, AnOwnLeafBesidePlainLeavesIsStillStartedAndStopped) {
+  Journal j;
+  PlainScriptedLeaf plain("p", &j);
+  ScriptedLeaf own("o", &j, {S});
+  BTSequence seq;
+  const auto tickOnce = [&] {
+    j.clear();
+    seq.tick();
+    return j;
+  };
+  seq.addChild(&plain);
+  EXPECT_EQ(tickOnce(), (Journal{"p.update"}));
+  seq.addChild(&own);
+  EXPECT_EQ(tickOnce(), (Journal{"p.update", "o.init", "o.update", "o.term1"}));
+  seq.removeChild(&own);
+  EXPECT_EQ(tickOnce(), (Journal{"p.update"}));
+  seq.clearChildren();
+  seq.addChild(&own);
+  EXPECT_EQ(tickOnce(), (Journal{"o.init", "o.update", "o.term1"}));
+  seq.addChild(&plain);
+  EXPECT_EQ(tickOnce(), (Journal{"o.init", "o.update", "o.term1", "p.update"}));
 }

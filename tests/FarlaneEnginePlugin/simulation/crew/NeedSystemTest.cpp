@@ -277,4 +277,52 @@ TEST_F(NeedSystemTest, ARemovedActivityTakesItsEffectsAndItsQueueAlong) {
   EXPECT_FALSE(bed.hasParticipant(&needs));
 }
 
+TEST_F(NeedSystemTest, AtAStationTheHighestNeedWithALevelAndAPlaceIsServedWhetherOrNotTheOrderStood) {
+  add(TempActivities::Eat_SnackBay);
+  add(TempActivities::Sleep_Bed);
+  constexpr std::uint32_t Food = TempNeeds::NeedForFood, Sleep = TempNeeds::NeedForSleep,
+                          Toilet = TempNeeds::NeedForToilet, None = 99;
+  struct Values {
+    float food, sleep, toilet;
+  };
+  struct Case {
+    const char* what;
+    Values sorted;  // when the needs were last sorted
+    Values now;     // at the choice
+    std::uint32_t served;
+  };
+  const Case cases[] = {
+      {"the highest need has a place", {0.6f, 0.5f, 0.0f}, {0.6f, 0.5f, 0.0f}, Food},
+      {"the highest needs with a level have no place", {0.2f, 0.5f, 0.9f}, {0.2f, 0.5f, 0.9f}, Sleep},
+      {"the order went stale since the last sort", {0.2f, 0.5f, 0.0f}, {0.6f, 0.5f, 0.0f}, Food},
+      {"stale, and the highest has no place", {0.5f, 0.2f, 0.0f}, {0.2f, 0.5f, 0.9f}, Sleep},
+      {"no need has a level", {0.5f, 0.2f, 0.9f}, {0.05f, 0.0f, 0.0f}, None},
+  };
+  for (const Case& c : cases) {
+    NeedSystem station{&character};
+    setUp(station, 3);
+    const auto put = [&](const Values& v) {
+      for (int i = 0; i < station.definedNeedCount(); ++i) {
+        Need* need = station.need(i);
+        const std::uint32_t id = need->needId();
+        need->mValue = id == Food ? v.food : id == Sleep ? v.sleep : id == Toilet ? v.toilet : 0.0f;
+        need->updateLevel();
+      }
+    };
+    put(c.sorted);
+    station.sortNeeds();
+    put(c.now);
+    const BTStatus::Enum result = station.findCurrentNeedAndActivityForSpaceStation();
+    if (c.served == None) {
+      EXPECT_EQ(result, BTStatus::Failure) << c.what;
+      EXPECT_EQ(station.servedNeed(), nullptr) << c.what;
+      continue;
+    }
+    ASSERT_EQ(result, BTStatus::Success) << c.what;
+    ASSERT_NE(station.servedNeed(), nullptr) << c.what;
+    EXPECT_EQ(station.servedNeed()->needId(), c.served) << c.what;
+    EXPECT_EQ(station.currentActivity(), activities[c.served == Food ? 0 : 1].get()) << c.what;
+  }
+}
+
 }  // namespace
