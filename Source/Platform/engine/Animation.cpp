@@ -8,7 +8,6 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#include <cmath>
 #include <limits>
 
 namespace Vision {
@@ -98,6 +97,15 @@ namespace {
 // The end of a stretch no step fits in (no comparison with it holds): the control's next step
 // looks for its quiet stretch afresh.
 constexpr float kNoQuietStretch = std::numeric_limits<float>::quiet_NaN();
+
+// The float just below x, as std::nextafter(x, -infinity) gives it, without a call into the
+// maths library on every play.
+float floatBelow(float x) {
+  if (x != x || x == -std::numeric_limits<float>::infinity()) return x;
+  if (x == 0.0f) return -std::numeric_limits<float>::denorm_min();
+  const auto bits = std::bit_cast<std::uint32_t>(x);
+  return std::bit_cast<float>(x > 0.0f ? bits - 1 : bits + 1);
+}
 }  // namespace
 
 VisSkeletalAnimControl_cl::VisSkeletalAnimControl_cl(std::string skeleton, VisAnimSequence_cl* sequence, float speed)
@@ -265,7 +273,7 @@ void VisAnimationManager_cl::FindQuietStretch(VisSkeletalAnimControl_cl& control
   const float from = s.position;
   // A step passes the events in [from, to) and ends the sequence when to reaches its length: it
   // may land on the first event at or after from, and at most the float below the length.
-  float to = std::nextafter(control.mSequence->GetLength(), -std::numeric_limits<float>::infinity());
+  float to = floatBelow(control.mSequence->GetLength());
   for (const VisAnimSequence_cl::Event& e : control.mSequence->GetEvents())
     if (e.time >= from && e.time < to) to = e.time;
   control.mQuietFrom = from;
