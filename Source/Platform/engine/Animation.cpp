@@ -101,10 +101,11 @@ constexpr float kNoQuietStretch = std::numeric_limits<float>::quiet_NaN();
 // The float just below x, as std::nextafter(x, -infinity) gives it, without a call into the
 // maths library on every play.
 float floatBelow(float x) {
-  if (x != x || x == -std::numeric_limits<float>::infinity()) return x;
-  if (x == 0.0f) return -std::numeric_limits<float>::denorm_min();
   const auto bits = std::bit_cast<std::uint32_t>(x);
-  return std::bit_cast<float>(x > 0.0f ? bits - 1 : bits + 1);
+  if (x > 0.0f) return std::bit_cast<float>(bits - 1);  // every length but 0
+  if (x == 0.0f) return -std::numeric_limits<float>::denorm_min();
+  if (x != x || x == -std::numeric_limits<float>::infinity()) return x;
+  return std::bit_cast<float>(bits + 1);
 }
 }  // namespace
 
