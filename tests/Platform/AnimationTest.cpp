@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -307,6 +308,70 @@ TEST_F(SkeletalAnimationFixture, EveryEventIsSentWhenItsTimeIsPassedWhateverChan
   for (int i = 0; i < 6; ++i) Vision::Animation.Update(0.5f);
   EXPECT_EQ(heard(), (Ids{10, 9, EVENT_ANIM_SEQUENCE_FINISHED}));
   control->GetEventListener()->RemoveEventListener(&entity);
+}
+
+// Each step against what it means: the events in [from, to) in their order, then the end when
+// to reaches the length (the position held there). Steps that land exactly on an event or the
+// length, one float short of it, go back, or follow a position set from outside.
+TEST_F(SkeletalAnimationFixture, EachStepSendsWhatItPassesWhereverItLandsAgainstEventsAndTheEnd) {
+  const float justBelow2 = std::nextafter(2.0f, 0.0f);
+  struct Step {
+    float dt;
+    float setTo = -1.0f;  // a position set from outside before the step, when not negative
+  };
+  struct Case {
+    const char* name;
+    float length;
+    float speed;
+    std::vector<float> events;
+    std::vector<Step> steps;
+  };
+  const Case cases[] = {
+      {"lands on an event, passes it next", 2.0f, 1.0f, {0.5f, 1.0f}, {{0.5f}, {0.25f}, {0.5f}, {0.5f}}},
+      {"lands on the length", 2.0f, 1.0f, {1.0f}, {{0.5f}, {1.5f}}},
+      {"one float short of the length", 2.0f, 1.0f, {}, {{justBelow2}, {0.0f}, {1e-7f}}},
+      {"an event one float short of the length", 2.0f, 1.0f, {justBelow2}, {{1.0f}, {0.5f}, {0.4999f}, {0.1f}}},
+      {"a sequence of no length", 0.0f, 1.0f, {0.0f}, {{0.0f}}},
+      {"frozen at the start of an event", 2.0f, 1.0f, {0.0f}, {{0.0f}, {0.0f}, {0.5f}}},
+      {"back over an event and forward again", 2.0f, 1.0f, {0.3f}, {{0.5f}, {-0.4f}, {0.5f}, {0.2f}}},
+      {"played backwards", 2.0f, -1.0f, {0.3f}, {{-0.5f}, {0.4f}, {-0.5f}}},
+      {"set back before a passed event", 2.0f, 1.0f, {0.5f}, {{0.75f}, {0.25f, 0.25f}, {0.5f, 1.25f}, {0.5f}}},
+      {"set ahead over an event", 2.0f, 1.0f, {0.5f, 1.5f}, {{0.25f}, {0.25f, 1.0f}, {0.5f}, {0.75f}}},
+      {"twice the speed", 2.0f, 2.0f, {0.5f, 1.0f}, {{0.25f}, {0.125f}, {0.25f}, {0.5f}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VisAnimSequence_cl* seq = sequence("models/steps.model", c.name, c.length);
+    for (std::size_t i = 0; i < c.events.size(); ++i) seq->AddEvent(c.events[i], static_cast<int>(i) + 1);
+    VSmartPtr<VisSkeletalAnimControl_cl> control(
+        VisSkeletalAnimControl_cl::Create("models/steps.model", seq, 0, c.speed, false));
+    VisBaseEntity_cl entity;
+    auto* recorder = new EventRecorder();
+    ASSERT_TRUE(entity.AddComponent(recorder));
+    control->GetEventListener()->AddEventListener(&entity);
+    control->Play();
+    if (c.speed < 0.0f) control->SetCurrentSequencePosition(1.0f);
+    for (std::size_t n = 0; n < c.steps.size() && !control->IsFinished(); ++n) {
+      SCOPED_TRACE(n);
+      const Step& step = c.steps[n];
+      if (step.setTo >= 0.0f) control->SetCurrentSequencePosition(step.setTo);
+      const float from = control->GetCurrentSequencePosition();
+      const float to = from + step.dt * c.speed;
+      std::vector<intptr_t> expected;
+      for (std::size_t i = 0; i < c.events.size(); ++i)
+        if (c.events[i] >= from && c.events[i] < to) expected.push_back(static_cast<intptr_t>(i) + 1);
+      const bool ends = to >= c.length;
+      if (ends) expected.push_back(EVENT_ANIM_SEQUENCE_FINISHED);
+      recorder->messages.clear();
+      Vision::Animation.Update(step.dt);
+      std::vector<intptr_t> heard;
+      for (const auto& m : recorder->messages) heard.push_back(reinterpret_cast<intptr_t>(m.a));
+      EXPECT_EQ(heard, expected);
+      EXPECT_EQ(control->IsFinished(), ends);
+      EXPECT_EQ(control->GetCurrentSequencePosition(), ends ? c.length : to);
+    }
+    control->GetEventListener()->RemoveEventListener(&entity);
+  }
 }
 
 }  // namespace

@@ -18,7 +18,8 @@ class AnimationManagementComponent;
 // Plays the sound event of that path once; nothing for null, "" or " ". A missing event is logged.
 void playSoundEvent(const char* path);
 
-class AnimationSetPlayer {
+// Aligned so that what a frame reads of it lies in one cache line (see its first members).
+class alignas(64) AnimationSetPlayer {
 public:
   // Repetitions of a set's only entry: it plays until another set comes.
   static constexpr std::int32_t Forever = 999;
@@ -67,19 +68,21 @@ private:
   void playRandom();
   void playEntry(const char* name, const char* sound);
 
-  // What a frame reads first, together: how the targets stood and since when.
+  // What a frame reads, in the cache line of the callback's function and context, which the
+  // signal has just read to call it: how the targets stood and since when, the count of the
+  // entry's repetitions and its sound.
   Standing mStanding = Standing::Unknown;
+  std::int32_t mRemaining = 0;
   std::uint64_t mStandingStops = 0;
   std::uint64_t mStandingChanges = 0;
   // Raised by the targets (AnimationManagementComponent::watch) while this player lives.
   std::uint64_t mChanges = 0;
+  const char* mCurrentSound = nullptr;
+  QuillBase::Callback<void (*)(float)> mUpdateCallback{0};
   std::shared_ptr<Watch> mWatch;
-  std::int32_t mRemaining = 0;
   FarlaneBase::AnimationSet mSet;
   std::int32_t mFilled = 0;
   std::vector<AnimationManagementComponent*> mTargets;
-  QuillBase::Callback<void (*)(float)> mUpdateCallback{0};
-  const char* mCurrentSound = nullptr;
 };
 
 }  // namespace Quill::Farlane

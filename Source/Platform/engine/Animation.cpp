@@ -94,18 +94,28 @@ void VisAnimEventListener_cl::Send(int eventId, void* control) const {
 // ---- controls ----
 
 namespace {
-// A stretch no step fits in: the control's next step looks for its quiet stretch afresh.
-constexpr struct {
-  float from, to;
-} kNoQuietStretch{std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()};
+// The end of a stretch no step fits in (no comparison with it holds): the control's next step
+// looks for its quiet stretch afresh.
+constexpr float kNoQuietStretch = std::numeric_limits<float>::quiet_NaN();
+
+// The float just below x, as std::nextafter(x, -infinity) gives it, without a call into the
+// maths library on every play.
+float floatBelow(float x) {
+  const auto bits = std::bit_cast<std::uint32_t>(x);
+  if (x > 0.0f) return std::bit_cast<float>(bits - 1);  // every length but 0
+  if (x == 0.0f) return -std::numeric_limits<float>::denorm_min();
+  if (x != x || x == -std::numeric_limits<float>::infinity()) return x;
+  return std::bit_cast<float>(bits + 1);
+}
 }  // namespace
 
 VisSkeletalAnimControl_cl::VisSkeletalAnimControl_cl(std::string skeleton, VisAnimSequence_cl* sequence, float speed)
-    : mSkeleton(std::move(skeleton)), mSequence(sequence), mSpeed(speed) {
+    : mSkeleton(std::move(skeleton)), mSequence(sequence), mSpeed(speed), mLength(sequence->GetLength()),
+      mQuietFrom(std::numeric_limits<float>::infinity()) {
   VisAnimationManager_cl& system = Vision::Animation;
   mSlot = system.mControls.size();
   system.mControls.push_back(this);
-  system.mStrides.push_back({0.0f, speed, sequence->GetLength(), kNoQuietStretch.from, kNoQuietStretch.to});
+  system.mStrides.push_back({0.0f, speed, kNoQuietStretch});
   if ((mSlot & 63) == 0) system.mPlaying.push_back(0);
   ++sequence->mControls;
 }
@@ -136,7 +146,7 @@ void VisSkeletalAnimControl_cl::Play() {
   ++mPlayCount;
   system.SetPlaying(mSlot, true);
   // Found here, the first step need not take the long way to learn it.
-  system.FindQuietStretch(mSlot, *mSequence);
+  system.FindQuietStretch(*this);
 }
 
 void VisSkeletalAnimControl_cl::SetFinished(bool finished) {
@@ -151,7 +161,10 @@ float VisSkeletalAnimControl_cl::GetCurrentSequencePosition() const {
 }
 
 void VisSkeletalAnimControl_cl::SetCurrentSequencePosition(float seconds) {
-  Vision::Animation.mStrides[mSlot].position = std::clamp(seconds, 0.0f, mSequence->GetLength());
+  VisAnimationManager_cl::Stride& s = Vision::Animation.mStrides[mSlot];
+  s.position = std::clamp(seconds, 0.0f, mSequence->GetLength());
+  // Set back before its quiet stretch, it may pass events the stretch was found beyond.
+  if (!(s.position >= mQuietFrom)) s.quietTo = kNoQuietStretch;
 }
 
 void VisSkeletalAnimControl_cl::Advance(float dt) {
@@ -174,7 +187,7 @@ void VisSkeletalAnimControl_cl::AdvanceAndSend(float dt) {
       if (passed(e)) mListener.Send(e.id, this);
   }
   if (position() < mSequence->GetLength()) {
-    Vision::Animation.FindQuietStretch(mSlot, *mSequence);
+    Vision::Animation.FindQuietStretch(*this);
     return;
   }
   position() = mSequence->GetLength();
@@ -256,21 +269,24 @@ void VisAnimationManager_cl::Update(float dt) {
   if (--mUpdating == 0) CompactControls();
 }
 
-void VisAnimationManager_cl::FindQuietStretch(std::size_t slot, const VisAnimSequence_cl& sequence) {
-  Stride& s = mStrides[slot];
-  s.quietFrom = s.position;
-  s.quietTo = std::numeric_limits<float>::infinity();
-  for (const VisAnimSequence_cl::Event& e : sequence.GetEvents())
-    if (e.time >= s.quietFrom && e.time < s.quietTo) s.quietTo = e.time;
+void VisAnimationManager_cl::FindQuietStretch(VisSkeletalAnimControl_cl& control) {
+  Stride& s = mStrides[control.mSlot];
+  const float from = s.position;
+  // A step passes the events in [from, to) and ends the sequence when to reaches its length: it
+  // may land on the first event at or after from, and at most the float below the length.
+  float to = floatBelow(control.mSequence->GetLength());
+  for (const VisAnimSequence_cl::Event& e : control.mSequence->GetEvents())
+    if (e.time >= from && e.time < to) to = e.time;
+  control.mQuietFrom = from;
+  s.quietTo = to;
 }
 
 void VisAnimationManager_cl::SequenceChanged(const VisAnimSequence_cl* sequence) {
   if (sequence->mControls == 0) return;
   for (std::size_t i = 0; i < mControls.size(); ++i)
     if (mControls[i] && mControls[i]->mSequence == sequence) {
-      mStrides[i].length = sequence->GetLength();
-      mStrides[i].quietFrom = kNoQuietStretch.from;
-      mStrides[i].quietTo = kNoQuietStretch.to;
+      mControls[i]->mLength = sequence->GetLength();
+      mStrides[i].quietTo = kNoQuietStretch;
     }
 }
 

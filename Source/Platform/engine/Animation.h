@@ -98,7 +98,7 @@ public:
   void SetCurrentSequencePosition(float seconds);
   float GetCurrentSequencePosition() const;
   VisAnimSequence_cl* GetAnimSequence() const { return mSequence; }
-  // Its sequence's length, read where the frame keeps it rather than from the sequence.
+  // Its sequence's length, read from the control rather than from the sequence.
   float GetSequenceLength() const;
   const char* GetSkeleton() const { return mSkeleton.c_str(); }
   float GetSpeed() const { return mSpeed; }
@@ -118,6 +118,10 @@ private:
   float mSpeed;
   std::size_t mSlot;  // in the animation system's lists
   bool mFinished = true;
+  // Its sequence's length, beside the flag a player reads with it (the frame's steps need neither).
+  float mLength;
+  // Where its quiet stretch was found: a position set back before it needs the stretch found again.
+  float mQuietFrom;
   int mPlayCount = 0;
   VisAnimEventListener_cl mListener;
 };
@@ -171,12 +175,11 @@ private:
 
   // What a frame reads of each live control, in the order of the list: a playing control moves
   // here, without its own object, its sequence or its events being touched, until an event or
-  // its end is due. No event of the sequence lies in [quietFrom, quietTo).
+  // its end is due. A step forward from the control's position that lands at quietTo or short of
+  // it passes no event and stays short of the end; NaN when no step may be taken here.
   struct Stride {
     float position;
     float speed;
-    float length;
-    float quietFrom;
     float quietTo;
   };
   // The step of a control that passes no event and stays short of its end, taken here; false,
@@ -185,11 +188,12 @@ private:
     Stride& s = mStrides[slot];
     const float from = s.position;
     const float to = from + dt * s.speed;
-    if (!(from >= s.quietFrom && to <= s.quietTo && to < s.length)) return false;
+    // A step back leaves the stretch (it was found from a position at or before this one).
+    if (!(to <= s.quietTo && to >= from)) return false;
     s.position = to;
     return true;
   }
-  void FindQuietStretch(std::size_t slot, const VisAnimSequence_cl& sequence);
+  void FindQuietStretch(VisSkeletalAnimControl_cl& control);
   // Its length or events changed: the controls that play it see it afresh.
   void SequenceChanged(const VisAnimSequence_cl* sequence);
   void CompactControls();
@@ -217,4 +221,4 @@ namespace Vision {
 extern VisAnimationManager_cl Animation;
 }
 
-inline float VisSkeletalAnimControl_cl::GetSequenceLength() const { return Vision::Animation.mStrides[mSlot].length; }
+inline float VisSkeletalAnimControl_cl::GetSequenceLength() const { return mLength; }

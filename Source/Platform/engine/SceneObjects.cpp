@@ -145,10 +145,6 @@ bool VisTypedEngineObject_cl::RemoveComponent(IVObjectComponent* component) {
   return true;
 }
 
-IVObjectComponent* VisTypedEngineObject_cl::GetComponent(int index) const {
-  return index >= 0 && index < GetComponentCount() ? mComponents[static_cast<size_t>(index)] : nullptr;
-}
-
 IVObjectComponent* VisTypedEngineObject_cl::GetComponentOfType(const VType* type) const {
   for (IVObjectComponent* c : mComponents)
     if (c->IsOfType(type)) return c;

@@ -104,7 +104,10 @@ public:
   // Removes and deletes it; false when it is not a component of this object.
   bool RemoveComponent(IVObjectComponent* component);
   int GetComponentCount() const { return static_cast<int>(mComponents.size()); }
-  IVObjectComponent* GetComponent(int index) const;
+  // Inline: an animation event walks a figure's components with it every time it is sent.
+  IVObjectComponent* GetComponent(int index) const {
+    return index >= 0 && index < GetComponentCount() ? mComponents[static_cast<size_t>(index)] : nullptr;
+  }
   // The first component of the type or of a type derived from it.
   IVObjectComponent* GetComponentOfType(const VType* type) const;
 
