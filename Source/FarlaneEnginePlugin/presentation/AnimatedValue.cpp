@@ -1,7 +1,6 @@
 #include "presentation/AnimatedValue.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace Quill::Farlane {
 
@@ -27,33 +26,6 @@ void AnimatedValue::finish() {
 float AnimatedValue::getEasedValue(float s) const {
   const float v = mValue;
   return (1.0f - s) * v + (2.0f * s + 1.0f) * v * v - (1.0f + s) * v * v * v;
-}
-
-void AnimatedValue::update(float dt) {
-  mValue += dt * mDirection / mDuration;
-  if (mValue > mEndValue && mDirection == 1.0f) {
-    if (mMode == Mode::PingPong) {
-      mDirection = -1.0f;
-      mValue = 2.0f * mEndValue - mValue;
-      mEndValue = 0.0f;
-    } else if (mMode == Mode::Loop) {
-      mValue -= mEndValue;
-    } else {
-      mValue = mEndValue;
-      mDirection = 0.0f;
-    }
-  } else if (mValue < mEndValue && mDirection == -1.0f) {
-    if (mMode == Mode::PingPong) {
-      mDirection = 1.0f;
-      mValue = std::fmod(2.0f * mEndValue - mValue, 1.0f);
-      mEndValue = 1.0f;
-    } else if (mMode == Mode::Loop) {
-      mValue += 1.0f;
-    } else {
-      mValue = mEndValue;
-      mDirection = 0.0f;
-    }
-  }
 }
 
 }  // namespace Quill::Farlane

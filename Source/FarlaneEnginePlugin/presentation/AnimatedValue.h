@@ -2,6 +2,7 @@
 // A phase that runs from 0 to 1 and back, for fades and blends. The fields are open: a user plays
 // the value backwards by setting mEndValue 0 and mDirection -1.
 
+#include <cmath>
 #include <cstdint>
 
 namespace Quill::Farlane {
@@ -22,7 +23,33 @@ public:
   // (1 - s)v + (2s + 1)v^2 - (1 + s)v^3: 0 and 1 at the ends, flat at 1, starting with slope
   // 1 - s; s = 1 is smoothstep.
   float getEasedValue(float s) const;
-  void update(float dt);
+  // Inline: every room and figure runs one each frame, some sixty calls.
+  void update(float dt) {
+    mValue += dt * mDirection / mDuration;
+    if (mValue > mEndValue && mDirection == 1.0f) {
+      if (mMode == Mode::PingPong) {
+        mDirection = -1.0f;
+        mValue = 2.0f * mEndValue - mValue;
+        mEndValue = 0.0f;
+      } else if (mMode == Mode::Loop) {
+        mValue -= mEndValue;
+      } else {
+        mValue = mEndValue;
+        mDirection = 0.0f;
+      }
+    } else if (mValue < mEndValue && mDirection == -1.0f) {
+      if (mMode == Mode::PingPong) {
+        mDirection = 1.0f;
+        mValue = std::fmod(2.0f * mEndValue - mValue, 1.0f);
+        mEndValue = 1.0f;
+      } else if (mMode == Mode::Loop) {
+        mValue += 1.0f;
+      } else {
+        mValue = mEndValue;
+        mDirection = 0.0f;
+      }
+    }
+  }
 
   float mDuration = 1.0f;  // seconds for a full run from 0 to 1
   float mValue = 0.0f;

@@ -286,12 +286,8 @@ void CharacterComponent::replaceCharacterShaders(VisObject3D_cl* object) {
   for (int i = 0; i < object->GetNumChildren(); ++i) replaceCharacterShaders(object->GetChild(i));
 }
 
-void CharacterComponent::refreshShaderConstants() {
-  const float v = mHighlight.getValue();
-  // Only this figure writes its copied passes' two colours: unchanged light, highlight and passes
-  // leave them as they are (most figures most of the time).
-  const ConstantsInputs inputs{mBaseColour1, mBaseColour2, v, mCopiedPasses.size()};
-  if (inputs == mConstantsWritten) return;
+void CharacterComponent::writeShaderConstants(const ConstantsInputs& inputs) {
+  const float v = inputs.highlight;
   mConstantsWritten = inputs;
   const std::uint32_t colours[2] = {blendColour(mBaseColour1, HighlightDiff, v),
                                     blendColour(mBaseColour2, HighlightLightmap, v)};

@@ -161,7 +161,20 @@ private:
   };
   static bool isCharacterLibrary(const std::string& library);
   void buildSets();
-  void refreshShaderConstants();
+  // What the passes' colours were last written from; no pass yet, none written.
+  struct ConstantsInputs {
+    std::uint32_t diffuse = 0, lightmap = 0;
+    float highlight = 0.0f;
+    std::size_t passes = 0;
+    bool operator==(const ConstantsInputs&) const = default;
+  };
+  // Only this figure writes its copied passes' two colours: unchanged light, highlight and passes
+  // leave them as they are (most figures most of the time), with no call.
+  void refreshShaderConstants() {
+    const ConstantsInputs inputs{mBaseColour1, mBaseColour2, mHighlight.getValue(), mCopiedPasses.size()};
+    if (!(inputs == mConstantsWritten)) writeShaderConstants(inputs);
+  }
+  void writeShaderConstants(const ConstantsInputs& inputs);
   CopiedPass& copyOf(VCompiledShaderPass* source);
   FarlaneBase::CharacterActivity* headingFor() const;
   void playMood(int index);
@@ -171,13 +184,6 @@ private:
   // the call), side by side rather than spread over the component.
   QuillBase::Callback<void (*)(float)> mTickCallback{0};
   AnimatedValue mHighlight;
-  // What the passes' colours were last written from; no pass yet, none written.
-  struct ConstantsInputs {
-    std::uint32_t diffuse = 0, lightmap = 0;
-    float highlight = 0.0f;
-    std::size_t passes = 0;
-    bool operator==(const ConstantsInputs&) const = default;
-  };
   ConstantsInputs mConstantsWritten;
   std::uint32_t mBaseColour1 = 0;
   std::uint32_t mBaseColour2 = 0;
