@@ -183,9 +183,6 @@ public:
     // insertions and erasures before it keep pointing at the same entry.
     while (frame.current < mCallbacks.size()) {
       Callback<F>* cb = mCallbacks[frame.current].callback;
-      // Each callback lies in its own object, most often out of cache by the next frame: ask for
-      // the next one's line while this one runs.
-      if (frame.current + 1 < mCallbacks.size()) __builtin_prefetch(mCallbacks[frame.current + 1].callback);
       frame.advanced = false;
       if (cb->delegate.function) {
         cb->delegate.function(cb->delegate.context, static_cast<Args>(args)...);

@@ -273,7 +273,6 @@ private:
     std::uint32_t diffuse = 0, lightmap = 0;
     LightGrid::Footprint cellsA, cellsB;
     std::array<std::uint32_t, 4> readA{}, readB{};
-    const void* place = nullptr;  // where the figure's position lay last time: a prefetch hint only
   };
   std::vector<LitSample> mLitSamples;
   std::vector<std::vector<Socket>> mSockets;

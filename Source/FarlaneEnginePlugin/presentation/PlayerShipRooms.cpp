@@ -416,20 +416,12 @@ void PlayerShip::rebuildLightGrids() {
 
 void PlayerShip::updateCharacterLightColours() {
   if (mLitSamples.size() < mCharacters.size()) mLitSamples.resize(mCharacters.size());
-  // The figures and their bodies lie apart and out of cache since the last frame: ask for all of
-  // them at once rather than one after the other (a prefetch never faults, so a stale place is
-  // harmless).
-  for (std::size_t i = 0; i < mCharacters.size(); ++i) {
-    __builtin_prefetch(mCharacters[i]);
-    __builtin_prefetch(mLitSamples[i].place);
-  }
   for (std::size_t i = 0; i < mCharacters.size(); ++i) {
     ShipLitFigure* figure = mCharacters[i];
     VisObject3D_cl* object = figure->litObject();
     if (!object) continue;
     const hkvVec3& p = object->GetLocalPosition();
     LitSample& sample = mLitSamples[i];
-    sample.place = &p;
     const bool moved = sample.geometry != mGridGeometry || sample.x != p.x || sample.z != p.z;
     if (moved || sample.gridVersion != mGridVersion) {
       if (moved) {

@@ -36,8 +36,6 @@ void VCallback::TriggerCallbacks(IVisCallbackDataObject_cl* data) {
   ++mTriggerDepth;
   const size_t count = mHandlers.size();  // handlers registered during the trigger wait
   for (size_t i = 0; i < count && i < mHandlers.size(); ++i) {
-    // The next handler's object is most often out of cache: ask for it while this one runs.
-    if (i + 1 < mHandlers.size()) __builtin_prefetch(mHandlers[i + 1].handler);
     if (IVisCallbackHandler_cl* h = mHandlers[i].handler) h->OnHandleCallback(data);
   }
   if (--mTriggerDepth == 0 && mNeedsCompaction) {

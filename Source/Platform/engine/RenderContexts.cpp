@@ -126,13 +126,9 @@ void VisRenderer_cl::RenderContexts() {
   const std::vector<VisRenderContext_cl*>& list = outermost ? gStanding : nested;
   gWalking = true;
   const unsigned long changes = gContextChanges;
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    VisRenderContext_cl* context = list[i];
+  for (VisRenderContext_cl* context : list) {
     if (gContextChanges != changes && std::find(contexts().begin(), contexts().end(), context) == contexts().end())
       continue;
-    // The contexts are out of cache by the next frame: ask for the next one while this one renders
-    // (a prefetch never faults, so one deleted meanwhile does no harm).
-    if (i + 1 < list.size()) __builtin_prefetch(list[i + 1]);
     IVisRenderLoop_cl* loop = context->GetRenderLoop();
     VisRenderableTexture_cl* target = context->GetRenderTarget(0);
     if (!loop || !target) continue;
