@@ -136,9 +136,12 @@ struct BTWalk {
     for (std::size_t i = composite.mCursor + 1; i < children.size(); ++i) resetChild(children[i]);
   }
 
-  // An empty composite is logged by its own check; the usual case stays inline.
+  // Checks that there is a child at the cursor (a child may have been removed while running).
   static bool cursorValid(BTCompositionNode& composite, const char* kind) {
-    if (composite.mChildren.empty()) return composite.cursorValid(kind);
+    if (composite.mChildren.empty()) {
+      composite.reportNoChildren(kind);
+      return false;
+    }
     if (composite.mCursor >= composite.mChildren.size()) composite.mCursor = 0;
     return true;
   }
@@ -229,19 +232,8 @@ void BTCompositionNode::noteChildKinds() {
   mPlainChildren = std::all_of(mChildren.begin(), mChildren.end(), [](const BTNode* child) { return child->mPlainLeaf; });
 }
 
-void BTCompositionNode::resetChildrenAfterCursor() { BTWalk::resetChildrenAfterCursor(*this); }
-
-bool BTCompositionNode::cursorValid(const char* kind) {
-  if (mChildren.empty()) {
-    quillLog(LogLevel::Error, "%s ticked without children", kind);
-    return false;
-  }
-  if (mCursor >= mChildren.size()) mCursor = 0;
-  return true;
-}
-
-BTStatus::Enum BTCompositionNode::updateInOrder(const char* kind, bool restart, BTStatus::Enum goOn) {
-  return BTWalk::inOrder(*this, kind, restart, goOn);
+void BTCompositionNode::reportNoChildren(const char* kind) const {
+  quillLog(LogLevel::Error, "%s ticked without children", kind);
 }
 
 BTStatus::Enum BTSequence::update() { return BTWalk::inOrder(*this, "sequence", mRestart, BTStatus::Success); }

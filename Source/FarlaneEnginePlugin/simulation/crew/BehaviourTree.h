@@ -141,15 +141,8 @@ protected:
   friend class BTNode;
   friend struct BTWalk;
 
-  static void resetChild(BTNode* child) {
-    if (!child->mAtRest) child->reset();
-  }
-  // Resets every child behind the cursor; the cursor child keeps its status.
-  void resetChildrenAfterCursor();
-  // Checks that there is a child at the cursor (a child may have been removed while running).
-  bool cursorValid(const char* kind);
-  // Sequence and selector differ only in the status that moves the cursor on.
-  BTStatus::Enum updateInOrder(const char* kind, bool restart, BTStatus::Enum goOn);
+  // Out of line: the walk's usual case stays small.
+  void reportNoChildren(const char* kind) const;
   void noteChildKinds();
 
   // The crew's widest composite has five children.
