@@ -171,7 +171,6 @@ struct BTWalk {
     if (!cursorValid(composite, kind)) return BTStatus::Invalid;
     if (restart) composite.mCursor = 0;
     for (;;) {
-      // A child's tick may not add or remove children of this node, so the list stands.
       const BTStatus::Enum s = tickChild(composite, *composite.childData()[composite.mCursor]);
       if (s != goOn) {
         resetChildrenAfterCursor(composite);

@@ -45,7 +45,6 @@ public:
     }
     for (BTCompositionNode* parent : *many()) f(parent);
   }
-  std::size_t size() const { return many() ? many()->size() : (mBits ? 1 : 0); }
 
   void push_back(BTCompositionNode* parent);
   // Removes the first occurrence only.
@@ -140,7 +139,7 @@ protected:
   bool eraseChild(const BTNode* node);
 
   // The crew's widest composite has five children; they are held in place, more in a block on
-  // the heap whose room is the next power of two.
+  // the heap with room for at least the next power of two.
   static constexpr std::uint32_t InlineChildren = 5;
   BTNode* const* childData() const { return mChildCount <= InlineChildren ? mChildStore.inPlace : mChildStore.heap; }
   BTNode** childData() { return mChildCount <= InlineChildren ? mChildStore.inPlace : mChildStore.heap; }
