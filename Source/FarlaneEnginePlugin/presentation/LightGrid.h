@@ -3,6 +3,7 @@
 // that figures standing in a room take on the room's current light.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace Quill::Farlane {
@@ -46,7 +47,16 @@ struct LightGrid {
     std::array<std::int32_t, 4> cells{};
   };
   Footprint footprint(float x, float z) const;
-  std::array<std::uint32_t, 4> read(const Footprint& footprint) const;
+  // Inline: out of line, the four values went back through the stack to the caller's comparison
+  // and stalled on the store forward.
+  std::array<std::uint32_t, 4> read(const Footprint& footprint) const {
+    std::array<std::uint32_t, 4> found{};
+    for (std::size_t k = 0; k < 4; ++k) {
+      const std::int32_t index = footprint.cells[k];
+      found[k] = index >= 0 ? colours[static_cast<std::size_t>(index)] : 0u;
+    }
+    return found;
+  }
 };
 
 }  // namespace Quill::Farlane
