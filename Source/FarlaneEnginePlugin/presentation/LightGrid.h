@@ -47,8 +47,8 @@ struct LightGrid {
     std::array<std::int32_t, 4> cells{};
   };
   Footprint footprint(float x, float z) const;
-  // Inline: out of line, the four values went back through the stack to the caller's comparison
-  // and stalled on the store forward.
+  // Inline, so that the caller compares the four values as they come rather than through the
+  // stack (out of line, the load back of the returned array stalled on its four stores).
   std::array<std::uint32_t, 4> read(const Footprint& footprint) const {
     std::array<std::uint32_t, 4> found{};
     for (std::size_t k = 0; k < 4; ++k) {
