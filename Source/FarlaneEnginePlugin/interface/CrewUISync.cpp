@@ -228,7 +228,7 @@ VScaleformValue CrewUISync::memberStatus(const CrewMember& crewMember) const {
   const std::int32_t count = std::max(0, needs.activeNeedCount());
   float effects = 0.0f;
   for (const FarlaneBase::MoodModifier* effect : crewMember.moraleEffects())
-    if (effect) effects += effect->mValue * effect->mFactor;
+    if (effect) effects += effect->value() * effect->factor();
   const float morale = crewMember.morale();
   const std::int32_t moraleTrend = effects > 0.0f && morale < 1.0f ? 1 : effects < 0.0f ? -1 : 0;
   VScaleformValue status = createArray();
@@ -520,7 +520,7 @@ void CrewUISync::provideTooltip(FarlaneBase::TooltipKey id, std::string* title, 
   bool full = false;
   for (const FarlaneBase::MoodModifier* effect : crewMember->moraleEffects()) {
     if (!effect) continue;
-    const float value = effect->mValue * effect->mFactor;
+    const float value = effect->value() * effect->factor();
     sum += value;
     if (value == 0.0f || effect->mDescription.empty() || full) continue;
     char number[32];

@@ -188,8 +188,8 @@ TEST_F(CrewScreens, TheMoraleTooltipListsEffectsAndStaysWithinItsBufferCutBetwee
   // Long effect names: the body ends with a whole entry and fits the buffer.
   std::vector<Quill::FarlaneBase::MoodModifier> longEffects(12);
   for (std::size_t i = 0; i < longEffects.size(); ++i) {
-    longEffects[i].mValue = 1.0f;
-    longEffects[i].mFactor = 0.1f;
+    longEffects[i].setValue(1.0f);
+    longEffects[i].setFactor(0.1f);
     longEffects[i].mDescription = std::string(60, static_cast<char>('a' + i));
     member.addMoraleEffect(&longEffects[i]);
   }

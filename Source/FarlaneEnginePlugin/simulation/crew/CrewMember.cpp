@@ -54,9 +54,9 @@ CrewMember::CrewMember(const CrewServices& services)
   mMovedCallback.connect(mWalker.mMovedSignal);  // nothing to do while moving
   mArrivedCallback.connect(mWalker.mArrivedSignal);
   for (int id = 0; id < TempNeeds::NumberOfNeeds; ++id) mCrewNeedEffects[id].mNeedId = static_cast<std::uint32_t>(id);
-  mBaseEffect.mValue = 1.0f;
-  mBaseEffect.mFactor = 0.2f;
-  mWorkEffect.mFactor = 0.15f;
+  mBaseEffect.setValue(1.0f);
+  mBaseEffect.setFactor(0.2f);
+  mWorkEffect.setFactor(0.15f);
   mNeedSystem.mDeathDelegate = NeedSystem::DeathDelegate::bind<&CrewMember::die>(this);
   buildTree();
   reset();
@@ -188,6 +188,7 @@ void CrewMember::reset() {
   mTaskRemovedCallback.disconnectAll();
   mSpecials.clear();
   mMoraleEffects.clear();
+  mKeptMoraleSumAt = NoKeptMoraleSum;
   mWearFactor = mDirtFactor = 0.0f;
   mWalker.mUpdateCallback.disconnectAll();
   mWalker.mPath.mNodes.clear();
@@ -252,8 +253,8 @@ void CrewMember::setup(const CharacterProfile& profile, const TaskOwnerContext& 
 void CrewMember::rebuildMoraleEffects() {
   for (int i = 0; i < NeedSystem::MaxNeeds; ++i)
     if (Need* need = mNeedSystem.need(i)) addMoraleEffect(&need->mMoraleModifier);
-  mBaseEffect.mValue = 1.0f;
-  mBaseEffect.mFactor = 0.2f;
+  mBaseEffect.setValue(1.0f);
+  mBaseEffect.setFactor(0.2f);
   mBaseEffect.mDescription = mServices.mTexts.empty() ? std::string() : std::string(mServices.mTexts(BaseMoraleText) ? mServices.mTexts(BaseMoraleText) : "");
   mWorkEffect.mDescription = mServices.mTexts.empty() ? std::string() : std::string(mServices.mTexts(WorkMoraleText) ? mServices.mTexts(WorkMoraleText) : "");
   addMoraleEffect(&mBaseEffect);
@@ -320,12 +321,17 @@ bool CrewMember::hasMoodModifier(const MoodModifier* modifier) const {
 }
 
 void CrewMember::addMoraleEffect(MoodModifier* modifier) {
-  if (modifier && !hasMoodModifier(modifier)) mMoraleEffects.push_back(modifier);
+  if (!modifier || hasMoodModifier(modifier)) return;
+  modifier->countChanges();
+  mMoraleEffects.push_back(modifier);
+  mKeptMoraleSumAt = NoKeptMoraleSum;
 }
 
 void CrewMember::removeMoodModifier(const MoodModifier* modifier) {
   auto it = std::find(mMoraleEffects.begin(), mMoraleEffects.end(), modifier);
-  if (it != mMoraleEffects.end()) mMoraleEffects.erase(it);
+  if (it == mMoraleEffects.end()) return;
+  mMoraleEffects.erase(it);
+  mKeptMoraleSumAt = NoKeptMoraleSum;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -425,8 +431,18 @@ BTStatus::Enum CrewMember::evaluateCrewState() {
 }
 
 float CrewMember::moraleSum() const {
+  // The modifiers lie in the needs, relationship records, Specials and the player, each read cold
+  // on a tick; they change a few times a game day.
+  const std::uint64_t changes = MoodModifier::changes();
+  if (mKeptMoraleSumAt == changes) return mKeptMoraleSum;
+  mKeptMoraleSum = freshMoraleSum();
+  mKeptMoraleSumAt = changes;
+  return mKeptMoraleSum;
+}
+
+float CrewMember::freshMoraleSum() const {
   float sum = 0.0f;
-  for (const MoodModifier* modifier : mMoraleEffects) sum += modifier->mValue * modifier->mFactor;
+  for (const MoodModifier* modifier : mMoraleEffects) sum += modifier->value() * modifier->factor();
   return sum;
 }
 
@@ -673,12 +689,12 @@ void CrewMember::shiftChanged(std::int32_t shift) {
     if (plan[s] != static_cast<std::uint32_t>(NoId)) {
       if (mWorkState == WorkState::LeisureTime || mWorkState == WorkState::SocializingEnded) {
         setWorkState(WorkState::WorkingTime);
-        mWorkEffect.mValue = -1.0f;
+        mWorkEffect.setValue(-1.0f);
         resetTaskWork();
       }
     } else if (mWorkState != WorkState::LeisureTime) {
       setWorkState(WorkState::LeisureTime);
-      mWorkEffect.mValue = 1.0f;
+      mWorkEffect.setValue(1.0f);
       resetTaskWork();
     }
   } else if (mWorkState == WorkState::SocializingEnded) {
@@ -691,14 +707,14 @@ void CrewMember::setTaskEnvironment(std::uint32_t environment) {
   if (environment > TaskEnvironments::SpaceStation || environment == mEnvironment) return;
   switch (environment) {
     case TaskEnvironments::SpaceFlight:
-      mWorkEffect.mValue = mWorkState == WorkState::LeisureTime ? 1.0f : -1.0f;
+      mWorkEffect.setValue(mWorkState == WorkState::LeisureTime ? 1.0f : -1.0f);
       mNeedSystem.restoreCriticalThresholds();
       break;
     case TaskEnvironments::SpaceFight:
       mNeedSystem.setCriticalThresholds(1.0f);
       break;
     default:
-      mWorkEffect.mValue = 0.0f;
+      mWorkEffect.setValue(0.0f);
       mNeedSystem.restoreCriticalThresholds();
       break;
   }
@@ -1101,7 +1117,7 @@ void CrewMember::load(const OrvantaPB::CrewMember& message, std::uint32_t saveVe
   const std::uint32_t work = message.work_state();
   mWorkState = work <= WorkState::SocializingEnded ? static_cast<WorkState::Enum>(work) : WorkState::WorkingTime;
   mWorkStateChangedSignal.emit(mWorkState, mEnvironment, mCrewState);
-  mWorkEffect.mValue = mWorkState == WorkState::LeisureTime ? 1.0f : -1.0f;
+  mWorkEffect.setValue(mWorkState == WorkState::LeisureTime ? 1.0f : -1.0f);
   mAlwaysWork = message.space_fight_duty();
   for (int e = 0; e < EnvironmentCount; ++e) {
     mPlans[e].mTaskTypes.clear();

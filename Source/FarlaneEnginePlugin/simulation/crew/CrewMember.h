@@ -206,7 +206,12 @@ public:
   void die() { setCrewState(CrewState::Dead); }
   Quill::QuillBase::BTStatus::Enum evaluateCrewState();
   std::int32_t getMoraleTendency() const;
+  // The morale effects' values x factors added in list order. Kept between calls until the list or
+  // any modifier changes; freshMoraleSum adds them again, and moraleSumKept tells whether the next
+  // moraleSum would answer from what it kept.
   float moraleSum() const;
+  float freshMoraleSum() const;
+  bool moraleSumKept() const { return mKeptMoraleSumAt == MoodModifier::changes(); }
   void gainExperience(float dt);
   // Refused at the top level.
   bool levelUp(std::int32_t skillSlot);
@@ -321,6 +326,8 @@ public:
   PlainSignal mNinthSignal;
 
 private:
+  // The game-wide count of modifier changes never reaches it.
+  static constexpr std::uint64_t NoKeptMoraleSum = ~std::uint64_t{0};
   void buildTree();
   void releaseStandingSpot();
   // The walker at the first cell of the interior a person may stand on.
@@ -349,6 +356,8 @@ private:
   float mMorale = 1.0f;
   MoraleState::Enum mMoraleLevel = MoraleState::High;
   std::vector<MoodModifier*> mMoraleEffects;
+  mutable float mKeptMoraleSum = 0.0f;
+  mutable std::uint64_t mKeptMoraleSumAt = NoKeptMoraleSum;
   std::int32_t mLevel = 1;
   float mExperience = 5.0f;
   float mNextLevelExperience = 20.0f;

@@ -24,7 +24,7 @@ template <class T> T* createWithSystem(const NeedEntry& entry, const TaskOwnerCo
 
 }  // namespace
 
-Need::Need() { mMoraleModifier.mFactor = 1.0f; }
+Need::Need() { mMoraleModifier.setFactor(1.0f); }
 
 Need* Need::Create(const NeedEntry& entry, const TaskOwnerContext& context) {
   Need* need = new Need();
@@ -63,7 +63,7 @@ void Need::init(const NeedEntry& entry, const TaskOwnerContext& context) {
   mValue = mPreviousValue = entry.mStartValue;
   mFlag = mDefinition.mFlag;
   mCriticalThreshold = mDefinition.mCriticalThreshold;
-  mMoraleModifier.mFactor = mDefinition.mMoraleFactor;
+  mMoraleModifier.setFactor(mDefinition.mMoraleFactor);
   mMoraleModifier.mDescription = mDefinition.mName;
   mContext = context;
 }
@@ -87,7 +87,7 @@ void Need::changeLevel() {
     mBandLower = mThresholds[2];
     mBandUpper = BandCeiling;
   }
-  mMoraleModifier.mValue = mLevel == NeedState::BigNeed ? -1.0f : 0.0f;
+  mMoraleModifier.setValue(mLevel == NeedState::BigNeed ? -1.0f : 0.0f);
   onLevelChanged(oldLevel, mLevel);
 }
 

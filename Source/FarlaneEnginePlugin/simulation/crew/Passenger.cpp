@@ -206,11 +206,11 @@ void Passenger::tick(double gameTime) {
 
   // The seat's room: its dirt and damage spoil the mood.
   if (const Room* room = roomUnderSeat()) {
-    mDirtModifier.mValue = -room->dirt();
-    mDamageModifier.mValue = -room->damage();
+    mDirtModifier.setValue(-room->dirt());
+    mDamageModifier.setValue(-room->damage());
   }
   float change = 0.0f;
-  for (const MoodModifier* modifier : mMoodList) change += modifier->mValue * modifier->mFactor * dt;
+  for (const MoodModifier* modifier : mMoodList) change += modifier->value() * modifier->factor() * dt;
   setMood(mMood + change);
 
   if (mState == PassengerState::AtActivity && mSeat) {

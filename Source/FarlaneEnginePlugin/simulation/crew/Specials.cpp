@@ -150,7 +150,7 @@ void LandModClass::onMovementStateChanged(std::int32_t state, Trajectory*) {
 EntertainerModClass::EntertainerModClass(const SpecialDefinition& definition, const TaskOwnerContext& context,
                                          RecomputeDelegate recompute, const TextLookup& texts)
     : Modificator(definition, context, recompute) {
-  mBonus.mFactor = BonusFactor;
+  mBonus.setFactor(BonusFactor);
   const char* text = texts(BonusText);
   CrewMember* crew = crewMember();
   mBonus.mDescription = std::string(text ? text : "") + (crew ? crew->getName() : std::string()) + ")";
@@ -166,7 +166,7 @@ EntertainerModClass::EntertainerModClass(const SpecialDefinition& definition, co
   }
   const std::uint32_t environment = context.mPlayer ? context.mPlayer->getTaskEnvironmentKind()
                                                     : static_cast<std::uint32_t>(TaskEnvironments::SpaceStation);
-  mBonus.mValue = crew ? bonusValue(crew->workState(), environment, crew->getCrewState()) : 0.0f;
+  mBonus.setValue(crew ? bonusValue(crew->workState(), environment, crew->getCrewState()) : 0.0f);
   onBonusRestored();
 }
 
@@ -191,7 +191,7 @@ float EntertainerModClass::bonusValue(std::uint32_t workState, std::uint32_t env
 
 void EntertainerModClass::onWorkStateChanged(std::uint32_t workState, std::uint32_t environment,
                                              std::uint32_t crewState) {
-  mBonus.mValue = bonusValue(workState, environment, crewState);
+  mBonus.setValue(bonusValue(workState, environment, crewState));
 }
 
 void EntertainerModClass::onSpecialRemoved() {

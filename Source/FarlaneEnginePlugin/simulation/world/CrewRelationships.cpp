@@ -96,8 +96,8 @@ void CrewRelationships::update(float days, bool inOrbit) {
       if (r->mValue < StrainedBelow) factor = -1.0f;
       else if (r->mValue > CloseAbove) factor = 1.0f;
     }
-    r->mFirstModifier.mFactor = factor;
-    r->mSecondModifier.mFactor = factor;
+    r->mFirstModifier.setFactor(factor);
+    r->mSecondModifier.setFactor(factor);
   }
 }
 

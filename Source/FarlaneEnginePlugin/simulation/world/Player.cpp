@@ -22,8 +22,8 @@ Player::Player(PlayerShip& ship, const PlayerWorld& world, float initialMoney)
   mCrewQuitCallback.bind<&Player::onCrewMemberQuit>(this);
   mRoomDestroyedCallback.bind<&Player::onShipCapacityChanged>(this);
   mRoomDestroyedCallback.connect(mShip.roomDestroyedRelay());
-  mStationMoodModifier.mFactor = 1.0f;
-  mStationMoodModifier.mValue = StationMoralePerDay;
+  mStationMoodModifier.setFactor(1.0f);
+  mStationMoodModifier.setValue(StationMoralePerDay);
   mStationMoodModifier.mDescription = localizedText(StationModifierText);
   mMoodModifiers.push_back(&mStationMoodModifier);
   initFlight();
@@ -418,7 +418,7 @@ void Player::setTaskEnvironment(std::uint32_t environment) {
       if (member && member->isEmployed()) member->setInFight(old != Fight);
     }
   }
-  mStationMoodModifier.mFactor = environment == Station ? 1.0f : 0.0f;
+  mStationMoodModifier.setFactor(environment == Station ? 1.0f : 0.0f);
   mShip.setInteriorSpeedFactor(environment == Fight ? 2.0f : 1.0f);
 }
 
@@ -501,7 +501,7 @@ QuillBase::LoadResult Player::load(const OrvantaPB::Player& message) {
   mNextPayday = message.next_payday();
   if (message.has_random()) mRandom.load(message.random());
   mTaskEnvironment = message.task_environment();
-  mStationMoodModifier.mFactor = mTaskEnvironment == 2 ? 1.0f : 0.0f;
+  mStationMoodModifier.setFactor(mTaskEnvironment == 2 ? 1.0f : 0.0f);
   if (QuillBase::LoadResult ship = mShip.load(message.ship(), true, true); !ship) return ship;
   mCargo.clear();
   for (const OrvantaPB::CargoPacket& saved : message.cargo()) {

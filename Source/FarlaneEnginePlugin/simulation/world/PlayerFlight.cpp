@@ -115,7 +115,7 @@ void Player::returnFromStoredFight() {
   auto* ship = dynamic_cast<SpaceShip*>(&mShip);
   if (!ship || !ship->returnFromStoredFight()) return;
   mTaskEnvironment = TaskEnvironments::SpaceStation;
-  mStationMoodModifier.mFactor = 1.0f;
+  mStationMoodModifier.setFactor(1.0f);
   mPassengerState = PassengerStates::AtStation;
 }
 

@@ -84,7 +84,7 @@ TEST_F(NeedTest, CatalogueCreatorsMakeTheNeedClassOfEachDefinition) {
     EXPECT_FLOAT_EQ(need->mRateMultiplier, 1.5f);
     EXPECT_FLOAT_EQ(need->mCriticalThreshold, def.mCriticalThreshold);
     EXPECT_EQ(need->mFlag, def.mFlag);
-    EXPECT_FLOAT_EQ(need->mMoraleModifier.mFactor, def.mMoraleFactor);
+    EXPECT_FLOAT_EQ(need->mMoraleModifier.factor(), def.mMoraleFactor);
     EXPECT_EQ(need->mMoraleModifier.mDescription, def.mName);
     EXPECT_EQ(need->level(), NeedState::NoNeed);
   }
@@ -109,7 +109,7 @@ TEST_F(NeedTest, ValueAtAThresholdBelongsToTheHigherLevel) {
     std::unique_ptr<Need> need = make(c.id);
     setValue(*need, c.value);
     EXPECT_EQ(need->level(), c.level);
-    EXPECT_FLOAT_EQ(need->mMoraleModifier.mValue, c.level == NeedState::BigNeed ? -1.0f : 0.0f);
+    EXPECT_FLOAT_EQ(need->mMoraleModifier.value(), c.level == NeedState::BigNeed ? -1.0f : 0.0f);
   }
 }
 

@@ -180,7 +180,7 @@ TEST(EntertainerTest, TheBonusGoesToThePlayerAndEveryEmployedCrewMember) {
   auto special = s.make(ModificatorType::EntertainerMod, context);
   auto* entertainer = static_cast<EntertainerModClass*>(special.get());
   EXPECT_EQ(entertainer->mBonus.mDescription, "T3662)");
-  EXPECT_FLOAT_EQ(entertainer->mBonus.mFactor, 0.1f);
+  EXPECT_FLOAT_EQ(entertainer->mBonus.factor(), 0.1f);
   const auto& list = captain.getMoodModifiers();
   auto held = [&] { return std::count(list.begin(), list.end(), &entertainer->mBonus); };
   EXPECT_EQ(held(), 1);
@@ -189,7 +189,7 @@ TEST(EntertainerTest, TheBonusGoesToThePlayerAndEveryEmployedCrewMember) {
   EXPECT_FALSE(crew[1]->hasMoodModifier(&entertainer->mBonus));
 
   entertainer->onWorkStateChanged(1, TaskEnvironments::SpaceFlight, CrewState::Normal);
-  EXPECT_FLOAT_EQ(entertainer->mBonus.mValue, 1.0f);
+  EXPECT_FLOAT_EQ(entertainer->mBonus.value(), 1.0f);
   entertainer->onSpecialRemoved();
   EXPECT_EQ(held(), 0);
   EXPECT_FALSE(crew[0]->hasMoodModifier(&entertainer->mBonus));

@@ -72,8 +72,8 @@ TEST_F(RelationshipsTest, EveryLivingPairGetsOneRecordFromHireToLeave) {
   EXPECT_FLOAT_EQ(r->mCompatibility, 0.046041667f) << "only the diet counts below level 4";
   EXPECT_TRUE(endsWith(r->mFirstModifier.mDescription, " " + second.getName())) << r->mFirstModifier.mDescription;
   EXPECT_TRUE(endsWith(r->mSecondModifier.mDescription, " " + first.getName())) << r->mSecondModifier.mDescription;
-  EXPECT_FLOAT_EQ(r->mFirstModifier.mValue, 0.05f);
-  EXPECT_FLOAT_EQ(r->mFirstModifier.mFactor, 0.0f);
+  EXPECT_FLOAT_EQ(r->mFirstModifier.value(), 0.05f);
+  EXPECT_FLOAT_EQ(r->mFirstModifier.factor(), 0.0f);
   EXPECT_TRUE(first.hasMoodModifier(&r->mFirstModifier));
   EXPECT_TRUE(second.hasMoodModifier(&r->mSecondModifier));
 
@@ -104,22 +104,22 @@ TEST_F(RelationshipsTest, ValuesDriftInFlightAndTurnIntoMorale) {
   const float tick = 1.0f / 144.0f;
   int ticks = 0;
   ASSERT_NE(world->mPlayerShip.getMovementState(), Quill::FarlaneBase::PlayerShip::MovementState::Orbit) << "under way";
-  while (r->mFirstModifier.mFactor == 0.0f && ticks < 144 * 20) {
+  while (r->mFirstModifier.factor() == 0.0f && ticks < 144 * 20) {
     captain.updateRelationships(tick);
     ++ticks;
   }
   EXPECT_NEAR(ticks / 144.0, 6.5, 0.05) << "0.3 to climb at 0.046 a day";
-  EXPECT_FLOAT_EQ(r->mSecondModifier.mFactor, 1.0f);
+  EXPECT_FLOAT_EQ(r->mSecondModifier.factor(), 1.0f);
   const float value = r->mValue;
   world->mPlayerShip.setMovementState(Quill::FarlaneBase::PlayerShip::MovementState::Orbit);
   captain.updateRelationships(tick);
   EXPECT_FLOAT_EQ(r->mValue, value) << "nothing moves in orbit";
   world->mPlayerShip.setMovementState(Quill::FarlaneBase::PlayerShip::MovementState::Drift);
-  EXPECT_FLOAT_EQ(r->mFirstModifier.mFactor, 0.0f);
+  EXPECT_FLOAT_EQ(r->mFirstModifier.factor(), 0.0f);
 
   r->mRate = -1.0f;  // a set rate replaces the compatibility
   captain.updateRelationships(0.75f);
-  EXPECT_FLOAT_EQ(r->mFirstModifier.mFactor, -1.0f);
+  EXPECT_FLOAT_EQ(r->mFirstModifier.factor(), -1.0f);
   captain.updateRelationships(5.0f);
   EXPECT_FLOAT_EQ(r->mValue, 0.0f);
 }

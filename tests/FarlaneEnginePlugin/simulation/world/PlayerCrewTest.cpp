@@ -185,20 +185,20 @@ TEST_F(CrewFixture, FightAndFlightSwitchTheWholeCrew) {
   EXPECT_EQ(crew(1).needSystem().environment(), ship.fightEnvironment());
   EXPECT_EQ(crew(0).taskEnvironment(), TaskEnvironments::SpaceFight);
   EXPECT_EQ(ship.interior().mWalkingSpeedFactor, 2.0f);
-  EXPECT_EQ(captain.getStationMoodModifier().mFactor, 0.0f);
+  EXPECT_EQ(captain.getStationMoodModifier().factor(), 0.0f);
 
   captain.setTaskEnvironment(TaskEnvironments::SpaceFlight);
   EXPECT_EQ(crew(0).needSystem().environment(), ship.flightEnvironment());
   EXPECT_EQ(crew(0).taskEnvironment(), TaskEnvironments::SpaceFlight);
   EXPECT_EQ(ship.interior().mWalkingSpeedFactor, 1.0f);
-  EXPECT_EQ(captain.getStationMoodModifier().mFactor, 0.0f);
+  EXPECT_EQ(captain.getStationMoodModifier().factor(), 0.0f);
 
   captain.setTaskEnvironment(TaskEnvironments::SpaceFlight);  // unchanged: nothing happens
   ASSERT_EQ(ship.stationEnvironment(), nullptr);
   captain.setTaskEnvironment(TaskEnvironments::SpaceStation);  // no planet: nobody is told
   EXPECT_EQ(crew(0).needSystem().environment(), ship.flightEnvironment());
   EXPECT_EQ(told, (std::vector<std::int32_t>{TaskEnvironments::SpaceFight, TaskEnvironments::SpaceFlight}));
-  EXPECT_EQ(captain.getStationMoodModifier().mFactor, 1.0f);
+  EXPECT_EQ(captain.getStationMoodModifier().factor(), 1.0f);
 }
 
 TEST_F(CrewFixture, AShipChangeDetachesAndReattachesTheCrew) {
@@ -234,7 +234,7 @@ TEST_F(CrewFixture, ShipWideMoodModifiersReachEveryCrewMember) {
   EXPECT_FALSE(crew(0).hasMoodModifier(&party) || crew(1).hasMoodModifier(&party));
   EXPECT_EQ(crew(0).moraleEffects().size(), held - 1);
   EXPECT_TRUE(holdsPlayersModifiers(crew(0)) && holdsPlayersModifiers(crew(1)));
-  EXPECT_EQ(captain.getStationMoodModifier().mValue, 0.5f);
+  EXPECT_EQ(captain.getStationMoodModifier().value(), 0.5f);
   EXPECT_EQ(captain.getStationMoodModifier().mDescription, "text 3666");
 }
 
@@ -247,11 +247,11 @@ TEST_F(CrewFixture, TheUniqueIdCounterAndTheStationFactorSurviveASave) {
   // A new player starts docked, with the station factor on.
   RoomTest::RoomWorld otherRooms;
   Player loaded(*otherRooms.ship, recordingPlayerWorld(events));
-  ASSERT_EQ(loaded.getStationMoodModifier().mFactor, 1.0f);
+  ASSERT_EQ(loaded.getStationMoodModifier().factor(), 1.0f);
   ASSERT_TRUE(loaded.load(message).ok());
   EXPECT_EQ(loaded.getLastCrewUniqueId(), 2u);
   EXPECT_EQ(loaded.getTaskEnvironmentKind(), 0u);
-  EXPECT_EQ(loaded.getStationMoodModifier().mFactor, 0.0f);
+  EXPECT_EQ(loaded.getStationMoodModifier().factor(), 0.0f);
 }
 
 TEST(PlayerCrewTexts, CrewTextsHaveEnglishText) {
