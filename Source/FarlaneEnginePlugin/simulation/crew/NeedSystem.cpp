@@ -129,8 +129,7 @@ void NeedSystem::update(float dt) {
   for (int i = 0; i < active; ++i) {
     Need* need = mNeeds[i];
     if (!need) continue;
-    const NeedDefinition& definition = need->mDefinition;
-    need->mValue += ((a - 1.0f) * definition.mActivityWeighting + 1.0f) * need->mRateMultiplier * dt * definition.mRate;
+    need->mValue += ((a - 1.0f) * need->mActivityWeighting + 1.0f) * need->mRateMultiplier * dt * need->mRate;
     need->mValue = std::clamp(need->mValue, 0.0f, 1.0f);
     need->updateLevel();
   }
