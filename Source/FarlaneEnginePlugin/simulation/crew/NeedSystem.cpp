@@ -14,6 +14,7 @@
 #include "simulation/world/Player.h"
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cstdlib>
 
@@ -389,21 +390,22 @@ BTStatus::Enum NeedSystem::findCurrentNeedAndActivityForSpaceStation() {
     first = 0;
   }
   if (mEnvironment) {
-    std::vector<CharacterActivity*> candidates;
+    // On the stack: the choice runs on every docked tick, and the candidates are bounded.
+    std::array<CharacterActivity*, MaxStationCandidates> candidates;
     const int count = mDefinedNeedCount;
     for (int i = first; i < count; ++i) {
       Need* need = mSorted[i];
       if (!need || need->level() == NeedState::NoNeed) continue;
-      candidates.clear();
+      std::size_t found = 0;
       for (const TaskEnvironment::Entry& entry : mEnvironment->entries()) {
         for (CharacterActivity* activity : entry.mActivities) {
-          if (candidates.size() >= MaxStationCandidates) break;
+          if (found >= MaxStationCandidates) break;
           if (activity && effectOn(*activity, need->needId()) < 0.0f && !activity->leader())
-            candidates.push_back(activity);
+            candidates[found++] = activity;
         }
       }
-      if (candidates.empty()) continue;
-      CharacterActivity* chosen = candidates[mRandom.nextUInt() % candidates.size()];
+      if (found == 0) continue;
+      CharacterActivity* chosen = candidates[mRandom.nextUInt() % found];
       setTargetActivity(chosen);
       setCurrentActivity(chosen);
       mServedNeed = need;
