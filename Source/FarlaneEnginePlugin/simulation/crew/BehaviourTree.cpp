@@ -3,42 +3,21 @@
 #include "framework/QuillLog.h"
 
 #include <algorithm>
-#include <bit>
 
 namespace Quill::QuillBase {
 
-void BTParentList::push_back(BTCompositionNode* parent) {
-  if (!mBits) {
-    mBits = reinterpret_cast<std::uintptr_t>(parent);
-    return;
-  }
-  Many* list = many();
-  if (!list) {
-    list = new Many{reinterpret_cast<BTCompositionNode*>(mBits)};
-    mBits = reinterpret_cast<std::uintptr_t>(list) | ManyBit;
-  }
-  list->push_back(parent);
+namespace {
+
+void eraseOne(auto& list, const auto* item) {
+  auto it = std::find(list.begin(), list.end(), item);
+  if (it != list.end()) list.erase(it);
 }
 
-void BTParentList::eraseOne(const BTCompositionNode* parent) {
-  Many* list = many();
-  if (!list) {
-    if (mBits == reinterpret_cast<std::uintptr_t>(parent)) mBits = 0;
-    return;
-  }
-  auto it = std::find(list->begin(), list->end(), parent);
-  if (it == list->end()) return;
-  list->erase(it);
-  // Back in place once one is left, where a stir reads it without going to the heap.
-  if (list->size() == 1) {
-    mBits = reinterpret_cast<std::uintptr_t>(list->front());
-    delete list;
-  }
-}
+}  // namespace
 
 BTNode::~BTNode() {
   // Each occurrence is one entry in both lists; a parent erases one entry per occurrence.
-  mParents.forEach([this](BTCompositionNode* parent) { parent->eraseChild(this); });
+  for (BTCompositionNode* parent : mParents) eraseOne(parent->mChildren, this);
 }
 
 // The walks of a tick. Their functions are inline so that the compiler joins them into one
@@ -53,7 +32,7 @@ struct BTWalk {
     // that is already stirred.
     if (!node.mAtRest) return;
     node.mAtRest = false;
-    node.mParents.forEach([](BTCompositionNode* parent) { stirUp(*parent); });
+    for (BTCompositionNode* parent : node.mParents) stirUp(*parent);
   }
 
   static BTStatus::Enum tick(BTNode& node) {
@@ -116,14 +95,14 @@ struct BTWalk {
     if (composite.mAtRest) return;
     composite.mStatus = BTStatus::Invalid;
     if (composite.mPlainChildren) {
-      for (BTNode* child : composite.children())
+      for (BTNode* child : composite.mChildren)
         if (!child->mAtRest) resetPlain(*child);
       composite.mAtRest = true;
       return;
     }
     // A child whose own reset does not come to rest keeps its parent stirred.
     bool rest = true;
-    for (BTNode* child : composite.children()) {
+    for (BTNode* child : composite.mChildren) {
       resetChild(child);
       rest = rest && child->mAtRest;
     }
@@ -133,16 +112,16 @@ struct BTWalk {
   static void initialise(BTCompositionNode& composite) {
     composite.mCursor = 0;
     if (composite.mPlainChildren) {
-      for (BTNode* child : composite.children())
+      for (BTNode* child : composite.mChildren)
         if (!child->mAtRest) resetPlain(*child);
       return;
     }
-    for (BTNode* child : composite.children()) resetChild(child);
+    for (BTNode* child : composite.mChildren) resetChild(child);
   }
 
   // Children still running are stopped; the composite's own result does not matter to them.
   static void terminate(BTCompositionNode& composite) {
-    for (BTNode* child : composite.children()) {
+    for (BTNode* child : composite.mChildren) {
       if (child->mStatus == BTStatus::Running) {
         const Kind kind = child->mKind;
         if (isComposite(kind)) terminate(static_cast<BTCompositionNode&>(*child));
@@ -153,30 +132,31 @@ struct BTWalk {
   }
 
   static void resetChildrenAfterCursor(BTCompositionNode& composite) {
-    BTNode* const* children = composite.childData();
-    for (std::uint32_t i = composite.mCursor + 1; i < composite.mChildCount; ++i) resetChild(children[i]);
+    auto& children = composite.mChildren;
+    for (std::size_t i = composite.mCursor + 1; i < children.size(); ++i) resetChild(children[i]);
   }
 
   // Checks that there is a child at the cursor (a child may have been removed while running).
   static bool cursorValid(BTCompositionNode& composite, const char* kind) {
-    if (composite.mChildCount == 0) {
+    if (composite.mChildren.empty()) {
       composite.reportNoChildren(kind);
       return false;
     }
-    if (composite.mCursor >= composite.mChildCount) composite.mCursor = 0;
+    if (composite.mCursor >= composite.mChildren.size()) composite.mCursor = 0;
     return true;
   }
 
   static BTStatus::Enum inOrder(BTCompositionNode& composite, const char* kind, bool restart, BTStatus::Enum goOn) {
     if (!cursorValid(composite, kind)) return BTStatus::Invalid;
     if (restart) composite.mCursor = 0;
+    auto& children = composite.mChildren;
     for (;;) {
-      const BTStatus::Enum s = tickChild(composite, *composite.childData()[composite.mCursor]);
+      const BTStatus::Enum s = tickChild(composite, *children[composite.mCursor]);
       if (s != goOn) {
         resetChildrenAfterCursor(composite);
         return s;
       }
-      if (++composite.mCursor == composite.mChildCount) {
+      if (++composite.mCursor == children.size()) {
         composite.mCursor = 0;
         return goOn;
       }
@@ -185,10 +165,10 @@ struct BTWalk {
 
   static BTStatus::Enum parallel(BTParallel& node) {
     if (!cursorValid(node, "parallel")) return BTStatus::Invalid;
-    const std::size_t count = node.mChildCount;
+    const std::size_t count = node.mChildren.size();
     std::size_t successes = 0;
     std::size_t failures = 0;
-    for (BTNode* child : node.children()) {
+    for (BTNode* child : node.mChildren) {
       BTStatus::Enum result = BTStatus::Running;
       switch (tickChild(node, *child)) {
         case BTStatus::Success:
@@ -218,8 +198,7 @@ void BTNode::stirUp() { BTWalk::stirUp(*this); }
 BTStatus::Enum BTNode::tick() { return BTWalk::tick(*this); }
 
 BTCompositionNode::~BTCompositionNode() {
-  for (BTNode* child : children()) child->mParents.eraseOne(this);
-  if (mChildCount > InlineChildren) delete[] mChildStore.heap;
+  for (BTNode* child : mChildren) eraseOne(child->mParents, this);
 }
 
 void BTCompositionNode::onInitialize() { BTWalk::initialise(*this); }
@@ -229,54 +208,28 @@ void BTCompositionNode::onTerminate(BTStatus::Enum) { BTWalk::terminate(*this); 
 void BTCompositionNode::reset() { BTWalk::reset(*this); }
 
 void BTCompositionNode::addChild(BTNode* node) {
-  if (mChildCount == InlineChildren) {
-    auto** heap = new BTNode*[std::bit_ceil(InlineChildren + 1)];
-    std::copy_n(mChildStore.inPlace, InlineChildren, heap);
-    mChildStore.heap = heap;
-  } else if (mChildCount > InlineChildren && std::has_single_bit(mChildCount)) {
-    auto** heap = new BTNode*[2 * mChildCount];
-    std::copy_n(mChildStore.heap, mChildCount, heap);
-    delete[] mChildStore.heap;
-    mChildStore.heap = heap;
-  }
-  ++mChildCount;
-  childData()[mChildCount - 1] = node;
+  mChildren.push_back(node);
   node->mParents.push_back(this);
   mPlainChildren = mPlainChildren && node->mPlainLeaf;
   if (!node->mAtRest) stirUp();
 }
 
-bool BTCompositionNode::eraseChild(const BTNode* node) {
-  BTNode** data = childData();
-  BTNode** end = data + mChildCount;
-  BTNode** at = std::find(data, end, node);
-  if (at == end) return false;
-  std::copy(at + 1, end, at);
-  --mChildCount;
-  if (mChildCount == InlineChildren) {
-    BTNode** heap = mChildStore.heap;
-    std::copy_n(heap, InlineChildren, mChildStore.inPlace);
-    delete[] heap;
-  }
-  return true;
-}
-
 void BTCompositionNode::removeChild(BTNode* node) {
-  if (!eraseChild(node)) return;
-  node->mParents.eraseOne(this);
+  auto it = std::find(mChildren.begin(), mChildren.end(), node);
+  if (it == mChildren.end()) return;
+  mChildren.erase(it);
+  eraseOne(node->mParents, this);
   noteChildKinds();
 }
 
 void BTCompositionNode::clearChildren() {
-  for (BTNode* child : children()) child->mParents.eraseOne(this);
-  if (mChildCount > InlineChildren) delete[] mChildStore.heap;
-  mChildCount = 0;
+  for (BTNode* child : mChildren) eraseOne(child->mParents, this);
+  mChildren.clear();
   noteChildKinds();
 }
 
 void BTCompositionNode::noteChildKinds() {
-  const std::span<BTNode* const> list = children();
-  mPlainChildren = std::all_of(list.begin(), list.end(), [](const BTNode* child) { return child->mPlainLeaf; });
+  mPlainChildren = std::all_of(mChildren.begin(), mChildren.end(), [](const BTNode* child) { return child->mPlainLeaf; });
 }
 
 void BTCompositionNode::reportNoChildren(const char* kind) const {

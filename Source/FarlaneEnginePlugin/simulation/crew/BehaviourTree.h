@@ -17,7 +17,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
-#include <vector>
 
 namespace Quill::QuillBase {
 
@@ -28,35 +27,49 @@ struct BTStatus {
 class BTCompositionNode;
 struct BTWalk;
 
-// The composites that hold a node, once per occurrence: nearly always one, kept in place; more in
-// a block on the heap, marked in the pointer's low bit. Eight bytes, so the nodes a tick passes
-// fill fewer cache lines.
-class BTParentList {
+// A list of node pointers held inside its node up to Inline entries, on the heap beyond. A tree
+// walk then reads the lists from the nodes themselves, which their owner keeps side by side,
+// rather than from small blocks scattered over the heap.
+template <class T, std::size_t Inline> class BTNodeList {
 public:
-  BTParentList() = default;
-  ~BTParentList() { delete many(); }
-  BTParentList(const BTParentList&) = delete;
-  BTParentList& operator=(const BTParentList&) = delete;
-
-  template <class F> void forEach(F&& f) const {
-    if (!(mBits & ManyBit)) {
-      if (mBits) f(reinterpret_cast<BTCompositionNode*>(mBits));
-      return;
-    }
-    for (BTCompositionNode* parent : *many()) f(parent);
+  BTNodeList() = default;
+  ~BTNodeList() {
+    if (mData != mInline) delete[] mData;
   }
+  BTNodeList(const BTNodeList&) = delete;
+  BTNodeList& operator=(const BTNodeList&) = delete;
 
-  void push_back(BTCompositionNode* parent);
-  // Removes the first occurrence only.
-  void eraseOne(const BTCompositionNode* parent);
+  T* begin() { return mData; }
+  T* end() { return mData + mSize; }
+  const T* begin() const { return mData; }
+  const T* end() const { return mData + mSize; }
+  std::size_t size() const { return mSize; }
+  bool empty() const { return mSize == 0; }
+  T operator[](std::size_t i) const { return mData[i]; }
+
+  void push_back(T item) {
+    if (mSize == mCapacity) grow();
+    mData[mSize++] = item;
+  }
+  void erase(T* at) {
+    std::copy(at + 1, end(), at);
+    --mSize;
+  }
+  void clear() { mSize = 0; }
 
 private:
-  using Many = std::vector<BTCompositionNode*>;
-  static constexpr std::uintptr_t ManyBit = 1;
+  void grow() {
+    T* data = new T[mCapacity * 2];
+    std::copy(begin(), end(), data);
+    if (mData != mInline) delete[] mData;
+    mData = data;
+    mCapacity *= 2;
+  }
 
-  Many* many() const { return mBits & ManyBit ? reinterpret_cast<Many*>(mBits & ~ManyBit) : nullptr; }
-
-  std::uintptr_t mBits = 0;
+  T* mData = mInline;
+  std::uint32_t mSize = 0;
+  std::uint32_t mCapacity = Inline;
+  T mInline[Inline] = {};
 };
 
 class BTNode {
@@ -92,7 +105,6 @@ protected:
   // What a walk may call directly; Other goes through the virtual functions.
   enum class Kind : std::uint8_t { Other, BoundAction, Sequence, Selector, Parallel };
 
-  // What a walk reads of every node it passes lies in its first 24 bytes.
   BTStatus::Enum mStatus = BTStatus::Invalid;
   Kind mKind = Kind::Other;
 
@@ -103,11 +115,8 @@ private:
   // Initialising and terminating do nothing and a reset is the base one (BTPlainLeaf): a walk
   // skips the first two calls and resets the node itself.
   bool mPlainLeaf = false;
-  // A composite's: every child is a plain leaf, so the walk ticks, stops and resets them in
-  // place, without going down into a child as into a subtree. May stay false after a removal;
-  // never true wrongly. Kept here, where the node's header has room for it.
-  bool mPlainChildren = true;
-  BTParentList mParents;
+  // Every composite that holds this node, once per occurrence in its children; nearly always one.
+  BTNodeList<BTCompositionNode*, 1> mParents;
 };
 
 class BTCompositionNode : public BTNode {
@@ -125,7 +134,7 @@ public:
   virtual void removeChild(BTNode* node);
   virtual void clearChildren();
 
-  std::span<BTNode* const> children() const { return {childData(), mChildCount}; }
+  std::span<BTNode* const> children() const { return {mChildren.begin(), mChildren.size()}; }
   std::size_t cursor() const { return mCursor; }
 
 protected:
@@ -135,21 +144,13 @@ protected:
   // Out of line: the walk's usual case stays small.
   void reportNoChildren(const char* kind) const;
   void noteChildKinds();
-  // Takes the first occurrence out of the list alone; false when there is none.
-  bool eraseChild(const BTNode* node);
 
-  // The crew's widest composite has five children; they are held in place, more in a block on
-  // the heap with room for at least the next power of two.
-  static constexpr std::uint32_t InlineChildren = 5;
-  BTNode* const* childData() const { return mChildCount <= InlineChildren ? mChildStore.inPlace : mChildStore.heap; }
-  BTNode** childData() { return mChildCount <= InlineChildren ? mChildStore.inPlace : mChildStore.heap; }
-
-  std::uint32_t mCursor = 0;
-  std::uint32_t mChildCount = 0;
-  union ChildStore {
-    BTNode* inPlace[InlineChildren];
-    BTNode** heap;
-  } mChildStore{};
+  // The crew's widest composite has five children.
+  BTNodeList<BTNode*, 5> mChildren;
+  std::size_t mCursor = 0;
+  // Every child is a plain leaf: the walk ticks, stops and resets them in place, without going
+  // down into a child as into a subtree. May stay false after a removal; never true wrongly.
+  bool mPlainChildren = true;
 };
 
 // Ticks children in order while they succeed. Without the restart flag a running child is

@@ -420,13 +420,12 @@ private:
   Selector mChoice{false};
   Parallel mShipBranch{Parallel::Policy::RequireAll, Parallel::Policy::RequireOne};
   Action mIsShip;
-  // The station's branch sits beside the nodes that every tick passes, ahead of the flight's; a
-  // docked tick reads only the head of the flight's choice, to see that it rests.
+  Selector mShipChoice{true};
+  // The station's branch sits beside the nodes that every tick passes, ahead of the flight's.
   Sequence mStation{false};
   Action mIsStation;
   Quill::QuillBase::BTAction<NeedSystem> mStationChoice;
   Action mStationDo;
-  Selector mShipChoice{true};
   Sequence mUrgent{false};
   Action mFindUrgent, mUrgentDrop, mUrgentWalk, mUrgentBest, mUrgentWalkStatus, mUrgentDo;
   Parallel mUrgentWatch{Parallel::Policy::RequireAll, Parallel::Policy::RequireOne};

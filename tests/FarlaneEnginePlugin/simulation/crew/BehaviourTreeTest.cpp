@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -731,61 +730,4 @@ TEST(BehaviourTreeTest, AnOwnLeafBesidePlainLeavesIsStillStartedAndStopped) {
   EXPECT_EQ(tickOnce(), (Journal{"o.init", "o.update", "o.term1"}));
   seq.addChild(&plain);
   EXPECT_EQ(tickOnce(), (Journal{"o.init", "o.update", "o.term1", "p.update"}));
-}
-
-// Child lists held in place up to five entries and on the heap beyond, parent lists in place for
-// one parent: random edits move both across those bounds again and again. The lists must follow a
-// plain model, a leaf that runs must stir exactly the composites holding it, and a leaf that goes
-// must leave every list that held it.
-TEST(BehaviourTreeTest, ChildAndParentListsFollowRandomEditsAcrossTheirInPlaceRoom) {
-  Journal j;
-  std::vector<std::unique_ptr<ScriptedLeaf>> leaves;
-  for (int i = 0; i < 4; ++i) leaves.push_back(std::make_unique<ScriptedLeaf>("l" + std::to_string(i), &j, std::deque{S}));
-  BTSequence seq;
-  BTSelector sel;
-  BTParallel par(BTParallel::Policy::RequireAll, BTParallel::Policy::RequireOne);
-  BTCompositionNode* composites[] = {&seq, &sel, &par};
-  std::vector<BTNode*> model[3];
-  std::uint32_t seed = 4242;
-  const auto next = [&seed](std::uint32_t n) {
-    seed = seed * 1664525u + 1013904223u;
-    return (seed >> 8) % n;
-  };
-  std::size_t widest = 0, narrowest = 99;
-  for (int step = 0; step < 3000; ++step) {
-    const std::uint32_t c = next(3);
-    BTNode* leaf = leaves[next(4)].get();
-    const std::uint32_t op = next(20);
-    if (op == 0) {
-      composites[c]->clearChildren();
-      model[c].clear();
-    } else if (op < 9 && model[c].size() > 2) {
-      composites[c]->removeChild(leaf);
-      auto at = std::find(model[c].begin(), model[c].end(), leaf);
-      if (at != model[c].end()) model[c].erase(at);
-    } else if (model[c].size() < 12) {
-      composites[c]->addChild(leaf);
-      model[c].push_back(leaf);
-    }
-    widest = std::max(widest, model[c].size());
-    narrowest = std::min(narrowest, model[c].size());
-    for (int k = 0; k < 3; ++k) {
-      ASSERT_EQ(childList(*composites[k]), model[k]) << "step " << step;
-      composites[k]->reset();
-    }
-    leaf->tick();
-    for (int k = 0; k < 3; ++k) {
-      const bool holds = std::find(model[k].begin(), model[k].end(), leaf) != model[k].end();
-      ASSERT_EQ(composites[k]->isAtRest(), !holds) << "step " << step << " composite " << k;
-    }
-  }
-  EXPECT_GE(widest, 9u);
-  EXPECT_LE(narrowest, 3u);
-  // Leaves that go leave every list that held them, however often.
-  for (int gone : {2, 0}) {
-    const BTNode* leaf = leaves[gone].get();
-    leaves[gone].reset();
-    for (int k = 0; k < 3; ++k) std::erase(model[k], leaf);
-    for (int k = 0; k < 3; ++k) ASSERT_EQ(childList(*composites[k]), model[k]);
-  }
 }
