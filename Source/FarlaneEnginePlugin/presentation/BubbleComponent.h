@@ -21,8 +21,7 @@ namespace Quill::Farlane {
 
 class ShipFigureHost;
 
-// Aligned to a cache line, so that what a frame reads lies in known lines (see its members).
-class alignas(64) BubbleComponent : public IVObjectComponent {
+class BubbleComponent : public IVObjectComponent {
 public:
   static constexpr int KindCount = 15;
   static constexpr int MoodKind = 10;
@@ -80,21 +79,18 @@ private:
   void init(TickSignal& tick, ShipFigureHost* ship, float height);
   static float nextPause();
 
-  // What a shown bubble's frame reads besides the line below, in the line after the base.
   VisBaseEntity_cl* mOwnerEntity = nullptr;
-  VisMeshBufferPtr mBuffer;
-  float mHeight = CrewHeight;
-  ShipFigureHost* mShip = nullptr;
-  // What every frame reads, in one line: the quad, the two countdowns and the tick's function and
-  // context, which the signal reads just before the call.
   // Counted by hand: the scene may delete it first (with the ship model).
   mutable VSceneObjectRef<VisMeshBufferObject_cl> mQuad;
-  float mShowLeft = 0.0f;
-  float mPauseLeft = 10.0f;
-  QuillBase::Callback<void (*)(float)> mTickCallback{0};
+  VisMeshBufferPtr mBuffer;
+  float mHeight = CrewHeight;
   FarlaneBase::PresentedCrewMember* mCrewMember = nullptr;
   FarlaneBase::PresentedCharacter* mPassenger = nullptr;
+  ShipFigureHost* mShip = nullptr;
+  float mShowLeft = 0.0f;
+  float mPauseLeft = 10.0f;
   QuillBase::WeightedRandomPicker<KindCount> mWeights{KindCount};
+  QuillBase::Callback<void (*)(float)> mTickCallback{0};
 };
 
 }  // namespace Quill::Farlane

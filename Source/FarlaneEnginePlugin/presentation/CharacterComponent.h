@@ -42,8 +42,7 @@ struct FigureSignals {
   ShipFigureHost* ship = nullptr;
 };
 
-// Aligned to a cache line (as its players are), so that what a frame reads lies in known lines.
-class alignas(64) CharacterComponent : public IVObjectComponent, public IVisCallbackHandler_cl, public ShipLitFigure {
+class CharacterComponent : public IVObjectComponent, public IVisCallbackHandler_cl, public ShipLitFigure {
 public:
   struct MovementState {
     enum Enum : std::int32_t { Walking = 0, Lift = 1, InActivity = 2, Queueing = 3, Standing = 4 };
@@ -153,6 +152,8 @@ public:
   VisObject3D_cl* followObject() const { return mFollowObject.Peek(); }
   int cachedSoundCount() const { return static_cast<int>(mSounds.size()); }
 
+  DestroyedSignal mDestroyedSignal;
+
 private:
   struct SoundEntry {
     VFmodEventObject* sound;  // hangs on the ship body
@@ -179,26 +180,20 @@ private:
   void playMood(int index);
   void registerShaderCallbacks(bool on);
 
-  // What every frame reads of the figure, side by side right behind the bases: the ship's light
-  // pass calls through the last base's table (just before these) for the body and the colours,
-  // the update reads all of it, and the signal reads the tick's function and context just before
-  // calling it: three lines, the first shared with that table.
+  // What every frame's update reads (the tick's callback first: the signal reads it just before
+  // the call), side by side rather than spread over the component.
+  QuillBase::Callback<void (*)(float)> mTickCallback{0};
   AnimatedValue mHighlight;
-  std::int32_t mMovementState = MovementState::Standing;
   ConstantsInputs mConstantsWritten;
   std::uint32_t mBaseColour1 = 0;
   std::uint32_t mBaseColour2 = 0;
   float mCurrentYaw = 0.0f;
   float mTargetYaw = 0.0f;
+  std::int32_t mMovementState = MovementState::Standing;
   VisBaseEntity_cl* mShipBody = nullptr;
   VSceneObjectRef<VisObject3D_cl> mFollowObject;
   std::vector<CopiedPass> mCopiedPasses;
-  QuillBase::Callback<void (*)(float)> mTickCallback{0};
 
-public:
-  DestroyedSignal mDestroyedSignal;
-
-private:
   unsigned int mVisibleMask = 0;
   FarlaneBase::PresentedCrewMember* mCrewMember = nullptr;
   std::int32_t mCrewSlot = -1;

@@ -96,6 +96,15 @@ LightGrid::Footprint LightGrid::footprint(float x, float z) const {
                     storageIndex(p.ix1, p.iz1)}};
 }
 
+std::array<std::uint32_t, 4> LightGrid::read(const Footprint& footprint) const {
+  std::array<std::uint32_t, 4> found{};
+  for (std::size_t k = 0; k < 4; ++k) {
+    const std::int32_t index = footprint.cells[k];
+    found[k] = index >= 0 ? colours[static_cast<std::size_t>(index)] : 0u;
+  }
+  return found;
+}
+
 std::uint32_t LightGrid::sample(float x, float z) const {
   if (columns <= 0 || rows <= 0) return colours[0];
   const Place p = placeOf(*this, x, z);

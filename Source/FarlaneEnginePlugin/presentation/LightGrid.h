@@ -3,7 +3,6 @@
 // that figures standing in a room take on the room's current light.
 
 #include <array>
-#include <cstddef>
 #include <cstdint>
 
 namespace Quill::Farlane {
@@ -47,16 +46,7 @@ struct LightGrid {
     std::array<std::int32_t, 4> cells{};
   };
   Footprint footprint(float x, float z) const;
-  // Inline, so that the caller compares the four values as they come rather than through the
-  // stack (out of line, the load back of the returned array stalled on its four stores).
-  std::array<std::uint32_t, 4> read(const Footprint& footprint) const {
-    std::array<std::uint32_t, 4> found{};
-    for (std::size_t k = 0; k < 4; ++k) {
-      const std::int32_t index = footprint.cells[k];
-      found[k] = index >= 0 ? colours[static_cast<std::size_t>(index)] : 0u;
-    }
-    return found;
-  }
+  std::array<std::uint32_t, 4> read(const Footprint& footprint) const;
 };
 
 }  // namespace Quill::Farlane

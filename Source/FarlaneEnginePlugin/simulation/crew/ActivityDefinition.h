@@ -45,7 +45,7 @@ struct NeedDefinition {
 
   std::int32_t mNeedId = NoId;
   float mRate = 0.0f;  // growth per game day
-  float mActivityWeighting = 1.0f;
+  float mActivityWeighting = 1.0f;  // beside the rate: both are read every tick
   std::string mName = "<NeedName>";
   std::string mDescription;
   std::string mStatusText;  // the crew status line's complaint

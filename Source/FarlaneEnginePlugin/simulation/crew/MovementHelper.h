@@ -45,7 +45,6 @@ public:
   TaskOwnerContext mContext;
   WalkerSurroundings mSurroundings;
   MovementPath mPath;
-  // Right after the path's last members, which its call reads first.
   Quill::QuillBase::Callback<void (*)(float)> mUpdateCallback{0};
 
 private:

@@ -36,17 +36,15 @@ public:
   void save(OrvantaPB::MovementPath& record) const;
   void load(const OrvantaPB::MovementPath& record);
 
+  std::vector<PathNode> mNodes;
   float mWalkingSpeed = 0.0f;
   float mLiftSpeed = 0.0f;
+  std::uint32_t mCurrentNode = 0;
+  float mProgress = 0.0f;
   float mRate = 0.0f;
   float mPosition[3] = {0.0f, 0.0f, 0.0f};
   float mDirection[3] = {0.0f, 0.0f, 0.0f};
   float mSegmentLength = 0.0f;
-  // Last and side by side, what hasArrived reads: a walker's frame callback follows its path, so
-  // a standing walker's frame reads one line, or two.
-  std::uint32_t mCurrentNode = 0;
-  float mProgress = 0.0f;
-  std::vector<PathNode> mNodes;
 };
 
 }  // namespace Quill::FarlaneBase

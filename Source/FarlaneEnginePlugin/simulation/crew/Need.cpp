@@ -59,8 +59,6 @@ Need* Need::Load(const ActivityCatalogue& catalogue, const OrvantaPB::Need& reco
 
 void Need::init(const NeedEntry& entry, const TaskOwnerContext& context) {
   mDefinition = entry.mDefinition;
-  mRate = mDefinition.mRate;
-  mActivityWeighting = mDefinition.mActivityWeighting;
   mRateMultiplier = entry.mRateMultiplier;
   mValue = mPreviousValue = entry.mStartValue;
   mFlag = mDefinition.mFlag;

@@ -17,7 +17,7 @@ class Need;
 
 namespace Quill::FarlaneBase {
 
-class alignas(64) Need {
+class Need {
 public:
   static constexpr float BandFloor = -99.0f;
   static constexpr float BandCeiling = 99.0f;
@@ -59,8 +59,8 @@ public:
   float bandUpper() const { return mBandUpper; }
   const TaskOwnerContext& context() const { return mContext; }
 
-  // Everything the needs' tick, their sort, the station's choice and the morale sum read of a need
-  // lies in its first 64 bytes, and a need starts a cache line: a need costs one line a tick.
+  // What a tick reads and writes comes first, the definition's numbers right after: a need's tick
+  // then touches one or two cache lines rather than five.
   float mRateMultiplier = 1.0f;
   float mValue = 0.0f;
   float mPreviousValue = 0.0f;
@@ -73,17 +73,13 @@ private:
   float mBandLower = BandFloor;
   float mBandUpper = 0.1f;
 
-public:
-  // The definition's rate and activity weighting, taken when the need is made: a need's definition
-  // does not change after that.
-  float mRate = 0.0f;
-  float mActivityWeighting = 1.0f;
-  MoodModifier mMoraleModifier;  // -1 at BigNeed; listed among the crew member's morale effects
-  bool mFlag = false;
-  NeedDefinition mDefinition;
-
 protected:
   float mThresholds[3] = {0.1f, 0.3f, 0.7f};
+
+public:
+  bool mFlag = false;
+  MoodModifier mMoraleModifier;  // -1 at BigNeed; listed among the crew member's morale effects
+  NeedDefinition mDefinition;
 
 private:
   TaskOwnerContext mContext;

@@ -130,7 +130,8 @@ void NeedSystem::update(float dt) {
   for (int i = 0; i < active; ++i) {
     Need* need = mNeeds[i];
     if (!need) continue;
-    need->mValue += ((a - 1.0f) * need->mActivityWeighting + 1.0f) * need->mRateMultiplier * dt * need->mRate;
+    const NeedDefinition& definition = need->mDefinition;
+    need->mValue += ((a - 1.0f) * definition.mActivityWeighting + 1.0f) * need->mRateMultiplier * dt * definition.mRate;
     need->mValue = std::clamp(need->mValue, 0.0f, 1.0f);
     need->updateLevel();
   }

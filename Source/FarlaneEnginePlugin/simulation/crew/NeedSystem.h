@@ -137,20 +137,18 @@ private:
   bool orderStands(int* pressing) const;
   void deleteNeeds();
 
-  // What the needs' tick and sort read, together.
-  std::int32_t mActiveNeedCount = 0;
-  std::int32_t mDefinedNeedCount = 0;
-  CharacterActivity* mCurrentActivity = nullptr;
-  Need* mServedNeed = nullptr;
-  std::vector<ActiveEffect> mActiveEffects;
-  Need* mNeeds[MaxNeeds] = {};
-  Need* mSorted[MaxNeeds] = {};
-
   Quill::QuillBase::Callback<void (*)(CharacterActivity*)> mActivityRemovedCallback{0};
   TaskOwnerContext mContext;
+  std::int32_t mActiveNeedCount = 0;
+  std::int32_t mDefinedNeedCount = 0;
+  Need* mNeeds[MaxNeeds] = {};
+  Need* mSorted[MaxNeeds] = {};
+  Need* mServedNeed = nullptr;
+  std::vector<ActiveEffect> mActiveEffects;
   Character* mCharacter = nullptr;
   TaskEnvironment* mEnvironment = nullptr;
   std::vector<ActivityDefinition> mPersonalActivities;
+  CharacterActivity* mCurrentActivity = nullptr;
   std::vector<PathLength> mPathCache;
   Quill::QuillBase::QuillRandom mRandom;
 };

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -253,43 +252,6 @@ TEST_F(NeedTest, LoadRefusesUnknownNeedsAndMissingCreators) {
   bare.fill();  // a catalogue filled without creators
   record.set_need_id(3);
   EXPECT_EQ(Need::Load(bare.activities, record, context), nullptr);
-}
-
-// A need's tick reads its value, rate factor, band and critical threshold and its definition's
-// rate and weighting, the sort and the station's choice its value and level, the morale sum its
-// modifier: one cache line a need when all of them share it.
-TEST_F(NeedTest, WhatATickReadsOfEveryKindOfNeedLiesInOneCacheLine) {
-  const auto line = [](const void* byte) { return reinterpret_cast<std::uintptr_t>(byte) / 64; };
-  const auto expectOneLine = [&](const Need& need, const NeedDefinition& definition) {
-    const float* fields[] = {&need.mRateMultiplier,    &need.mValue, &need.mPreviousValue,
-                             &need.mCriticalThreshold, &need.mRate,  &need.mActivityWeighting};
-    const std::uintptr_t first = line(fields[0]);
-    for (const float* field : fields) {
-      EXPECT_EQ(line(field), first);
-      EXPECT_EQ(line(reinterpret_cast<const char*>(field + 1) - 1), first);
-    }
-    const auto* modifier = reinterpret_cast<const char*>(&need.mMoraleModifier);
-    EXPECT_EQ(line(modifier), first);
-    EXPECT_EQ(line(modifier + 2 * sizeof(float) - 1), first);
-    // The tick's copies of the definition's numbers are the definition's.
-    EXPECT_EQ(need.mRate, definition.mRate);
-    EXPECT_EQ(need.mActivityWeighting, definition.mActivityWeighting);
-  };
-  std::vector<std::unique_ptr<Need>> needs;
-  for (int id = 0; id < TempNeeds::NumberOfNeeds; ++id) {
-    SCOPED_TRACE(id);
-    const NeedDefinition& definition = world->mActivityCatalogue.need(id);
-    needs.push_back(make(static_cast<TempNeeds::Enum>(id), 0.25f, 1.5f));
-    expectOneLine(*needs.back(), definition);
-    OrvantaPB::Need record;
-    needs.back()->save(record);
-    needs.push_back(std::unique_ptr<Need>(Need::Load(world->mActivityCatalogue, record, context)));
-    ASSERT_NE(needs.back(), nullptr);
-    expectOneLine(*needs.back(), definition);
-  }
-  const NeedSystem& system = member->needSystem();
-  for (int i = 0; i < system.definedNeedCount(); ++i)
-    expectOneLine(*system.need(i), world->mActivityCatalogue.need(static_cast<std::int32_t>(system.need(i)->needId())));
 }
 
 }  // namespace
