@@ -226,11 +226,8 @@ VScaleformValue CrewUISync::memberStatus(const CrewMember& crewMember) const {
   const FarlaneBase::ActivityCatalogue& activities = mLinks.world->mActivityCatalogue;
   const FarlaneBase::NeedSystem& needs = crewMember.needSystem();
   const std::int32_t count = std::max(0, needs.activeNeedCount());
-  float effects = 0.0f;
-  for (const FarlaneBase::MoodModifier* effect : crewMember.moraleEffects())
-    if (effect) effects += effect->value() * effect->factor();
   const float morale = crewMember.morale();
-  const std::int32_t moraleTrend = effects > 0.0f && morale < 1.0f ? 1 : effects < 0.0f ? -1 : 0;
+  const std::int32_t moraleTrend = crewMember.getMoraleTendency();
   VScaleformValue status = createArray();
   // The movie reads three places per need; the six leading values and the shown needs' three each
   // are written in order and grow the array past that where they need to, so a member with hidden
