@@ -14,14 +14,12 @@
 namespace {
 
 using namespace CrewTest;
-using Quill::Farlane::AnimatedValue;
 
 // A figure standing in the ship's light: a crew member or a passenger.
 struct Figure : Quill::Farlane::ShipLitFigure {
   VisObject3D_cl* object = nullptr;
   std::uint32_t diffuse = 0, lightmap = 0;
   std::int32_t slot = -1;
-  AnimatedValue highlight;
   DestroyedSignal destroyed;
   VisObject3D_cl* litObject() const override { return object; }
   void setShipLight(std::uint32_t d, std::uint32_t l) override {
@@ -29,7 +27,7 @@ struct Figure : Quill::Farlane::ShipLitFigure {
     lightmap = l;
   }
   std::int32_t crewSlotIndex() const override { return slot; }
-  AnimatedValue& highlightValue() override { return highlight; }
+  void highlight() override {}
   DestroyedSignal& destroyedSignal() override { return destroyed; }
 };
 

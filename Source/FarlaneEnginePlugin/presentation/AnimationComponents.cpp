@@ -37,9 +37,12 @@ void AnimationManagementComponent::watch(const AnimationSetPlayer& player) {
     mWatchers.push_back(player.watch());
 }
 
-void AnimationManagementComponent::MessageFunction(int id, void* paramA, void* /*paramB*/) {
-  // Only this component's controls have its entity listening; their end changes what it plays.
-  if (id == VIS_MSG_EVENT && reinterpret_cast<std::intptr_t>(paramA) == EVENT_ANIM_SEQUENCE_FINISHED) noteChange();
+void AnimationManagementComponent::MessageFunction(int id, void* paramA, void* paramB) {
+  // Only this component's controls have its entity listening, and only the current one's end
+  // changes what it plays: a control it played before runs on to its end unheard by the players.
+  if (id == VIS_MSG_EVENT && reinterpret_cast<std::intptr_t>(paramA) == EVENT_ANIM_SEQUENCE_FINISHED &&
+      paramB == mCurrent.get())
+    noteChange();
 }
 
 AnimationManagementComponent* AnimationManagementComponent::GetOrCreate(VisTypedEngineObject_cl* object) {

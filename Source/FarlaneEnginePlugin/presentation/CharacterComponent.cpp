@@ -162,6 +162,8 @@ void CharacterComponent::attachToCharacter(FarlaneBase::NeedSystem* needs, Farla
   mNeeds = needs;
   mWalker = walker;
   mShip = signals.ship;
+  wakeTick();
+  mTick = signals.tick;
   if (signals.tick) mTickCallback.connect(*signals.tick);
   if (walker) {
     mStepCallback.connect(walker->mMovedSignal);
@@ -181,6 +183,8 @@ void CharacterComponent::attachToCharacter(FarlaneBase::NeedSystem* needs, Farla
 
 void CharacterComponent::detach() {
   mTickCallback.disconnectAll();
+  mTickParked = false;
+  mTick = nullptr;
   mStepCallback.disconnectAll();
   mFinishedCallback.disconnectAll();
   mNeedLevelCallback.disconnectAll();
@@ -231,6 +235,7 @@ void CharacterComponent::highlight() {
   mHighlight.mValue = 1.0f;
   mHighlight.mEndValue = 0.0f;
   mHighlight.mDirection = -1.0f;
+  wakeTick();
 }
 
 std::uint32_t CharacterComponent::blendColour(std::uint32_t base, std::uint32_t highlight, float v) {
@@ -254,6 +259,7 @@ CharacterComponent::CopiedPass& CharacterComponent::copyOf(VCompiledShaderPass* 
   if (const auto* e = table.FindByName("diffMultiply")) copy.diffIndex = e->m_iRegisterIndex;
   if (const auto* e = table.FindByName("lightmapMultiply")) copy.lightmapIndex = e->m_iRegisterIndex;
   mCopiedPasses.push_back(copy);
+  wakeTick();
   return mCopiedPasses.back();
 }
 
@@ -341,6 +347,7 @@ void CharacterComponent::update(float dt) {
       mFollowObject.Set(nullptr);
     }
   }
+  if (idle() && mTick && mTick->park(mTickCallback)) mTickParked = true;
 }
 
 void CharacterComponent::onMovementStep(FarlaneBase::MovementPath& movement) {
@@ -348,6 +355,7 @@ void CharacterComponent::onMovementStep(FarlaneBase::MovementPath& movement) {
   const std::size_t node = std::min<std::size_t>(movement.mCurrentNode, movement.mNodes.size() - 1);
   const bool lift = movement.mNodes[node].mMode == 1;
   mTargetYaw = lift ? 180.0f : std::atan2(movement.mDirection[1], movement.mDirection[0]) * RadToDeg + 90.0f;
+  wakeTick();
   mShipBody->SetLocalPosition(hkvVec3(movement.mPosition[0], movement.mPosition[1], movement.mPosition[2]));
   setMovementState(lift ? MovementState::Lift : MovementState::Walking);
 }
@@ -383,6 +391,7 @@ void CharacterComponent::setMovementState(std::int32_t state) {
   }
   if (state != MovementState::InActivity) mFollowObject.Set(nullptr);
   mMovementState = state;
+  wakeTick();
 }
 
 void CharacterComponent::enterActivity(CharacterActivity* activity) {
@@ -426,6 +435,8 @@ void CharacterComponent::enterActivity(CharacterActivity* activity) {
                         : nullptr);
   mBodyPlayer.play(activity->mAnimationSet);
   mMovementState = MovementState::InActivity;
+  // Turned, anchored and placed anew.
+  wakeTick();
   updateMoodAnimation();
 }
 

@@ -97,11 +97,13 @@ public:
   void setVisibleMask(unsigned int mask);
   void applyUniformColour(int index, const class AppearanceCatalogue& catalogue);
   // Flashes in the highlight colours and fades back over 7.5 s.
-  void highlight();
+  void highlight() override;
   // The room light at the figure's place (written by the ship at every clock update).
   void setBaseColours(std::uint32_t diff, std::uint32_t lightmap) {
+    if (diff == mBaseColour1 && lightmap == mBaseColour2) return;
     mBaseColour1 = diff;
     mBaseColour2 = lightmap;
+    wakeTick();
   }
   void replaceCharacterShaders(VisObject3D_cl* object);
 
@@ -130,6 +132,7 @@ public:
   void setYaw(float current, float target) {
     mCurrentYaw = current;
     mTargetYaw = target;
+    wakeTick();
   }
   unsigned int visibleMask() const { return mVisibleMask; }
   VisBaseEntity_cl* shipBody() const { return mShipBody; }
@@ -138,7 +141,7 @@ public:
   FarlaneBase::PresentedCrewMember* crewMember() const { return mCrewMember; }
   std::int32_t crewSlot() const { return mCrewSlot; }
   // ShipLitFigure: the ship lights the figure where it stands and flashes it when selected.
-  AnimatedValue& highlightValue() override { return mHighlight; }
+  const AnimatedValue& highlightValue() const { return mHighlight; }
   VisObject3D_cl* litObject() const override { return mShipBody; }
   void setShipLight(std::uint32_t diffuse, std::uint32_t lightmap) override { setBaseColours(diffuse, lightmap); }
   std::uint32_t shipDiffuse() const { return mBaseColour1; }
@@ -150,6 +153,8 @@ public:
   AnimationSetPlayer& bodyPlayer() { return mBodyPlayer; }
   AnimationSetPlayer& portraitPlayer() { return mPortraitPlayer; }
   VisObject3D_cl* followObject() const { return mFollowObject.Peek(); }
+  // Whether the tick is parked: the figure stands still, unlit by change and unhighlighted.
+  bool tickParked() const { return mTickParked; }
   int cachedSoundCount() const { return static_cast<int>(mSounds.size()); }
 
   DestroyedSignal mDestroyedSignal;
@@ -175,6 +180,18 @@ private:
     if (!(inputs == mConstantsWritten)) writeShaderConstants(inputs);
   }
   void writeShaderConstants(const ConstantsInputs& inputs);
+  // Most figures stand idle most frames: with nothing to turn, fade, follow, queue or write, the
+  // tick parks itself, and whatever gives it work again calls it back to its place in the signal.
+  bool idle() const {
+    return mHighlight.mDirection == 0.0f && mCurrentYaw == mTargetYaw && mMovementState != MovementState::Queueing &&
+           !mFollowObject.Peek();
+  }
+  void wakeTick() {
+    // A tick signal that went first has unlinked the callback: nothing to resume it in.
+    if (!mTickParked) return;
+    mTickParked = false;
+    if (mTick && mTickCallback.connectionCount() != 0) mTick->resume(mTickCallback);
+  }
   CopiedPass& copyOf(VCompiledShaderPass* source);
   FarlaneBase::CharacterActivity* headingFor() const;
   void playMood(int index);
@@ -183,6 +200,7 @@ private:
   // What every frame's update reads (the tick's callback first: the signal reads it just before
   // the call), side by side rather than spread over the component.
   QuillBase::Callback<void (*)(float)> mTickCallback{0};
+  bool mTickParked = false;
   AnimatedValue mHighlight;
   ConstantsInputs mConstantsWritten;
   std::uint32_t mBaseColour1 = 0;
@@ -215,6 +233,7 @@ private:
   FarlaneBase::AnimationSet mMoodSets[7];
   std::int32_t mMoodIndex = Mood::None;
   bool mShaderCallbacks = false;
+  QuillBase::Signal<void (*)(float)>* mTick = nullptr;
 
   QuillBase::Callback<void (*)(FarlaneBase::MovementPath&)> mStepCallback{0};
   QuillBase::Callback<void (*)(FarlaneBase::MovementPath&)> mFinishedCallback{0};

@@ -384,10 +384,7 @@ void PlayerShip::highlightCharacter(std::int32_t crewSlot) {
   mHighlightedCharacter = crewSlot;
   for (ShipLitFigure* figure : mCharacters) {
     if (figure->crewSlotIndex() != crewSlot) continue;
-    AnimatedValue& value = figure->highlightValue();
-    value.mValue = 1.0f;
-    value.mEndValue = 0.0f;
-    value.mDirection = -1.0f;
+    figure->highlight();
     return;
   }
 }

@@ -4,8 +4,6 @@
 // dresses. Each owner implements its view; the ship keeps working (without that piece) while a
 // view is absent.
 
-#include "presentation/AnimatedValue.h"
-
 #include "framework/Signal.h"
 
 #include "Platform/engine/Vision.h"
@@ -57,7 +55,8 @@ public:
   virtual void setShipLight(std::uint32_t diffuse, std::uint32_t lightmap) = 0;
   // Crew slot 0..7; -1 for a figure outside the crew.
   virtual std::int32_t crewSlotIndex() const = 0;
-  virtual AnimatedValue& highlightValue() = 0;
+  // Flashes in the highlight colours and fades back.
+  virtual void highlight() = 0;
   virtual DestroyedSignal& destroyedSignal() = 0;
 
 protected:

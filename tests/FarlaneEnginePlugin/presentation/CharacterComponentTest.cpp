@@ -80,6 +80,9 @@ TEST_F(ComponentFixture, AttachesStandingAndJoinsTheShipsFigures) {
 
 TEST_F(ComponentFixture, TurnsTheShortWayAt380DegreesPerSecond) {
   attach();
+  // Idle, the figure leaves the tick; a new yaw calls it back.
+  tick.emit(0.01f);
+  ASSERT_TRUE(figure->tickParked());
   figure->setYaw(170.0f, -170.0f);
   tick.emit(0.01f);
   EXPECT_NEAR(figure->currentYaw(), 173.8f, 1e-3f);
@@ -109,6 +112,8 @@ TEST_F(ComponentFixture, QueuesAtItsPlaceOnTheSideWithMoreFreeCells) {
     activity.addParticipant(&crew.needs);
     crew.needs.setTargetActivity(&activity);
     if (figure->movementState() == CharacterComponent::MovementState::Standing) attach();
+    tick.emit(0.01f);
+    ASSERT_TRUE(figure->tickParked()) << "nothing to do before it queues";
     figure->onMovementFinished(crew.walker.mPath);
     EXPECT_EQ(figure->movementState(), CharacterComponent::MovementState::Queueing);
     tick.emit(0.01f);

@@ -416,6 +416,85 @@ TEST_F(CrewFiguresInGameTest, AFigureFacesTheWayItTurnedInTheShip) {
   EXPECT_GT(yaws.size(), 10u) << "the figures never turned";
 }
 
+// A figure with nothing to do leaves the frame's tick until something gives it work again. Then
+// the tick must have been idle indeed: an update of a parked figure, as the tick would have
+// given it, changes nothing of it, while figures walk, sit, are highlighted, lit anew by rooms
+// added and selected around them, fired and hired.
+TEST_F(CrewFiguresInGameTest, AParkedFigureHasNothingToDoUntilSomethingWakesIt) {
+  start(GameMode::NewCampaignGame);
+  for (std::uint32_t seed : {101u, 202u, 303u}) ASSERT_GE(hire(seed), 0);
+  untilBuilt();
+  using Quill::FarlaneBase::TempRooms;
+  const Quill::FarlaneBase::RoomType& bay = *world->mShipCatalogue.getCurrentRoomType(TempRooms::PassengerBay);
+  Quill::FarlaneBase::ShipInterior& interior = world->mPlayerShip.interior();
+  std::vector<std::pair<int, int>> free;
+  for (int row = 0; row < interior.rows(); ++row)
+    for (int column = 0; column < interior.columns(); ++column)
+      if (interior.canPlaceRoom(column, bay.mPlacementFlag, row, bay.mWidth, nullptr)) free.emplace_back(column, row);
+  ASSERT_FALSE(free.empty());
+
+  struct Look {
+    float currentYaw, targetYaw, highlight;
+    std::int32_t state;
+    const VisObject3D_cl* follows;
+    std::vector<std::array<float, 4>> constants;
+    bool operator==(const Look&) const = default;
+  };
+  const auto look = [](const CharacterComponent& figure) {
+    Look l{figure.currentYaw(), figure.targetYaw(), figure.highlightValue().getValue(), figure.movementState(),
+           figure.followObject(), {}};
+    for (const CharacterComponent::CopiedPass& copied : figure.copiedPasses())
+      for (int index : {copied.diffIndex, copied.lightmapIndex})
+        if (index >= 0) l.constants.push_back(copied.pass->GetPixelConstant(index));
+    return l;
+  };
+  // Under way to the Cataport the crew walks the ship; docked again, it stands on the station's plan.
+  const auto call = [&](const char* method, std::vector<VScaleformValue> args) {
+    mMovie->ExternalCall(method, args.empty() ? nullptr : args.data(), static_cast<unsigned>(args.size()));
+    frames(1);
+  };
+  call("solarMapNavigation_pressed", {VScaleformValue(2)});
+  call("solarMapPlanetLabel_pressed", {VScaleformValue(0)});
+  call("flightPlanStartFlightButtonPressed", {});
+  ASSERT_NE(world->mPlayerShip.getMovementState(), 0) << "the ship left its orbit";
+  GameManager::GlobalManager().setTimeSpeed(1, false);
+  int parked = 0, ticked = 0, woken = 0;
+  std::map<const CharacterComponent*, bool> wasParked;
+  for (int frame = 0; frame < 2400; ++frame) {
+    if (frame % 150 == 20 && !free.empty()) {
+      const auto [column, row] = free.back();
+      free.pop_back();
+      if (interior.canPlaceRoom(column, bay.mPlacementFlag, row, bay.mWidth, nullptr))
+        interior.addRoom(column, row, bay, true);
+    }
+    // Each room in turn pulses as the selected one, those the figures stand in among them.
+    if (frame % 300 == 0) ship->markRoomSelected(interior.rooms()[frame / 300 % interior.rooms().size()].get());
+    if (frame % 200 == 100) ship->highlightCharacter(frame / 200 % 3);
+    if (frame == 1200) world->mPlayer.fireCrewMemberInSlot(1);
+    if (frame == 1500) {
+      ASSERT_GE(hire(404), 0);
+    }
+    frameAndWait();
+    for (int slot = 0; slot < CrewCharacterManager::SlotCount; ++slot) {
+      CharacterComponent* figure = crew->manager()->figure(slot);
+      if (!figure) continue;
+      if (!figure->tickParked()) {
+        ++ticked;
+        woken += wasParked[figure] ? 1 : 0;
+        wasParked[figure] = false;
+        continue;
+      }
+      ++parked;
+      wasParked[figure] = true;
+      const Look before = look(*figure);
+      figure->update(1.0f / 60.0f);
+      ASSERT_TRUE(look(*figure) == before) << "slot " << slot << ", frame " << frame;
+    }
+  }
+  EXPECT_GT(parked, ticked) << "most figures stand idle most frames";
+  EXPECT_GT(woken, 10) << "figures were seldom given work again";
+}
+
 TEST_F(CrewFiguresInGameTest, ALoadedGamesCrewGetsItsFiguresWhenTheGameStarts) {
   start(GameMode::NewCampaignGame);
   ASSERT_EQ(hire(404), 0);
