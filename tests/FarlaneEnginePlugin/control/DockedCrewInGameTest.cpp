@@ -192,6 +192,54 @@ TEST_F(DockedCrewInGame, ACrewDockedForTwentyDaysLivesOnTheStationsActivities) {
   EXPECT_EQ(game->mPlayer.getNumberOfLivingCrewMembers(), 3);
 }
 
+// What each environment keeps of its activities by need (which the crew's choice at a station
+// reads on every tick) is what a walk of its entries finds, while the crew lives docked, rooms come
+// and go in the ship, and the ship leaves its orbit.
+TEST_F(DockedCrewInGame, TheActivitiesKeptByNeedAreWhatAWalkOfTheEnvironmentFinds) {
+  using Quill::FarlaneBase::TaskEnvironment;
+  hireCrew(3);
+  const auto expectFresh = [](const TaskEnvironment& environment, const char* which) {
+    for (std::uint32_t need = 0; need < Quill::FarlaneBase::TempNeeds::NumberOfNeeds; ++need) {
+      std::vector<std::pair<const CharacterActivity*, std::uint32_t>> walked, kept;
+      for (const TaskEnvironment::Entry& entry : environment.entries())
+        for (const CharacterActivity* activity : entry.mActivities) {
+          const auto& effects = activity->mNeedEffects;
+          const auto first = std::find_if(effects.begin(), effects.end(), [&](const auto& e) { return e.mNeedId == need; });
+          if (first != effects.end()) walked.emplace_back(activity, static_cast<std::uint32_t>(first - effects.begin()));
+        }
+      for (const TaskEnvironment::NeedServer& server : environment.activitiesAffecting(need))
+        kept.emplace_back(server.activity, server.effect);
+      ASSERT_EQ(kept, walked) << which << ", need " << need;
+    }
+  };
+  Quill::FarlaneBase::ShipInterior& interior = game->mPlayerShip.interior();
+  const auto expectAllFresh = [&] {
+    expectFresh(interior.mFlightActivities, "flight");
+    expectFresh(interior.mFightActivities, "fight");
+    if (docked()) expectFresh(docked()->getStationEnvironment(), "station");
+  };
+  ASSERT_NE(docked(), nullptr);
+  ASSERT_FALSE(docked()->getStationEnvironment().activitiesAffecting(Quill::FarlaneBase::TempNeeds::NeedForFood).empty());
+  ASSERT_FALSE(daysUntil(1.0, 20.0f, [&] {
+    expectAllFresh();
+    return HasFatalFailure();
+  }));
+  // Rooms with places of their own come into the ship and one goes again.
+  Room* added = installRoom([](const RoomType& type) {
+    return !type.mWeapon.present() &&
+           std::any_of(type.mActivities.begin(), type.mActivities.end(), [](const auto& slot) { return !slot.empty(); });
+  });
+  ASSERT_NE(added, nullptr);
+  expectAllFresh();
+  interior.removeRoom(added);
+  expectAllFresh();
+  game->mPlayerShip.leaveOrbit();
+  ASSERT_FALSE(daysUntil(1.0, 20.0f, [&] {
+    expectAllFresh();
+    return HasFatalFailure();
+  }));
+}
+
 TEST_F(DockedCrewInGame, RoomsClosedToTheCrewInTheRoomInfoArePassedOverInFlight) {
   std::vector<CrewMember*> crew = hireCrew(2);
   // The start ship has no room of that kind: a bed, table or shower is put in as the yard would.

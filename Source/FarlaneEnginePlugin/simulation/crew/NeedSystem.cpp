@@ -397,13 +397,13 @@ BTStatus::Enum NeedSystem::findCurrentNeedAndActivityForSpaceStation() {
     for (int i = first; i < count; ++i) {
       Need* need = mSorted[i];
       if (!need || need->level() == NeedState::NoNeed) continue;
+      // Only the activities with an effect on the need: a station has a hundred places and more.
       std::size_t found = 0;
-      for (const TaskEnvironment::Entry& entry : mEnvironment->entries()) {
-        for (CharacterActivity* activity : entry.mActivities) {
-          if (found >= MaxStationCandidates) break;
-          if (activity && effectOn(*activity, need->needId()) < 0.0f && !activity->leader())
-            candidates[found++] = activity;
-        }
+      for (const TaskEnvironment::NeedServer& server : mEnvironment->activitiesAffecting(need->needId())) {
+        if (found >= MaxStationCandidates) break;
+        CharacterActivity* activity = server.activity;
+        if (activity->mNeedEffects[server.effect].ratePerDay() < 0.0f && !activity->leader())
+          candidates[found++] = activity;
       }
       if (found == 0) continue;
       CharacterActivity* chosen = candidates[mRandom.nextUInt() % found];

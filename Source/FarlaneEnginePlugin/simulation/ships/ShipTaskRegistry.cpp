@@ -1,6 +1,7 @@
 #include "simulation/ships/ShipTaskRegistry.h"
 
 #include "framework/QuillLog.h"
+#include "simulation/crew/CrewTypes.h"
 
 #include <algorithm>
 
@@ -89,15 +90,41 @@ void ShipTaskRegistry::sortByUrgency() {
 void TaskEnvironment::addActivity(CharacterActivity* activity) {
   fillDeferred();
   entryOf(mEntries, activity->mActivityId).mActivities.push_back(activity);
+  mByNeedKept = false;
 }
 
 void TaskEnvironment::removeActivity(CharacterActivity* activity) {
   fillDeferred();
+  mByNeedKept = false;
   if (Entry* entry = findEntry(mEntries, activity->mActivityId)) {
     auto it = std::find(entry->mActivities.begin(), entry->mActivities.end(), activity);
     if (it != entry->mActivities.end()) entry->mActivities.erase(it);
   }
   mRemovalSignal.emit(activity);
+}
+
+const std::vector<TaskEnvironment::NeedServer>& TaskEnvironment::activitiesAffecting(std::uint32_t needId) const {
+  fillDeferred();
+  if (!mByNeedKept) {
+    mByNeed.clear();
+    for (const Entry& entry : mEntries)
+      for (CharacterActivity* activity : entry.mActivities) {
+        if (!activity) continue;
+        const auto& effects = activity->mNeedEffects;
+        // Only an activity's first effect on a need counts, as everywhere the effects are read.
+        for (std::uint32_t k = 0; k < effects.size(); ++k) {
+          // No need has an id beyond the catalogue's: such an effect serves none.
+          const std::uint32_t need = effects[k].mNeedId;
+          if (need >= static_cast<std::uint32_t>(TempNeeds::NumberOfNeeds)) continue;
+          if (need >= mByNeed.size()) mByNeed.resize(need + 1);
+          auto& servers = mByNeed[need];
+          if (servers.empty() || servers.back().activity != activity) servers.push_back({activity, k});
+        }
+      }
+    mByNeedKept = true;
+  }
+  static const std::vector<NeedServer> none;
+  return needId < mByNeed.size() ? mByNeed[needId] : none;
 }
 
 const std::vector<CharacterActivity*>& TaskEnvironment::getActivities(std::int32_t type) const {

@@ -57,6 +57,15 @@ public:
     fillDeferred();
     return mEntries;
   }
+  // An activity with an effect on a need, and the place of its first such effect among its own.
+  struct NeedServer {
+    CharacterActivity* activity;
+    std::uint32_t effect;
+  };
+  // The activities with an effect on the need, in the order a walk of the entries finds them. Kept
+  // until an activity is added or removed: an activity's effects are set before it is registered,
+  // and only their rates and multipliers change afterwards, which a reader looks up itself.
+  const std::vector<NeedServer>& activitiesAffecting(std::uint32_t needId) const;
 
   Quill::QuillBase::Signal<void (*)(CharacterActivity*)> mRemovalSignal;
 
@@ -76,6 +85,8 @@ protected:
 private:
   mutable Filler mFiller = nullptr;
   std::vector<Entry> mEntries;
+  mutable std::vector<std::vector<NeedServer>> mByNeed;
+  mutable bool mByNeedKept = false;
   std::vector<Entry> mSecondEntries;  // kept empty by a ship's interior
 };
 
