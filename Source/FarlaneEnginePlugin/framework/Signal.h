@@ -103,10 +103,12 @@ private:
 
 template <class R, class... Args> class Signal<R (*)(Args...)> {
   using F = R (*)(Args...);
-  // The order of connection, kept so that a resumed callback goes back to its place.
+  // The order of connection, and whether the callback is parked: a parked one keeps its place and
+  // is passed over, so that parking and resuming cost a look for the entry and nothing more.
   struct Entry {
     Callback<F>* callback;
-    std::uint64_t order;
+    std::uint64_t order : 63;
+    std::uint64_t parked : 1;
   };
   // Side by side rather than in list nodes: an emission reads its entries in one run of memory,
   // and a frame signal with a few dozen callbacks walks them every frame.
@@ -129,15 +131,12 @@ public:
   }
 
   // Signal side only: behind every callback of equal or higher priority, no duplicate check.
-  void insertByPriority(Callback<F>& callback) { insertInOrder({&callback, mNextOrder++}); }
+  void insertByPriority(Callback<F>& callback) { insertInOrder({&callback, mNextOrder++, 0}); }
 
   bool disconnect(Callback<F>& callback, bool alreadyLinked = false) {
     const std::size_t at = find(callback);
-    if (at == mCallbacks.size()) {
-      if (!unpark(callback)) return false;
-    } else {
-      erase(at);
-    }
+    if (at == mCallbacks.size()) return false;
+    erase(at);
     if (!alreadyLinked) callback.unlink(*this);
     return true;
   }
@@ -147,32 +146,28 @@ public:
       mCallbacks.front().callback->unlink(*this);
       erase(0);
     }
-    while (!mParked.empty()) {
-      Callback<F>* callback = mParked.back().callback;
-      mParked.pop_back();
-      callback->unlink(*this);
-    }
   }
 
-  // Stops calling a connected callback, which stays connected; false if it is not in the list.
+  // Stops calling a connected callback, which stays connected; false if it is not called now.
   bool park(Callback<F>& callback) {
     const std::size_t at = find(callback);
-    if (at == mCallbacks.size()) return false;
-    mParked.push_back(mCallbacks[at]);
-    erase(at);
+    if (at == mCallbacks.size() || mCallbacks[at].parked) return false;
+    mCallbacks[at].parked = 1;
+    ++mParkedCount;
     return true;
   }
-  // Calls a parked callback again, in the place its connection gave it; false if it is not parked.
+  // Calls a parked callback again, in the place its connection gave it (a running emission reaches
+  // it when that place is still ahead); false if it is not parked.
   bool resume(Callback<F>& callback) {
-    auto it = findParked(callback);
-    if (it == mParked.end()) return false;
-    const Entry entry = *it;
-    mParked.erase(it);
-    insertInOrder(entry);
+    const std::size_t at = find(callback);
+    if (at == mCallbacks.size() || !mCallbacks[at].parked) return false;
+    mCallbacks[at].parked = 0;
+    --mParkedCount;
     return true;
   }
   bool isParked(const Callback<F>& callback) const {
-    return std::any_of(mParked.begin(), mParked.end(), holding(callback));
+    const std::size_t at = find(callback);
+    return at != mCallbacks.size() && mCallbacks[at].parked;
   }
 
   void emit(Args... args) {
@@ -182,9 +177,10 @@ public:
     // A handler may connect or disconnect (the list may move), so the cursor is an index that
     // insertions and erasures before it keep pointing at the same entry.
     while (frame.current < mCallbacks.size()) {
-      Callback<F>* cb = mCallbacks[frame.current].callback;
+      const Entry& entry = mCallbacks[frame.current];
+      Callback<F>* cb = entry.callback;
       frame.advanced = false;
-      if (cb->delegate.function) {
+      if (!entry.parked && cb->delegate.function) {
         cb->delegate.function(cb->delegate.context, static_cast<Args>(args)...);
         if (frame.signalGone) return;  // the signal was destroyed by the handler
       }
@@ -197,16 +193,19 @@ public:
   void operator()(Args... args) { emit(static_cast<Args>(args)...); }
 
   // The callbacks called, parked ones aside.
-  std::size_t size() const { return mCallbacks.size(); }
-  bool empty() const { return mCallbacks.empty(); }
+  std::size_t size() const { return mCallbacks.size() - mParkedCount; }
+  bool empty() const { return size() == 0; }
+  // Connected and not parked.
   bool isConnected(const Callback<F>& callback) const {
-    return std::any_of(mCallbacks.begin(), mCallbacks.end(), holding(callback));
+    const std::size_t at = find(callback);
+    return at != mCallbacks.size() && !mCallbacks[at].parked;
   }
   // Called callbacks in call order (for inspection).
   std::vector<const Callback<F>*> callbacks() const {
     std::vector<const Callback<F>*> list;
-    list.reserve(mCallbacks.size());
-    for (const Entry& e : mCallbacks) list.push_back(e.callback);
+    list.reserve(size());
+    for (const Entry& e : mCallbacks)
+      if (!e.parked) list.push_back(e.callback);
     return list;
   }
 
@@ -224,28 +223,18 @@ private:
   void eraseEntry(Callback<F>& callback) {
     const std::size_t at = find(callback);
     if (at != mCallbacks.size()) erase(at);
-    else unpark(callback);
   }
 
   static auto holding(const Callback<F>& callback) {
     return [&callback](const Entry& e) { return e.callback == &callback; };
   }
-  // The callback's index, or size() when it is not in the list.
+  // The callback's index, parked or not, or size() when it is not in the list.
   std::size_t find(const Callback<F>& callback) const {
     return static_cast<std::size_t>(
         std::find_if(mCallbacks.begin(), mCallbacks.end(), holding(callback)) - mCallbacks.begin());
   }
-  typename std::vector<Entry>::iterator findParked(const Callback<F>& callback) {
-    return std::find_if(mParked.begin(), mParked.end(), holding(callback));
-  }
-  bool unpark(const Callback<F>& callback) {
-    auto it = findParked(callback);
-    if (it == mParked.end()) return false;
-    mParked.erase(it);
-    return true;
-  }
-  // Higher priority first, then the order of connection: where a new callback lands at the end of
-  // its priority, and a resumed one lands back among those connected before and after it.
+  // Higher priority first, then the order of connection: a new callback lands at the end of its
+  // priority.
   void insertInOrder(const Entry& entry) {
     std::size_t pos = mCallbacks.size();
     while (pos > 0) {
@@ -268,11 +257,12 @@ private:
       if (f->current == at) f->advanced = true;
       else if (f->current > at) --f->current;
     }
+    if (mCallbacks[at].parked) --mParkedCount;
     mCallbacks.erase(mCallbacks.begin() + static_cast<std::ptrdiff_t>(at));
   }
 
   List mCallbacks;
-  std::vector<Entry> mParked;
+  std::size_t mParkedCount = 0;
   std::uint64_t mNextOrder = 0;
   EmitFrame* mFrames = nullptr;
 };

@@ -309,3 +309,32 @@ TEST(Signal, ACallbackMayParkAndResumeItselfWhileCalled) {
   signal.emit(3);
   EXPECT_EQ(log, (std::vector<std::string>{"a:1", "self:1", "c:1", "a:2", "self:2", "c:2", "a:3", "c:3"}));
 }
+
+// Resumed during an emission, a callback is called in it when its place is still ahead, also
+// when the callback calling resume has just parked itself (its place was the cursor's).
+TEST(Signal, AResumedCallbackWhosePlaceIsAheadIsCalledInTheSameEmission) {
+  std::vector<std::string> log;
+  IntSignal signal;
+  Listener before(log, "before", 0), after(log, "after", 0), last(log, "last", 0);
+  struct Waker {
+    IntSignal* signal;
+    IntCallback callback;
+    std::vector<IntCallback*> wake;
+    std::vector<std::string>* log;
+    void onValue(int v) {
+      log->push_back("waker:" + std::to_string(v));
+      signal->park(callback);
+      for (IntCallback* c : wake) signal->resume(*c);
+    }
+  } waker{&signal, IntCallback(), {&before.callback, &after.callback}, &log};
+  waker.callback.bind<&Waker::onValue>(&waker);
+  for (IntCallback* cb : {&before.callback, &waker.callback, &after.callback, &last.callback})
+    ASSERT_TRUE(signal.connect(*cb));
+  for (Listener* l : {&before, &after}) ASSERT_TRUE(signal.park(l->callback));
+  EXPECT_EQ(signal.size(), 2u);
+  signal.emit(1);
+  EXPECT_EQ(log, (std::vector<std::string>{"waker:1", "after:1", "last:1"})) << "the one behind is not reached";
+  log.clear();
+  signal.emit(2);
+  EXPECT_EQ(log, (std::vector<std::string>{"before:2", "after:2", "last:2"}));
+}
