@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace Quill::Farlane {
 
@@ -18,13 +19,63 @@ void playSoundEvent(const char* path) {
     hkvLog::Error("Missing FMOD Event: %s", path);
 }
 
+namespace {
+// The parked players, the engine's stop count when the first of them parked or when a frame last
+// looked, and that look: connected before every other callback of the frame signal, and only while
+// some player is parked.
+struct ParkedPlayers {
+  std::vector<AnimationSetPlayer*> players;
+  std::uint64_t stops = 0;
+  QuillBase::Callback<void (*)(float)> check{std::numeric_limits<std::int8_t>::max()};
+};
+ParkedPlayers& parked() {
+  static ParkedPlayers list;
+  return list;
+}
+}  // namespace
+
 AnimationSetPlayer::AnimationSetPlayer() : mWatch(std::make_shared<Watch>(Watch{this})) {
   mUpdateCallback.bind<&AnimationSetPlayer::update>(this);
 }
 
 AnimationSetPlayer::~AnimationSetPlayer() {
+  wake();
   mUpdateCallback.disconnectAll();
   mWatch->player = nullptr;
+}
+
+void AnimationSetPlayer::park() {
+  if (mParked || !Game::UpdateSceneBeginSignal.park(mUpdateCallback)) return;
+  mParked = true;
+  ParkedPlayers& list = parked();
+  if (list.players.empty()) {
+    list.stops = Vision::Animation.GetStopCount();
+    list.check.delegate = decltype(list.check.delegate)(
+        [](void*, float dt) { AnimationSetPlayer::checkStops(dt); }, nullptr);
+    list.check.connect(Game::UpdateSceneBeginSignal);
+  }
+  list.players.push_back(this);
+}
+
+void AnimationSetPlayer::wake() {
+  if (!mParked) return;
+  mParked = false;
+  // A frame signal that went first has unlinked the callback: nothing to resume it in.
+  if (mUpdateCallback.connectionCount() != 0) Game::UpdateSceneBeginSignal.resume(mUpdateCallback);
+  ParkedPlayers& list = parked();
+  std::erase(list.players, this);
+  if (list.players.empty()) list.check.disconnectAll();
+}
+
+void AnimationSetPlayer::checkStops(float) {
+  ParkedPlayers& list = parked();
+  const std::uint64_t stops = Vision::Animation.GetStopCount();
+  if (stops == list.stops) return;
+  list.stops = stops;
+  // Those that parked since the stop know of it already.
+  const std::vector<AnimationSetPlayer*> players = list.players;
+  for (AnimationSetPlayer* player : players)
+    if (player->mStandingStops != stops) player->wake();
 }
 
 void AnimationSetPlayer::addTarget(AnimationManagementComponent* component) {
@@ -32,15 +83,18 @@ void AnimationSetPlayer::addTarget(AnimationManagementComponent* component) {
   if (std::find(mTargets.begin(), mTargets.end(), component) == mTargets.end()) mTargets.push_back(component);
   component->watch(*this);
   mStanding = Standing::Unknown;
+  wake();
 }
 
 void AnimationSetPlayer::removeTarget(AnimationManagementComponent* component) {
   mTargets.erase(std::remove(mTargets.begin(), mTargets.end(), component), mTargets.end());
   mStanding = Standing::Unknown;
+  wake();
 }
 
 void AnimationSetPlayer::play(const FarlaneBase::AnimationSet& set) {
   mStanding = Standing::Unknown;
+  wake();
   mSet = set;
   mFilled = 0;
   while (mFilled < FarlaneBase::AnimationSet::MaxEntries && mSet.mEntries[mFilled].name &&
@@ -57,6 +111,7 @@ void AnimationSetPlayer::play(const FarlaneBase::AnimationSet& set) {
 
 void AnimationSetPlayer::stop() {
   mStanding = Standing::Unknown;
+  wake();
   for (AnimationManagementComponent* target : mTargets) target->stopAnimation();
   Game::UpdateSceneBeginSignal.disconnect(mUpdateCallback);
 }
@@ -65,7 +120,10 @@ void AnimationSetPlayer::update(float /*dt*/) {
   // Most frames nothing of the targets changed: every one still plays (nothing to do), or none
   // has an animation (a repetition ends every frame). Only the counts are read then.
   const Standing known = standing();
-  if (known != Standing::Unknown ? known == Standing::AllPlaying : walkTargets()) return;
+  if (known != Standing::Unknown ? known == Standing::AllPlaying : walkTargets()) {
+    if (standing() == Standing::AllPlaying) park();
+    return;
+  }
   // Counted down to 0 or below: a set written with 0 repetitions must not stay on one entry.
   if (--mRemaining <= 0) {
     playRandom();
@@ -73,6 +131,7 @@ void AnimationSetPlayer::update(float /*dt*/) {
   } else {
     playSoundEvent(mCurrentSound);
   }
+  if (standing() == Standing::AllPlaying) park();
 }
 
 bool AnimationSetPlayer::walkTargets() {

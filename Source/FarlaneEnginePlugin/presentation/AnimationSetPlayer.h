@@ -53,7 +53,14 @@ public:
     return mStandingChanges == mChanges && mStandingStops == Vision::Animation.GetStopCount() ? mStanding
                                                                                            : Standing::Unknown;
   }
-  void noteTargetChange() { ++mChanges; }
+  void noteTargetChange() {
+    ++mChanges;
+    wake();
+  }
+  // While every target plays and the player knows it, its update has nothing to do: it leaves the
+  // frame signal until a target tells of a change, the set or the targets change, or (seen at the
+  // start of the next frame) a control was stopped from outside.
+  bool isParked() const { return mParked; }
 
   // What a target keeps of a player that watches it: the player clears it when it goes, so a
   // target that outlives the player tells nobody.
@@ -67,6 +74,10 @@ private:
   bool walkTargets();
   void playRandom();
   void playEntry(const char* name, const char* sound);
+  void park();
+  void wake();
+  // The first callback of every frame while players are parked: wakes those a stop may concern.
+  static void checkStops(float dt);
 
   // What a frame reads, in the cache line of the callback's function and context, which the
   // signal has just read to call it: how the targets stood and since when, the count of the
@@ -78,6 +89,7 @@ private:
   // Raised by the targets (AnimationManagementComponent::watch) while this player lives.
   std::uint64_t mChanges = 0;
   const char* mCurrentSound = nullptr;
+  bool mParked = false;
   QuillBase::Callback<void (*)(float)> mUpdateCallback{0};
   std::shared_ptr<Watch> mWatch;
   FarlaneBase::AnimationSet mSet;

@@ -252,6 +252,36 @@ TEST_F(SetPlayerFixture, MissingAnimationShowsNothingNewOnThatTarget) {
   EXPECT_TRUE(errors().empty());
 }
 
+// A player whose targets all play leaves the frame signal; what concerns it brings it back in time
+// for its next update: a control stopped from outside, a target joining with its animation ended.
+TEST_F(SetPlayerFixture, AParkedPlayerComesBackForWhatConcernsIt) {
+  AnimationSet set;
+  set.addAnimation("idle", 1.0f);
+  AnimationSetPlayer player;
+  player.addTarget(bodyAnim);  // 2 s
+  player.play(set);
+  frame(0.25f);
+  ASSERT_TRUE(player.isParked());
+
+  VisSkeletalAnimControl_cl* bodyIdle = bodyAnim->currentControl();
+  const int bodyPlays = bodyIdle->GetPlayCount();
+  bodyIdle->SetFinished(true);
+  frame(0.25f);
+  EXPECT_TRUE(bodyIdle->IsPlaying()) << "played again in the next frame";
+  EXPECT_EQ(bodyIdle->GetPlayCount(), bodyPlays + 1);
+  ASSERT_TRUE(player.isParked());
+
+  // The head played on its own and ended; joining the player, it plays again at the next update.
+  headAnim->playAnimation("wave");
+  for (int i = 0; i < 5; ++i) frame(0.25f);
+  VisSkeletalAnimControl_cl* wave = headAnim->currentControl();
+  ASSERT_TRUE(wave->IsFinished());
+  ASSERT_TRUE(player.isParked());
+  player.addTarget(headAnim);
+  frame(0.25f);
+  EXPECT_TRUE(wave->IsPlaying());
+}
+
 // Between its updates a player knows its targets only from what they tell it; whatever another
 // part of the game does to a target must reach its next update as a fresh look would.
 TEST_F(SetPlayerFixture, WhatOthersDoToATargetReachesThePlayersNextUpdate) {

@@ -46,6 +46,7 @@ TEST_F(CrewAnimationInGameTest, WhatEachPlayerKnowsOfItsTargetsWithoutLookingIsW
   manager.setTimeSpeed(1, false);
 
   int known[3] = {};
+  int parked = 0;
   for (int frame = 0; frame < 1500; ++frame) {
     frames(1);
     for (int slot = 0; slot < CrewCharacterManager::SlotCount; ++slot) {
@@ -54,6 +55,11 @@ TEST_F(CrewAnimationInGameTest, WhatEachPlayerKnowsOfItsTargetsWithoutLookingIsW
       for (const AnimationSetPlayer* player : {&figure->bodyPlayer(), &figure->portraitPlayer()}) {
         const Standing standing = player->standing();
         ++known[static_cast<int>(standing)];
+        // A parked player must still know that every target plays: whatever changed that woke it.
+        if (player->isParked()) {
+          ++parked;
+          ASSERT_EQ(standing, Standing::AllPlaying) << "frame " << frame << ", crew slot " << slot;
+        }
         if (standing != Standing::Unknown) {
           ASSERT_EQ(standing, lookedAtTargets(*player)) << "frame " << frame << ", crew slot " << slot;
         }
@@ -63,6 +69,7 @@ TEST_F(CrewAnimationInGameTest, WhatEachPlayerKnowsOfItsTargetsWithoutLookingIsW
   // Both kinds of knowledge were put to the test, many times.
   EXPECT_GT(known[static_cast<int>(Standing::AllPlaying)], 1000);
   EXPECT_GT(known[static_cast<int>(Standing::NoneAnimated)], 1000);
+  EXPECT_GT(parked, known[static_cast<int>(Standing::AllPlaying)] / 2) << "players that know all play mostly wait parked";
 }
 
 }  // namespace
