@@ -108,6 +108,13 @@ protected:
       if (member(slot) && member(slot)->presentedEmployed()) slots.push_back(slot);
     return slots;
   }
+  // The figures standing now, by crew slot.
+  std::vector<std::pair<int, CharacterComponent*>> figures() const {
+    std::vector<std::pair<int, CharacterComponent*>> found;
+    for (int slot = 0; slot < CrewCharacterManager::SlotCount; ++slot)
+      if (CharacterComponent* figure = crew->manager()->figure(slot)) found.emplace_back(slot, figure);
+    return found;
+  }
   VisBaseEntity_cl* bodyOf(int slot) const {
     CharacterComponent* figure = crew->manager()->figure(slot);
     return figure ? static_cast<VisBaseEntity_cl*>(figure->GetOwner()) : nullptr;
@@ -327,9 +334,7 @@ TEST_F(CrewFiguresInGameTest, WhatTheFiguresKeepOfTheSceneIsTheScenesOwnAnswerEv
       ASSERT_GE(hire(404), 0);
     }
     frameAndWait();
-    for (int slot = 0; slot < CrewCharacterManager::SlotCount; ++slot) {
-      CharacterComponent* figure = crew->manager()->figure(slot);
-      if (!figure) continue;
+    for (const auto& [slot, figure] : figures()) {
       VisBaseEntity_cl* head = figure->shipHead();
       if (auto* bubble = head ? static_cast<BubbleComponent*>(head->GetComponentOfType(BubbleComponent::GetClassTypeId()))
                               : nullptr) {
@@ -475,9 +480,7 @@ TEST_F(CrewFiguresInGameTest, AParkedFigureHasNothingToDoUntilSomethingWakesIt) 
       ASSERT_GE(hire(404), 0);
     }
     frameAndWait();
-    for (int slot = 0; slot < CrewCharacterManager::SlotCount; ++slot) {
-      CharacterComponent* figure = crew->manager()->figure(slot);
-      if (!figure) continue;
+    for (const auto& [slot, figure] : figures()) {
       if (!figure->tickParked()) {
         ++ticked;
         woken += wasParked[figure] ? 1 : 0;
