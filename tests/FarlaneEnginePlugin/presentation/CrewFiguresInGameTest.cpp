@@ -96,6 +96,18 @@ protected:
       if (world->mPlayer.getCrewMember(slot) == hired) return slot;
     return -1;
   }
+  // Under way to the Cataport the crew walks the ship; docked again, it stands on the station's plan.
+  void startFlight() {
+    const auto call = [&](const char* method, std::vector<VScaleformValue> args) {
+      mMovie->ExternalCall(method, args.empty() ? nullptr : args.data(), static_cast<unsigned>(args.size()));
+      frames(1);
+    };
+    call("solarMapNavigation_pressed", {VScaleformValue(2)});
+    call("solarMapPlanetLabel_pressed", {VScaleformValue(0)});
+    call("flightPlanStartFlightButtonPressed", {});
+    ASSERT_NE(world->mPlayerShip.getMovementState(), 0) << "the ship left its orbit";
+    GameManager::GlobalManager().setTimeSpeed(1, false);
+  }
   // Frames until every figure asked for has arrived or been given up.
   void untilBuilt() {
     framesUntil([&] { return crew->kit().slotsInUse() + crew->manager()->pendingIds().size() == 0; });
@@ -451,16 +463,7 @@ TEST_F(CrewFiguresInGameTest, AParkedFigureHasNothingToDoUntilSomethingWakesIt) 
         if (index >= 0) l.constants.push_back(copied.pass->GetPixelConstant(index));
     return l;
   };
-  // Under way to the Cataport the crew walks the ship; docked again, it stands on the station's plan.
-  const auto call = [&](const char* method, std::vector<VScaleformValue> args) {
-    mMovie->ExternalCall(method, args.empty() ? nullptr : args.data(), static_cast<unsigned>(args.size()));
-    frames(1);
-  };
-  call("solarMapNavigation_pressed", {VScaleformValue(2)});
-  call("solarMapPlanetLabel_pressed", {VScaleformValue(0)});
-  call("flightPlanStartFlightButtonPressed", {});
-  ASSERT_NE(world->mPlayerShip.getMovementState(), 0) << "the ship left its orbit";
-  GameManager::GlobalManager().setTimeSpeed(1, false);
+  ASSERT_NO_FATAL_FAILURE(startFlight());
   int parked = 0, ticked = 0, woken = 0;
   std::map<const CharacterComponent*, bool> wasParked;
   for (int frame = 0; frame < 2400; ++frame) {
@@ -525,15 +528,7 @@ TEST_F(WalkersInGameTest, AParkedWalkerStandsUntilItIsGivenARoute) {
     ASSERT_TRUE(placed) << "room kind " << kind;
   }
   ASSERT_TRUE(world->mPlayer.addPassengers(3, 11));
-  const auto call = [&](const char* method, std::vector<VScaleformValue> args) {
-    mMovie->ExternalCall(method, args.empty() ? nullptr : args.data(), static_cast<unsigned>(args.size()));
-    frames(1);
-  };
-  call("solarMapNavigation_pressed", {VScaleformValue(2)});
-  call("solarMapPlanetLabel_pressed", {VScaleformValue(0)});
-  call("flightPlanStartFlightButtonPressed", {});
-  ASSERT_NE(world->mPlayerShip.getMovementState(), 0) << "the ship left its orbit";
-  GameManager::GlobalManager().setTimeSpeed(1, false);
+  ASSERT_NO_FATAL_FAILURE(startFlight());
 
   // Each walker with what walks it: 0 a crew member, 1 a passenger, 2 a robot.
   const auto walkers = [&] {
