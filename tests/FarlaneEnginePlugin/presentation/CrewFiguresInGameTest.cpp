@@ -13,8 +13,10 @@
 #include "presentation/PlayerShip.h"
 #include "presentation/UIEntityRenderLoop.h"
 #include "simulation/crew/CrewMember.h"
+#include "simulation/crew/Passenger.h"
 #include "simulation/crew/PresentedCharacter.h"
 #include "simulation/crew/ProfileGenerator.h"
+#include "simulation/crew/RoomRobot.h"
 #include "simulation/planets/EmploymentOffice.h"
 #include "simulation/world/GameWorld.h"
 
@@ -33,6 +35,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -92,6 +95,18 @@ protected:
     for (int slot = 0; hired && slot < CrewCharacterManager::SlotCount; ++slot)
       if (world->mPlayer.getCrewMember(slot) == hired) return slot;
     return -1;
+  }
+  // Under way to the Cataport the crew walks the ship; docked again, it stands on the station's plan.
+  void startFlight() {
+    const auto call = [&](const char* method, std::vector<VScaleformValue> args) {
+      mMovie->ExternalCall(method, args.empty() ? nullptr : args.data(), static_cast<unsigned>(args.size()));
+      frames(1);
+    };
+    call("solarMapNavigation_pressed", {VScaleformValue(2)});
+    call("solarMapPlanetLabel_pressed", {VScaleformValue(0)});
+    call("flightPlanStartFlightButtonPressed", {});
+    ASSERT_NE(world->mPlayerShip.getMovementState(), 0) << "the ship left its orbit";
+    GameManager::GlobalManager().setTimeSpeed(1, false);
   }
   // Frames until every figure asked for has arrived or been given up.
   void untilBuilt() {
@@ -453,16 +468,7 @@ TEST_F(CrewFiguresInGameTest, AParkedFigureHasNothingToDoUntilSomethingWakesIt) 
         if (index >= 0) l.constants.push_back(copied.pass->GetPixelConstant(index));
     return l;
   };
-  // Under way to the Cataport the crew walks the ship; docked again, it stands on the station's plan.
-  const auto call = [&](const char* method, std::vector<VScaleformValue> args) {
-    mMovie->ExternalCall(method, args.empty() ? nullptr : args.data(), static_cast<unsigned>(args.size()));
-    frames(1);
-  };
-  call("solarMapNavigation_pressed", {VScaleformValue(2)});
-  call("solarMapPlanetLabel_pressed", {VScaleformValue(0)});
-  call("flightPlanStartFlightButtonPressed", {});
-  ASSERT_NE(world->mPlayerShip.getMovementState(), 0) << "the ship left its orbit";
-  GameManager::GlobalManager().setTimeSpeed(1, false);
+  ASSERT_NO_FATAL_FAILURE(startFlight());
   int parked = 0, ticked = 0, woken = 0;
   std::map<const CharacterComponent*, bool> wasParked;
   for (int frame = 0; frame < 2400; ++frame) {
@@ -496,6 +502,108 @@ TEST_F(CrewFiguresInGameTest, AParkedFigureHasNothingToDoUntilSomethingWakesIt) 
   }
   EXPECT_GT(parked, ticked) << "most figures stand idle most frames";
   EXPECT_GT(woken, 10) << "figures were seldom given work again";
+}
+
+// A walker that stands leaves the frame signal until it is given a route again. Then its update
+// must have had nothing to do indeed: an update given to a parked walker, as the signal would
+// have given it, changes nothing of its path and raises none of its signals, while the crew walk
+// in flight, are fired and hired, passengers board, a robot cleans and the game is saved and loaded.
+// (A suite of its own, so a process of its own: a game loaded after one that fired a member, in
+// one process, falls over in the station's activities.)
+class WalkersInGameTest : public CrewFiguresInGameTest {};
+TEST_F(WalkersInGameTest, AParkedWalkerStandsUntilItIsGivenARoute) {
+  using Quill::FarlaneBase::MovementHelper;
+  using Quill::FarlaneBase::MovementPath;
+  using Quill::FarlaneBase::RoomRobot;
+  using Quill::FarlaneBase::TempRooms;
+  start(GameMode::NewCampaignGame);
+  for (std::uint32_t seed : {101u, 202u, 303u}) ASSERT_GE(hire(seed), 0);
+  untilBuilt();
+  // Seats for passengers and a cleaning robot, wherever they fit.
+  Quill::FarlaneBase::ShipInterior& interior = world->mPlayerShip.interior();
+  for (int kind : {TempRooms::PassengerBay, TempRooms::PassengerBay, TempRooms::RobobayClean}) {
+    const Quill::FarlaneBase::RoomType& type = *world->mShipCatalogue.getCurrentRoomType(kind);
+    bool placed = false;
+    for (int row = 0; row < interior.rows() && !placed; ++row)
+      for (int column = 0; column < interior.columns() && !placed; ++column)
+        placed = interior.canPlaceRoom(column, type.mPlacementFlag, row, type.mWidth, nullptr) &&
+                 interior.addRoom(column, row, type, true);
+    ASSERT_TRUE(placed) << "room kind " << kind;
+  }
+  ASSERT_TRUE(world->mPlayer.addPassengers(3, 11));
+  ASSERT_NO_FATAL_FAILURE(startFlight());
+
+  // Each walker with what walks it: 0 a crew member, 1 a passenger, 2 a robot.
+  const auto walkers = [&] {
+    std::vector<std::pair<MovementHelper*, int>> list;
+    for (int slot = 0; slot < CrewCharacterManager::SlotCount; ++slot)
+      if (auto* member = dynamic_cast<CrewMember*>(world->mPlayer.getCrewMember(slot)))
+        list.emplace_back(&member->movement(), 0);
+    for (const auto& passenger : world->mPlayer.getPassengers()) list.emplace_back(&passenger->movement(), 1);
+    for (const auto& room : world->mPlayerShip.interior().rooms())
+      if (auto* robot = dynamic_cast<RoomRobot*>(room->robot())) list.emplace_back(&robot->walker(), 2);
+    return list;
+  };
+  struct Raised {
+    int count = 0;
+    void onPath(MovementPath&) { ++count; }
+  } raised;
+  Quill::QuillBase::Callback<void (*)(MovementPath&)> heard;
+  heard.bind<&Raised::onPath>(&raised);
+  const auto same = [](const MovementPath& a, const MovementPath& b) {
+    const auto node = [](const Quill::FarlaneBase::PathNode& n) {
+      return std::tuple(n.mColumn, n.mRow, n.mOffset[0], n.mOffset[1], n.mMode);
+    };
+    return std::equal(a.mNodes.begin(), a.mNodes.end(), b.mNodes.begin(), b.mNodes.end(),
+                      [&](const auto& x, const auto& y) { return node(x) == node(y); }) &&
+           std::tuple(a.mCurrentNode, a.mProgress, a.mRate, a.mSegmentLength, a.mWalkingSpeed, a.mLiftSpeed) ==
+               std::tuple(b.mCurrentNode, b.mProgress, b.mRate, b.mSegmentLength, b.mWalkingSpeed, b.mLiftSpeed) &&
+           std::equal(a.mPosition, a.mPosition + 3, b.mPosition) && std::equal(a.mDirection, a.mDirection + 3, b.mDirection);
+  };
+  int parked = 0, updated = 0;
+  int woken[3] = {0, 0, 0};
+  std::set<const MovementHelper*> wasParked;
+  for (int frame = 0; frame < 3000; ++frame) {
+    if (frame == 600) world->mPlayer.fireCrewMemberInSlot(1);
+    if (frame == 900) {
+      ASSERT_GE(hire(404), 0);
+    }
+    // Dirt for the robot to clean, in the rooms the crew does not stand in as often.
+    if (frame % 500 == 250)
+      for (const auto& room : world->mPlayerShip.interior().rooms()) room->changeDirt(0.6f, true);
+    if (frame == 1800) {
+      GameManager::TryToSaveContinueFile();
+      GameManager::DestroyGameManager();
+      wasParked.clear();
+      start(GameMode::LoadGame);
+      GameManager::GlobalManager().setTimeSpeed(1, false);
+    }
+    frameAndWait();
+    for (const auto& [walker, kind] : walkers()) {
+      if (walker->mUpdateCallback.connectionCount() == 0) continue;  // an empty crew slot's
+      if (!walker->updateParked()) {
+        ++updated;
+        woken[kind] += wasParked.erase(walker) != 0;
+        continue;
+      }
+      ++parked;
+      wasParked.insert(walker);
+      const MovementPath before = walker->mPath;
+      for (auto* signal : {&walker->mMovedSignal, &walker->mArrivedSignal, &walker->mNextSegmentSignal})
+        heard.connect(*signal);
+      raised.count = 0;
+      walker->update(1.0f / 60.0f);
+      heard.disconnectAll();
+      ASSERT_TRUE(same(walker->mPath, before)) << "frame " << frame;
+      ASSERT_EQ(raised.count, 0) << "frame " << frame;
+      ASSERT_TRUE(walker->updateParked());
+    }
+  }
+
+  EXPECT_GT(parked, 2 * updated) << "most walkers stand most frames";
+  EXPECT_GT(woken[0], 10) << "the crew were seldom given a route again";
+  EXPECT_GT(woken[1], 0) << "no passenger walked again";
+  EXPECT_GT(woken[2], 0) << "the robot never went out again";
 }
 
 TEST_F(CrewFiguresInGameTest, ALoadedGamesCrewGetsItsFiguresWhenTheGameStarts) {

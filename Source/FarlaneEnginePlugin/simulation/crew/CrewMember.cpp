@@ -190,7 +190,7 @@ void CrewMember::reset() {
   mMoraleEffects.clear();
   mKeptMoraleSumAt = NoKeptMoraleSum;
   mWearFactor = mDirtFactor = 0.0f;
-  mWalker.mUpdateCallback.disconnectAll();
+  mWalker.disconnect();
   mWalker.mPath.mNodes.clear();
 }
 
@@ -1152,7 +1152,7 @@ void CrewMember::load(const OrvantaPB::CrewMember& message, std::uint32_t saveVe
   recomputeLevelValues();
   if (saveVersion > PathFieldVersion && message.has_movement_path() && interior()) {
     mWalker.mPath.load(message.movement_path());
-    mWalker.stopHere();
+    mWalker.stopHere();  // standing: a parked walker stays parked
   }
   rebuildMoraleEffects();
   mActive = true;

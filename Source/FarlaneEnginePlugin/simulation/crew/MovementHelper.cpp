@@ -15,6 +15,9 @@ void MovementHelper::init(const TaskOwnerContext& context, const WalkerSurroundi
                           float walkingSpeed, float liftSpeed, std::int32_t column, std::int32_t row,
                           const float offset[2]) {
   mContext = context;
+  // A walker follows one frame signal, so that a parked one knows where to resume (init leaves
+  // it standing: parked in the same signal, it stays so; one whose signal went is parked nowhere).
+  if (surroundings.mFrameSignal != mSurroundings.mFrameSignal || mUpdateCallback.connectionCount() == 0) disconnect();
   mSurroundings = surroundings;
   if (mSurroundings.mFrameSignal) mUpdateCallback.connect(*mSurroundings.mFrameSignal);
   mPath.mWalkingSpeed = walkingSpeed;
@@ -58,6 +61,7 @@ void MovementHelper::walkTo(std::int32_t column, std::int32_t row, const float o
     mPath.mNodes = {current, target};
     mPath.mCurrentNode = 0;
     mPath.mProgress = 0.0f;
+    wake();
     return;
   }
   if (current.mMode == 1 && hasNext) {
@@ -94,6 +98,7 @@ void MovementHelper::walkTo(std::int32_t column, std::int32_t row, const float o
     }
   }
   nodes.push_back(target);
+  wake();
 }
 
 void MovementHelper::walkToActivity(const CharacterActivity& activity) {
@@ -126,7 +131,10 @@ void MovementHelper::stopHere() {
 }
 
 void MovementHelper::update(float dt) {
-  if (mPath.hasArrived() || !mSurroundings.mInterior) return;
+  if (mPath.hasArrived() || !mSurroundings.mInterior) {
+    if (mSurroundings.mFrameSignal && mSurroundings.mFrameSignal->park(mUpdateCallback)) mUpdateParked = true;
+    return;
+  }
   const std::uint32_t before = mPath.mCurrentNode;
   mPath.advance(*mSurroundings.mInterior, dt);
   if (mPath.hasArrived()) {

@@ -198,6 +198,7 @@ void RoomRobot::load(const OrvantaPB::RoomRobot& record) {
   initWalker();
   mWalker.mPath.mNodes.clear();
   mWalker.mPath.load(record.path());
+  mWalker.pathChanged();
   const std::uint32_t state = record.state();
   // A state this robot never takes (4, or a damaged record) resumes as working, which re-plans.
   const bool known = state <= State::Returning || state == State::Working || state == State::Approaching;

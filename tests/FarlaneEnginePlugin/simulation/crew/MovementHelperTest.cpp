@@ -83,6 +83,57 @@ TEST_F(MovementHelperTest, AfterInitTheWalkerStandsStill) {
   EXPECT_EQ(moved.count, 1);  // one update per frame despite two inits
 }
 
+// A standing walker leaves the frame; a route calls it back to its place in the call order, and
+// one given during the frame, before the frame reached that place, walks in that same frame.
+TEST_F(MovementHelperTest, AStandingWalkerLeavesTheFrameUntilItIsGivenARoute) {
+  place(0, 0, 50.0f, 1.0f);
+  Quill::QuillBase::Callback<void (*)(float)> between;
+  between.connect(frame);
+  MovementHelper other;
+  Counter otherMoved{other.mMovedSignal};
+  const float offset[2] = {50.0f, 1.0f};
+  other.init(context, WalkerSurroundings{&interior, &frame}, 100.0f, 300.0f, 4, 0, offset);
+  frame.emit(0.1f);
+  EXPECT_TRUE(walker.updateParked());
+  EXPECT_TRUE(other.updateParked());
+  EXPECT_EQ(frame.callbacks(), (std::vector<const decltype(between)*>{&between}));
+
+  // The first walker's arrival sends the second off, later in the same frame.
+  struct SendOff {
+    MovementHelper* walker;
+    void arrived(MovementPath&) {
+      const float there[2] = {50.0f, 1.0f};
+      walker->walkTo(3, 0, there);
+    }
+  } sendOff{&other};
+  Quill::QuillBase::Callback<void (*)(MovementPath&)> onArrival;
+  onArrival.bind<&SendOff::arrived>(&sendOff);
+  onArrival.connect(walker.mArrivedSignal);
+  walkTo(0, 0, 60.0f, 1.0f);
+  EXPECT_FALSE(walker.updateParked());
+  frame.emit(1.0f);
+  EXPECT_EQ(arrived.count, 1);
+  EXPECT_EQ(otherMoved.count, 1) << "sent off before its place, it walks in the same frame";
+  EXPECT_EQ(frame.callbacks(), (std::vector<const decltype(between)*>{&walker.mUpdateCallback, &between,
+                                                                     &other.mUpdateCallback}));
+  frame.emit(1.0f);
+  EXPECT_TRUE(walker.updateParked());
+  EXPECT_TRUE(other.hasArrived());
+
+  // Placed on another frame, a walker leaves the first; when that one goes first, a route given
+  // afterwards leaves it alone.
+  {
+    Quill::QuillBase::Signal<void (*)(float)> shortLived;
+    other.init(context, WalkerSurroundings{&interior, &shortLived}, 100.0f, 300.0f, 4, 0, offset);
+    EXPECT_EQ(frame.callbacks(), (std::vector<const decltype(between)*>{&between}));
+    shortLived.emit(0.1f);
+    ASSERT_TRUE(other.updateParked());
+  }
+  other.walkTo(3, 0, offset);
+  EXPECT_FALSE(other.updateParked());
+  EXPECT_EQ(other.mUpdateCallback.connectionCount(), 0u);
+}
+
 TEST_F(MovementHelperTest, WalkingTakesDistanceOverSpeedScaledByTheFightFactor) {
   struct Case {
     float factor;

@@ -129,6 +129,14 @@ TEST_F(RoomRobotTest, SaveAndLoadKeepStateAndPath) {
   EXPECT_EQ(loaded->state(), RobotState::Waiting);
   EXPECT_FLOAT_EQ(other.room(TempRooms::Cabin)->dirt(), 0.0f);
 
+  // Docked, its walker has left the frame; loaded into it again, the half-walked path goes on.
+  other.frames(1, 1.0f / 1440.0f);
+  ASSERT_TRUE(loaded->walker().updateParked());
+  loaded->load(record);
+  other.frames(1, 1.0f / 1440.0f);
+  EXPECT_NE(loaded->walker().mPath.mProgress, robot->walker().mPath.mProgress);
+  EXPECT_FALSE(loaded->walker().updateParked());
+
   record.set_state(4);  // never written by a robot
   loaded->load(record);
   EXPECT_EQ(loaded->state(), RobotState::Working);
