@@ -38,6 +38,10 @@ CrewCharacterManager::CrewCharacterManager(FarlaneBase::Player& player, Characte
 }
 
 CrewCharacterManager::~CrewCharacterManager() {
+  // The figures go with the game that made them: left in the scene, they would still hear the
+  // crew's static signals and answer a later game's member at a freed member's address.
+  for (CharacterComponent* figure : mFigures)
+    if (figure) figure->detach();
   mFigures.fill(nullptr);
   mFigureGoneCallback.disconnectAll();
   mHiredCallback.disconnectAll();

@@ -508,10 +508,7 @@ TEST_F(CrewFiguresInGameTest, AParkedFigureHasNothingToDoUntilSomethingWakesIt) 
 // must have had nothing to do indeed: an update given to a parked walker, as the signal would
 // have given it, changes nothing of its path and raises none of its signals, while the crew walk
 // in flight, are fired and hired, passengers board, a robot cleans and the game is saved and loaded.
-// (A suite of its own, so a process of its own: a game loaded after one that fired a member, in
-// one process, falls over in the station's activities.)
-class WalkersInGameTest : public CrewFiguresInGameTest {};
-TEST_F(WalkersInGameTest, AParkedWalkerStandsUntilItIsGivenARoute) {
+TEST_F(CrewFiguresInGameTest, AParkedWalkerStandsUntilItIsGivenARoute) {
   using Quill::FarlaneBase::MovementHelper;
   using Quill::FarlaneBase::MovementPath;
   using Quill::FarlaneBase::RoomRobot;
@@ -604,6 +601,24 @@ TEST_F(WalkersInGameTest, AParkedWalkerStandsUntilItIsGivenARoute) {
   EXPECT_GT(woken[0], 10) << "the crew were seldom given a route again";
   EXPECT_GT(woken[1], 0) << "no passenger walked again";
   EXPECT_GT(woken[2], 0) << "the robot never went out again";
+}
+
+// The figures go with their game: none is left to hear the crew's signals, which outlive every
+// game, and answer a member of the next game that took a freed member's place.
+TEST_F(CrewFiguresInGameTest, NoFigureOfAGameHearsTheCrewsSignalsAfterIt) {
+  using Quill::FarlaneBase::NeedSystem;
+  const std::size_t activity = NeedSystem::ActivityChangedSignal.size();
+  const std::size_t state = CrewMember::CrewStateChangedSignal.size();
+  start(GameMode::NewCampaignGame);
+  for (std::uint32_t seed : {101u, 202u, 303u}) ASSERT_GE(hire(seed), 0);
+  untilBuilt();
+  world->mPlayer.fireCrewMemberInSlot(1);
+  ASSERT_GE(hire(404), 0);
+  untilBuilt();
+  ASSERT_GT(NeedSystem::ActivityChangedSignal.size(), activity);
+  GameManager::DestroyGameManager();
+  EXPECT_EQ(NeedSystem::ActivityChangedSignal.size(), activity);
+  EXPECT_EQ(CrewMember::CrewStateChangedSignal.size(), state);
 }
 
 TEST_F(CrewFiguresInGameTest, ALoadedGamesCrewGetsItsFiguresWhenTheGameStarts) {
