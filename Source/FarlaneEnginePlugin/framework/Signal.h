@@ -87,12 +87,17 @@ public:
   }
 
   std::size_t connectionCount() const { return signals.size(); }
+  // Parked in a signal it is linked to (a callback parks in one signal at a time). Answered
+  // without a search: an owner that parks its callback while idle asks it whenever it gets work.
+  bool isParked() const { return parked; }
 
   Delegate<F> delegate;
   std::int8_t priority = 0;
 
 private:
   friend class Signal<F>;
+  // Kept by the signal: set and cleared by its park and resume, cleared when the entry goes.
+  bool parked = false;
   void unlink(const Signal<F>& signal) {
     auto it = std::find(signals.begin(), signals.end(), &signal);
     if (it != signals.end()) signals.erase(it);
@@ -153,6 +158,7 @@ public:
     const std::size_t at = find(callback);
     if (at == mCallbacks.size() || mCallbacks[at].parked) return false;
     mCallbacks[at].parked = 1;
+    mCallbacks[at].callback->parked = true;
     ++mParkedCount;
     return true;
   }
@@ -162,6 +168,7 @@ public:
     const std::size_t at = find(callback);
     if (at == mCallbacks.size() || !mCallbacks[at].parked) return false;
     mCallbacks[at].parked = 0;
+    mCallbacks[at].callback->parked = false;
     --mParkedCount;
     return true;
   }
@@ -257,7 +264,10 @@ private:
       if (f->current == at) f->advanced = true;
       else if (f->current > at) --f->current;
     }
-    if (mCallbacks[at].parked) --mParkedCount;
+    if (mCallbacks[at].parked) {
+      mCallbacks[at].callback->parked = false;
+      --mParkedCount;
+    }
     mCallbacks.erase(mCallbacks.begin() + static_cast<std::ptrdiff_t>(at));
   }
 

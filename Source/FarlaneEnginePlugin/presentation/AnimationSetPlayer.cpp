@@ -49,9 +49,9 @@ void AnimationSetPlayer::park() {
   mParked = true;
   ParkedPlayers& list = parked();
   if (list.players.empty()) {
+    if (!list.check.delegate)
+      list.check.delegate = decltype(list.check.delegate)([](void*, float dt) { checkStops(dt); }, nullptr);
     list.stops = Vision::Animation.GetStopCount();
-    list.check.delegate = decltype(list.check.delegate)(
-        [](void*, float dt) { AnimationSetPlayer::checkStops(dt); }, nullptr);
     list.check.connect(Game::UpdateSceneBeginSignal);
   }
   list.players.push_back(this);
@@ -60,8 +60,8 @@ void AnimationSetPlayer::park() {
 void AnimationSetPlayer::wake() {
   if (!mParked) return;
   mParked = false;
-  // A frame signal that went first has unlinked the callback: nothing to resume it in.
-  if (mUpdateCallback.connectionCount() != 0) Game::UpdateSceneBeginSignal.resume(mUpdateCallback);
+  // Not parked any more if the frame signal went first.
+  if (mUpdateCallback.isParked()) Game::UpdateSceneBeginSignal.resume(mUpdateCallback);
   ParkedPlayers& list = parked();
   std::erase(list.players, this);
   if (list.players.empty()) list.check.disconnectAll();

@@ -89,6 +89,7 @@ private:
   // Raised by the targets (AnimationManagementComponent::watch) while this player lives.
   std::uint64_t mChanges = 0;
   const char* mCurrentSound = nullptr;
+  // Listed among the parked players (whose stop check must not outlive them).
   bool mParked = false;
   QuillBase::Callback<void (*)(float)> mUpdateCallback{0};
   std::shared_ptr<Watch> mWatch;

@@ -183,7 +183,6 @@ void CharacterComponent::attachToCharacter(FarlaneBase::NeedSystem* needs, Farla
 
 void CharacterComponent::detach() {
   mTickCallback.disconnectAll();
-  mTickParked = false;
   mTick = nullptr;
   mStepCallback.disconnectAll();
   mFinishedCallback.disconnectAll();
@@ -347,7 +346,7 @@ void CharacterComponent::update(float dt) {
       mFollowObject.Set(nullptr);
     }
   }
-  if (idle() && mTick && mTick->park(mTickCallback)) mTickParked = true;
+  if (idle() && mTick) mTick->park(mTickCallback);
 }
 
 void CharacterComponent::onMovementStep(FarlaneBase::MovementPath& movement) {

@@ -154,7 +154,7 @@ public:
   AnimationSetPlayer& portraitPlayer() { return mPortraitPlayer; }
   VisObject3D_cl* followObject() const { return mFollowObject.Peek(); }
   // Whether the tick is parked: the figure stands still, unlit by change and unhighlighted.
-  bool tickParked() const { return mTickParked; }
+  bool tickParked() const { return mTickCallback.isParked(); }
   int cachedSoundCount() const { return static_cast<int>(mSounds.size()); }
 
   DestroyedSignal mDestroyedSignal;
@@ -186,11 +186,9 @@ private:
     return mHighlight.mDirection == 0.0f && mCurrentYaw == mTargetYaw && mMovementState != MovementState::Queueing &&
            !mFollowObject.Peek();
   }
+  // Parked means still in the tick signal it was connected to (a signal that goes unparks it).
   void wakeTick() {
-    // A tick signal that went first has unlinked the callback: nothing to resume it in.
-    if (!mTickParked) return;
-    mTickParked = false;
-    if (mTick && mTickCallback.connectionCount() != 0) mTick->resume(mTickCallback);
+    if (mTickCallback.isParked()) mTick->resume(mTickCallback);
   }
   CopiedPass& copyOf(VCompiledShaderPass* source);
   FarlaneBase::CharacterActivity* headingFor() const;
@@ -200,7 +198,6 @@ private:
   // What every frame's update reads (the tick's callback first: the signal reads it just before
   // the call), side by side rather than spread over the component.
   QuillBase::Callback<void (*)(float)> mTickCallback{0};
-  bool mTickParked = false;
   AnimatedValue mHighlight;
   ConstantsInputs mConstantsWritten;
   std::uint32_t mBaseColour1 = 0;

@@ -190,7 +190,7 @@ void CrewMember::reset() {
   mMoraleEffects.clear();
   mKeptMoraleSumAt = NoKeptMoraleSum;
   mWearFactor = mDirtFactor = 0.0f;
-  mWalker.disconnect();
+  mWalker.mUpdateCallback.disconnectAll();
   mWalker.mPath.mNodes.clear();
 }
 

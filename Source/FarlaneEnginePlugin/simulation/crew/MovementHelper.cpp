@@ -17,7 +17,8 @@ void MovementHelper::init(const TaskOwnerContext& context, const WalkerSurroundi
   mContext = context;
   // A walker follows one frame signal, so that a parked one knows where to resume (init leaves
   // it standing: parked in the same signal, it stays so; one whose signal went is parked nowhere).
-  if (surroundings.mFrameSignal != mSurroundings.mFrameSignal || mUpdateCallback.connectionCount() == 0) disconnect();
+  if (surroundings.mFrameSignal != mSurroundings.mFrameSignal || mUpdateCallback.connectionCount() == 0)
+    mUpdateCallback.disconnectAll();
   mSurroundings = surroundings;
   if (mSurroundings.mFrameSignal) mUpdateCallback.connect(*mSurroundings.mFrameSignal);
   mPath.mWalkingSpeed = walkingSpeed;
@@ -132,7 +133,7 @@ void MovementHelper::stopHere() {
 
 void MovementHelper::update(float dt) {
   if (mPath.hasArrived() || !mSurroundings.mInterior) {
-    if (mSurroundings.mFrameSignal && mSurroundings.mFrameSignal->park(mUpdateCallback)) mUpdateParked = true;
+    if (mSurroundings.mFrameSignal) mSurroundings.mFrameSignal->park(mUpdateCallback);
     return;
   }
   const std::uint32_t before = mPath.mCurrentNode;

@@ -40,15 +40,10 @@ public:
   // Whoever writes mPath from outside calls this after: a path that may move again calls the
   // parked update back to its place in the frame signal.
   void pathChanged() {
-    if (mUpdateParked && !mPath.hasArrived() && mSurroundings.mInterior) wake();
-  }
-  // Leaves the frame signal (parked or not) until the next init.
-  void disconnect() {
-    mUpdateCallback.disconnectAll();
-    mUpdateParked = false;
+    if (!mPath.hasArrived() && mSurroundings.mInterior) wake();
   }
   // Whether the update is parked: the walker stands (or has no interior) and the frame passes it by.
-  bool updateParked() const { return mUpdateParked; }
+  bool updateParked() const { return mUpdateCallback.isParked(); }
 
   PathSignal mMovedSignal;
   PathSignal mArrivedSignal;
@@ -62,15 +57,11 @@ public:
 private:
   // Nearly every walker stands nearly every frame: its update leaves the frame signal then, and a
   // new route resumes it at its place (within the running emission, if that has not reached it).
+  // Parked means still in the frame signal (a signal that goes unparks it).
   void wake() {
-    if (!mUpdateParked) return;
-    mUpdateParked = false;
-    // A frame signal that went first has unlinked the callback: nothing to resume it in.
-    if (mSurroundings.mFrameSignal && mUpdateCallback.connectionCount() != 0)
-      mSurroundings.mFrameSignal->resume(mUpdateCallback);
+    if (mUpdateCallback.isParked()) mSurroundings.mFrameSignal->resume(mUpdateCallback);
   }
 
-  bool mUpdateParked = false;
   // The cell under the walker's position, clamped into the grid, as a fresh one-node path.
   PathNode nodeAtPosition() const;
 };
