@@ -282,8 +282,10 @@ TEST(Signal, AParkedCallbackMayBeDisconnectedOrDestroyedFromEitherSide) {
   signal->emit(3);
   EXPECT_EQ(log, (std::vector<std::string>{"kept:3"}));
   ASSERT_TRUE(signal->park(kept.callback));
+  EXPECT_TRUE(kept.callback.isParked());
   signal.reset();
   EXPECT_EQ(kept.callback.connectionCount(), 0u) << "the signal's end unlinks its parked callbacks too";
+  EXPECT_FALSE(kept.callback.isParked()) << "an owner's wake must not reach for the signal that went";
 }
 
 // Parking the callback being called, from inside it, and resuming it in the same handler: the
