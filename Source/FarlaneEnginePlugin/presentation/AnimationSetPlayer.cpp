@@ -12,8 +12,12 @@
 
 namespace Quill::Farlane {
 
+namespace {
+bool silent(const char* path) { return !path || !*path || std::strcmp(path, " ") == 0; }
+}  // namespace
+
 void playSoundEvent(const char* path) {
-  if (!path || !*path || std::strcmp(path, " ") == 0) return;
+  if (silent(path)) return;
   // Plays once; the sound plug-in disposes of it when it ends.
   if (!VFmodManager::GlobalManager().CreateEvent(Game::FMOD_PROJECT_PATH, path, 0))
     hkvLog::Error("Missing FMOD Event: %s", path);
@@ -22,15 +26,33 @@ void playSoundEvent(const char* path) {
 namespace {
 // The parked players, the engine's stop count when the first of them parked or when a frame last
 // looked, and that look: connected before every other callback of the frame signal, and only while
-// some player is parked.
+// some player is parked or has frames to make up for. It counts the frames it sees.
 struct ParkedPlayers {
   std::vector<AnimationSetPlayer*> players;
   std::uint64_t stops = 0;
+  std::uint64_t frames = 0;
+  std::size_t catchingUp = 0;
   QuillBase::Callback<void (*)(float)> check{std::numeric_limits<std::int8_t>::max()};
+  void disconnectWhenIdle() {
+    if (players.empty() && catchingUp == 0) check.disconnectAll();
+  }
 };
 ParkedPlayers& parked() {
   static ParkedPlayers list;
   return list;
+}
+
+// The count after that many updates from `from`: each takes one, and one that reaches 0 or below
+// starts again at Forever (what playRandom gives an empty set), playing the set's first entry.
+struct Count {
+  std::int32_t remaining;
+  bool restarted;
+};
+Count countedDown(std::int32_t from, std::uint64_t updates) {
+  const std::uint64_t firstRestart = from > 0 ? static_cast<std::uint64_t>(from) : 1;
+  if (updates < firstRestart) return {from - static_cast<std::int32_t>(updates), false};
+  constexpr auto forever = static_cast<std::uint64_t>(AnimationSetPlayer::Forever);
+  return {AnimationSetPlayer::Forever - static_cast<std::int32_t>((updates - firstRestart) % forever), true};
 }
 }  // namespace
 
@@ -40,6 +62,7 @@ AnimationSetPlayer::AnimationSetPlayer() : mWatch(std::make_shared<Watch>(Watch{
 
 AnimationSetPlayer::~AnimationSetPlayer() {
   wake();
+  dropCount();
   mUpdateCallback.disconnectAll();
   mWatch->player = nullptr;
 }
@@ -64,11 +87,48 @@ void AnimationSetPlayer::wake() {
   if (mUpdateCallback.isParked()) Game::UpdateSceneBeginSignal.resume(mUpdateCallback);
   ParkedPlayers& list = parked();
   std::erase(list.players, this);
-  if (list.players.empty()) list.check.disconnectAll();
+  // Its next update makes up for the frames missed; the check counts on until then.
+  if (mCounting) ++list.catchingUp;
+  list.disconnectWhenIdle();
+}
+
+bool AnimationSetPlayer::onlyCountsDown() const {
+  // With no named entry playRandom plays nothing, and a target without animation has nothing to stop.
+  return mFilled == 0 && standing() == Standing::NoneAnimated && silent(mCurrentSound) &&
+         silent(mSet.mSoundEvents[0]);
+}
+
+void AnimationSetPlayer::catchUp() {
+  if (mParked) wake();
+  // Called in a frame the check counted: the frames before it since the park were missed.
+  const std::uint64_t counted = parked().frames - mCountedFrom;
+  const Count count = countedDown(mRemaining, counted > 0 ? counted - 1 : 0);
+  mRemaining = count.remaining;
+  if (count.restarted) mCurrentSound = mSet.mSoundEvents[0];
+  dropCount();
+}
+
+void AnimationSetPlayer::dropCount() {
+  if (!mCounting) return;
+  mCounting = false;
+  ParkedPlayers& list = parked();
+  if (!mParked) --list.catchingUp;
+  list.disconnectWhenIdle();
+}
+
+// Between frames a player parked counting down has missed every frame since it parked.
+std::int32_t AnimationSetPlayer::remainingRepetitions() const {
+  return mCounting ? countedDown(mRemaining, parked().frames - mCountedFrom).remaining : mRemaining;
+}
+
+const char* AnimationSetPlayer::currentSoundEvent() const {
+  return mCounting && countedDown(mRemaining, parked().frames - mCountedFrom).restarted ? mSet.mSoundEvents[0]
+                                                                                         : mCurrentSound;
 }
 
 void AnimationSetPlayer::checkStops(float) {
   ParkedPlayers& list = parked();
+  ++list.frames;
   const std::uint64_t stops = Vision::Animation.GetStopCount();
   if (stops == list.stops) return;
   list.stops = stops;
@@ -95,6 +155,7 @@ void AnimationSetPlayer::removeTarget(AnimationManagementComponent* component) {
 void AnimationSetPlayer::play(const FarlaneBase::AnimationSet& set) {
   mStanding = Standing::Unknown;
   wake();
+  dropCount();
   mSet = set;
   mFilled = 0;
   while (mFilled < FarlaneBase::AnimationSet::MaxEntries && mSet.mEntries[mFilled].name &&
@@ -111,12 +172,18 @@ void AnimationSetPlayer::play(const FarlaneBase::AnimationSet& set) {
 
 void AnimationSetPlayer::stop() {
   mStanding = Standing::Unknown;
+  // The count stops where it stands.
+  const std::int32_t remaining = remainingRepetitions();
+  mCurrentSound = currentSoundEvent();
+  mRemaining = remaining;
   wake();
+  dropCount();
   for (AnimationManagementComponent* target : mTargets) target->stopAnimation();
   Game::UpdateSceneBeginSignal.disconnect(mUpdateCallback);
 }
 
 void AnimationSetPlayer::update(float /*dt*/) {
+  if (mCounting) catchUp();
   // Most frames nothing of the targets changed: every one still plays (nothing to do), or none
   // has an animation (a repetition ends every frame). Only the counts are read then.
   const Standing known = standing();
@@ -131,7 +198,14 @@ void AnimationSetPlayer::update(float /*dt*/) {
   } else {
     playSoundEvent(mCurrentSound);
   }
-  if (standing() == Standing::AllPlaying) park();
+  if (standing() == Standing::AllPlaying) {
+    park();
+  } else if (onlyCountsDown()) {
+    park();
+    if (!mParked) return;
+    mCounting = true;
+    mCountedFrom = parked().frames;
+  }
 }
 
 bool AnimationSetPlayer::walkTargets() {

@@ -40,10 +40,11 @@ public:
   void update(float dt);
 
   bool isActive() const { return mUpdateCallback.connectionCount() != 0; }
-  std::int32_t remainingRepetitions() const { return mRemaining; }
+  // The count and the sound as they stand between frames.
+  std::int32_t remainingRepetitions() const;
+  const char* currentSoundEvent() const;
   std::int32_t filledEntries() const { return mFilled; }
   const std::vector<AnimationManagementComponent*>& targets() const { return mTargets; }
-  const char* currentSoundEvent() const { return mCurrentSound; }
 
   // How the targets stand as far as the player knows without looking at them: every one plays,
   // none has an animation, or Unknown (its next update looks). Known from its last update while
@@ -59,7 +60,9 @@ public:
   }
   // While every target plays and the player knows it, its update has nothing to do: it leaves the
   // frame signal until a target tells of a change, the set or the targets change, or (seen at the
-  // start of the next frame) a control was stopped from outside.
+  // start of the next frame) a control was stopped from outside. So does a player of an empty set
+  // whose targets show nothing, with no sound: its update only counts the repetitions down, which
+  // it makes up for from the frames counted while it was away.
   bool isParked() const { return mParked; }
 
   // What a target keeps of a player that watches it: the player clears it when it goes, so a
@@ -76,6 +79,12 @@ private:
   void playEntry(const char* name, const char* sound);
   void park();
   void wake();
+  // Nothing but the count changes in an update: an empty set, targets without animation, no sound.
+  bool onlyCountsDown() const;
+  // The count after the frames missed since it parked counting down.
+  void catchUp();
+  // Forgets the frames missed (the count starts afresh or no longer runs).
+  void dropCount();
   // The first callback of every frame while players are parked: wakes those a stop may concern.
   static void checkStops(float dt);
 
@@ -91,8 +100,11 @@ private:
   const char* mCurrentSound = nullptr;
   // Listed among the parked players (whose stop check must not outlive them).
   bool mParked = false;
+  // Parked counting down, or woken and not yet caught up (from the frame count mCountedFrom).
+  bool mCounting = false;
   QuillBase::Callback<void (*)(float)> mUpdateCallback{0};
   std::shared_ptr<Watch> mWatch;
+  std::uint64_t mCountedFrom = 0;
   FarlaneBase::AnimationSet mSet;
   std::int32_t mFilled = 0;
   std::vector<AnimationManagementComponent*> mTargets;

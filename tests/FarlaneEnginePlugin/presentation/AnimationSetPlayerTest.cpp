@@ -337,4 +337,45 @@ TEST_F(SetPlayerFixture, WhatOthersDoToATargetReachesThePlayersNextUpdate) {
   EXPECT_EQ(player.remainingRepetitions(), AnimationSetPlayer::Forever - 3);
 }
 
+// A player of an empty set whose targets show nothing only counts its repetitions down, one a
+// frame, starting again at the end. It does so parked, and whenever something wakes it, it makes
+// up for the frames it missed to the same count.
+TEST_F(SetPlayerFixture, AnEmptySetCountsDownParkedAsIfItRanEveryFrame) {
+  VisBaseEntity_cl other;
+  other.SetModelFile("models/body.model");
+  AnimationManagementComponent* otherAnim = AnimationManagementComponent::GetOrCreate(&other);
+  AnimationSetPlayer player;
+  player.addTarget(bodyAnim);
+  player.addTarget(headAnim);
+  player.play(AnimationSet{});
+  std::int32_t expected = player.remainingRepetitions();
+  ASSERT_EQ(expected, AnimationSetPlayer::Forever);
+  int parked = 0;
+  for (int i = 0; i < 2100; ++i) {
+    // Now and then a control elsewhere is stopped: the player looks again in the next frame.
+    if (i % 37 == 5) {
+      otherAnim->playAnimation("wave");
+      otherAnim->stopAnimation();
+    }
+    frame(1.0f / 60.0f);
+    expected = expected > 1 ? expected - 1 : AnimationSetPlayer::Forever;
+    ASSERT_EQ(player.remainingRepetitions(), expected) << "frame " << i;
+    parked += player.isParked() ? 1 : 0;
+  }
+  EXPECT_GT(parked, 2000);
+  EXPECT_EQ(player.currentSoundEvent(), nullptr);
+
+  // A target that starts to play wakes it; the count holds while the longest animation plays.
+  bodyAnim->playAnimation("idle");
+  frame(1.0f / 60.0f);
+  EXPECT_FALSE(player.isParked());
+  EXPECT_EQ(player.remainingRepetitions(), expected);
+  // Stopped, the count stands where it was.
+  bodyAnim->stopAnimation();
+  for (int i = 0; i < 10; ++i) frame(1.0f / 60.0f);
+  player.stop();
+  for (int i = 0; i < 10; ++i) frame(1.0f / 60.0f);
+  EXPECT_EQ(player.remainingRepetitions(), expected - 10);
+}
+
 }  // namespace

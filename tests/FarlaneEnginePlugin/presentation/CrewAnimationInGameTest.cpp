@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 namespace {
@@ -46,20 +47,44 @@ TEST_F(CrewAnimationInGameTest, WhatEachPlayerKnowsOfItsTargetsWithoutLookingIsW
   manager.setTimeSpeed(1, false);
 
   int known[3] = {};
-  int parked = 0;
+  int parked = 0, countingDown = 0;
+  // The repetitions left of each player whose empty set shows nothing, after the frame before.
+  std::map<const AnimationSetPlayer*, std::int32_t> left;
+  std::uint64_t stops = Vision::Animation.GetStopCount();
   for (int frame = 0; frame < 1500; ++frame) {
     frames(1);
+    const bool stoppedInFrame = Vision::Animation.GetStopCount() != stops;
+    stops = Vision::Animation.GetStopCount();
     for (int slot = 0; slot < CrewCharacterManager::SlotCount; ++slot) {
       CharacterComponent* figure = crew->manager()->figure(slot);
       if (!figure) continue;
       for (const AnimationSetPlayer* player : {&figure->bodyPlayer(), &figure->portraitPlayer()}) {
         const Standing standing = player->standing();
         ++known[static_cast<int>(standing)];
-        // A parked player must still know that every target plays: whatever changed that woke it.
+        // A parked player must still know that every target plays, or that none shows anything of
+        // its empty set: whatever changed that woke it. A control stopped from outside after the
+        // frame's first look is seen at the start of the next frame.
         if (player->isParked()) {
           ++parked;
-          ASSERT_EQ(standing, Standing::AllPlaying) << "frame " << frame << ", crew slot " << slot;
+          if (standing == Standing::Unknown) {
+            ASSERT_TRUE(stoppedInFrame) << "frame " << frame << ", crew slot " << slot;
+          } else if (standing != Standing::AllPlaying) {
+            ASSERT_EQ(standing, Standing::NoneAnimated) << "frame " << frame << ", crew slot " << slot;
+            ASSERT_EQ(player->filledEntries(), 0) << "frame " << frame << ", crew slot " << slot;
+            ++countingDown;
+          }
         }
+        // Such a set still counts a repetition off every frame, parked or not (or starts afresh).
+        const bool empty = standing == Standing::NoneAnimated && player->filledEntries() == 0;
+        const auto before = left.find(player);
+        if (empty && before != left.end()) {
+          const std::int32_t next = before->second > 1 ? before->second - 1 : AnimationSetPlayer::Forever;
+          const std::int32_t now = player->remainingRepetitions();
+          ASSERT_TRUE(now == next || now == AnimationSetPlayer::Forever)
+              << now << " after " << before->second << ", frame " << frame << ", crew slot " << slot;
+        }
+        if (empty) left[player] = player->remainingRepetitions();
+        else left.erase(player);
         if (standing != Standing::Unknown) {
           ASSERT_EQ(standing, lookedAtTargets(*player)) << "frame " << frame << ", crew slot " << slot;
         }
@@ -70,6 +95,7 @@ TEST_F(CrewAnimationInGameTest, WhatEachPlayerKnowsOfItsTargetsWithoutLookingIsW
   EXPECT_GT(known[static_cast<int>(Standing::AllPlaying)], 1000);
   EXPECT_GT(known[static_cast<int>(Standing::NoneAnimated)], 1000);
   EXPECT_GT(parked, known[static_cast<int>(Standing::AllPlaying)] / 2) << "players that know all play mostly wait parked";
+  EXPECT_GT(countingDown, 1000) << "the docked crew's body players have an empty set";
 }
 
 }  // namespace

@@ -58,6 +58,7 @@ CrewMember::CrewMember(const CrewServices& services)
   mBaseEffect.setFactor(0.2f);
   mWorkEffect.setFactor(0.15f);
   mNeedSystem.mDeathDelegate = NeedSystem::DeathDelegate::bind<&CrewMember::die>(this);
+  mNeedSystem.mWaitingDelegate = NeedSystem::WaitingDelegate::bind<&CrewMember::wakeFrame>(this);
   buildTree();
   reset();
 }
@@ -653,10 +654,17 @@ void CrewMember::update(double gameTime) {
 }
 
 void CrewMember::onFrame(float) {
+  if (mNeedSystem.approachState() != ActivityState::Waiting) {
+    if (mServices.mFrameSignal) mServices.mFrameSignal->park(mFrameCallback);
+    return;
+  }
   if (!mActive || mCrewState == CrewState::Dead) return;
-  if (mNeedSystem.approachState() != ActivityState::Waiting) return;
   const CharacterActivity* target = mNeedSystem.targetActivity();
   if (target && target->leader() == &mNeedSystem) mNeedSystem.startTargetActivity();
+}
+
+void CrewMember::wakeFrame() {
+  if (mFrameCallback.isParked() && mServices.mFrameSignal) mServices.mFrameSignal->resume(mFrameCallback);
 }
 
 void CrewMember::onArrived(MovementPath&) {

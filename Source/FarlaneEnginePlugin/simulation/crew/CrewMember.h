@@ -243,7 +243,10 @@ public:
   void goToActivity(CharacterActivity* activity) override;
   std::int32_t speedMode() const;
   void onArrived(MovementPath& path);
+  // Only a member waiting at its activity has work in the frame; the others park the callback
+  // until the need system tells of a wait.
   void onFrame(float days);
+  void wakeFrame();
 
   // Leaves of the tree.
   Quill::QuillBase::BTStatus::Enum isShipEnvironment();
@@ -307,6 +310,8 @@ public:
   bool standingSpotReserved() const { return mSpotReserved; }
   Quill::QuillBase::QuillRandom& random() { return mRandom; }
   Quill::QuillBase::BTNode& behaviourRoot() { return mRoot; }
+  // The frame's callback is parked: the member waits at no activity.
+  bool frameParked() const { return mFrameCallback.isParked(); }
 
   // Fight duty: set while the ship fights (and kept by a save).
   bool mAlwaysWork = false;

@@ -516,6 +516,7 @@ void NeedSystem::load(const OrvantaPB::NeedSystem& message, std::uint32_t saveVe
   mApproachState = message.activity_state() <= ActivityState::Doing
                        ? static_cast<ActivityState::Enum>(message.activity_state())
                        : ActivityState::Nothing;
+  if (mApproachState == ActivityState::Waiting) mWaitingDelegate();
   const std::uint32_t served = message.urgent_need_index();
   mServedNeed = served < static_cast<std::uint32_t>(MaxNeeds) ? mNeeds[served] : nullptr;
   mTargetChanged = message.target_changed();

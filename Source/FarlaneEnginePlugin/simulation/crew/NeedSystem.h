@@ -46,6 +46,8 @@ public:
   static constexpr std::size_t MaxStationCandidates = 70;
 
   using DeathDelegate = Quill::QuillBase::Delegate<void (*)()>;
+  // Told whenever the approach becomes a wait, set or loaded: the owner's frame has work again.
+  using WaitingDelegate = Quill::QuillBase::Delegate<void (*)()>;
   using ActivitySignal = Quill::QuillBase::Signal<void (*)(CrewMember*)>;
 
   struct ActiveEffect {
@@ -112,7 +114,10 @@ public:
   void setActiveNeedCount(std::int32_t count) { mActiveNeedCount = count; }
   std::int32_t definedNeedCount() const { return mDefinedNeedCount; }
   ActivityState::Enum approachState() const { return mApproachState; }
-  void setApproachState(ActivityState::Enum state) { mApproachState = state; }
+  void setApproachState(ActivityState::Enum state) {
+    mApproachState = state;
+    if (state == ActivityState::Waiting) mWaitingDelegate();
+  }
   Need* servedNeed() const { return mServedNeed; }
   void setServedNeed(Need* need) { mServedNeed = need; }
   CharacterActivity* currentActivity() const { return mCurrentActivity; }
@@ -126,6 +131,7 @@ public:
   Quill::QuillBase::QuillRandom& random() { return mRandom; }
 
   DeathDelegate mDeathDelegate;
+  WaitingDelegate mWaitingDelegate;
   bool mTargetChanged = false;
   bool mServedNeedCritical = false;
   bool mThirdFlag = false;
