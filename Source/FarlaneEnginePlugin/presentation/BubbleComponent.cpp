@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 namespace Quill::Farlane {
 
@@ -42,6 +44,23 @@ const Cell kStrikeCell{1, 1};
 constexpr int NeedSlots = 9;
 constexpr unsigned int TransparencyFlags = 0x185;
 
+// The bubbles that wait out a pause, and their pauses side by side, counted down by one callback
+// at the head of their frame signal (one signal at a time: a game's; other bubbles count for
+// themselves). A bubble whose pause would end gets its own callback back before its place in the
+// frame comes and counts that frame itself: what it draws, it draws at its own place.
+struct WaitingBubbles {
+  BubbleComponent::TickSignal* signal = nullptr;
+  std::vector<BubbleComponent*> bubbles;
+  std::vector<float> pauses;
+  // The scene's removals when they were last looked at: a bubble whose quad went does nothing.
+  unsigned long removals = 0;
+  QuillBase::Callback<void (*)(float)> count{std::numeric_limits<std::int8_t>::max()};
+};
+WaitingBubbles& waitingBubbles() {
+  static WaitingBubbles waiting;
+  return waiting;
+}
+
 }  // namespace
 
 BubbleComponent::BubbleComponent() {
@@ -62,6 +81,7 @@ BubbleComponent::BubbleComponent() {
 }
 
 BubbleComponent::~BubbleComponent() {
+  if (waitsOutPause()) stopWaiting();
   mTickCallback.disconnectAll();
   if (VisMeshBufferObject_cl* q = quad()) {
     q->RemoveAllMeshBuffers();
@@ -88,6 +108,8 @@ bool BubbleComponent::CanAttachToObject(VisTypedEngineObject_cl* object, VString
 float BubbleComponent::nextPause() { return 10.0f + 20.0f * gPresentationRandom.nextFloat(); }
 
 void BubbleComponent::init(TickSignal& tick, ShipFigureHost* ship, float height) {
+  if (waitsOutPause()) stopWaiting();
+  mTick = &tick;
   mTickCallback.connect(tick);
   mShip = ship;
   mHeight = height;
@@ -191,6 +213,7 @@ void BubbleComponent::update(float dt) {
     if (mShowLeft < 0.0f) {
       q->SetVisibleBitmask(0);
       mPauseLeft = nextPause();
+      waitOutPause();
     }
     return;
   }
@@ -201,6 +224,60 @@ void BubbleComponent::update(float dt) {
       mShowLeft = 0.0f;
       mPauseLeft = nextPause();
     }
+  }
+  if (mShowLeft <= 0.0f) waitOutPause();
+}
+
+float BubbleComponent::pauseLeft() const {
+  return waitsOutPause() ? waitingBubbles().pauses[mWaitSlot] : mPauseLeft;
+}
+
+void BubbleComponent::waitOutPause() {
+  WaitingBubbles& waiting = waitingBubbles();
+  if (waitsOutPause() || !mTick || (!waiting.bubbles.empty() && waiting.signal != mTick)) return;
+  if (!mTick->park(mTickCallback)) return;
+  if (waiting.bubbles.empty()) {
+    waiting.signal = mTick;
+    waiting.removals = VSceneChanges::Removals();
+    if (!waiting.count.delegate)
+      waiting.count.delegate = decltype(waiting.count.delegate)([](void*, float dt) { countPauses(dt); }, nullptr);
+    // At the head of the signal: in this frame it is behind the running emission already.
+    waiting.count.connect(*mTick);
+  }
+  mWaitSlot = waiting.bubbles.size();
+  waiting.bubbles.push_back(this);
+  waiting.pauses.push_back(mPauseLeft);
+}
+
+void BubbleComponent::stopWaiting() {
+  WaitingBubbles& waiting = waitingBubbles();
+  const std::size_t slot = mWaitSlot;
+  mPauseLeft = waiting.pauses[slot];
+  waiting.bubbles[slot] = waiting.bubbles.back();
+  waiting.pauses[slot] = waiting.pauses.back();
+  waiting.bubbles[slot]->mWaitSlot = slot;
+  waiting.bubbles.pop_back();
+  waiting.pauses.pop_back();
+  mWaitSlot = NotWaiting;
+  // Not parked any more if the signal went first.
+  if (mTickCallback.isParked()) waiting.signal->resume(mTickCallback);
+  if (waiting.bubbles.empty()) waiting.count.disconnectAll();
+}
+
+void BubbleComponent::countPauses(float dt) {
+  WaitingBubbles& waiting = waitingBubbles();
+  // After a deletion in the scene each bubble looks at its quad again, in its own update.
+  const bool removed = VSceneChanges::Removals() != waiting.removals;
+  waiting.removals = VSceneChanges::Removals();
+  for (std::size_t i = 0; i < waiting.bubbles.size();) {
+    // The same subtraction as the bubble's own; the one that ends a pause is left to the bubble.
+    const float next = waiting.pauses[i] - dt;
+    if (removed || next < 0.0f) {
+      waiting.bubbles[i]->stopWaiting();  // the last one takes slot i
+      continue;
+    }
+    waiting.pauses[i] = next;
+    ++i;
   }
 }
 

@@ -71,13 +71,22 @@ public:
   VisMeshBufferObject_cl* quad() const;
   VisMeshBuffer_cl* meshBuffer() const { return mBuffer.get(); }
   float showTimeLeft() const { return mShowLeft; }
-  float pauseLeft() const { return mPauseLeft; }
+  float pauseLeft() const;
+  // Its pause is counted down with the other waiting bubbles' while its own callback is parked.
+  bool waitsOutPause() const { return mWaitSlot != NotWaiting; }
   float height() const { return mHeight; }
   float weight(int kind) const { return mWeights.slots[kind].weight; }
 
 private:
+  static constexpr std::size_t NotWaiting = static_cast<std::size_t>(-1);
+
   void init(TickSignal& tick, ShipFigureHost* ship, float height);
   static float nextPause();
+  // A pause only counts down: the waiting bubbles' one callback does that for it, side by side.
+  void waitOutPause();
+  // Takes its pause back and calls its own callback again.
+  void stopWaiting();
+  static void countPauses(float dt);
 
   VisBaseEntity_cl* mOwnerEntity = nullptr;
   // Counted by hand: the scene may delete it first (with the ship model).
@@ -91,6 +100,9 @@ private:
   float mPauseLeft = 10.0f;
   QuillBase::WeightedRandomPicker<KindCount> mWeights{KindCount};
   QuillBase::Callback<void (*)(float)> mTickCallback{0};
+  TickSignal* mTick = nullptr;
+  // Its place among the waiting bubbles, which then hold its pause.
+  std::size_t mWaitSlot = NotWaiting;
 };
 
 }  // namespace Quill::Farlane

@@ -153,6 +153,44 @@ TEST_F(BubbleFixture, ShowsSevenSecondsAboveTheFigureOnlyWhileTheFigureIsShown) 
   EXPECT_GE(bubble->pauseLeft(), 10.0f);
 }
 
+// While it waits out a pause the bubble's own callback is parked: the waiting bubbles' pauses are
+// counted down together, to the float its own subtraction gives, and the frame that ends a pause
+// is the bubble's again. Once the scene deleted its quad, a bubble counts no more.
+TEST_F(BubbleFixture, AWaitingBubbleCountsItsPauseAsItsOwnUpdateWould) {
+  setNeed(1, 1.0f);
+  crew->setMorale(0.0f);
+  const float dt = 1.0f / 60.0f;
+  int waited = 0, counted = 0, shows = 0;
+  for (int i = 0; i < 20000 && shows < 3; ++i) {
+    const float pause = bubble->pauseLeft();
+    const bool showing = bubble->showTimeLeft() > 0.0f;
+    tick.emit(dt);
+    if (showing) continue;
+    if (pause - dt >= 0.0f) {
+      ASSERT_EQ(bubble->pauseLeft(), pause - dt) << "frame " << i;
+      ASSERT_LE(bubble->showTimeLeft(), 0.0f) << "frame " << i;
+      ++counted;
+    } else if (bubble->showTimeLeft() > 0.0f) {
+      ++shows;  // in the frame its pause ran out
+    } else {
+      ASSERT_GE(bubble->pauseLeft(), 10.0f) << "no icon drawn: a new pause, frame " << i;
+    }
+    waited += bubble->waitsOutPause() ? 1 : 0;
+  }
+  EXPECT_EQ(shows, 3);
+  EXPECT_GT(waited, counted / 2);
+
+  ASSERT_TRUE(bubble->waitsOutPause() || bubble->showTimeLeft() > 0.0f);
+  for (int i = 0; i < 600 && !bubble->waitsOutPause(); ++i) tick.emit(dt);
+  ASSERT_TRUE(bubble->waitsOutPause());
+  const float frozen = bubble->pauseLeft();
+  ship.model->Remove();
+  ship.model = nullptr;
+  for (int i = 0; i < 100; ++i) tick.emit(dt);
+  EXPECT_FALSE(bubble->waitsOutPause());
+  EXPECT_EQ(bubble->pauseLeft(), frozen);
+}
+
 TEST_F(BubbleFixture, KeepsItsQuadThroughOtherDeletionsAndForgetsItOnceTheSceneDeletedIt) {
   VisMeshBufferObject_cl* quad = bubble->quad();
   ASSERT_NE(quad, nullptr);

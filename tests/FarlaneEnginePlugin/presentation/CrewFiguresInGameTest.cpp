@@ -341,7 +341,9 @@ TEST_F(CrewFiguresInGameTest, WhatTheFiguresKeepOfTheSceneIsTheScenesOwnAnswerEv
   };
   // Days pass quickly: the figures walk and use their activities while the bubbles come and go.
   GameManager::GlobalManager().setTimeSpeed(1, false);
-  int bubbles = 0, photosPending = 0;
+  int bubbles = 0, photosPending = 0, waiting = 0;
+  // Each bubble's pause and show time after the frame before.
+  std::map<const BubbleComponent*, std::pair<float, float>> before;
   for (int frame = 0; frame < 3000; ++frame) {
     // Figures leave (their trees deleted) and come (a new photo taken for each) along the way.
     if (frame == 1000) world->mPlayer.fireCrewMemberInSlot(0);
@@ -349,14 +351,25 @@ TEST_F(CrewFiguresInGameTest, WhatTheFiguresKeepOfTheSceneIsTheScenesOwnAnswerEv
       ASSERT_GE(hire(404), 0);
     }
     frameAndWait();
+    std::map<const BubbleComponent*, std::pair<float, float>> now;
     for (const auto& [slot, figure] : figures()) {
       VisBaseEntity_cl* head = figure->shipHead();
       if (auto* bubble = head ? static_cast<BubbleComponent*>(head->GetComponentOfType(BubbleComponent::GetClassTypeId()))
                               : nullptr) {
         ASSERT_EQ(bubble->quad(), quadInScene(*bubble)) << "slot " << slot << ", frame " << frame;
         ++bubbles;
+        // A pause that goes on is counted down as the bubble's own update counts it, waiting or not.
+        const auto last = before.find(bubble);
+        const float dt = static_cast<float>(Step);
+        if (bubble->quad() && last != before.end() && last->second.second <= 0.0f && last->second.first - dt >= 0.0f) {
+          ASSERT_EQ(bubble->pauseLeft(), last->second.first - dt) << "slot " << slot << ", frame " << frame;
+          ASSERT_LE(bubble->showTimeLeft(), 0.0f) << "slot " << slot << ", frame " << frame;
+        }
+        waiting += bubble->waitsOutPause() ? 1 : 0;
+        now[bubble] = {bubble->pauseLeft(), bubble->showTimeLeft()};
       }
     }
+    before = std::move(now);
     // Only a picture still to be taken needs the pass: a taken one keeps its picture without it.
     for (VisRenderContext_cl* context : VisRenderer_cl::GetRenderContexts()) {
       auto* loop = dynamic_cast<UIEntityRenderLoop*>(context->GetRenderLoop());
@@ -365,6 +378,7 @@ TEST_F(CrewFiguresInGameTest, WhatTheFiguresKeepOfTheSceneIsTheScenesOwnAnswerEv
     photosPending += crew->kit().slotsInUse();
   }
   EXPECT_GT(bubbles, 0);
+  EXPECT_GT(waiting, bubbles / 2) << "bubbles mostly wait out a pause";
   EXPECT_GT(photosPending, 0) << "the new member's photo was never under way";
 }
 
