@@ -234,6 +234,16 @@ float BubbleComponent::pauseLeft() const {
 
 void BubbleComponent::waitOutPause() {
   WaitingBubbles& waiting = waitingBubbles();
+  // Bubbles whose signal went before them (their game ended) wait for nothing: a new signal may
+  // even have taken its address.
+  if (!waiting.bubbles.empty() && waiting.count.connectionCount() == 0) {
+    for (BubbleComponent* stale : waiting.bubbles) {
+      stale->mPauseLeft = waiting.pauses[stale->mWaitSlot];
+      stale->mWaitSlot = NotWaiting;
+    }
+    waiting.bubbles.clear();
+    waiting.pauses.clear();
+  }
   if (waitsOutPause() || !mTick || (!waiting.bubbles.empty() && waiting.signal != mTick)) return;
   if (!mTick->park(mTickCallback)) return;
   if (waiting.bubbles.empty()) {

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace Quill::Farlane;
 using OrvantaTest::TestShipHost;
 using Quill::FarlaneBase::CrewState;
@@ -189,6 +191,29 @@ TEST_F(BubbleFixture, AWaitingBubbleCountsItsPauseAsItsOwnUpdateWould) {
   for (int i = 0; i < 100; ++i) tick.emit(dt);
   EXPECT_FALSE(bubble->waitsOutPause());
   EXPECT_EQ(bubble->pauseLeft(), frozen);
+}
+
+// A game's clock may go before its figures, and the next game's clock may take its place in
+// memory: the next game's bubbles still have their pauses counted.
+TEST_F(BubbleFixture, BubblesOfALaterClockAreCountedWhenAnEarlierClockWentFirst) {
+  std::optional<BubbleComponent::TickSignal> clock;
+  clock.emplace();
+  const auto bubbleOn = [&](BubbleComponent::TickSignal& signal) {
+    auto* figureOfIt = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(5, 0, 0));
+    auto* bubbleOfIt = new BubbleComponent();
+    EXPECT_TRUE(figureOfIt->AddComponent(bubbleOfIt));
+    bubbleOfIt->initForCrewMember(signal, crew, &ship);
+    return bubbleOfIt;
+  };
+  const BubbleComponent* earlier = bubbleOn(*clock);
+  clock->emit(0.1f);
+  ASSERT_TRUE(earlier->waitsOutPause());
+  clock.reset();
+  clock.emplace();
+  const BubbleComponent* later = bubbleOn(*clock);
+  setNeed(1, 1.0f);
+  for (int i = 0; i < 400 && later->showTimeLeft() <= 0.0f; ++i) clock->emit(0.1f);
+  EXPECT_GT(later->showTimeLeft(), 0.0f) << "a pause of at most 30 s ran out";
 }
 
 TEST_F(BubbleFixture, KeepsItsQuadThroughOtherDeletionsAndForgetsItOnceTheSceneDeletedIt) {
