@@ -340,7 +340,7 @@ void CharacterComponent::update(float dt) {
   if (mMovementState == MovementState::Queueing) updateQueuePosition();
   if (mFollowObject.Peek() && mShipBody) {
     if (VisObject3D_cl* anchor = mFollowObject.Get()) {
-      mShipBody->SetPosition(anchor->GetPosition());
+      placeBody(anchor->GetPosition(), true);
       mShipBody->SetOrientation(anchor->GetOrientation());
     } else {
       mFollowObject.Set(nullptr);
@@ -349,13 +349,23 @@ void CharacterComponent::update(float dt) {
   if (idle() && mTick) mTick->park(mTickCallback);
 }
 
+void CharacterComponent::bodyPlaced() {
+  if (mShip) mShip->characterPlaced(this);
+}
+
+void CharacterComponent::placeBody(const hkvVec3& position, bool inWorld) {
+  if (inWorld) mShipBody->SetPosition(position);
+  else mShipBody->SetLocalPosition(position);
+  bodyPlaced();
+}
+
 void CharacterComponent::onMovementStep(FarlaneBase::MovementPath& movement) {
   if (!mShipBody || movement.mNodes.empty()) return;
   const std::size_t node = std::min<std::size_t>(movement.mCurrentNode, movement.mNodes.size() - 1);
   const bool lift = movement.mNodes[node].mMode == 1;
   mTargetYaw = lift ? 180.0f : std::atan2(movement.mDirection[1], movement.mDirection[0]) * RadToDeg + 90.0f;
   wakeTick();
-  mShipBody->SetLocalPosition(hkvVec3(movement.mPosition[0], movement.mPosition[1], movement.mPosition[2]));
+  placeBody(hkvVec3(movement.mPosition[0], movement.mPosition[1], movement.mPosition[2]));
   setMovementState(lift ? MovementState::Lift : MovementState::Walking);
 }
 
@@ -423,10 +433,9 @@ void CharacterComponent::enterActivity(CharacterActivity* activity) {
     if (interior) {
       const float column = std::floor(activity->mGridPosition[0]);
       const float row = std::floor(activity->mGridPosition[1]);
-      mShipBody->SetLocalPosition(
-          hkvVec3(interior->getColumnX(static_cast<std::int32_t>(column)) + activity->mLocalOffset[0],
-                  activity->mLocalOffset[1],
-                  activity->mLocalOffset[2] + interior->getRowY(static_cast<std::int32_t>(row))));
+      placeBody(hkvVec3(interior->getColumnX(static_cast<std::int32_t>(column)) + activity->mLocalOffset[0],
+                        activity->mLocalOffset[1],
+                        activity->mLocalOffset[2] + interior->getRowY(static_cast<std::int32_t>(row))));
     }
   }
   mFollowObject.Set(room && activity->mAnchorPartName && *activity->mAnchorPartName
@@ -476,7 +485,7 @@ void CharacterComponent::updateQueuePosition() {
       xOffset = -offset;
     }
   }
-  mShipBody->SetLocalPosition(hkvVec3(interior->getColumnX(column) + xOffset, depth, interior->getRowY(cy)));
+  placeBody(hkvVec3(interior->getColumnX(column) + xOffset, depth, interior->getRowY(cy)));
 }
 
 void CharacterComponent::onTaskEnvironmentChanged(std::int32_t environment) {

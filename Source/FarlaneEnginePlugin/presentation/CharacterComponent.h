@@ -143,6 +143,8 @@ public:
   // ShipLitFigure: the ship lights the figure where it stands and flashes it when selected.
   const AnimatedValue& highlightValue() const { return mHighlight; }
   VisObject3D_cl* litObject() const override { return mShipBody; }
+  // Its body was moved: the ship samples its light again (whoever moves the body tells it).
+  void bodyPlaced();
   void setShipLight(std::uint32_t diffuse, std::uint32_t lightmap) override { setBaseColours(diffuse, lightmap); }
   std::uint32_t shipDiffuse() const { return mBaseColour1; }
   std::uint32_t shipLightmap() const { return mBaseColour2; }
@@ -187,6 +189,8 @@ private:
            !mFollowObject.Peek();
   }
   // Parked means still in the tick signal it was connected to (a signal that goes unparks it).
+  // Every move of the body comes here: the ship learns of it (bodyPlaced).
+  void placeBody(const hkvVec3& position, bool inWorld = false);
   void wakeTick() {
     if (mTickCallback.isParked()) mTick->resume(mTickCallback);
   }

@@ -105,6 +105,7 @@ void CrewCharacterManager::onCharacterBuilt(BuiltCharacter* built) {
   const bool inStation = mPlayer.getTaskEnvironmentKind() == FarlaneBase::TaskEnvironments::SpaceStation;
   figure->setVisibleMask(inStation ? 0u : ShownMask);
   placeInShip(body, mSignals.ship ? mSignals.ship->shipModelObject() : nullptr);
+  figure->bodyPlaced();
   mFigures[static_cast<std::size_t>(slot)] = figure;
   mFigureGoneCallback.connect(figure->destroyedSignal());
   mPending.erase(std::find(mPending.begin(), mPending.end(), built->mId));
@@ -190,6 +191,7 @@ void CrewCharacterManager::attachCharactersToShip(VisObject3D_cl* shipObject) {
     FarlaneBase::PlayerCrewMember* member = mPlayer.getCrewMember(slot);
     if (!figure || !member || !member->isEmployed()) continue;
     placeInShip(figure->shipBody(), shipObject);
+    figure->bodyPlaced();
     if (BubbleComponent* bubble = bubbleOf(*figure)) bubble->attachToShipModel(shipObject);
   }
 }
@@ -200,6 +202,7 @@ void CrewCharacterManager::detachCharactersFromShip() {
     FarlaneBase::PlayerCrewMember* member = mPlayer.getCrewMember(slot);
     if (!figure || !member || !member->isEmployed()) continue;
     if (figure->shipBody()) figure->shipBody()->DetachFromParent();
+    figure->bodyPlaced();
     // The bubble hangs on the model that is about to go; it stays for the next one.
     if (BubbleComponent* bubble = bubbleOf(*figure)) bubble->attachToShipModel(nullptr);
   }

@@ -31,6 +31,7 @@ public:
     return slot ? slot->roomObject : nullptr;
   }
   void registerCharacter(CharacterComponent* character) override { mShip.registerCharacter(character); }
+  void characterPlaced(CharacterComponent* character) override { mShip.characterPlaced(character); }
 
 private:
   PlayerShip& mShip;

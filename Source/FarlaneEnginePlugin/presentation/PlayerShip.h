@@ -85,6 +85,8 @@ public:
   // ---- figures and light ----
   void registerCharacter(ShipLitFigure* figure);
   void unregisterCharacter(ShipLitFigure* figure);
+  // The figure's lit object moved or is another one: sampled again at the next clock update.
+  void characterPlaced(const ShipLitFigure* figure);
   void highlightCharacter(std::int32_t crewSlot);
   void rebuildLightGrids();
   void updateCharacterLightColours();
@@ -267,6 +269,8 @@ private:
   // A figure's light as last sampled, with the cells the two samples read and what they held:
   // a refill that left those cells as they were leaves the light as it was.
   struct LitSample {
+    // Its figure told of a new place (or this entry is another figure's now) since it was taken.
+    bool placed = true;
     float x = 0.0f, z = 0.0f;
     std::uint32_t gridVersion = 0;
     std::uint32_t geometry = 0;  // 0: never sampled

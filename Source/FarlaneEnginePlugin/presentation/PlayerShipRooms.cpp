@@ -373,11 +373,22 @@ void PlayerShip::registerCharacter(ShipLitFigure* figure) {
   if (!figure) return;
   mCharacterRemovedCallback.connect(figure->destroyedSignal());
   mCharacters.push_back(figure);
+  characterPlaced(figure);
 }
 
 void PlayerShip::unregisterCharacter(ShipLitFigure* figure) {
   auto it = std::find(mCharacters.begin(), mCharacters.end(), figure);
-  if (it != mCharacters.end()) mCharacters.erase(it);
+  if (it == mCharacters.end()) return;
+  // The figures behind it move up a sample.
+  for (auto i = static_cast<std::size_t>(it - mCharacters.begin()); i < mLitSamples.size(); ++i)
+    mLitSamples[i].placed = true;
+  mCharacters.erase(it);
+}
+
+void PlayerShip::characterPlaced(const ShipLitFigure* figure) {
+  if (mLitSamples.size() < mCharacters.size()) mLitSamples.resize(mCharacters.size());
+  for (std::size_t i = 0; i < mCharacters.size(); ++i)
+    if (mCharacters[i] == figure) mLitSamples[i].placed = true;
 }
 
 void PlayerShip::highlightCharacter(std::int32_t crewSlot) {
@@ -414,11 +425,14 @@ void PlayerShip::rebuildLightGrids() {
 void PlayerShip::updateCharacterLightColours() {
   if (mLitSamples.size() < mCharacters.size()) mLitSamples.resize(mCharacters.size());
   for (std::size_t i = 0; i < mCharacters.size(); ++i) {
+    LitSample& sample = mLitSamples[i];
+    // Not placed anew in grids as they were: its light stands, and the figure is not read at all.
+    if (!sample.placed && sample.gridVersion == mGridVersion && sample.geometry == mGridGeometry) continue;
     ShipLitFigure* figure = mCharacters[i];
     VisObject3D_cl* object = figure->litObject();
     if (!object) continue;
+    sample.placed = false;
     const hkvVec3& p = object->GetLocalPosition();
-    LitSample& sample = mLitSamples[i];
     const bool moved = sample.geometry != mGridGeometry || sample.x != p.x || sample.z != p.z;
     if (moved || sample.gridVersion != mGridVersion) {
       if (moved) {

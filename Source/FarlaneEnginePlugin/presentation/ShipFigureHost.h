@@ -32,6 +32,9 @@ public:
   virtual VisObject3D_cl* roomObjectOf(const FarlaneBase::Room* room) const = 0;
   // The figure takes the light of the room it stands in at every clock update until it goes.
   virtual void registerCharacter(CharacterComponent* character) = 0;
+  // The figure's body was placed anew or is another one: its light is sampled again. Between
+  // such calls (and changes of the ship's light) a figure keeps the light it has.
+  virtual void characterPlaced(CharacterComponent* character) = 0;
 };
 
 }  // namespace Quill::Farlane

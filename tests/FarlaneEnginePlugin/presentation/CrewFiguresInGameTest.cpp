@@ -323,6 +323,42 @@ TEST_F(CrewFiguresInGameTest, EachFigureTakesTheShipsLightWhereItStandsAsRoomsCo
   EXPECT_TRUE(highlighted);
 }
 
+// The ship samples a figure's light again only when the figure's body was placed anew or the
+// ship's light changed. In flight with no room selected the light stands still for long stretches
+// while the figures walk from room to room: each must take the light of the place it reached.
+TEST_F(CrewFiguresInGameTest, AFigureWalkingThroughStillLightTakesTheLightOfEachPlace) {
+  start(GameMode::NewCampaignGame);
+  for (std::uint32_t seed : {101u, 202u, 303u}) ASSERT_GE(hire(seed), 0);
+  untilBuilt();
+  ASSERT_NO_FATAL_FAILURE(startFlight());
+  std::set<const ShipLitFigure*> litBefore;
+  std::map<const ShipLitFigure*, hkvVec3> placeBefore;
+  std::set<std::uint32_t> lights;
+  int movedChecks = 0;
+  for (int frame = 0; frame < 1500; ++frame) {
+    frameAndWait();
+    std::set<const ShipLitFigure*> shown;
+    std::map<const ShipLitFigure*, hkvVec3> place;
+    for (ShipLitFigure* lit : ship->characters()) {
+      shown.insert(lit);
+      const auto* figure = dynamic_cast<const CharacterComponent*>(lit);
+      if (!figure || !figure->litObject()) continue;
+      const hkvVec3 p = figure->litObject()->GetLocalPosition();
+      place[lit] = p;
+      if (!litBefore.count(lit)) continue;  // made in this frame: lit from the next
+      ASSERT_EQ(figure->shipDiffuse(), ship->lightGridA().sample(p.x, p.z)) << "frame " << frame;
+      ASSERT_EQ(figure->shipLightmap(), ship->lightGridB().sample(p.x, p.z)) << "frame " << frame;
+      const auto last = placeBefore.find(lit);
+      if (last != placeBefore.end() && (last->second.x != p.x || last->second.z != p.z)) ++movedChecks;
+      lights.insert(figure->shipDiffuse());
+    }
+    litBefore = std::move(shown);
+    placeBefore = std::move(place);
+  }
+  EXPECT_GT(movedChecks, 100) << "the figures should walk";
+  EXPECT_GT(lights.size(), 1u) << "the light never changed under a walking figure";
+}
+
 // What the figures keep between frames (whether their bubble's quad is still in the scene, which
 // contexts the off-screen pass visits) against the scene itself, every frame of a game whose
 // figures come and go.
@@ -483,8 +519,9 @@ TEST_F(CrewFiguresInGameTest, AParkedFigureHasNothingToDoUntilSomethingWakesIt) 
     return l;
   };
   ASSERT_NO_FATAL_FAILURE(startFlight());
-  int parked = 0, ticked = 0, woken = 0;
+  int parked = 0, ticked = 0, woken = 0, lightChecked = 0;
   std::map<const CharacterComponent*, bool> wasParked;
+  std::set<const ShipLitFigure*> litBefore;
   for (int frame = 0; frame < 2400; ++frame) {
     if (frame % 150 == 20 && !free.empty()) {
       const auto [column, row] = free.back();
@@ -500,6 +537,19 @@ TEST_F(CrewFiguresInGameTest, AParkedFigureHasNothingToDoUntilSomethingWakesIt) 
       ASSERT_GE(hire(404), 0);
     }
     frameAndWait();
+    // The ship reads a figure's place only when it was told of a move: every figure's light is
+    // still the light at its place (a figure made in this frame is lit from the next).
+    std::set<const ShipLitFigure*> shown;
+    for (ShipLitFigure* lit : ship->characters()) {
+      shown.insert(lit);
+      const auto* figure = dynamic_cast<const CharacterComponent*>(lit);
+      if (!figure || !figure->litObject() || !litBefore.count(lit)) continue;
+      const hkvVec3 p = figure->litObject()->GetLocalPosition();
+      ASSERT_EQ(figure->shipDiffuse(), ship->lightGridA().sample(p.x, p.z)) << "frame " << frame;
+      ASSERT_EQ(figure->shipLightmap(), ship->lightGridB().sample(p.x, p.z)) << "frame " << frame;
+      ++lightChecked;
+    }
+    litBefore = std::move(shown);
     for (const auto& [slot, figure] : figures()) {
       if (!figure->tickParked()) {
         ++ticked;
@@ -515,6 +565,7 @@ TEST_F(CrewFiguresInGameTest, AParkedFigureHasNothingToDoUntilSomethingWakesIt) 
     }
   }
   EXPECT_GT(parked, ticked) << "most figures stand idle most frames";
+  EXPECT_GT(lightChecked, 2000);
   EXPECT_GT(woken, 10) << "figures were seldom given work again";
 }
 

@@ -83,6 +83,7 @@ struct TestShipHost : Quill::Farlane::ShipFigureHost {
     return it == rooms.end() ? nullptr : it->second;
   }
   void registerCharacter(Quill::Farlane::CharacterComponent* character) override { registered.push_back(character); }
+  void characterPlaced(Quill::Farlane::CharacterComponent*) override {}
 
   VisBaseEntity_cl* model = nullptr;
   ClickSignal clicks;
