@@ -188,9 +188,9 @@ private:
     return mHighlight.mDirection == 0.0f && mCurrentYaw == mTargetYaw && mMovementState != MovementState::Queueing &&
            !mFollowObject.Peek();
   }
-  // Parked means still in the tick signal it was connected to (a signal that goes unparks it).
   // Every move of the body comes here: the ship learns of it (bodyPlaced).
   void placeBody(const hkvVec3& position, bool inWorld = false);
+  // Parked means still in the tick signal it was connected to (a signal that goes unparks it).
   void wakeTick() {
     if (mTickCallback.isParked()) mTick->resume(mTickCallback);
   }
