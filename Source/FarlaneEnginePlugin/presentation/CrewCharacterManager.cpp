@@ -104,18 +104,19 @@ void CrewCharacterManager::onCharacterBuilt(BuiltCharacter* built) {
   }
   const bool inStation = mPlayer.getTaskEnvironmentKind() == FarlaneBase::TaskEnvironments::SpaceStation;
   figure->setVisibleMask(inStation ? 0u : ShownMask);
-  placeInShip(body, mSignals.ship ? mSignals.ship->shipModelObject() : nullptr);
-  figure->bodyPlaced();
+  placeInShip(*figure, mSignals.ship ? mSignals.ship->shipModelObject() : nullptr);
   mFigures[static_cast<std::size_t>(slot)] = figure;
   mFigureGoneCallback.connect(figure->destroyedSignal());
   mPending.erase(std::find(mPending.begin(), mPending.end(), built->mId));
 }
 
-void CrewCharacterManager::placeInShip(VisBaseEntity_cl* body, VisObject3D_cl* model) {
+void CrewCharacterManager::placeInShip(CharacterComponent& figure, VisObject3D_cl* model) {
+  VisBaseEntity_cl* body = figure.shipBody();
   if (!model || !body) return;
   body->AttachToParent(model);
   body->ResetLocalTransformation();
   body->SetLocalOrientation(hkvVec3(180.0f, 0.0f, 0.0f));
+  figure.bodyPlaced();
 }
 
 void CrewCharacterManager::onFigureDestroyed(ShipLitFigure* figure) {
@@ -190,8 +191,7 @@ void CrewCharacterManager::attachCharactersToShip(VisObject3D_cl* shipObject) {
     CharacterComponent* figure = mFigures[static_cast<std::size_t>(slot)];
     FarlaneBase::PlayerCrewMember* member = mPlayer.getCrewMember(slot);
     if (!figure || !member || !member->isEmployed()) continue;
-    placeInShip(figure->shipBody(), shipObject);
-    figure->bodyPlaced();
+    placeInShip(*figure, shipObject);
     if (BubbleComponent* bubble = bubbleOf(*figure)) bubble->attachToShipModel(shipObject);
   }
 }

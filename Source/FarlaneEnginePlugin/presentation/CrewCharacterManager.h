@@ -69,8 +69,8 @@ public:
 
 private:
   void onFigureDestroyed(ShipLitFigure* figure);
-  // Hung into the ship model, turned to face out of it.
-  static void placeInShip(VisBaseEntity_cl* body, VisObject3D_cl* model);
+  // The figure's body hung into the ship model, turned to face out of it; the ship learns of it.
+  static void placeInShip(CharacterComponent& figure, VisObject3D_cl* model);
 
   FarlaneBase::Player& mPlayer;
   CharacterEntityConstructionKit& mKit;

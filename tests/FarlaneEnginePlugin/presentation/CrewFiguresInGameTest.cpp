@@ -130,6 +130,14 @@ protected:
       if (CharacterComponent* figure = crew->manager()->figure(slot)) found.emplace_back(slot, figure);
     return found;
   }
+  // The ship's light on the figure is the grids' light at its place now.
+  ::testing::AssertionResult litWhereItStands(const CharacterComponent& figure) const {
+    const hkvVec3 p = figure.litObject()->GetLocalPosition();
+    const std::uint32_t diffuse = ship->lightGridA().sample(p.x, p.z), lightmap = ship->lightGridB().sample(p.x, p.z);
+    if (figure.shipDiffuse() == diffuse && figure.shipLightmap() == lightmap) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "lit " << std::hex << figure.shipDiffuse() << "/" << figure.shipLightmap()
+                                         << ", the place's light " << diffuse << "/" << lightmap << std::dec;
+  }
   VisBaseEntity_cl* bodyOf(int slot) const {
     CharacterComponent* figure = crew->manager()->figure(slot);
     return figure ? static_cast<VisBaseEntity_cl*>(figure->GetOwner()) : nullptr;
@@ -305,9 +313,7 @@ TEST_F(CrewFiguresInGameTest, EachFigureTakesTheShipsLightWhereItStandsAsRoomsCo
     for (ShipLitFigure* lit : ship->characters()) {
       auto* figure = dynamic_cast<CharacterComponent*>(lit);
       if (!figure || !figure->litObject()) continue;
-      const hkvVec3 p = figure->litObject()->GetLocalPosition();
-      ASSERT_EQ(figure->shipDiffuse(), ship->lightGridA().sample(p.x, p.z)) << "frame " << frame;
-      ASSERT_EQ(figure->shipLightmap(), ship->lightGridB().sample(p.x, p.z)) << "frame " << frame;
+      ASSERT_TRUE(litWhereItStands(*figure)) << "frame " << frame;
       ASSERT_FALSE(figure->copiedPasses().empty());
       // Light and highlight change under the figure: its shaders follow both.
       const Look now{figure->shipDiffuse(), figure->shipLightmap(), figure->highlightValue().getValue()};
@@ -346,8 +352,7 @@ TEST_F(CrewFiguresInGameTest, AFigureWalkingThroughStillLightTakesTheLightOfEach
       const hkvVec3 p = figure->litObject()->GetLocalPosition();
       place[lit] = p;
       if (!litBefore.count(lit)) continue;  // made in this frame: lit from the next
-      ASSERT_EQ(figure->shipDiffuse(), ship->lightGridA().sample(p.x, p.z)) << "frame " << frame;
-      ASSERT_EQ(figure->shipLightmap(), ship->lightGridB().sample(p.x, p.z)) << "frame " << frame;
+      ASSERT_TRUE(litWhereItStands(*figure)) << "frame " << frame;
       const auto last = placeBefore.find(lit);
       if (last != placeBefore.end() && (last->second.x != p.x || last->second.z != p.z)) ++movedChecks;
       lights.insert(figure->shipDiffuse());
@@ -544,9 +549,7 @@ TEST_F(CrewFiguresInGameTest, AParkedFigureHasNothingToDoUntilSomethingWakesIt) 
       shown.insert(lit);
       const auto* figure = dynamic_cast<const CharacterComponent*>(lit);
       if (!figure || !figure->litObject() || !litBefore.count(lit)) continue;
-      const hkvVec3 p = figure->litObject()->GetLocalPosition();
-      ASSERT_EQ(figure->shipDiffuse(), ship->lightGridA().sample(p.x, p.z)) << "frame " << frame;
-      ASSERT_EQ(figure->shipLightmap(), ship->lightGridB().sample(p.x, p.z)) << "frame " << frame;
+      ASSERT_TRUE(litWhereItStands(*figure)) << "frame " << frame;
       ++lightChecked;
     }
     litBefore = std::move(shown);
