@@ -193,6 +193,11 @@ void ManTurretTask::onFightStep(float seconds) {
     fetch->countDown(seconds * mOperatingSpeed * FetchPace / SecondsPerDay);
   mReloadTimer -= seconds;
   if (mTurretState != TurretState::Firing || mSelectedCommand != 0 || mShotsLeft <= 0) return;
+  // A load cut short by an empty magazine keeps its shot count: those shots have no rounds.
+  if (storedAmmunition() <= 0) {
+    changeState(TurretState::Reloading);
+    return;
+  }
   mTimeToNextShot -= seconds * mOperatingSpeed;
   if (mTimeToNextShot > 0.0f) return;
   Room* room = mOwnerContext.mRoom;

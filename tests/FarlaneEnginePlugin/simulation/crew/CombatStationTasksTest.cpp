@@ -135,6 +135,31 @@ TEST_F(TurretTest, OutOfOrderAndRestored) {
   EXPECT_EQ(turret->turretState(), TurretState::NoAmmunition);
 }
 
+// A load cut short by an empty magazine leaves shots counted but no rounds: a station resumed after
+// an outage fires none of them.
+TEST_F(TurretTest, AStationResumedWithAnEmptyMagazineFiresNothing) {
+  world.ship->clearAmmunition();
+  const int perShot = turret->mWeapon.mProjectile.mAmmunitionPerShot;
+  ASSERT_GT(turret->mWeapon.mShotsPerLoad, 2);
+  turretRoom->addStoredAmount(2 * perShot);
+  turret->crewMemberStartedWork(AiSkill, nullptr, AiSlot);
+  for (int step = 0; step < 30 * 600 && turret->turretState() != TurretState::NoAmmunition; ++step) {
+    turret->executeCommand(0);
+    aiStep();
+  }
+  ASSERT_EQ(turret->turretState(), TurretState::NoAmmunition);
+  ASSERT_EQ(shots.size(), 2u);
+
+  // A crew member works the station once a crew tick, many fight steps apart: the command comes first.
+  turret->setPriority(true, 21.0f);
+  turret->setPriority(false, 0.0f);
+  turret->doWork(AiSkill, 0.0f);
+  turret->executeCommand(0);
+  world.fightSteps(30 * 60);
+  EXPECT_EQ(shots.size(), 2u) << "a round fired that the magazine did not hold";
+  EXPECT_EQ(turret->turretState(), TurretState::NoAmmunition);
+}
+
 TEST(TurretWithoutStore, AskingForAFetchKeepsTheState) {
   StationShip world;
   ASSERT_TRUE(world.build({TempRooms::Turret}));
