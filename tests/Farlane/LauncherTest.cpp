@@ -1,4 +1,5 @@
 // The launcher program, run as a subprocess with its own storage folder.
+#include "support/LocaTexts.h"
 #include "support/TestHome.h"
 
 #include "orvanta.pb.h"
@@ -367,7 +368,7 @@ TEST_F(LauncherFixture, ARefusedSaveIsReportedAndItsFileKept) {
       << loaded.output;
   EXPECT_EQ(countOf(loaded.output, "SolarSystemGenerationTask finished!"), 0) << "no game started";
   const std::string movie = readFile(home.path() + "movie.jsonl");
-  EXPECT_NE(movie.find("We are sorry, the savegame could not be loaded."), std::string::npos);
+  EXPECT_NE(movie.find(OrvantaTest::shippedTextNamed("MAINMENU_COULD_NOT_LOAD")), std::string::npos);
   EXPECT_EQ(readFile(slot), hostile);
 }
 

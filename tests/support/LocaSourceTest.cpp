@@ -1,5 +1,7 @@
 #include "support/LocaTexts.h"
 
+#include "framework/TextFormatter.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -46,12 +48,17 @@ std::size_t CodePoints(const std::string& text) {
 }
 }  // namespace
 
-// Buttons, column headings, option names and the navigation's labels stand in a space laid out for
-// the English: a translation may take twice the English length or ten characters more, no more.
+// Buttons, column headings, option names, the navigation's labels and every name shown in a cell
+// stand in a space laid out for the English: a translation may take twice the English length or ten
+// characters more, no more.
 TEST(LocaSource, TranslatedLabelsFitTheSpaceTheEnglishHas) {
   static const std::regex labels(
       "(_BUTTON$|^OPTIONS_(?!.*(_TEXT|_TITLE)$)|^NAV|^JOBMARKET_|^OVERVIEW_|^SHIPYARD_LABEL_|^FINANCE_|^POPUP_(YES|NO)$|"
-      "^CREW_STATE_)");
+      "^CREW_STATE_|"
+      // Names and short lines shown in the cells of lists, tables and the notification column.
+      "_NAME$|^GOOD_|^TRAIT_|^RACE_|^GENDER_|^SKILL_(?!.*_DESCRIPTION$)|^ACTIVITY_|^SYSTEM_(?!DESCRIPTION)|"
+      "^CUSTOMS_EFFECT_|^NOTIFY_|^HACKING_|^TRANSACTION_|^RELATION_TITLE_|^FIGHT_(PILOT|SYSTEM)_|_STATION$|"
+      "^DIPLOMACY_(ACCEPT|DECLINE|DEAL|NODEAL|MONEY|OFFER|RESPONSE|PICKLIST)|^DIPLOMACY_LABEL_(?!.*_HINT$))");
   for (const auto& [id, row] : OrvantaTest::locaSources().rows) {
     if (!std::regex_search(row.identifier, labels)) continue;
     const std::size_t english = CodePoints(row.english);
@@ -81,5 +88,130 @@ TEST(LocaSource, EveryLanguageTranslatesTheTextsOfWords) {
   for (const char* code : Orvanta::Loca::TranslationCodes) {
     const auto [differ, texts] = differing[code];
     EXPECT_GE(differ * 100, texts * 95) << code << ": " << differ << " of " << texts << " texts differ from the English";
+  }
+}
+
+namespace {
+
+// The marks that stand for a number of things: integer conversions, and named placeholders of
+// amounts, days and money (the scripts fill those with numbers).
+const std::regex& countMarks() {
+  static const std::regex marks("%[-+#0]*[0-9]*[di]|%[A-Z_]*(AMOUNT|COUNT|NUM|DAYS|HOURS|REWARD|CREDITS|PRICE|MONEY)[A-Z_]*%");
+  return marks;
+}
+
+bool isCountText(const std::string& text) { return std::regex_search(text, countMarks()); }
+
+// Words that read the same after every number: the money and unit abbreviations of the texts.
+bool invariantAfterNumber(const std::string& word) {
+  static const char* const words[] = {"cr.", "Cr.", "кр.", "ед.", "шт.", "дн."};
+  return std::find(std::begin(words), std::end(words), word) != std::end(words);
+}
+
+// The code point at `at` and its length in bytes (a broken sequence counts as one byte).
+std::pair<char32_t, std::size_t> codePointAt(const std::string& text, std::size_t at) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(at);
+  const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+  if (at + length > text.size() || length == 1) return {lead, 1};
+  char32_t point = lead & (0x7F >> length);
+  for (std::size_t i = 1; i < length; ++i) point = (point << 6) | (byte(at + i) & 0x3F);
+  return {point, length};
+}
+
+// Latin and Cyrillic letters; the punctuation of the Latin-1 and general punctuation blocks is not.
+bool isLetter(char32_t c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0x24F && c != 0xD7 && c != 0xF7) ||
+         (c >= 0x400 && c <= 0x4FF);
+}
+
+// The text as the game shows it with `count` for every count and plain values for the rest, each
+// count between \x01 and \x02 so that it is found whatever digits the text holds itself.
+std::string filledWith(const std::string& text, const char* count) {
+  std::string marked = std::regex_replace(text, countMarks(), std::string("\x01") + count + "\x02");
+  marked = std::regex_replace(marked, std::regex("%[A-Z_][A-Z0-9_]*%|%[a-z]{2,}%"), "Vela");
+  return Quill::QuillBase::formatText(std::regex_replace(marked, std::regex("%(\\.[0-9])?f"), "%s").c_str(),
+                                      {"Vela", "Vela", "Vela", "Vela"});
+}
+
+// One text holds one form of its words for every number, so a count reads right only where nothing
+// after it agrees with it: at the end of a phrase, after a colon, in brackets, or before a unit
+// abbreviation. The text filled with 1 and with 5, as the player reads it, for each count that a
+// word follows; empty when the text reads right for every number.
+std::vector<std::string> misreadCounts(const std::string& text) {
+  std::vector<std::string> faults;
+  for (const char* count : {"1", "5"}) {
+    const std::string filled = filledWith(text, count);
+    std::string shown = filled;
+    shown.erase(std::remove_if(shown.begin(), shown.end(), [](char c) { return c == '\x01' || c == '\x02'; }),
+                shown.end());
+    for (std::size_t end = filled.find('\x02'); end != std::string::npos; end = filled.find('\x02', end + 1)) {
+      std::size_t at = end + 1;
+      // Ordinary and no-break spaces.
+      while (at < filled.size() && (filled[at] == ' ' || filled.compare(at, 2, "\xC2\xA0") == 0))
+        at += filled[at] == ' ' ? 1 : 2;
+      std::size_t wordEnd = at;
+      while (wordEnd < filled.size()) {
+        const auto [c, length] = codePointAt(filled, wordEnd);
+        if (!isLetter(c)) break;
+        wordEnd += length;
+      }
+      if (wordEnd == at) continue;
+      std::string word = filled.substr(at, wordEnd - at);
+      if (wordEnd < filled.size() && filled[wordEnd] == '.') word += '.';
+      if (!invariantAfterNumber(word)) faults.push_back(shown);
+    }
+  }
+  return faults;
+}
+
+}  // namespace
+
+TEST(LocaSource, CountCheckFindsWordsThatAgreeWithTheNumber) {
+  struct Case {
+    const char* text;
+    bool readsRight;
+  };
+  const Case cases[] = {
+      {"it needs %i free passenger seats", false},
+      {"Bring %AMOUNT% units within %DAYS% days.", false},
+      {"%i zahlen", false},
+      {"Crates: %AMOUNT%. Reward: %REWARD% cr.", true},
+      {"не хватает свободного места в трюме (нужно %i ед.)", true},
+      {"Récompense\xC2\xA0: %REWARD%\xC2\xA0" "cr.", true},
+      {"%s - day %d", true},
+      {"Condition: %.2f <BR>Recovery: %.1f s", true},
+      {"Recompensa: %REWARD% créditos.", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(misreadCounts(c.text).empty(), c.readsRight) << c.text;
+  EXPECT_EQ(misreadCounts("it needs %i free passenger seats"),
+            (std::vector<std::string>{"it needs 1 free passenger seats", "it needs 5 free passenger seats"}));
+}
+
+// Texts added later are held to it too: every text with a count, in every language.
+TEST(LocaSource, CountsReadRightForEveryNumber) {
+  for (const auto& [id, row] : OrvantaTest::locaSources().rows) {
+    std::vector<std::pair<std::string, const std::string*>> texts{{"en", &row.english}};
+    for (const auto& [code, text] : row.translations) texts.emplace_back(code, &text);
+    for (const auto& [code, text] : texts) {
+      if (!isCountText(*text)) continue;
+      for (const auto& shown : misreadCounts(*text))
+        ADD_FAILURE() << id << " " << row.identifier << " (" << code << "): \"" << shown << "\"";
+    }
+  }
+}
+
+// Russian declines names, and a name left in Latin letters cannot be: people and places of the
+// texts are written in Cyrillic. Only the game's own name, the languages' own names and
+// abbreviations in capitals stay Latin.
+TEST(LocaSource, RussianTextsWriteNamesInCyrillic) {
+  static const std::regex marks("%[A-Z_][A-Z0-9_]*%|%[a-z]{2,}%|%[-+#0-9.]*[A-Za-z]|<[^>]+>");
+  static const std::regex latinWord("[A-Za-z]*[a-z][A-Za-z]*");
+  for (const auto& [id, row] : OrvantaTest::locaSources().rows) {
+    const auto russian = row.translations.find("ru");
+    if (russian == row.translations.end() || row.identifier.rfind("LANGUAGE_NAME_", 0) == 0) continue;
+    const std::string text = std::regex_replace(russian->second, marks, "");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), latinWord); it != std::sregex_iterator(); ++it)
+      if (it->str() != "Orvanta") ADD_FAILURE() << id << " " << row.identifier << ": \"" << it->str() << "\" in " << text;
   }
 }

@@ -36,4 +36,11 @@ std::string shippedText(int id) {
   return it->second.english;
 }
 
+std::string shippedTextNamed(const std::string& identifier) {
+  for (const auto& [id, row] : locaSources().rows)
+    if (row.identifier == identifier) return shippedText(id);
+  ADD_FAILURE() << "no shipped text named " << identifier;
+  return {};
+}
+
 }  // namespace OrvantaTest

@@ -16,6 +16,8 @@ std::vector<int> idsWithoutEnglishText(const std::vector<int>& ids);
 // data holds (not with the look-up the screen makes itself); a failure naming the id when there
 // is none.
 std::string shippedText(int id);
+// The same for the row of that identifier, for tests that see the game only from outside.
+std::string shippedTextNamed(const std::string& identifier);
 // A text look-up for the game's tables: the English text of the id, or null.
 const char* englishLocaText(void* context, std::int32_t id);
 

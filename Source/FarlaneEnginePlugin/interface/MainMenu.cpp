@@ -24,15 +24,6 @@
 namespace Quill::Farlane {
 
 namespace {
-const char* const CouldNotLoadMessage =
-    "We are sorry, the savegame could not be loaded. If you got the savegame via cross save you probably have to "
-    "update Orvanta on your current device.";
-const char* const DamagedSlotText = "Damaged savegame";
-const char* const EmptySlotMessage = "There is no savegame in this slot.";
-const char* const OldCampaignMessage =
-    "We are sorry, but your selected savegame is outdated. To minimize compatibility issues while playing the new "
-    "campaign (alpha), we strongly recommend you to start a new game session.";
-
 bool TestedIntArgument(const VOnExternalInterfaceCall& call, int& value) { return UISync::IntArgument(call, 0, value); }
 
 // Arguments the menu does not test are read as integers whatever they hold.
@@ -259,7 +250,7 @@ void MainMenu::onInterfaceCall(VOnExternalInterfaceCall& call) {
     }
     if (mLoadFailurePending) {
       mLoadFailurePending = false;
-      showLoadError(CouldNotLoadMessage);
+      showLoadError(UISync::LocalizedText(CouldNotLoadTextId));
     }
   }
 }
@@ -289,15 +280,15 @@ void MainMenu::onCrossSaveFinished() {
 bool MainMenu::checkSlotLoadable(int slot) {
   const SaveSlotInfo info = slotInfo(slot);
   if (info.status != SaveSlotStatus::Loadable) {
-    const char* message = "";
-    if (info.status == SaveSlotStatus::Unreadable || info.status == SaveSlotStatus::Newer) message = CouldNotLoadMessage;
-    else if (info.status == SaveSlotStatus::Outdated) message = UISync::LocalizedText(OutdatedSaveTextId);
-    else if (info.status == SaveSlotStatus::Empty) message = EmptySlotMessage;
-    showLoadError(message);
+    int message = 0;
+    if (info.status == SaveSlotStatus::Unreadable || info.status == SaveSlotStatus::Newer) message = CouldNotLoadTextId;
+    else if (info.status == SaveSlotStatus::Outdated) message = OutdatedSaveTextId;
+    else if (info.status == SaveSlotStatus::Empty) message = NoSaveTextId;
+    showLoadError(message == 0 ? "" : UISync::LocalizedText(message));
     return false;
   }
   if (info.campaign != 0 && info.worldSeed != CampaignSeed) {
-    showPopup("old campaign savegame", OldCampaignMessage, {"Continue anyway", "Cancel"});
+    showPopup("old campaign savegame", UISync::LocalizedText(OldCampaignSaveTextId), {"Continue anyway", "Cancel"});
     mPopupState = PopupState::OldCampaignSave;
     return false;
   }
@@ -353,7 +344,7 @@ void MainMenu::sendSlotData() {
       const SaveSlotInfo info = slotInfo(slot);
       // A save that cannot be read has no ship or day to show; "day 0" would hide the damage.
       if (info.status == SaveSlotStatus::Unreadable) {
-        QuillBase::formatTextInto(line, sizeof line, DamagedSlotText, {});
+        QuillBase::formatTextInto(line, sizeof line, UISync::LocalizedText(DamagedSlotTextId), {});
       } else {
         QuillBase::formatTextInto(line, sizeof line, UISync::LocalizedText(OccupiedSlotTextId),
                                   {info.shipName, static_cast<int>(std::floor(info.playTime))});

@@ -47,6 +47,10 @@ public:
   static constexpr int DeleteCancelTextId = 3258;
   static constexpr int LoadErrorTitleTextId = 3261;
   static constexpr int OutdatedSaveTextId = 3262;
+  static constexpr int CouldNotLoadTextId = 90010;
+  static constexpr int DamagedSlotTextId = 90011;
+  static constexpr int NoSaveTextId = 90012;
+  static constexpr int OldCampaignSaveTextId = 90013;
   static constexpr const char* StaticScenePrefab = "prefabs/mainmenu/mainmenu_static.vprefab";
   static constexpr const char* IntroScenePrefab = "prefabs/mainmenu/mainmenu_anim.vprefab";
   static constexpr const char* CameraEndKey = "cam_endpos";

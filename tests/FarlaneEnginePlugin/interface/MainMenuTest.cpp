@@ -136,10 +136,9 @@ TEST_F(MainMenuTest, SlotsThatCannotLoadShowWhy) {
     int version;  // 0: no file
     std::string message;
   } cases[] = {
-      {"newer", 21, "We are sorry, the savegame could not be loaded. If you got the savegame via cross save you probably "
-                    "have to update Orvanta on your current device."},
+      {"newer", 21, OrvantaTest::shippedText(MainMenu::CouldNotLoadTextId)},
       {"outdated", 8, OrvantaTest::shippedText(MainMenu::OutdatedSaveTextId)},
-      {"empty", 0, "There is no savegame in this slot."},
+      {"empty", 0, OrvantaTest::shippedText(MainMenu::NoSaveTextId)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -163,6 +162,7 @@ TEST_F(MainMenuTest, SlotsThatCannotLoadShowWhy) {
 
 // The game refused the slot after the menu had closed: the menu, once back, says so.
 TEST_F(MainMenuTest, ARefusedSaveIsReportedWhenTheMenuIsBack) {
+  ASSERT_TRUE(OrvantaTest::installShippedTexts());
   call("guiLoaded_base");
   EXPECT_EQ(last("_root.guiManager.showPopup"), nullptr);
   mMenu.reportLoadFailureWhenShown();
@@ -170,12 +170,13 @@ TEST_F(MainMenuTest, ARefusedSaveIsReportedWhenTheMenuIsBack) {
   const auto* popup = last("_root.guiManager.showPopup");
   ASSERT_NE(popup, nullptr);
   EXPECT_EQ(popup->args[0].GetArrayElement(2),
-            VScaleformValue("We are sorry, the savegame could not be loaded. If you got the savegame via cross save you "
-                            "probably have to update Orvanta on your current device."));
+            VScaleformValue(OrvantaTest::shippedText(MainMenu::CouldNotLoadTextId).c_str()));
   EXPECT_EQ(mMenu.getPopupState(), MainMenu::PopupState::LoadError);
+  UISync::DestroyUISync(UISyncType::LocaDatabase);
 }
 
 TEST_F(MainMenuTest, OldCampaignSavesAskFirstAndContinueAnywayLoads) {
+  ASSERT_TRUE(OrvantaTest::installShippedTexts());
   OrvantaPB::Game campaign = game();
   campaign.mutable_player()->mutable_quests(0)->set_script_id(77777);
   campaign.set_game_seed(MainMenu::CampaignSeed);
@@ -185,10 +186,16 @@ TEST_F(MainMenuTest, OldCampaignSavesAskFirstAndContinueAnywayLoads) {
   putSlot(0, campaign);
   call("MainMenu_GameSlotLoad", {VScaleformValue(0)});
   EXPECT_EQ(mMenu.getPopupState(), MainMenu::PopupState::OldCampaignSave);
+  const auto* popup = last("_root.guiManager.showPopup");
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(popup->args[0].GetArrayElement(1), VScaleformValue("old campaign savegame"));
+  EXPECT_EQ(popup->args[0].GetArrayElement(2),
+            VScaleformValue(OrvantaTest::shippedText(MainMenu::OldCampaignSaveTextId).c_str()));
   EXPECT_EQ(last("_root.guiManager.mainmenuCloseMenu"), nullptr);
   call("PopupButtonClicked", {VScaleformValue(0)});
   runStartDelay();
   EXPECT_EQ(mProbe.starts, (std::vector<std::pair<int, int>>{{GameMode::LoadGame, 0}}));
+  UISync::DestroyUISync(UISyncType::LocaDatabase);
 }
 
 TEST_F(MainMenuTest, DeletingAsksAndOnlyTheConfirmButtonDeletes) {
@@ -293,8 +300,9 @@ TEST_F(MainMenuTest, SlotTextsAreNeverFormats) {
       "CREATE TABLE loca_stringidentifier (id INTEGER PRIMARY KEY, identifier TEXT UNIQUE);"
       "CREATE TABLE loca_localizedstring (language_id INTEGER, stringIdentifier_id INTEGER, localizedString TEXT);"
       "INSERT INTO loca_language VALUES (2, 'en', 'English');"
-      "INSERT INTO loca_stringidentifier VALUES (3259, 'SLOT'), (3256, 'DELETE');"
-      "INSERT INTO loca_localizedstring VALUES (2, 3259, '%s %n%s%s%s%s day %i'), (2, 3256, '%i %s %i %s %n %p');";
+      "INSERT INTO loca_stringidentifier VALUES (3259, 'SLOT'), (3256, 'DELETE'), (90011, 'DAMAGED');"
+      "INSERT INTO loca_localizedstring VALUES (2, 3259, '%s %n%s%s%s%s day %i'), (2, 3256, '%i %s %i %s %n %p'),"
+      " (2, 90011, 'Damaged %s %n');";
   ASSERT_EQ(sqlite3_exec(db.db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
   Quill::QuillBase::LocaDatabase loca(db.imageData(), static_cast<std::uint32_t>(db.imageSize()));
   loca.setLanguage(Quill::QuillBase::Language::English);
@@ -318,7 +326,7 @@ TEST_F(MainMenuTest, SlotTextsAreNeverFormats) {
   const auto* slots = last("_root.guiManager.mainmenuSetSlotData");
   ASSERT_NE(slots, nullptr);
   EXPECT_EQ(slots->args[0].GetArrayElement(6).GetString(), std::string("Kestrel %n7%s%s%s day %i"));
-  EXPECT_EQ(slots->args[0].GetArrayElement(2).GetString(), std::string("Damaged savegame"));
+  EXPECT_EQ(slots->args[0].GetArrayElement(2).GetString(), std::string("Damaged %s %n"));
 
   // A slot is read once a visit of the menu; the next visit reads what the slot holds by then.
   named.mutable_player()->mutable_ship()->set_name("Osprey!");
