@@ -143,8 +143,8 @@ TEST_F(MissionBoard, AcceptingTheLastOfferSendsAnEmptyBoard) {
 TEST_F(MissionBoard, AnOfferTheShipCannotTakeIsRefusedWithWhatIsMissing) {
   const std::int32_t cargo = world->mPlayer.getFreeCargoSpace();
   const std::int32_t seats = world->mPlayer.getFreePassengerSeats();
-  const std::string cargoText = "not enough free cargo space (needed: " + std::to_string(cargo + 4) + ")";
-  const std::string seatsText = "not enough free passenger seats (needed: " + std::to_string(seats + 2) + ")";
+  const std::string cargoText = "not enough free cargo space (the mission needs " + std::to_string(cargo + 4) + ")";
+  const std::string seatsText = "not enough free passenger seats (the mission needs " + std::to_string(seats + 2) + ")";
   const struct {
     const char* name;
     std::int32_t cargo, seats;
