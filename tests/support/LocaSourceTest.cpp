@@ -58,6 +58,7 @@ TEST(LocaSource, TranslatedLabelsFitTheSpaceTheEnglishHas) {
       // Names and short lines shown in the cells of lists, tables and the notification column.
       "_NAME$|^GOOD_|^TRAIT_|^RACE_|^GENDER_|^SKILL_(?!.*_DESCRIPTION$)|^ACTIVITY_|^SYSTEM_(?!DESCRIPTION)|"
       "^CUSTOMS_EFFECT_|^NOTIFY_|^HACKING_|^TRANSACTION_|^RELATION_TITLE_|^FIGHT_(PILOT|SYSTEM)_|_STATION$|"
+      "^SHIPYARD_(STAT|INFO)_|^RESEARCH_RING_|^MORALE_EFFECT_|"
       "^DIPLOMACY_(ACCEPT|DECLINE|DEAL|NODEAL|MONEY|OFFER|RESPONSE|PICKLIST)|^DIPLOMACY_LABEL_(?!.*_HINT$))");
   for (const auto& [id, row] : OrvantaTest::locaSources().rows) {
     if (!std::regex_search(row.identifier, labels)) continue;
@@ -180,7 +181,7 @@ TEST(LocaSource, CountCheckFindsWordsThatAgreeWithTheNumber) {
       {"не хватает свободного места в трюме (нужно %i ед.)", true},
       {"Récompense\xC2\xA0: %REWARD%\xC2\xA0" "cr.", true},
       {"%s - day %d", true},
-      {"Condition: %.2f <BR>Recovery: %.1f s", true},
+      {"Hackers: %i <BR>Strength: %.2f", true},
       {"Recompensa: %REWARD% créditos.", false},
   };
   for (const auto& c : cases) EXPECT_EQ(misreadCounts(c.text).empty(), c.readsRight) << c.text;
