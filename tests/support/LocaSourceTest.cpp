@@ -97,7 +97,8 @@ namespace {
 // The marks that stand for a number of things: integer conversions, and named placeholders of
 // amounts, days and money (the scripts fill those with numbers).
 const std::regex& countMarks() {
-  static const std::regex marks("%[-+#0]*[0-9]*[di]|%[A-Z_]*(AMOUNT|COUNT|NUM|DAYS|HOURS|REWARD|CREDITS|PRICE|MONEY)[A-Z_]*%");
+  static const std::regex marks(
+      "%[-+#0]*[0-9]*[di]|%[A-Z_]*(AMOUNT|COUNT|NUM|DAYS|HOURS|STOPS|REWARD|CREDITS|PRICE|MONEY)[A-Z_]*%");
   return marks;
 }
 
@@ -213,6 +214,7 @@ TEST(LocaSource, RussianTextsWriteNamesInCyrillic) {
     if (russian == row.translations.end() || row.identifier.rfind("LANGUAGE_NAME_", 0) == 0) continue;
     const std::string text = std::regex_replace(russian->second, marks, "");
     for (auto it = std::sregex_iterator(text.begin(), text.end(), latinWord); it != std::sregex_iterator(); ++it)
-      if (it->str() != "Orvanta") ADD_FAILURE() << id << " " << row.identifier << ": \"" << it->str() << "\" in " << text;
+      if (it->str() != "Orvanta")
+        ADD_FAILURE() << id << " " << row.identifier << ": \"" << it->str() << "\" in " << text;
   }
 }
