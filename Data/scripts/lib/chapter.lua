@@ -29,9 +29,23 @@ function chapter.new(cfg)
   local first = -1
   local function planetOf(self, i) return first + i - 1 end
 
+  local function legText(self, part)
+    return quest.fill(t(part), { PLANET = self:getPlanetName(planetOf(self, (legIndex(self)) or 1)) })
+  end
+
+  -- The chapter's story, and once it runs the current leg with its planet: a popup is not saved,
+  -- so after a load the quest log is where the player reads where to go next.
+  local function describe(self)
+    local i = self.LuaStep > 0 and legIndex(self)
+    if i then
+      self:setDescription(t("TEXT") .. "\n" .. legText(self, "LEG" .. i))
+    else
+      self:setDescription(t("TEXT"))
+    end
+  end
+
   local function story(self, part)
-    local text = quest.fill(t(part), { PLANET = self:getPlanetName(planetOf(self, (legIndex(self)) or 1)) })
-    self:showMessage(t("TITLE"), text)
+    self:showMessage(t("TITLE"), legText(self, part))
   end
 
   local function advance(self, i)
@@ -39,6 +53,7 @@ function chapter.new(cfg)
     if following then
       self.LuaStep = following.step
       story(self, "LEG" .. (i + 1))
+      describe(self)
       if following.kind == "fight" then q.arm(self, i + 1) end
       return
     end
@@ -79,12 +94,13 @@ function chapter.new(cfg)
   function q.InitScriptBaseValues(self)
     self:setType(Quill.Campaign)
     self:setName(t("TITLE"))
-    self:setDescription(t("TEXT"))
+    describe(self)
   end
 
   function q.KickOffScript(self)
     self.LuaStep = cfg.legs[1].step
     story(self, "LEG1")
+    describe(self)
     if cfg.legs[1].kind == "fight" then q.arm(self, 1) end
     for _, leg in ipairs(cfg.legs) do
       if leg.kind == "deliver" then self:blockRequiredCargo() end

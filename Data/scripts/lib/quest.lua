@@ -108,10 +108,25 @@ function quest.journey(cfg)
     if cfg.needs then cfg.needs(self) end
   end
 
+  -- The story, then what the player must know to make it in time: the deadline and, when there
+  -- are several, every stop in order.
+  local function describe(self)
+    local lines = { quest.fill(t("TEXT"), values(self)), quest.fill(quest.text("QST_DEADLINE"), values(self)) }
+    if stops > 1 then
+      local names = {}
+      for k = 1, stops do names[k] = q.planetName(self, k) end
+      lines[3] = quest.fill(quest.text("QST_STOPS"), { STOPS = table.concat(names, ", ") })
+    end
+    return table.concat(lines, "\n")
+  end
+
   function q.InitScriptBaseValues(self)
     self:setType(unpack(cfg.types))
     self:setName(quest.fill(t("TITLE"), values(self)))
-    self:setDescription(quest.fill(t("TEXT"), values(self)))
+    self:setDescription(describe(self))
+    -- An offer carries its deadline, so that the board can leave out what the ship cannot reach
+    -- in time; accepting starts it anew.
+    if self.LuaStep == 0 then self:setTimer(cfg.days) end
   end
 
   function q.KickOffScript(self)

@@ -4,8 +4,12 @@
 
 #include "framework/QuillLog.h"
 #include "framework/TextFormatter.h"
+#include "scripting/LuaHelper.h"
 #include "simulation/planets/Planet.h"
 #include "simulation/ships/SpaceShip.h"
+#include "simulation/ships/Trajectory.h"
+#include "simulation/ships/TrajectoryPlanner.h"
+#include "simulation/world/ActiveSolarSystem.h"
 #include "simulation/world/BulletinBoard.h"
 #include "simulation/world/GameWorld.h"
 #include "simulation/world/Player.h"
@@ -70,6 +74,10 @@ void BulletinBoardUISync::refreshBoard() {
     return;
   }
   mBoard = &planet->getBulletinBoard();
+  sendBoard();
+}
+
+void BulletinBoardUISync::sendBoard() {
   FarlaneBase::BulletinBoard::Offers offers{};
   for (std::int32_t slot = 0; slot < FarlaneBase::BulletinBoard::MaxOffers; ++slot)
     offers[static_cast<std::size_t>(slot)] = mBoard->getOffer(slot);
@@ -83,20 +91,53 @@ void BulletinBoardUISync::onUndocked(FarlaneBase::PlanetaryObject*, FarlaneBase:
 
 void BulletinBoardUISync::onScreenStateChanged(int value) {
   if (value == 1) {
-    if (mBoard) mBoard->mChangedSignal.connect(mOffersCallback);
+    if (!mBoard) return;
+    mBoard->mChangedSignal.connect(mOffersCallback);
+    // The board went on refreshing while the screen was closed: the player sees today's offers.
+    sendBoard();
   } else {
     mOffersCallback.disconnectAll();
   }
 }
 
+float BulletinBoardUISync::tripDays(FarlaneBase::GameWorld& world, const FarlaneBase::Quest& quest) {
+  const auto* script = dynamic_cast<const FarlaneBase::LuaHelper*>(&quest);
+  FarlaneBase::PlanetaryObject* from = world.mPlayerShip.getOrbitedPlanet();
+  if (!script || !from) return 0.0f;
+  const float acceleration = world.mPlayerShip.getAcceleration() * world.mPlayer.getPilotingEfficiency(-1.0f);
+  float days = 0.0f;
+  for (const FarlaneBase::PlanetRequirement& stop : script->mPlanetRequirements) {
+    if (!(stop.solarSystem == world.mCurrentSolarSystem)) continue;
+    FarlaneBase::PlanetaryObject* to = world.mActiveSolarSystem.getPlanet(static_cast<std::size_t>(stop.planetIndex));
+    if (!to || to == from) continue;
+    // Each leg leaves the previous planet where that planet will be when the ship arrives there.
+    const FarlaneBase::Trajectory leg = FarlaneBase::TrajectoryPlanner::planToPlanet(
+        to, acceleration, days, from->getPolarPosition(days), from->getPolarVelocity(days));
+    if (!leg.isPlanned()) return Unreachable;
+    days += leg.mTotalDuration;
+    from = to;
+  }
+  return days;
+}
+
 void BulletinBoardUISync::sendOffers(FarlaneBase::Quest* const* offers, std::int32_t count) {
   if (!mMovie) return;
+  mShown.clear();
+  std::vector<const FarlaneBase::Quest*> shown;
+  for (std::int32_t i = 0; offers && i < count; ++i) {
+    const FarlaneBase::Quest* offer = offers[i];
+    if (!offer) continue;
+    // An offer carries its deadline: one the ship cannot meet is not offered.
+    const float deadline = offer->getRemainingTimeToEvent();
+    if (mLinks.world && deadline > 0.0f && tripDays(*mLinks.world, *offer) > deadline) continue;
+    shown.push_back(offer);
+    mShown.push_back(offer->getUniqueLuaScriptID());
+  }
   VScaleformValue entries = createArray();
-  const unsigned size = offers && count > 0 ? static_cast<unsigned>(count) : 0u;
-  entries.SetArraySize(size);
-  for (unsigned i = 0; i < size; ++i) {
+  entries.SetArraySize(static_cast<unsigned>(shown.size()));
+  for (unsigned i = 0; i < shown.size(); ++i) {
     VScaleformValue entry;
-    fillMissionEntry(mMovie, offers[i], entry);
+    fillMissionEntry(mMovie, shown[i], entry);
     entries.SetArrayElement(i, entry);
   }
   invokeMovieMethod("_root.guiManager.InitData_Missions", &entries);
@@ -109,10 +150,17 @@ void BulletinBoardUISync::onMovieCall(VOnExternalInterfaceCall& call) {
   }
 }
 
-void BulletinBoardUISync::accept(std::int32_t index) {
-  if (!mBoard || index < 0 || index >= mBoard->getOfferCount()) return;
+void BulletinBoardUISync::accept(std::int32_t shownIndex) {
+  if (!mBoard || shownIndex < 0 || shownIndex >= static_cast<std::int32_t>(mShown.size())) return;
+  const std::int32_t id = mShown[static_cast<std::size_t>(shownIndex)];
+  std::int32_t index = 0;
+  while (index < mBoard->getOfferCount() && mBoard->getOffer(index)->getUniqueLuaScriptID() != id) ++index;
+  // The offer the player picked left the board meanwhile: the board shows what it offers now.
+  if (index == mBoard->getOfferCount()) {
+    refreshBoard();
+    return;
+  }
   FarlaneBase::Quest* quest = mBoard->getOffer(index);
-  if (!quest) return;
   FarlaneBase::Player& player = mLinks.world->mPlayer;
   const std::int32_t cargo = quest->getRequiredCargoAmount();
   const std::int32_t seats = quest->getRequiredPassengerSeats();

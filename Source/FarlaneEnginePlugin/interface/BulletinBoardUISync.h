@@ -3,12 +3,15 @@
 // planet's board, and accepting the one the player picks when the ship has the hold space and the
 // passenger seats it needs (a popup says what is missing otherwise). Open while the BulletinBoard
 // state is set. Its mission entry also fills the clipboard's list of accepted missions.
+// The board leaves out what the ship cannot fly in time, and the movie's index names the offer
+// that was sent, whatever changed on the board since.
 
 #include "interface/ScreenUISync.h"
 
 #include "framework/Signal.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace Quill::FarlaneBase {
 class BulletinBoard;
@@ -47,6 +50,11 @@ public:
   // Binds the orbited planet's board and sends its offers; without one lets go of any board.
   void refreshBoard();
   void sendOffers(FarlaneBase::Quest* const* offers, std::int32_t count);
+  // Days the player's ship needs from the orbited planet through the quest's planets of this
+  // system, in order, as the travel panel plans each flight; 0 when there is none to fly to, and
+  // Unreachable when no course leads there.
+  static float tripDays(FarlaneBase::GameWorld& world, const FarlaneBase::Quest& quest);
+  static constexpr float Unreachable = 1.0e9f;
   void onMovieCall(VOnExternalInterfaceCall& call);
 
   FarlaneBase::BulletinBoard* getBoard() const { return mBoard; }
@@ -55,12 +63,17 @@ protected:
   void onScreenStateChanged(int value) override;
 
 private:
-  void accept(std::int32_t index);
+  // The index is the offer's place in the list last sent.
+  void accept(std::int32_t shownIndex);
+  // Sends the bound board's offers.
+  void sendBoard();
   void onDocked(FarlaneBase::PlanetaryObject* planet);
   void onUndocked(FarlaneBase::PlanetaryObject* left, FarlaneBase::PlanetaryObject* destination);
 
   BulletinBoardUISyncLinks mLinks;
   FarlaneBase::BulletinBoard* mBoard = nullptr;
+  // The script ids of the offers last sent, in the movie's order.
+  std::vector<std::int32_t> mShown;
 
   QuillBase::Callback<void (*)(VOnExternalInterfaceCall&)> mMovieCallback{MovieCallPriority};
   QuillBase::Callback<void (*)(FarlaneBase::Quest* const*, std::int32_t)> mOffersCallback{0};

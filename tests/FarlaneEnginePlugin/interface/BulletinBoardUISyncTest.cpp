@@ -7,14 +7,17 @@
 
 #include "control/GameWorldSession.h"
 #include "interface/PlayerUISync.h"
+#include "scripting/LuaHelper.h"
 #include "support/LocaTexts.h"
 
 #include "simulation/planets/Planet.h"
 #include "simulation/ships/SpaceShip.h"
+#include "simulation/world/ActiveSolarSystem.h"
 #include "simulation/world/BulletinBoard.h"
 #include "simulation/world/GameWorld.h"
 #include "simulation/world/Player.h"
 #include "simulation/world/Quest.h"
+#include "simulation/world/QuestScriptDatabase.h"
 
 using namespace Quill::Farlane;
 using Quill::FarlaneBase::BulletinBoard;
@@ -40,11 +43,13 @@ protected:
     ASSERT_GE(board->getOfferCount(), 2) << "the start planet offers missions";
     sync = UISync::mRegistry.get<BulletinBoardUISync>(UISyncType::BulletinBoard);
     ASSERT_NE(sync, nullptr);
-    // The offers ask for nothing unless a case says so.
+    // The offers ask for nothing and can all be flown in time unless a case says so.
     for (std::int32_t i = 0; i < board->getOfferCount(); ++i) {
       board->getOffer(i)->requireFreeCargoSpace(0);
       board->getOffer(i)->requireFreePassengerSeats(0);
+      board->getOffer(i)->setTimer(1000.0);
     }
+    sync->refreshBoard();
   }
   void call(const char* method, std::vector<VScaleformValue> args = {}) {
     mMovie->ExternalCall(method, args.empty() ? nullptr : args.data(), static_cast<unsigned>(args.size()));
@@ -105,12 +110,12 @@ TEST_F(MissionBoard, AnEntryHoldsIdIconTitleAndTheDescriptionForWhereTheQuestIs)
 TEST_F(MissionBoard, AcceptingAnOfferMovesItFromTheBoardToTheMissionList) {
   const auto sent = invokes(Offers);
   ASSERT_FALSE(sent.empty()) << "the board is sent when the screens are made";
-  ASSERT_EQ(sent[0][0].GetArraySize(), static_cast<unsigned>(board->getOfferCount()));
+  ASSERT_EQ(sent.back()[0].GetArraySize(), static_cast<unsigned>(board->getOfferCount()));
   openBoard();
   const std::int32_t count = board->getOfferCount();
   Quest* picked = board->getOffer(1);
   const std::uint32_t id = static_cast<std::uint32_t>(picked->getUniqueLuaScriptID());
-  EXPECT_EQ(idOf(sent[0][0].GetArrayElement(1)), id);
+  EXPECT_EQ(idOf(sent.back()[0].GetArrayElement(1)), id);
   mMovie->ClearInvokes();
 
   call("MissionAccepted", {VScaleformValue(1)});
@@ -133,9 +138,89 @@ TEST_F(MissionBoard, AcceptingAnOfferMovesItFromTheBoardToTheMissionList) {
   EXPECT_TRUE(invokes(Offers).empty());
 }
 
+// Offers that go to one planet of this system: the travel panel's plan of the flight there is the
+// trip. One whose deadline falls short of it is left out; the board's order no longer matches the
+// movie's, and accepting by the movie's index takes the offer the player saw.
+TEST_F(MissionBoard, AnOfferTheShipCannotFlyInTimeIsLeftOut) {
+  auto* here = world->mPlayerShip.getOrbitedPlanet();
+  std::vector<std::pair<Quest*, float>> oneStop;  // the offer and its trip in days
+  for (std::int32_t i = 0; i < board->getOfferCount(); ++i) {
+    auto* script = dynamic_cast<Quill::FarlaneBase::LuaHelper*>(board->getOffer(i));
+    ASSERT_NE(script, nullptr);
+    if (script->mPlanetRequirements.size() != 1) continue;
+    auto* target = world->mActiveSolarSystem.getPlanet(
+        static_cast<std::size_t>(script->mPlanetRequirements[0].planetIndex));
+    if (!target || target == here) continue;
+    const auto plan =
+        world->mPlayerShip.calculateTrajectoryToPlanet(target, world->mPlayer.getPilotingEfficiency(-1.0f), 0.0f);
+    ASSERT_TRUE(plan.isPlanned());
+    if (plan.mTotalDuration > 1.0f) oneStop.emplace_back(board->getOffer(i), plan.mTotalDuration);
+  }
+  ASSERT_GE(oneStop.size(), 2u) << "the start planet offers flights to two other planets";
+  auto [late, lateTrip] = oneStop[0];
+  auto [inTime, inTimeTrip] = oneStop[1];
+  late->setTimer(lateTrip - 0.5f);
+  inTime->setTimer(inTimeTrip + 0.5f);
+  openBoard();
+  const VScaleformValue shown = invokes(Offers).back()[0];
+  ASSERT_EQ(shown.GetArraySize(), static_cast<unsigned>(board->getOfferCount() - 1));
+  unsigned at = shown.GetArraySize();
+  for (unsigned i = 0; i < shown.GetArraySize(); ++i) {
+    EXPECT_NE(idOf(shown.GetArrayElement(i)), static_cast<std::uint32_t>(late->getUniqueLuaScriptID()));
+    if (idOf(shown.GetArrayElement(i)) == static_cast<std::uint32_t>(inTime->getUniqueLuaScriptID())) at = i;
+  }
+  ASSERT_LT(at, shown.GetArraySize());
+  call("MissionAccepted", {VScaleformValue(static_cast<int>(at))});
+  EXPECT_EQ(inTime->getQuestState(), Quest::State::Accepted);
+  EXPECT_EQ(late->getQuestState(), Quest::State::Offered);
+}
+
+// A round of several planets counts every leg, each leaving the planet where it will be by then.
+TEST_F(MissionBoard, ARoundOfSeveralPlanetsTakesLongerThanItsLongestLeg) {
+  const Quill::FarlaneBase::QuestScriptEntry* round = nullptr;
+  for (const auto& entry : world->mQuestScripts.regular())
+    if (entry.scriptPath.find("multideliveryabcd") != std::string::npos) round = &entry;
+  ASSERT_NE(round, nullptr);
+  Quill::FarlaneBase::LuaBaseContext context;
+  context.world = world;
+  context.startPlanet = world->mPlayerShip.getOrbitedPlanet()->getIndex();
+  std::unique_ptr<Quest> quest = round->create(77, context);
+  ASSERT_TRUE(quest && quest->areRequirementsValid());
+  auto* script = dynamic_cast<Quill::FarlaneBase::LuaHelper*>(quest.get());
+  ASSERT_EQ(script->mPlanetRequirements.size(), 4u);
+  const float roundTrip = BulletinBoardUISync::tripDays(*world, *quest);
+  for (const auto& stop : script->mPlanetRequirements) {
+    auto* planet = world->mActiveSolarSystem.getPlanet(static_cast<std::size_t>(stop.planetIndex));
+    const auto direct =
+        world->mPlayerShip.calculateTrajectoryToPlanet(planet, world->mPlayer.getPilotingEfficiency(-1.0f), 0.0f);
+    EXPECT_GT(roundTrip, direct.mTotalDuration) << planet->getName();
+  }
+}
+
+// Docked with the board closed while days pass, the board refreshes unseen: opening it shows the
+// offers it has now, and the one the player picks from them is the one accepted.
+TEST_F(MissionBoard, TheBoardOpenedAfterARefreshAcceptsWhatItShows) {
+  const double refresh = board->getNextRefreshTime();
+  const VScaleformValue on(1), off(0);
+  call("SetSpeed", {on});
+  ASSERT_TRUE(framesUntil([&] { return board->getNextRefreshTime() > refresh; }, 6000));
+  call("SetSpeed", {off});
+  mMovie->ClearInvokes();
+  openBoard();
+  ASSERT_EQ(invokes(Offers).size(), 1u) << "opening shows the offers of today";
+  const VScaleformValue shown = invokes(Offers).back()[0];
+  ASSERT_GE(shown.GetArraySize(), 1u);
+  const unsigned last = shown.GetArraySize() - 1;
+  const std::uint32_t id = idOf(shown.GetArrayElement(last));
+  call("MissionAccepted", {VScaleformValue(static_cast<int>(last))});
+  const auto& quests = world->mPlayer.getQuests();
+  ASSERT_FALSE(quests.empty());
+  EXPECT_EQ(static_cast<std::uint32_t>(dynamic_cast<const Quest&>(*quests.back()).getUniqueLuaScriptID()), id);
+}
+
 TEST_F(MissionBoard, AcceptingTheLastOfferSendsAnEmptyBoard) {
   openBoard();
-  while (board->getOfferCount() > 0) call("MissionAccepted", {VScaleformValue(0)});
+  while (invokes(Offers).back()[0].GetArraySize() > 0) call("MissionAccepted", {VScaleformValue(0)});
   EXPECT_EQ(invokes(Offers).back()[0].GetArraySize(), 0u);
   EXPECT_EQ(invokes(Missions).back()[0].GetArraySize(), acceptedQuests());
 }

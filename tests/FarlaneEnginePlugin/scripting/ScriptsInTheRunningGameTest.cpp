@@ -79,8 +79,14 @@ protected:
     board.createOffers(1);
     auto* offer = dynamic_cast<Base::LuaQuest*>(board.getOffer(0));
     if (!offer) throw std::runtime_error("no offer of " + path);
+    // The player picks it from the board's screen, which shows it when it opens.
+    auto& states = mManager->getStateMachine();
+    states.setState(GameState::BulletinBoard);
+    states.commit();
     VScaleformValue first(0);
     mMovie->ExternalCall("MissionAccepted", &first, 1);
+    states.clearState(GameState::BulletinBoard);
+    states.commit();
     EXPECT_EQ(board.getOfferCount(), 0) << "the offer left the board";
     bool taken = false;
     for (const auto& quest : world.mPlayer.getQuests()) taken = taken || quest.get() == offer;

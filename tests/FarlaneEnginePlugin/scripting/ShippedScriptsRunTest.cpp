@@ -6,18 +6,23 @@
 
 #include "Platform/engine/ScriptManager.h"
 #include "Platform/engine/Vision.h"
+#include "scripting/LuaHelper.h"
 #include "scripting/LuaQuest.h"
 #include "scripting/LuaRandomEvent.h"
 #include "scripting/QuillModule.h"
 #include "scripting/ScriptGame.h"
 #include "framework/LocaDatabase.h"
+#include "simulation/planets/Planet.h"
 #include "support/KeptSearchPaths.h"
 #include "support/LogCapture.h"
 #include "support/ShippedTexts.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -98,6 +103,48 @@ TEST_P(ShippedScriptRuns, QuestsStateTheirRequirementsAndBaseValues) {
     log.lines.clear();
   }
   EXPECT_GT(valid, 40) << "most quests can be offered on a started system";
+}
+
+// A board's offer, which the mission list shows unchanged once accepted, tells in every language
+// how many days the script gives (its own number) and names every planet it must visit.
+TEST_P(ShippedScriptRuns, EveryOfferNamesItsDeadlineAndEveryStopInEveryLanguage) {
+  using Quill::QuillBase::Language;
+  const std::regex daysIn("days = ([0-9]+)");
+  for (int language : {Language::English, Language::German, Language::Russian, Language::French, Language::Spanish}) {
+    SCOPED_TRACE(Language::Code(language));
+    loca.setLanguage(language);
+    const std::string deadlineText = loca.getLocalizedString("QST_DEADLINE");
+    ASSERT_NE(deadlineText.find("%DAYS%"), std::string::npos);
+    int checked = 0;
+    for (const QuestScriptEntry& entry : world->mQuestScripts.regular()) {
+      std::ifstream in(std::string(ORVANTA_DATA_DIR) + "/" + entry.scriptPath);
+      const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      std::smatch days;
+      ASSERT_TRUE(std::regex_search(source, days, daysIn)) << entry.scriptPath;
+      LuaBaseContext context = offeredAt(3);
+      std::unique_ptr<Quest> quest = entry.create(GetParam() + 17, context);
+      ASSERT_TRUE(quest) << entry.scriptPath;
+      if (!quest->areRequirementsValid()) continue;
+      quest->initScriptBaseValues();
+      ++checked;
+      const std::string& description = quest->getDescription();
+      std::string deadline = deadlineText;
+      deadline.replace(deadline.find("%DAYS%"), 6, days[1].str());
+      EXPECT_NE(description.find(deadline), std::string::npos) << entry.scriptPath << ": " << description;
+      EXPECT_EQ(quest->getRemainingTimeToEvent(), std::stof(days[1].str())) << entry.scriptPath;
+      const auto* script = dynamic_cast<const LuaHelper*>(quest.get());
+      ASSERT_NE(script, nullptr);
+      ASSERT_FALSE(script->mPlanetRequirements.empty()) << entry.scriptPath;
+      for (const PlanetRequirement& stop : script->mPlanetRequirements) {
+        const PlanetaryObject* planet = world->mActiveSolarSystem.getPlanet(static_cast<std::size_t>(stop.planetIndex));
+        ASSERT_NE(planet, nullptr) << entry.scriptPath;
+        EXPECT_NE(description.find(planet->getName()), std::string::npos)
+            << entry.scriptPath << ": " << planet->getName() << " in " << description;
+      }
+    }
+    EXPECT_GT(checked, 40);
+  }
+  loca.setLanguage(Language::English);
 }
 
 TEST_P(ShippedScriptRuns, EventsStateTheirRequirementsAndBaseValues) {

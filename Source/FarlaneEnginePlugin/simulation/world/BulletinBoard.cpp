@@ -101,19 +101,20 @@ void BulletinBoard::closeGaps() {
   mOfferCount = static_cast<std::int32_t>(end - mOffers.begin());
 }
 
+bool BulletinBoard::isDuplicate(std::int32_t first, std::int32_t later) const {
+  const Quest* a = mOffers[static_cast<std::size_t>(first)];
+  const Quest* b = mOffers[static_cast<std::size_t>(later)];
+  return a && b && a->mQuestScriptId == b->mQuestScriptId && a->getName() == b->getName();
+}
+
+// Every counted slot is compared, whatever its script's id: the first script's id is 0.
 void BulletinBoard::replaceDuplicateOffers() {
-  auto scanned = [this](std::int32_t slot) {
-    const Quest* offer = mOffers[static_cast<std::size_t>(slot)];
-    return offer && offer->mQuestScriptId != 0;
-  };
   bool changed = false;
   for (std::int32_t pass = 0; pass < DuplicatePasses; ++pass) {
     bool drawn = false;
-    for (std::int32_t i = 0; i < MaxOffers && scanned(i); ++i) {
-      for (std::int32_t k = i + 1; k < MaxOffers && scanned(k); ++k) {
-        const Quest& first = *mOffers[static_cast<std::size_t>(i)];
-        const Quest& later = *mOffers[static_cast<std::size_t>(k)];
-        if (first.mQuestScriptId != later.mQuestScriptId || first.getName() != later.getName()) continue;
+    for (std::int32_t i = 0; i < mOfferCount; ++i) {
+      for (std::int32_t k = i + 1; k < mOfferCount; ++k) {
+        if (!isDuplicate(i, k)) continue;
         destroySlot(k);
         changed = true;
         if (createOffer(mRandom.nextUInt(), k)) {
@@ -128,7 +129,22 @@ void BulletinBoard::replaceDuplicateOffers() {
     }
     if (!drawn) break;
   }
+  // What the last pass drew may repeat an offer again: a board never lists a mission twice.
+  if (dropDuplicateOffers()) changed = true;
   if (changed) raiseChanged();
+}
+
+bool BulletinBoard::dropDuplicateOffers() {
+  bool dropped = false;
+  for (std::int32_t i = 0; i < mOfferCount; ++i) {
+    for (std::int32_t k = i + 1; k < mOfferCount; ++k) {
+      if (!isDuplicate(i, k)) continue;
+      destroySlot(k);
+      dropped = true;
+    }
+    closeGaps();
+  }
+  return dropped;
 }
 
 void BulletinBoard::update(double gameTime) {
@@ -177,6 +193,8 @@ void BulletinBoard::load(const OrvantaPB::BulletinBoard& message) {
   for (int i = 0; i < message.offer_seeds_size() && i < MaxOffers; ++i) {
     if (createOffer(message.offer_seeds(i), mOfferCount)) ++mOfferCount;
   }
+  // A save from before duplicates were caught everywhere may hold one.
+  dropDuplicateOffers();
   mTargetCount = static_cast<std::int32_t>(message.target_offer_count());
   if (GameWorld::WorldGenerationVersion <= ClampedTargetVersion) {
     mTargetCount = std::clamp(mTargetCount, kClampedMinTarget, kClampedMaxTarget);

@@ -68,6 +68,10 @@ public:
 private:
   void raiseChanged() { mChangedSignal.emit(mOffers.data(), mOfferCount); }
   void destroySlot(std::int32_t slot);
+  // Offers from the same script under the same title.
+  bool isDuplicate(std::int32_t first, std::int32_t later) const;
+  // Removes every later copy without drawing a replacement; true when one went.
+  bool dropDuplicateOffers();
   // Moves the offers behind an empty slot down so that the counted slots hold offers.
   void closeGaps();
 

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -129,28 +131,57 @@ TEST_F(BoardTest, DuplicatesOfOneScriptAndTitleAreReplacedOthersStay) {
   }
 }
 
-// A duplicate whose replacement cannot be drawn leaves no hole among the counted offers.
-TEST_F(BoardTest, AFailedReplacementClosesTheGap) {
+// Every offer is titled alike and only the scripts the case allows load: replacements that repeat
+// an offer again, or cannot be drawn at all, still leave each mission once and no hole among the
+// counted offers. The first script's id is 0, which must not end the comparison.
+TEST_F(BoardTest, ABoardNeverListsAMissionTwice) {
+  using Listed = std::vector<std::pair<std::int32_t, std::string>>;
+  struct Case {
+    const char* name;
+    std::function<bool(std::int32_t)> unloadable;
+    int validDraws;
+    Listed expected;
+  };
+  const std::vector<Case> cases = {
+      {"one script, replacements repeat it", [](std::int32_t id) { return id != 1; }, 1000, {{1, "same"}}},
+      {"one script, replacements fail", [](std::int32_t id) { return id != 1; }, 4, {{1, "same"}}},
+      {"the script of id 0 first", [](std::int32_t id) { return id > 1; }, 1000, {{0, "same"}, {1, "same"}}},
+  };
   Rules().title = [](std::uint32_t) { return "same"; };
-  // Only one script can be drawn, so every offer is a duplicate of the first.
   world->mQuestScripts = QuestScriptDatabase{};
-  world->mQuestScripts.addRegularScript("scripts/a.lua", GameWorld::QuestScriptLoader);
-  world->mQuestScripts.addRegularScript("scripts/b.lua", GameWorld::QuestScriptLoader);
-  Rules().unloadable = [](std::int32_t id) { return id != 1; };
-  BulletinBoard board;
-  board.init(world.get(), 3, nullptr, planet, 4);
-  ASSERT_EQ(board.getOfferCount(), 4) << "six passes of replacements that are duplicates again";
-  Rules().invalid = [](std::uint32_t) { return true; };
-  const Quest* first = board.getOffer(0);
-  int changes = 0;
-  Quill::QuillBase::Callback<void (*)(Quest* const*, std::int32_t)> listener(
-      {[](void* count, Quest* const*, std::int32_t) { ++*static_cast<int*>(count); }, &changes});
-  listener.connect(board.mChangedSignal);
-  board.createOffers(0);  // counts nothing new; the duplicates check runs over the four slots
-  EXPECT_EQ(Offers(board), (std::vector<std::pair<std::int32_t, std::string>>{{1, "same"}}));
-  EXPECT_EQ(board.getOffer(0), first);
-  EXPECT_EQ(board.getOffer(1), nullptr);
-  EXPECT_GE(changes, 1);
+  for (const char* path : {"scripts/a.lua", "scripts/b.lua", "scripts/c.lua"})
+    world->mQuestScripts.addRegularScript(path, GameWorld::QuestScriptLoader);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int draws = 0;
+    Rules().unloadable = c.unloadable;
+    Rules().invalid = [&draws, &c](std::uint32_t) { return ++draws > c.validDraws; };
+    BulletinBoard board;
+    int changes = 0;
+    Quill::QuillBase::Callback<void (*)(Quest* const*, std::int32_t)> listener(
+        {[](void* count, Quest* const*, std::int32_t) { ++*static_cast<int*>(count); }, &changes});
+    listener.connect(board.mChangedSignal);
+    board.init(world.get(), 3, nullptr, planet, 4);
+    Listed offers = Offers(board);
+    std::sort(offers.begin(), offers.end());
+    EXPECT_EQ(offers, c.expected);
+    EXPECT_EQ(board.getOffer(board.getOfferCount()), nullptr);
+    EXPECT_GE(changes, 1);
+  }
+}
+
+TEST_F(BoardTest, ASavedBoardThatListsAMissionTwiceLoadsItOnce) {
+  BulletinBoard& board = planet->getBulletinBoard();
+  OrvantaPB::BulletinBoard message;
+  board.save(message);
+  ASSERT_GE(message.offer_seeds_size(), 2);
+  message.set_offer_seeds(1, message.offer_seeds(0));
+  BulletinBoard loaded;
+  loaded.init(world.get(), 1, nullptr, planet, 3);
+  loaded.load(message);
+  auto expected = Offers(board);
+  expected.erase(expected.begin() + 1);
+  EXPECT_EQ(Offers(loaded), expected);
 }
 
 TEST_F(BoardTest, AcceptingAnOfferMovesTheLaterOnesUpAndHandsTheQuestOver) {
