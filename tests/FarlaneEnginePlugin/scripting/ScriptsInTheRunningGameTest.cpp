@@ -40,6 +40,7 @@
 #include "simulation/world/ActiveSolarSystem.h"
 #include "simulation/crew/AchievementGoals.h"
 #include "simulation/world/PopupQueue.h"
+#include "simulation/world/QuestScriptDatabase.h"
 #include "simulation/world/SpaceFightOpponent.h"
 
 #include <gtest/gtest.h>
@@ -662,6 +663,49 @@ TEST_F(ScriptsInTheRunningGame, ScriptHiresAndTheGamesCharactersShareOneIdCounte
   EXPECT_TRUE(allDistinct(characterIds(loaded))) << "the loaded crew and applicants";
   expectScriptAndGameIdsFollowTheWorlds(loaded, 1);
   EXPECT_TRUE(allDistinct(characterIds(loaded)));
+}
+
+// A chapter's story popups are not saved. Continued while the popup naming the next leg's planet
+// is still open, the game names that planet in the chapter's entry of the mission list.
+TEST_F(ScriptsInTheRunningGame, AChaptersMissionEntryNamesTheLegUnderWayAfterAContinue) {
+  auto chapterOf = [](Base::GameWorld& world) -> Base::LuaQuest* {
+    for (const auto& quest : world.mPlayer.getQuests())
+      if (auto* lua = dynamic_cast<Base::LuaQuest*>(quest.get());
+          lua && lua->mQuestScriptId == Base::QuestScriptDatabase::FirstChapterId &&
+          lua->getQuestState() == Base::Quest::State::Accepted)
+        return lua;
+    return nullptr;
+  };
+  Base::GameWorld* world = &startGame();
+  Base::LuaQuest* chapter = chapterOf(*world);
+  ASSERT_NE(chapter, nullptr);
+  ASSERT_EQ(chapter->mPlanetRequirements.size(), 2u);
+  auto planet = [&](std::size_t leg) {
+    return world->mActiveSolarSystem.getPlanet(static_cast<std::size_t>(chapter->mPlanetRequirements[leg].planetIndex));
+  };
+  const std::string firstLeg = planet(0)->getName(), secondLeg = planet(1)->getName();
+  EXPECT_NE(chapter->getDescription().find(firstLeg), std::string::npos) << chapter->getDescription();
+
+  flyTo(*world, planet(0));
+  ASSERT_EQ(chapter->mLuaStep, 2u) << "the first leg is done";
+  ASSERT_TRUE(world->mPopupQueue.isPopupOpen()) << "the story of the second leg";
+  EXPECT_NE(world->mPopupQueue.getPopups().front().text.find(secondLeg), std::string::npos);
+  GameManager::TryToSaveContinueFile();
+  GameManager::DestroyGameManager();
+  mMovie->ClearInvokes();
+  world = &startGame(GameMode::LoadGame);
+  chapter = chapterOf(*world);
+  ASSERT_NE(chapter, nullptr);
+  std::string listed;
+  for (const auto& record : mMovie->GetInvokes()) {
+    if (record.path != "_root.guiManager.updateClipboardMissions") continue;
+    listed.clear();
+    const VScaleformValue& entries = record.args[0];
+    for (unsigned i = 0; i < entries.GetArraySize(); ++i)
+      if (entries.GetArrayElement(i).GetArrayElement(0).GetUInt() == static_cast<unsigned>(chapter->getUniqueLuaScriptID()))
+        listed = entries.GetArrayElement(i).GetArrayElement(3).GetString();
+  }
+  EXPECT_NE(listed.find(secondLeg), std::string::npos) << listed;
 }
 
 // ---- a fight quest's fight on arrival ----
