@@ -13,7 +13,7 @@ quest.names = {
   "InitScriptRequirements", "InitScriptBaseValues", "InitSolarRequirements", "KickOffScript", "ReloadScript",
   "PlayerArrivedAtObject", "TimedEvent", "QuestCanceled", "LowPassengerMood", "SmuggleSucceededAtObject",
   "SmuggleFailedAtObject", "SpaceFightFinished", "MessageAccepted", "ArrivedAtRequiredSolarsystem",
-  "SolarTravellerArrivedAtTarget", "QuestFailed", "SmuggleFailed",
+  "SolarTravellerArrivedAtTarget", "QuestFailed", "SmuggleFailed", "TimedEventRemainingChanged",
 }
 
 -- What "%PLANET%" reads while the quest is away from its system and has not seen the planet's name.
@@ -52,7 +52,7 @@ function quest.journey(cfg)
   local q = {
     stop = false, planetName = false, complete = false, fail = false, InitScriptRequirements = false,
     InitScriptBaseValues = false, KickOffScript = false, PlayerArrivedAtObject = false, TimedEvent = false,
-    QuestCanceled = false, QuestFailed = false, LowPassengerMood = false,
+    QuestCanceled = false, QuestFailed = false, LowPassengerMood = false, TimedEventRemainingChanged = false,
   }
   local stops = cfg.stops or 1
   local function t(part) return quest.text("QST_" .. cfg.key .. "_" .. part) end
@@ -108,10 +108,21 @@ function quest.journey(cfg)
     if cfg.needs then cfg.needs(self) end
   end
 
-  -- The story, then what the player must know to make it in time: the deadline and, when there
-  -- are several, every stop in order.
+  -- Whole days left of the running deadline, as the mission list shows them.
+  local function daysLeft(self) return math.ceil(self:getRemainingTimeToEvent()) end
+  local shownDaysLeft = false
+
+  -- The story, then what the player must know to make it in time: the deadline (once accepted,
+  -- the days left) and, when there are several, every stop in order.
   local function describe(self)
-    local lines = { quest.fill(t("TEXT"), values(self)), quest.fill(quest.text("QST_DEADLINE"), values(self)) }
+    local deadline
+    if self.LuaStep == 0 then
+      deadline = quest.fill(quest.text("QST_DEADLINE"), values(self))
+    else
+      shownDaysLeft = daysLeft(self)
+      deadline = quest.fill(quest.text("QST_DAYS_LEFT"), { DAYS = shownDaysLeft })
+    end
+    local lines = { quest.fill(t("TEXT"), values(self)), deadline }
     if stops > 1 then
       local names = {}
       for k = 1, stops do names[k] = q.planetName(self, k) end
@@ -132,6 +143,7 @@ function quest.journey(cfg)
   function q.KickOffScript(self)
     self.LuaStep = 1
     self:setTimer(cfg.days)
+    self:setDescription(describe(self))
     if cfg.start and not cfg.start(self) then q.fail(self) end
   end
 
@@ -144,6 +156,10 @@ function quest.journey(cfg)
     else
       self.LuaStep = stop + 1
     end
+  end
+
+  function q.TimedEventRemainingChanged(self)
+    if self.LuaStep >= 1 and daysLeft(self) ~= shownDaysLeft then self:setDescription(describe(self)) end
   end
 
   q.TimedEvent = q.fail

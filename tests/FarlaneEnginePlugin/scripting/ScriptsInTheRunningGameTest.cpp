@@ -94,6 +94,19 @@ protected:
     EXPECT_TRUE(taken) << "the player took it";
     return *offer;
   }
+  // The text of the quest's entry in the mission list as last sent; empty when it was not listed.
+  std::string missionListText(const Base::Quest& quest) const {
+    std::string listed;
+    for (const auto& record : mMovie->GetInvokes()) {
+      if (record.path != "_root.guiManager.updateClipboardMissions") continue;
+      listed.clear();
+      const VScaleformValue& entries = record.args[0];
+      for (unsigned i = 0; i < entries.GetArraySize(); ++i)
+        if (entries.GetArrayElement(i).GetArrayElement(0).GetUInt() == static_cast<unsigned>(quest.getUniqueLuaScriptID()))
+          listed = entries.GetArrayElement(i).GetArrayElement(3).GetString();
+    }
+    return listed;
+  }
   // The planet of the quest's first requirement (its only stop for these scripts).
   Base::PlanetaryObject* requiredPlanet(Base::GameWorld& world, const Base::LuaQuest& quest) {
     EXPECT_FALSE(quest.mPlanetRequirements.empty());
@@ -450,7 +463,11 @@ TEST_F(ScriptsInTheRunningGame, QuestsLeftAndResumedKeepTheirPlanetsAndTheirEnem
   // Longer deadlines: the trip fits.
   for (Base::LuaQuest* quest : {&delivery, &fight}) quest->mDeadline = world.getGameTime() + 60.0;
   const Base::SolarSystemCoordinate home = world.mCurrentSolarSystem;
-  const std::string descriptions[] = {delivery.getDescription(), fight.getDescription()};
+  // The story that names the planets; the days left below it go on counting.
+  const auto story = [](const Base::LuaQuest& quest) {
+    return quest.getDescription().substr(0, quest.getDescription().find('\n'));
+  };
+  const std::string descriptions[] = {story(delivery), story(fight)};
   const std::int32_t planets[] = {requiredPlanet(world, delivery)->getIndex(), requiredPlanet(world, fight)->getIndex()};
   const std::int32_t firstIds[] = {delivery.mPlanetRequirements.front().id, fight.mPlanetRequirements.front().id};
   const std::size_t freeHere = world.mTravellerPool.freeCount();
@@ -469,8 +486,8 @@ TEST_F(ScriptsInTheRunningGame, QuestsLeftAndResumedKeepTheirPlanetsAndTheirEnem
   }
   EXPECT_NE(delivery.mPlanetRequirements.front().id, firstIds[0]) << "picked again, under a new id";
   EXPECT_NE(fight.mPlanetRequirements.front().id, firstIds[1]);
-  EXPECT_EQ(delivery.getDescription(), descriptions[0]);
-  EXPECT_EQ(fight.getDescription(), descriptions[1]);
+  EXPECT_EQ(story(delivery), descriptions[0]);
+  EXPECT_EQ(story(fight), descriptions[1]);
   EXPECT_EQ(delivery.getDescription().find("RequirementIDNotFound!"), std::string::npos);
   ASSERT_EQ(fight.mSolarTravellers.size(), 1u) << "its enemy is back";
   Base::SolarTraveller* enemy = fight.mSolarTravellers.front()->traveller;
@@ -696,16 +713,23 @@ TEST_F(ScriptsInTheRunningGame, AChaptersMissionEntryNamesTheLegUnderWayAfterACo
   world = &startGame(GameMode::LoadGame);
   chapter = chapterOf(*world);
   ASSERT_NE(chapter, nullptr);
-  std::string listed;
-  for (const auto& record : mMovie->GetInvokes()) {
-    if (record.path != "_root.guiManager.updateClipboardMissions") continue;
-    listed.clear();
-    const VScaleformValue& entries = record.args[0];
-    for (unsigned i = 0; i < entries.GetArraySize(); ++i)
-      if (entries.GetArrayElement(i).GetArrayElement(0).GetUInt() == static_cast<unsigned>(chapter->getUniqueLuaScriptID()))
-        listed = entries.GetArrayElement(i).GetArrayElement(3).GetString();
-  }
+  const std::string listed = missionListText(*chapter);
   EXPECT_NE(listed.find(secondLeg), std::string::npos) << listed;
+}
+
+// An accepted mission's entry in the mission list counts its deadline down in whole days.
+TEST_F(ScriptsInTheRunningGame, TheMissionListCountsAMissionsDaysLeftDown) {
+  Base::GameWorld& world = startGame();
+  addCargoHolds(world, 3);
+  Base::LuaQuest& quest = acceptOnlyOffer(world, "scripts/quests/deliveries/malt.lua");
+  const int days = static_cast<int>(quest.getRemainingTimeToEvent());
+  ASSERT_GE(days, 2);
+  EXPECT_NE(missionListText(quest).find("Days left: " + std::to_string(days)), std::string::npos) << missionListText(quest);
+  const VScaleformValue on(1);
+  mMovie->ExternalCall("SetSpeed", &on, 1);
+  ASSERT_TRUE(framesUntil([&] { return quest.getRemainingTimeToEvent() < static_cast<float>(days) - 1.0f; }, 20000));
+  EXPECT_NE(missionListText(quest).find("Days left: " + std::to_string(days - 1)), std::string::npos)
+      << missionListText(quest);
 }
 
 // ---- a fight quest's fight on arrival ----

@@ -5,4 +5,4 @@ local q = require("lib.fight").new{ key = "SPECIALSQUAD", reward = 3600, days = 
 InitScriptRequirements, InitScriptBaseValues, InitSolarRequirements, KickOffScript, ReloadScript,
   PlayerArrivedAtObject, TimedEvent, QuestCanceled, LowPassengerMood, SmuggleSucceededAtObject,
   SmuggleFailedAtObject, SpaceFightFinished, MessageAccepted, ArrivedAtRequiredSolarsystem,
-  SolarTravellerArrivedAtTarget, QuestFailed = quest.handlers(q)
+  SolarTravellerArrivedAtTarget, QuestFailed, SmuggleFailed, TimedEventRemainingChanged = quest.handlers(q)

@@ -5,4 +5,4 @@ local q = require("lib.smuggling").new{ key = "CROWBAR", amount = 3, value = 900
 InitScriptRequirements, InitScriptBaseValues, InitSolarRequirements, KickOffScript, ReloadScript,
   PlayerArrivedAtObject, TimedEvent, QuestCanceled, LowPassengerMood, SmuggleSucceededAtObject,
   SmuggleFailedAtObject, SpaceFightFinished, MessageAccepted, ArrivedAtRequiredSolarsystem,
-  SolarTravellerArrivedAtTarget, QuestFailed, SmuggleFailed = quest.handlers(q)
+  SolarTravellerArrivedAtTarget, QuestFailed, SmuggleFailed, TimedEventRemainingChanged = quest.handlers(q)

@@ -5,4 +5,4 @@ local q = require("lib.smuggling").new{ key = "HUNTEDOUTLAW", amount = 2, value 
 InitScriptRequirements, InitScriptBaseValues, InitSolarRequirements, KickOffScript, ReloadScript,
   PlayerArrivedAtObject, TimedEvent, QuestCanceled, LowPassengerMood, SmuggleSucceededAtObject,
   SmuggleFailedAtObject, SpaceFightFinished, MessageAccepted, ArrivedAtRequiredSolarsystem,
-  SolarTravellerArrivedAtTarget, QuestFailed, SmuggleFailed = quest.handlers(q)
+  SolarTravellerArrivedAtTarget, QuestFailed, SmuggleFailed, TimedEventRemainingChanged = quest.handlers(q)
