@@ -28,6 +28,7 @@
 
 #include "Platform/engine/Vision.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <string>
@@ -400,7 +401,12 @@ bool PlayerShipUISync::inOrbit() const { return mShip && mShip->getMovementState
 void PlayerShipUISync::computeItemOffsets() {
   const Shipyard* shipyard = orbitedShipyard();
   if (!shipyard) return;
-  const auto rooms = static_cast<std::int32_t>(shipyard->roomOffers().size());
+  // Room items are numbered by kind, and a yard offers kinds with gaps (no cockpits or engines):
+  // ammunition starts after the highest offered kind, never on a room's id. Offered kinds are
+  // distinct, so this is never below the number of offers.
+  std::int32_t rooms = 0;
+  for (const Shipyard::RoomOffer& offer : shipyard->roomOffers())
+    if (offer.roomType) rooms = std::max(rooms, offer.roomType->mKind + 1);
   mItemOffsets = {0, rooms, rooms + AmmunitionTypes};
 }
 

@@ -86,6 +86,11 @@ int pushNumber(lua_State* L, double value) {
   lua_pushnumber(L, value);
   return 1;
 }
+// "Nothing found" is one value, nil: returning none would break `tostring(f(x))` and argument lists.
+int pushNil(lua_State* L) {
+  lua_pushnil(L);
+  return 1;
+}
 
 bool flying(Call& c) {
   std::int32_t state = ship(c).getMovementState();
@@ -296,7 +301,7 @@ const std::vector<Binding> kGameFunctions = {
     // Crew
     fn("GetCrewMemberName", {kInt}, [](Call& c) {
       PlayerCrewMember* member = player(c).findCrewMember(U(c, 0));
-      if (!member) return 0;
+      if (!member) return pushNil(c.L);
       lua_pushlstring(c.L, member->getName().data(), member->getName().size());
       return 1;
     }),
@@ -385,7 +390,7 @@ const std::vector<Binding> kGameFunctions = {
     }),
     fn("AddQuestToQuestlog", {kText, kUInt}, [](Call& c) {
       VTypedObject* quest = T(c, 0) ? startQuest(world(c), T(c, 0), U(c, 1)) : nullptr;
-      if (!quest) return 0;
+      if (!quest) return pushNil(c.L);
       LUA_PushObjectProxy(c.L, quest);
       return 1;
     }),

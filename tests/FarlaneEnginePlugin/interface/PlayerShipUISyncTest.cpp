@@ -105,8 +105,10 @@ TEST_F(ShipScreen, DockingAtTheYardSendsItsWholeCatalogueInOrderWithIdsByOffset)
   ASSERT_EQ(items.GetArraySize(), 5u + 3u + 2u);
   std::vector<int> ids;
   for (unsigned k = 0; k < items.GetArraySize(); ++k) ids.push_back(element(items.GetArrayElement(k), 0));
+  // Rooms by kind; ammunition after the highest offered kind (20), not after the five offers,
+  // where type 2 would share the medic bay's id 7; ships after the ammunition.
   EXPECT_EQ(ids, (std::vector<int>{TempRooms::Cabin, TempRooms::Kitchen, TempRooms::ToiletRoom, TempRooms::Cargo,
-                                   TempRooms::Medic, 5, 6, 7, 8 + 0, 8 + 2}));
+                                   TempRooms::Medic, 21, 22, 23, 24 + 0, 24 + 2}));
   // Every item has 12 elements; the info blocks of room, ammunition and ship differ in length.
   for (unsigned k : {0u, 5u, 8u}) EXPECT_EQ(items.GetArrayElement(k).GetArraySize(), 12u);
   EXPECT_EQ(items.GetArrayElement(0).GetArrayElement(11).GetArraySize(), 11u);
@@ -116,8 +118,8 @@ TEST_F(ShipScreen, DockingAtTheYardSendsItsWholeCatalogueInOrderWithIdsByOffset)
   EXPECT_TRUE(items.GetArrayElement(8).GetArrayElement(11).GetArrayElement(0).GetBool());
   EXPECT_FLOAT_EQ(items.GetArrayElement(8).GetArrayElement(4).GetNumber(), ship().getShipValue());
   EXPECT_EQ(invokes("_root.guiManager.InitData_buttonTexts").at(0).at(0).GetArraySize(), 13u);
-  EXPECT_EQ(sync->ammunitionOffset(), 5);
-  EXPECT_EQ(sync->shipOffset(), 8);
+  EXPECT_EQ(sync->ammunitionOffset(), 21);
+  EXPECT_EQ(sync->shipOffset(), 24);
 }
 
 TEST_F(ShipScreen, ConstructionInFlightSendsTheHullButNoYard) {
@@ -135,7 +137,10 @@ TEST_F(ShipScreen, AmmunitionIsBoughtByItemIdAndRefusedOutsideTheOffersOrTheMone
   const struct {
     int id, packs;
     bool bought;
-  } cases[] = {{6, 2, true}, {6, 0, false}, {6, -3, false}, {4, 1, false}, {8, 1, false}, {6, 2000000000, false}};
+  } cases[] = {{22, 2, true}, {22, 0, false}, {22, -3, false}, {20, 1, false}, {24, 1, false}, {22, 2000000000, false},
+               // the medic bay's item: once ammunition type 2's id as well
+               {TempRooms::Medic, 1, false}};
+  ASSERT_EQ(sync->ammunitionOffset(), 21);
   for (const auto& c : cases) {
     const int before = ship().getAmmunition(1);
     const float cash = money();
@@ -161,7 +166,7 @@ TEST_F(ShipScreen, AShipPurchaseWithCargoOrHeldSpaceIsRefusedWithTheReasonsJoine
     world->mPlayer.setBlockedCargoSpace(c.blocked ? 1 : 0);
     const std::size_t before = world->mPopupQueue.getPopups().size();
     const float cash = money();
-    call("BoughtShip", {VScaleformValue(8 + 2)});
+    call("BoughtShip", {VScaleformValue(24 + 2)});
     ASSERT_EQ(world->mPopupQueue.getPopups().size(), before + 1);
     EXPECT_EQ(world->mPopupQueue.getPopups().back().text, c.message);
     EXPECT_EQ(ship().getShipModel().mId, 0);
@@ -173,14 +178,14 @@ TEST_F(ShipScreen, AShipIsBoughtOnlyFromTheOffersAndWhenMoneyAndTheSaleCoverIt) 
   const float price = world->mPlayer.getShipModelValue(*world->mShipCatalogue.getShipModel(2));
   const float sale = ship().getShipValue();
   world->mPlayer.addMoney(price - sale - money() - 1.0f, TransactionType::Trade);  // one short
-  call("BoughtShip", {VScaleformValue(8 + 2)});
+  call("BoughtShip", {VScaleformValue(24 + 2)});
   EXPECT_EQ(ship().getShipModel().mId, 0);
-  call("BoughtShip", {VScaleformValue(8 + 5)});  // not offered here
+  call("BoughtShip", {VScaleformValue(24 + 5)});  // not offered here
   EXPECT_EQ(ship().getShipModel().mId, 0);
 
   world->mPlayer.addMoney(1.0f, TransactionType::Trade);
   movie->ClearInvokes();
-  call("BoughtShip", {VScaleformValue(8 + 2)});
+  call("BoughtShip", {VScaleformValue(24 + 2)});
   EXPECT_EQ(ship().getShipModel().mId, 2);
   EXPECT_NEAR(money(), 0.0f, 0.5f);
   EXPECT_EQ(invokes("_root.guiManager.UpdateData_Item").size(), 2u);  // the two ship offers
@@ -192,7 +197,7 @@ TEST_F(ShipScreen, TheCurrentModelIsStillSoldAndBoughtAgain) {
   const std::size_t rooms = ship().interior().rooms().size();
   world->mPlayer.addMoney(1.0e6f, TransactionType::Trade);
   const float cash = money();
-  call("BoughtShip", {VScaleformValue(8 + 0)});
+  call("BoughtShip", {VScaleformValue(24 + 0)});
   EXPECT_EQ(ship().getShipModel().mId, 0);
   EXPECT_LT(ship().interior().rooms().size(), rooms);  // the extra cabin went with the old ship
   EXPECT_NE(money(), cash);

@@ -275,6 +275,22 @@ TEST_F(GameFunctions, CrewQueriesWithoutSuchCrewMember) {
   EXPECT_EQ(player().getNumberOfCrewMembers(), 0);
 }
 
+// A function that finds nothing gives one value, nil, not none: a script passes the result on as
+// an argument (`tostring(f(x))` would stop with "value expected" on none).
+TEST_F(GameFunctions, NothingFoundIsOneNilValue) {
+  for (const char* call : {
+           "Quill.GetCrewMemberName(4242)",
+           "Quill.AddQuestToQuestlog('no/such/script', 1)",
+           "Quill.AddQuestToQuestlog(nil, 1)",
+           "Quill.LuaQuest_Cast(nil)",
+           "Quill.LuaRandomEvent_Cast(nil)",
+       }) {
+    SCOPED_TRACE(call);
+    EXPECT_EQ(run(std::string("result = select('#', ") + call + ")"), "1");
+    EXPECT_EQ(run(std::string("result = tostring(") + call + ")"), "nil");
+  }
+}
+
 TEST_F(GameFunctions, RewardsAndTexts) {
   expectCases({
       {"result = Quill.GetLocalizedString('GREETING')", "Hello"},

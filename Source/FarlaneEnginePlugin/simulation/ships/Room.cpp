@@ -85,6 +85,8 @@ void Room::initFromRoomType(const RoomType& type, const RoomServices& services, 
       if (task && task->mActivity) {
         placeActivity(*task->mActivity, entry.mPlace);
         if (entry.mLinkName) task->mActivity->mAnchorPartName = entry.mLinkName;
+        // The catalogue's activity definitions carry no animations; the worker plays its activity's set.
+        task->mActivity->mAnimationSet = services.mActivities->animationSet(definition.mActivity.mId);
       }
     }
     for (int slot = 0; slot < ActivitySlots; ++slot) {

@@ -173,7 +173,8 @@ struct RoomPlace {
   float mRotation = 0.0f;  // degrees
 };
 
-// A crew task of a room: the task catalogue entry `mTaskId` (TempTask value; 9999 = empty slot).
+// A crew task of a room: the task catalogue entry `mTaskId` (TempTask value; 9999 = empty slot),
+// whose activity the room animates with the activity catalogue's animation set of that activity.
 struct RoomTaskSlot {
   std::int32_t mTaskId = CatalogueNone;
   RoomPlace mPlace;
