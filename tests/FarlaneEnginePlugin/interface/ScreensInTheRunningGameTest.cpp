@@ -6,6 +6,7 @@
 
 #include "host/InputManager.h"
 #include "interface/EmplomentUISync.h"
+#include "interface/PlayerShipUISync.h"
 #include "interface/PlayerUISync.h"
 #include "interface/SolarSystemUISync.h"
 #include "presentation/CrewPresentation.h"
@@ -207,8 +208,8 @@ TEST_F(ScreensInGame, TheOverviewCountsAmmunitionPacksBoughtAtTheShipyard) {
     SCOPED_TRACE(c.type);
     const auto [onBoard, maximum] = stockOf(last, c.row);
     ASSERT_GT(maximum, onBoard + 2) << "the ship has room for two more packs";
-    const auto offers = static_cast<std::int32_t>(planet->getShipyard()->roomOffers().size());
-    call("BoughtAmmo", {VScaleformValue(offers + c.type), VScaleformValue(2)});
+    const std::int32_t first = UISync::mRegistry.get<PlayerShipUISync>(UISyncType::PlayerShip)->ammunitionOffset();
+    call("BoughtAmmo", {VScaleformValue(first + c.type), VScaleformValue(2)});
     const VScaleformValue after = overview();
     EXPECT_EQ(stockOf(after, c.row), std::pair(onBoard + 2, maximum));
     EXPECT_FLOAT_EQ(after.GetArrayElement(c.row).GetArrayElement(4).GetNumber(),
