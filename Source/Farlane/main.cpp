@@ -109,8 +109,9 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "orvanta: %s\n", storageError.c_str());
       return 1;
   }
-  if (!hkvLog::OpenLogFile(storage + "orvanta.log"))
-    std::fprintf(stderr, "orvanta: cannot write the log file \"%sorvanta.log\"\n", storage.c_str());
+  std::string logError;
+  if (!hkvLog::OpenLogFile(storage + "orvanta.log", &logError))
+    std::fprintf(stderr, "orvanta: cannot write the log file \"%sorvanta.log\": %s\n", storage.c_str(), logError.c_str());
 
   // ORVANTA_REPORT_PEAK_MEMORY=1: long headless runs are checked for flat memory and for stalls
   // by the lines printed at the end.

@@ -18,6 +18,7 @@
 #include <thread>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -216,6 +217,32 @@ TEST_F(LauncherFixture, ASecondLauncherOnTheStorageFolderSaysSoAndStops) {
   EXPECT_EQ(next.exitCode, 0) << next.output;
   EXPECT_FALSE(std::filesystem::exists(partial));
   EXPECT_FALSE(std::filesystem::exists(home.path() + "options.tmp")) << "what a kill left is cleared at the start";
+}
+
+// A pipe planted as the log, read or not, is refused like any file that is not a plain one: the
+// game starts and ends without it instead of waiting on the pipe with the folder locked.
+TEST_F(LauncherFixture, ALogThatIsNotAPlainFileIsRefusedAndTheGameRuns) {
+  const std::string logPath = home.path() + "orvanta.log";
+  ASSERT_EQ(::mkfifo(logPath.c_str(), 0600), 0);
+  for (bool read : {false, true}) {
+    SCOPED_TRACE(read ? "a reader holds the pipe" : "nobody reads the pipe");
+    const int reader = read ? ::open(logPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+    ASSERT_EQ(reader >= 0, read);
+    // A launcher that waits on the pipe is ended by the time-out (status 124).
+    auto result = run("--frames 5 --fixed-step 0.016", "timeout 60");
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_EQ(countOf(result.output, "orvanta: cannot write the log file \"" + logPath + "\": not a regular file\n"), 1)
+        << result.output;
+    EXPECT_NE(result.output.find("Info: Storefront shut down"), std::string::npos) << "the lines go to stderr";
+    if (reader >= 0) {
+      char byte = 0;
+      EXPECT_LE(::read(reader, &byte, 1), 0) << "nothing was written into the pipe";
+      ::close(reader);
+    }
+  }
+  struct stat info {};
+  ASSERT_EQ(::lstat(logPath.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
 
 }  // namespace

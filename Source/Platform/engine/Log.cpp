@@ -2,9 +2,11 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -72,11 +74,24 @@ ORVANTA_LOG_LEVEL(Error, Level::Error)
 ORVANTA_LOG_LEVEL(FatalError, Level::FatalError)
 #undef ORVANTA_LOG_LEVEL
 
-bool hkvLog::OpenLogFile(const std::string& path) {
+bool hkvLog::OpenLogFile(const std::string& path, std::string* why) {
   std::lock_guard<std::mutex> lock(gMutex);
-  // Never through a link: a log planted as one would write wherever it points.
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
+  // Never through a link: a log planted as one would write wherever it points. Opened without
+  // waiting and truncated only once known to be a plain file: a pipe in its place would hold the
+  // start until something read it, and every line after.
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0644);
+  if (fd < 0) {
+    // A pipe or socket that nobody reads refuses a writer that does not wait.
+    if (why) *why = errno == ENXIO ? "not a regular file" : std::strerror(errno);
+    return false;
+  }
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || ::ftruncate(fd, 0) != 0 ||
+      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    if (why) *why = S_ISREG(info.st_mode) ? std::strerror(errno) : "not a regular file";
+    ::close(fd);
+    return false;
+  }
   int old = gLogFd.exchange(fd);
   if (old >= 0) ::close(old);
   gLogPath = path;

@@ -14,8 +14,9 @@ public:
   static void Error(const char* format, ...) __attribute__((format(printf, 1, 2)));
   static void FatalError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-  // The log file is truncated when opened; lines before that go to stderr only.
-  static bool OpenLogFile(const std::string& path);
+  // The log file is truncated when opened; lines before that go to stderr only. Only a regular
+  // file is taken; why tells the reason of a refusal.
+  static bool OpenLogFile(const std::string& path, std::string* why = nullptr);
   static void CloseLogFile();
   static std::string LogFilePath();
 
