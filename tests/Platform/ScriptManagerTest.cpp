@@ -1,3 +1,4 @@
+#include "Platform/engine/App.h"
 #include "Platform/engine/Log.h"
 #include "Platform/engine/ResourceSnapshot.h"
 #include "Platform/engine/ScriptManager.h"
@@ -120,8 +121,10 @@ TEST(ScriptManager, RunawayScriptsAreStoppedAndTheHostGoesOn) {
       {"while true do end", "instruction budget exceeded"},
       {"pcall(function() while true do end end) reached = true", "instruction budget exceeded"},
       {"while true do pcall(function() while true do end end) end", "instruction budget exceeded"},
-      {"local t = {} while true do t[#t + 1] = string.rep('x', 1000) .. #t end", "memory cap exceeded"},
-      {"pcall(function() local t = {} while true do t[#t + 1] = string.rep('x', 1000) .. #t end end) reached = true",
+      // The texts are new ones of a kilobyte: what they cost the budget leaves the memory cap first.
+      {"local t, x = {}, string.rep('x', 1000) while true do t[#t + 1] = x .. #t end", "memory cap exceeded"},
+      {"pcall(function() local t, x = {}, string.rep('x', 1000) while true do t[#t + 1] = x .. #t end end) "
+       "reached = true",
        "memory cap exceeded"},
       {"local s = string.rep('x', 64 * 1024 * 1024)", "memory cap exceeded"},
       // A message handler runs under the budget too, also for the budget's own error.
@@ -150,6 +153,87 @@ TEST(ScriptManager, RunawayScriptsAreStoppedAndTheHostGoesOn) {
     EXPECT_EQ(host.global("fine"), "1");
     EXPECT_LT(host.manager.GetMemoryInUse(), limits.memorySoftCap);
   }
+}
+
+// Few instructions that build, copy or compile long texts are stopped like a runaway loop (also
+// inside pcall): the bytes allocated, the texts the library returns (also one the state already
+// holds) and the text compiled count against the budget.
+TEST(ScriptManager, WorkOnLongTextsCountsAgainstTheBudget) {
+  VScriptLimits limits;
+  limits.instructionBudget = 2'000'000;
+  const std::vector<const char*> loops = {
+      "for i = 1, 200 do local t = s .. i end",
+      "for i = 1, 20 do local t = s:upper() end",
+      "for i = 1, 20 do local t = string.format('%s', s) end",
+      "for i = 1, 20 do local t = string.rep(s, 1) end",
+      "for i = 1, 20 do local t = table.concat({s, ''}) end",
+      "for i = 1, 20 do local t = s:sub(2) end",
+      "for i = 1, 20 do pcall(string.lower, s) end",
+      "for i = 1, 3 do local f = loadstring(chunk) end",
+      "for i = 1, 3 do pcall(loadstring, chunk) end",
+  };
+  ScriptHost host(limits);
+  for (const char* loop : loops) {
+    ASSERT_TRUE(host.load(std::string("function KickOffScript(self)\nlocal s = string.rep('x', 262144) "
+                                      "local chunk = 'return ' .. string.format('%q', s)\n") +
+                          loop + " reached = true\nend\nfunction Fine(self) fine = true end\n"));
+    const std::string error = host.call("KickOffScript");
+    EXPECT_NE(error.find("t.lua:3: script stopped: instruction budget exceeded"), std::string::npos)
+        << loop << " -> " << error;
+    EXPECT_EQ(host.global("reached"), "nil") << loop;
+    EXPECT_EQ(host.call("Fine"), "") << loop;
+  }
+  // The same texts, short, are far within the budget.
+  ASSERT_TRUE(host.load("s = string.rep('x', 100) local chunk = 'return ' .. string.format('%q', s) "
+                        "for i = 1, 200 do local a, b, c = s .. i, s:upper(), loadstring(chunk)() end reached = true"));
+  EXPECT_EQ(host.global("reached"), "true");
+}
+
+// Work no count sees stops at the time limit: comparing long texts, and a text the state already
+// holds built again by `..` once the script has stopped the collector (which would otherwise
+// shrink the buffer `..` builds in, and its growing back counts).
+TEST(ScriptManager, WorkNoCountSeesIsStoppedByTheTimeLimit) {
+  VScriptLimits limits;
+  // Spent after several seconds of these loops, which the time limit ends long before.
+  limits.instructionBudget = 2'000'000;
+  limits.timeLimitSeconds = 0.2;
+  const std::vector<const char*> loops = {
+      "local b, c = s .. 'y', s .. 'z'\nwhile true do local t = b < c end",
+      "collectgarbage('stop') local kept = s .. s\nwhile true do local t = s .. s end",
+  };
+  ScriptHost host(limits);
+  for (const char* loop : loops) {
+    ASSERT_TRUE(host.load(std::string("function Build(self) local s = 'x' for i = 1, 20 do s = s .. s end\n") + loop +
+                          "\nend\nfunction Fine(self) fine = true end\n"));
+    const std::string error = host.call("Build");
+    EXPECT_NE(error.find("t.lua:3: script stopped: time limit exceeded"), std::string::npos) << loop << " -> " << error;
+    EXPECT_EQ(host.call("Fine"), "") << loop;
+  }
+}
+
+// A quit asked while a script runs (what SIGINT and SIGTERM do) stops the script at its next
+// instructions, however much budget and time it has left, so the game can shut down.
+TEST(ScriptManager, AQuitStopsTheRunningScript) {
+  VScriptLimits limits;
+  limits.instructionBudget = 2'000'000'000;
+  limits.timeLimitSeconds = 100.0;
+  ScriptHost host(limits);
+  ASSERT_TRUE(host.load("function Spin(self) print('spinning') while true do end end\n"
+                        "function Fine(self) fine = true end\n"));
+  std::atomic<bool> spinning{false};
+  hkvLog::SetListener([&spinning](hkvLog::Level, const std::string& line) {
+    if (line == "[script] spinning") spinning = true;
+  });
+  std::thread signal([&spinning] {
+    while (!spinning) std::this_thread::yield();
+    VAppWin::RequestQuit();
+  });
+  const std::string error = host.call("Spin");
+  signal.join();
+  hkvLog::SetListener(nullptr);
+  VAppWin::ResetQuitRequest();
+  EXPECT_NE(error.find("t.lua:1: script stopped: the game is quitting"), std::string::npos) << error;
+  EXPECT_EQ(host.call("Fine"), "");
 }
 
 // A pattern is weighed by what it can cost on its subject: the text patterns a quest script uses

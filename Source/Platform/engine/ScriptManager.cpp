@@ -1,14 +1,17 @@
 #include "Platform/engine/ScriptManager.h"
 
+#include "Platform/engine/App.h"
 #include "Platform/engine/Log.h"
 #include "Platform/engine/ScriptPatternCost.h"
 #include "Platform/engine/Vision.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 
 extern "C" {
@@ -36,6 +39,25 @@ const char* const kModuleMetas = "orvanta.modulemetas";
 const int kMaxPatternDepth = 200;
 // Instructions between two checks of the budget and the memory cap.
 const int kHookStep = 1000;
+// One instruction can copy and compare a text as long as the state holds: above this much memory
+// in use the checks come more often, in proportion, down to every kMinHookStep instructions.
+const size_t kFineHookMemory = 4u << 20;
+const int kMinHookStep = 16;
+// Bytes the state allocates during a host call that count as one instruction (allocating and
+// filling a byte costs about a sixteenth of one).
+const size_t kBytesPerInstruction = 16;
+// Instructions a byte of text compiled counts as (about twice what compiling it costs).
+const size_t kCompileInstructionsPerByte = 4;
+
+double threadCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+double wallSeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 // Hash slots an environment starts with.
 const int kEnvironmentSlots = 16;
 
@@ -331,6 +353,11 @@ void* IVScriptManager::allocate(void* ud, void* ptr, size_t oldSize, size_t newS
   void* grown = std::realloc(ptr, newSize);
   if (!grown) return nullptr;
   self->mMemoryInUse = self->mMemoryInUse - before + newSize;
+  if (self->mHostDepth > 0 && newSize > before) {
+    // Building long texts is work the instruction count does not see.
+    self->mInstructionsLeft -= static_cast<long long>((newSize - before + kBytesPerInstruction - 1) / kBytesPerInstruction);
+    if (self->mInstructionsLeft < 0 && self->mState) self->noteAbort(self->mState, "instruction budget exceeded");
+  }
   return grown;
 }
 
@@ -358,19 +385,45 @@ void IVScriptManager::countHook(lua_State* L, lua_Debug* ar) {
   }
   if (!self || self->mHostDepth == 0) return;
   if (self->mAbortReason.empty()) {
-    self->mInstructionsLeft -= kHookStep;
+    self->mInstructionsLeft -= lua_gethookcount(L);
     if (self->mInstructionsLeft < 0) self->noteAbort(L, "instruction budget exceeded");
     else if (self->mMemoryInUse > self->mLimits.memorySoftCap) self->noteAbort(L, "memory cap exceeded");
-    else return;
+    else self->checkTimeAndQuit(L);
+    if (self->mAbortReason.empty()) return;
   }
   lua_getinfo(L, "Sl", ar);
   lua_pushfstring(L, "%s:%d: script stopped: %s", ar->short_src, ar->currentline, self->mAbortReason.c_str());
   lua_error(L);
 }
 
+void IVScriptManager::checkTimeAndQuit(lua_State* L) {
+  if (VAppWin::IsQuitRequested()) {
+    noteAbort(L, "the game is quitting");
+    return;
+  }
+  // The processor clock costs a system call: it is asked only once the wall clock shows the call
+  // could have used its time (a thread's processor time never runs ahead of the wall clock).
+  const double now = wallSeconds();
+  if (now >= mNextTimeCheck) {
+    const double used = threadCpuSeconds() - mCallStartCpu;
+    if (used >= mLimits.timeLimitSeconds) {
+      noteAbort(L, "time limit exceeded");
+      return;
+    }
+    mNextTimeCheck = now + (mLimits.timeLimitSeconds - used);
+  }
+  const int step = mMemoryInUse <= kFineHookMemory
+                       ? kHookStep
+                       : std::max(kMinHookStep, static_cast<int>(kHookStep * static_cast<double>(kFineHookMemory) /
+                                                                 static_cast<double>(mMemoryInUse)));
+  if (step != lua_gethookcount(L)) lua_sethook(L, countHook, LUA_MASKCOUNT, step);
+}
+
 void IVScriptManager::beginHostCall() {
   if (mHostDepth++ > 0) return;
   mInstructionsLeft = mLimits.instructionBudget;
+  mCallStartCpu = threadCpuSeconds();
+  mNextTimeCheck = wallSeconds() + mLimits.timeLimitSeconds;
   mAbortReason.clear();
   mRefusedAt[0] = 0;
   lua_sethook(mState, countHook, LUA_MASKCOUNT, kHookStep);
@@ -429,9 +482,19 @@ bool IVScriptManager::ProtectedCall(int nargs, const char* what) {
   return false;
 }
 
+bool IVScriptManager::chargeCompile(lua_State* L, size_t size) {
+  return ChargeHostWork(L, size > static_cast<size_t>(-1) / kCompileInstructionsPerByte ? static_cast<size_t>(-1)
+                                                                                         : size * kCompileInstructionsPerByte);
+}
+
 bool IVScriptManager::loadText(const char* data, size_t size, const char* chunkName) {
   if (isBinaryChunk(data, size)) {
     lua_pushfstring(mState, "%s: binary chunks are not loaded", chunkName);
+    return false;
+  }
+  if (!chargeCompile(mState, size)) {
+    lua_pushfstring(mState, "%s: script stopped: instruction budget exceeded (compiling %d bytes)", chunkName,
+                    static_cast<int>(std::min<size_t>(size, 2'000'000'000)));
     return false;
   }
   return luaL_loadbuffer(mState, data, size, chunkName) == 0;
@@ -461,6 +524,12 @@ int IVScriptManager::luaLoadString(lua_State* L) {
   if (isBinaryChunk(text, size)) {
     lua_pushnil(L);
     lua_pushstring(L, "binary chunks are not loaded");
+    return 2;
+  }
+  // Refused uncompiled; the script's next instruction stops it, as a runaway loop.
+  if (!chargeCompile(L, size)) {
+    lua_pushnil(L);
+    lua_pushstring(L, "script stopped: instruction budget exceeded");
     return 2;
   }
   if (luaL_loadbuffer(L, text, size, chunkName) != 0) {
@@ -680,6 +749,21 @@ int IVScriptManager::guardedRep(lua_State* L) {
   return 1;
 }
 
+// A library function whose results are texts: their bytes count against the budget, one
+// instruction a byte, also when the state already held the same text and so allocated nothing. A
+// call past the budget returns, and the script's next instruction stops it. Upvalue 1 is the
+// library's function.
+int IVScriptManager::chargedResults(lua_State* L) {
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_insert(L, 1);
+  lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+  size_t bytes = 0;
+  for (int i = 1; i <= lua_gettop(L); ++i)
+    if (lua_type(L, i) == LUA_TSTRING) bytes += lua_objlen(L, i);
+  ChargeHostWork(L, bytes);
+  return lua_gettop(L);
+}
+
 void IVScriptManager::installSandbox() {
   lua_State* L = mState;
   for (lua_CFunction open : {luaopen_base, luaopen_table, luaopen_string, luaopen_math}) {
@@ -759,6 +843,23 @@ void IVScriptManager::sealSandbox() {
   lua_getfield(L, -1, "rep");
   lua_pushcclosure(L, guardedRep, 1);
   lua_setfield(L, -2, "rep");
+  // Every string function, guarded or not, and the table library's join pay for the texts they make.
+  lua_pushnil(L);
+  while (lua_next(L, -2)) {
+    if (lua_isfunction(L, -1)) {
+      lua_pushcclosure(L, chargedResults, 1);
+      lua_pushvalue(L, -2);
+      lua_insert(L, -2);
+      lua_rawset(L, -4);
+    } else {
+      lua_pop(L, 1);
+    }
+  }
+  lua_pop(L, 1);
+  lua_getglobal(L, "table");
+  lua_getfield(L, -1, "concat");
+  lua_pushcclosure(L, chargedResults, 1);
+  lua_setfield(L, -2, "concat");
   lua_pop(L, 1);
 }
 

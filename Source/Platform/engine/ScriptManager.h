@@ -14,7 +14,11 @@
 // cap; a runaway script is stopped with an error naming its file and line (also when it sits
 // inside pcall or xpcall, also inside a message handler) and the caller carries on. The string
 // functions that run long inside one C call (pattern matching, repetition) first weigh their
-// worst case against what is left of the budget. A function that failed (or was stopped) is not
+// worst case against what is left of the budget. Work one instruction does on long texts counts
+// too: the bytes the state allocates, the texts the string functions return and the chunks a
+// script compiles. What no count sees (a long text the state already holds, built again) is
+// stopped by a processor-time limit, and every script is stopped once the game is asked to quit,
+// so that no script holds a frame for long. A function that failed (or was stopped) is not
 // called again on that instance, and a file that failed to load is not loaded again until the
 // state is reset.
 
@@ -72,6 +76,8 @@ private:
 struct VScriptLimits {
   // Lua instructions one outermost host call (or chunk load) may run.
   long long instructionBudget = 50'000'000;
+  // Processor time (of the calling thread) one outermost host call may take, whatever it counts.
+  double timeLimitSeconds = 1.0;
   // Bytes the state may hold; past the soft cap the running script is stopped at its next
   // instructions, the hard cap refuses the allocation.
   size_t memorySoftCap = 64u << 20;
@@ -167,6 +173,11 @@ private:
   static int environmentIndex(lua_State* L);
   static int guardedPattern(lua_State* L);
   static int guardedRep(lua_State* L);
+  static int chargedResults(lua_State* L);
+  // Counts compiling size bytes of text against the running call's budget; false once it is spent.
+  static bool chargeCompile(lua_State* L, size_t size);
+  // Stops the running call at its next instructions when it has run past its time or the game quits.
+  void checkTimeAndQuit(lua_State* L);
   // Locks the metatables scripts can reach and wraps the string functions; after registration.
   void sealSandbox();
   void onObjectDied(VTypedObject* object);
@@ -191,6 +202,10 @@ private:
   VScriptLimits mLimits;
   size_t mMemoryInUse = 0;
   long long mInstructionsLeft = 0;
+  // The outermost host call's processor time at its start, and the wall time before which it
+  // cannot have used its time (the processor clock is asked only from then on).
+  double mCallStartCpu = 0.0;
+  double mNextTimeCheck = 0.0;
   int mHostDepth = 0;
   // Set once a runaway is detected: every further hook raises until the host call ends.
   std::string mAbortReason;
