@@ -193,7 +193,7 @@ public:
   std::optional<std::string> redeem(const std::string& kind, const std::string& token);
   http::response<http::string_body> handle(const http::request<http::string_body>& request);
   void serveService(ssl::stream<tcp::socket>& stream, const http::request<http::string_body>& request,
-                    asio::io_context& context);
+                    asio::io_context& context, Fault now);
   // The reply frame to one service request.
   std::string answer(const json& request, std::string& sessionUser, int session);
   json answerEvent(const json& request, const std::string& user, json reply);
@@ -380,8 +380,10 @@ void LoopbackBackend::Impl::serve(tcp::socket accepted) {
                  "\r\nConnection: close\r\n\r\n" + whole.substr(0, whole.size() / 2);
         }
         asio::write(stream, asio::buffer(head), ec);
-      } else if ((now == Fault::None || now == Fault::SilentService) && websocket::is_upgrade(request)) {
-        serveService(stream, request, own);
+      } else if ((now == Fault::None || now == Fault::SilentService || now == Fault::SilentHello ||
+                  now == Fault::DeepHello || now == Fault::Flood) &&
+                 websocket::is_upgrade(request)) {
+        serveService(stream, request, own, now);
       } else if (now == Fault::None) {
         auto reply = handle(request);
         reply.keep_alive(false);
@@ -402,7 +404,7 @@ void LoopbackBackend::Impl::serve(tcp::socket accepted) {
 
 void LoopbackBackend::Impl::serveService(ssl::stream<tcp::socket>& stream,
                                           const http::request<http::string_body>& request,
-                                          asio::io_context& context) {
+                                          asio::io_context& context, Fault now) {
   const std::string target(request.target());
   if (target != "/ws/" + options.apiKey) {
     http::response<http::string_body> reply{http::status::forbidden, request.version()};
@@ -417,6 +419,18 @@ void LoopbackBackend::Impl::serveService(ssl::stream<tcp::socket>& stream,
   try {
     ws.text(true);
     ws.accept(request);
+    if (now == Fault::SilentHello || now == Fault::DeepHello) {
+      if (now == Fault::DeepHello) {
+        const std::size_t depth = 4'000'000;
+        ws.write(asio::buffer(R"({"@class": ".AuthenticatedConnectResponse", "nonce": )" + std::string(depth, '[') +
+                              std::string(depth, ']') + "}"));
+      }
+      // Until the client gives up on the connection.
+      boost::beast::flat_buffer ignored;
+      boost::system::error_code ec;
+      while (!ec) ws.read(ignored, ec);
+      return;
+    }
     const std::string nonce = randomToken();
     ws.write(asio::buffer(json{{"@class", ".AuthenticatedConnectResponse"}, {"nonce", nonce}}.dump()));
     boost::beast::flat_buffer buffer;
@@ -436,6 +450,15 @@ void LoopbackBackend::Impl::serveService(ssl::stream<tcp::socket>& stream,
       ++authenticatedConnections;
     }
     ws.write(asio::buffer(json{{"@class", ".AuthenticatedConnectResponse"}, {"sessionId", randomToken()}}.dump()));
+    if (now == Fault::Flood) {
+      // At most 256 MB a connection, so that a client that holds them all still fits in a test.
+      const std::string frame = R"({"@class": ".FloodMessage", "pad": ")" + std::string(1'000'000, 'x') + "\"}";
+      boost::system::error_code ec;
+      for (int sent = 0; sent < 256 && !ec && !stopping; ++sent) ws.write(asio::buffer(frame), ec);
+      boost::beast::flat_buffer ignored;
+      while (!ec && !stopping) ws.read(ignored, ec);
+      return;
+    }
     std::string sessionUser;
     int session = 0;
     {

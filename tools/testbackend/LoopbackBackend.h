@@ -25,6 +25,9 @@ public:
     Oversize,    // answers 200 with a chunked body of oversizeBytes
     Redirect,    // answers 302 to a valid download URL of the same file
     SilentService,  // the service connection authenticates, then answers no request
+    SilentHello,    // the service connection is upgraded, then nothing is sent
+    DeepHello,      // the service's hello holds arrays nested 4,000,000 deep
+    Flood,          // the service connection authenticates, then sends 1 MB frames back to back (256)
   };
 
   // How the service answers one kind of request (an event key such as "GET_ALL_SAVEDATA", or a

@@ -64,7 +64,43 @@ std::optional<ServiceUrl> parseServiceUrl(const std::string& url) {
   return out;
 }
 
+// Whether the JSON text opens more than limit arrays or objects inside each other, read without
+// building anything: the parser would build every level first (a text of brackets is millions
+// deep in a few megabytes).
+bool nestedDeeperThan(const std::string& text, int limit) {
+  struct DepthCheck : nlohmann::json_sax<json> {
+    int limit = 0;
+    int depth = 0;
+    bool tooDeep = false;
+    bool enter() {
+      tooDeep = ++depth > limit;
+      return !tooDeep;
+    }
+    bool leave() {
+      --depth;
+      return true;
+    }
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t&) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override { return enter(); }
+    bool key(string_t&) override { return true; }
+    bool end_object() override { return leave(); }
+    bool start_array(std::size_t) override { return enter(); }
+    bool end_array() override { return leave(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+  } check;
+  check.limit = limit;
+  json::sax_parse(text, &check);
+  return check.tooDeep;
+}
+
 std::optional<json> parseObject(const std::string& text) {
+  if (nestedDeeperThan(text, GS::MaxJsonDepth)) return std::nullopt;
   json doc = json::parse(text, nullptr, false);
   if (doc.is_discarded() || !doc.is_object()) return std::nullopt;
   return doc;
@@ -114,9 +150,12 @@ public:
     std::string text;
   };
 
-  Connection(ServiceUrl url, std::string secret, std::string caFile, std::string deviceId, std::string deviceOs)
+  Connection(ServiceUrl url, std::string secret, std::string caFile, std::string deviceId, std::string deviceOs,
+             float handshakeSeconds)
       : mUrl(std::move(url)), mSecret(std::move(secret)), mCaFile(std::move(caFile)),
-        mDeviceId(std::move(deviceId)), mDeviceOs(std::move(deviceOs)) {}
+        mDeviceId(std::move(deviceId)), mDeviceOs(std::move(deviceOs)),
+        mHandshakeTimeout(std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::duration<float>(handshakeSeconds > 0.0f ? handshakeSeconds : 10.0f))) {}
 
   void start() {
     auto self = shared_from_this();
@@ -142,8 +181,10 @@ public:
 
   std::vector<Event> take() {
     std::lock_guard<std::mutex> lock(mInboxMutex);
-    std::vector<Event> out(mInbox.begin(), mInbox.end());
+    std::vector<Event> out(std::make_move_iterator(mInbox.begin()), std::make_move_iterator(mInbox.end()));
     mInbox.clear();
+    mUnreadBytes = 0;
+    mUnreadFrames = 0;
     return out;
   }
 
@@ -153,6 +194,16 @@ private:
   void push(Event::Kind kind, std::string text = {}) {
     std::lock_guard<std::mutex> lock(mInboxMutex);
     mInbox.push_back({kind, std::move(text)});
+  }
+
+  // False, keeping nothing, when the frame would take the unread frames past their bounds.
+  bool pushFrame(std::string frame) {
+    std::lock_guard<std::mutex> lock(mInboxMutex);
+    if (mUnreadFrames >= GS::MaxUnreadFrames || frame.size() > GS::MaxUnreadBytes - mUnreadBytes) return false;
+    mUnreadBytes += frame.size();
+    ++mUnreadFrames;
+    mInbox.push_back({Event::Frame, std::move(frame)});
+    return true;
   }
 
   // An unreachable service fails every second: the first failure of a kind is logged, its repeats
@@ -195,6 +246,12 @@ private:
     while (!mStopping) {
       try {
         co_await session();
+      } catch (const boost::system::system_error& error) {
+        // Only the handshake runs under a deadline.
+        logFailure(error.code() == beast::error::timeout
+                       ? "connection ended: the service did not complete the handshake within " +
+                             std::to_string(mHandshakeTimeout.count()) + " ms"
+                       : std::string("connection ended: ") + error.what());
       } catch (const std::exception& error) {
         logFailure(std::string("connection ended: ") + error.what());
       }
@@ -235,18 +292,23 @@ private:
 
     tcp::resolver resolver(mIo);
     auto endpoints = co_await resolver.async_resolve(mUrl.host, mUrl.port, asio::use_awaitable);
-    beast::get_lowest_layer(ws).expires_after(std::chrono::seconds(5));
+    // One deadline from the connect to the welcome: a service that upgrades the connection and
+    // then says nothing would otherwise hold it for good.
+    beast::get_lowest_layer(ws).expires_after(mHandshakeTimeout);
     co_await beast::get_lowest_layer(ws).async_connect(endpoints, asio::use_awaitable);
     co_await ws.next_layer().async_handshake(asio::ssl::stream_base::client, asio::use_awaitable);
-    beast::get_lowest_layer(ws).expires_never();
-    ws.set_option(websocket::stream_base::timeout::suggested(beast::role_type::client));
     ws.text(true);
+    ws.read_message_max(GS::MaxFrameBytes);
     co_await ws.async_handshake(mUrl.host, mUrl.target, asio::use_awaitable);
 
     beast::flat_buffer buffer;
     co_await ws.async_read(buffer, asio::use_awaitable);
-    auto hello = parseObject(beast::buffers_to_string(buffer.data()));
+    const std::string helloText = beast::buffers_to_string(buffer.data());
     buffer.consume(buffer.size());
+    if (nestedDeeperThan(helloText, GS::MaxJsonDepth))
+      throw std::runtime_error("the service's hello is nested deeper than " + std::to_string(GS::MaxJsonDepth) +
+                               " levels");
+    auto hello = parseObject(helloText);
     if (!hello || !hello->contains("nonce") || !(*hello)["nonce"].is_string())
       throw std::runtime_error("the service sent no nonce");
     json proof = {{"@class", ".AuthenticatedConnectRequest"},
@@ -259,6 +321,8 @@ private:
     buffer.consume(buffer.size());
     if (!welcome || welcome->contains("error") || !welcome->contains("sessionId"))
       throw std::runtime_error("the service refused the connection");
+    beast::get_lowest_layer(ws).expires_never();
+    ws.set_option(websocket::stream_base::timeout::suggested(beast::role_type::client));
 
     mReady = true;
     mLastFailure.clear();
@@ -268,7 +332,10 @@ private:
     flush();
     for (;;) {
       co_await ws.async_read(buffer, asio::use_awaitable);
-      push(Event::Frame, beast::buffers_to_string(buffer.data()));
+      if (!pushFrame(beast::buffers_to_string(buffer.data())))
+        throw std::runtime_error("the service sent more than the game has read so far allows (" +
+                                 std::to_string(GS::MaxUnreadFrames) + " frames or " +
+                                 std::to_string(GS::MaxUnreadBytes >> 20) + " MiB): dropped");
       buffer.consume(buffer.size());
     }
   }
@@ -281,6 +348,7 @@ private:
   std::string mCaFile;
   std::string mDeviceId;
   std::string mDeviceOs;
+  std::chrono::milliseconds mHandshakeTimeout;
   std::shared_ptr<asio::ssl::context> mTls;
   std::shared_ptr<Stream> mWs;
   bool mStopping = false;
@@ -293,6 +361,8 @@ private:
   std::deque<std::string> mOutbox;
   std::mutex mInboxMutex;
   std::deque<Event> mInbox;
+  std::size_t mUnreadBytes = 0;
+  std::size_t mUnreadFrames = 0;
 };
 
 GS::GS() = default;
@@ -307,7 +377,8 @@ void GS::Initialise(IGSPlatform* platform) {
     return;
   }
   mConnection = std::make_shared<Connection>(*url, platform->GetGameSparksSecret(), platform->GetCaFile(),
-                                             platform->GetDeviceId(), platform->GetDeviceOS());
+                                             platform->GetDeviceId(), platform->GetDeviceOS(),
+                                             platform->GetHandshakeTimeoutSeconds());
   mConnection->start();
 }
 
@@ -344,7 +415,11 @@ void GS::send(const GSRequest& request, GSRequest::Handler handler, int timeoutS
 
 void GS::deliver(const std::string& frame) {
   auto doc = parseObject(frame);
-  if (!doc) return;
+  if (!doc) {
+    if (mPlatform && nestedDeeperThan(frame, MaxJsonDepth))
+      mPlatform->DebugMsg("a frame nested deeper than " + std::to_string(MaxJsonDepth) + " levels was ignored");
+    return;
+  }
   if (doc->contains("requestId") && (*doc)["requestId"].is_string()) {
     auto it = mPending.find((*doc)["requestId"].get<std::string>());
     if (it == mPending.end()) return;  // timed out already

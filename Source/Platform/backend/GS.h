@@ -1,10 +1,13 @@
 #pragma once
 // The backend client: one TLS WebSocket connection on a thread of its own, JSON requests and
 // replies, pushed messages. Everything it reports (availability, responses, messages, time-outs)
-// is delivered on the caller's thread inside Update, never from the network thread.
+// is delivered on the caller's thread inside Update, never from the network thread. A service
+// that does not welcome the client in time, sends more than the game has read so far allows, or
+// nests its JSON deeper than any reply needs, is dropped (and tried again a second later).
 
 #include "Platform/backend/GSPlatform.h"
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
@@ -93,6 +96,13 @@ public:
 
   // Number of requests waiting for their reply.
   int pendingRequestCount() const;
+
+  // Bounds on what the service may send: one frame, the frames received and not yet delivered by
+  // Update (a peer past either is dropped), and the nesting of a frame's JSON.
+  static constexpr std::size_t MaxFrameBytes = 8u << 20;
+  static constexpr std::size_t MaxUnreadBytes = 16u << 20;
+  static constexpr std::size_t MaxUnreadFrames = 4096;
+  static constexpr int MaxJsonDepth = 64;
 
   class Connection;
 

@@ -29,6 +29,9 @@ public:
   virtual void DebugMsg(const std::string& message) const = 0;
   virtual float GetRequestTimeoutSeconds() const { return mRequestTimeoutSeconds; }
   virtual void SetRequestTimeoutSeconds(float seconds) { mRequestTimeoutSeconds = seconds; }
+  // How long connecting, up to the service's welcome, may take before the attempt is given up.
+  virtual float GetHandshakeTimeoutSeconds() const { return mHandshakeTimeoutSeconds; }
+  virtual void SetHandshakeTimeoutSeconds(float seconds) { mHandshakeTimeoutSeconds = seconds; }
   virtual void SetPreviewMode(bool preview) { mPreview = preview; }
   virtual bool GetPreviewMode() const { return mPreview; }
   // PEM file of the authorities trusted for the service; empty: the system's.
@@ -54,6 +57,7 @@ private:
   std::string mApiKey;
   std::string mApiSecret;
   float mRequestTimeoutSeconds = 0.0f;
+  float mHandshakeTimeoutSeconds = 10.0f;
   bool mPreview = false;
   bool mSecondFlag = false;
   Endpoint mLive;
