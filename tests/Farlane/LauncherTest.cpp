@@ -315,41 +315,80 @@ TEST_F(LauncherFixture, ScriptFromStandardInput) {
   EXPECT_EQ(result.output.find("not available"), std::string::npos) << result.output;
 }
 
+// Runs the launcher with the arguments and the storage folder of home, waits until its log holds
+// text (however long a busy machine takes), then sends it the signal, as closing its window does;
+// a launcher that ended before is not signalled. Its exit status as waitpid gives it.
+int signalWhenLogged(const TestHome& home, const std::vector<std::string>& args, const std::string& text, int signal) {
+  std::vector<char*> argv{const_cast<char*>(kProgram.c_str())};
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  pid_t child = fork();
+  if (child == 0) {
+    int null = ::open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    execv(kProgram.c_str(), argv.data());
+    _exit(127);
+  }
+  if (child < 0) return -1;
+  const std::string logPath = home.path() + "orvanta.log";
+  int status = 0;
+  pid_t ended = 0;
+  while (readFile(logPath).find(text) == std::string::npos && (ended = waitpid(child, &status, WNOHANG)) == 0)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (ended == 0) {
+    kill(child, signal);
+    waitpid(child, &status, 0);
+  }
+  return status;
+}
+
+// The log of a launcher that was asked to quit and shut down in order.
+void expectQuitInOrder(const std::vector<std::string>& lines) {
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[lines.size() - 1], "Info: Storefront shut down");
+  auto destroyed = std::find(lines.begin(), lines.end(), "Info: SystemManager destroyed");
+  auto quit = std::find(lines.begin(), lines.end(), "Info: Quit requested, shutting down");
+  EXPECT_LT(quit, destroyed);
+  EXPECT_NE(destroyed, lines.end());
+}
+
 TEST_F(LauncherFixture, TerminationSignalsShutDownInOrder) {
   for (int signal : {SIGTERM, SIGINT}) {
     SCOPED_TRACE(signal);
     TestHome runHome;
-    pid_t child = fork();
-    if (child == 0) {
-      int null = ::open("/dev/null", O_WRONLY);
-      dup2(null, 1);
-      dup2(null, 2);
-      execl(kProgram.c_str(), kProgram.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    ASSERT_GT(child, 0);
-    // Waits for the game to be running (however long a busy machine takes), then closes it like a
-    // window; a game that ended before is not signalled.
-    std::string logPath = runHome.path() + "orvanta.log";
-    int status = 0;
-    pid_t ended = 0;
-    while (readFile(logPath).find("SystemManager created") == std::string::npos &&
-           (ended = waitpid(child, &status, WNOHANG)) == 0)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (ended == 0) {
-      kill(child, signal);
-      waitpid(child, &status, 0);
-    }
+    const int status = signalWhenLogged(runHome, {}, "SystemManager created", signal);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    auto lines = readLines(logPath);
-    ASSERT_GE(lines.size(), 3u);
-    EXPECT_EQ(lines[lines.size() - 1], "Info: Storefront shut down");
-    auto destroyed = std::find(lines.begin(), lines.end(), "Info: SystemManager destroyed");
-    auto quit = std::find(lines.begin(), lines.end(), "Info: Quit requested, shutting down");
-    EXPECT_LT(quit, destroyed);
-    EXPECT_NE(destroyed, lines.end());
+    expectQuitInOrder(readLines(runHome.path() + "orvanta.log"));
   }
+}
+
+// Every quest script of this data folder runs for as long as it is let (comparing megabyte
+// texts): a signal while the new game's first one runs stops it and every one after it at once,
+// and the game shuts down as on any quit, saving the new game into its slot.
+TEST_F(LauncherFixture, ASignalWhileAScriptRunsEndsTheGameWithItsSave) {
+  const std::string data = dataFolderWithout(home, {"scripts"});
+  const std::string shipped = std::string(ORVANTA_DATA_DIR) + "/scripts/";
+  std::filesystem::create_directories(data + "scripts");
+  for (const char* kept : {"lib", "randomEvents"}) std::filesystem::create_symlink(shipped + kept, data + "scripts/" + kept);
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(shipped + "quests")) {
+    if (entry.path().extension() != ".lua") continue;
+    writeFile(data + "scripts/" + std::filesystem::relative(entry.path(), shipped).string(),
+              "print('hostile quest running')\nlocal a = 'x' for i = 1, 20 do a = a .. a end\n"
+              "local b, c = a .. 'y', a .. 'z'\nwhile true do local t = b < c end\n");
+  }
+  writeFile(home.path() + "new.script", "1 call guiLoaded_base\n2 call MainMenu_GameSlotNew 0 1\n60 call guiLoaded_main\n");
+  const int status = signalWhenLogged(
+      home, {"--fixed-step", "0.016", "--data", data, "--script", home.path() + "new.script"},
+      "[script] hostile quest running", SIGTERM);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const std::string text = readFile(home.path() + "orvanta.log");
+  EXPECT_NE(text.find(": script stopped: the game is quitting\n"), std::string::npos);
+  expectQuitInOrder(log());
+  OrvantaPB::Game game;
+  EXPECT_TRUE(game.ParseFromString(readFile(home.path() + "remote/saveslot0.sav"))) << "the new game was saved";
 }
 
 // The demo that the run command plays: a hold is fitted, a load bought, flown to Geiltis and sold
