@@ -415,6 +415,7 @@ void CharacterComponent::enterActivity(CharacterActivity* activity) {
         AnimationManagementComponent* c = AnimationManagementComponent::GetOrCreate(part);
         mBodyPlayer.addTarget(c);
         addOnce(mActivityProps, c);
+        mActivityRoom = activity->mOwnerContext.mRoom;
       }
     }
   }
@@ -451,8 +452,18 @@ void CharacterComponent::enterActivity(CharacterActivity* activity) {
 void CharacterComponent::leaveActivity() {
   for (AnimationManagementComponent* c : mActivityProps) mBodyPlayer.removeTarget(c);
   mActivityProps.clear();
+  mActivityRoom = nullptr;
   for (VisBaseEntity_cl* prop : mShownProps) prop->SetVisibleBitmask(0);
   mShownProps.clear();
+}
+
+void CharacterComponent::releaseRoom(const FarlaneBase::Room* room) {
+  if (!room || room != mActivityRoom) return;
+  leaveActivity();
+  mFollowObject.Set(nullptr);
+  mBodyPlayer.play(mQueueSet);
+  mMovementState = MovementState::Standing;
+  wakeTick();
 }
 
 void CharacterComponent::updateQueuePosition() {

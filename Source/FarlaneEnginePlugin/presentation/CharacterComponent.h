@@ -150,6 +150,8 @@ public:
   std::uint32_t shipLightmap() const { return mBaseColour2; }
   std::int32_t crewSlotIndex() const override { return mCrewSlot; }
   DestroyedSignal& destroyedSignal() override { return mDestroyedSignal; }
+  void releaseRoom(const FarlaneBase::Room* room) override;
+  const FarlaneBase::Room* activityRoom() const { return mActivityRoom; }
   const std::vector<CopiedPass>& copiedPasses() const { return mCopiedPasses; }
   const std::vector<VisBaseEntity_cl*>& shownProps() const { return mShownProps; }
   AnimationSetPlayer& bodyPlayer() { return mBodyPlayer; }
@@ -224,6 +226,8 @@ private:
   std::int32_t mCategory = -1;
   ShipFigureHost* mShip = nullptr;
   std::vector<AnimationManagementComponent*> mActivityProps;
+  // The room whose model parts play along with the activity (some of mActivityProps).
+  const FarlaneBase::Room* mActivityRoom = nullptr;
   std::vector<VisBaseEntity_cl*> mShownProps;
   AnimationSetPlayer mBodyPlayer;
   FarlaneBase::AnimationSet mWalkSets[4];  // walk, tired walk, run, ammunition

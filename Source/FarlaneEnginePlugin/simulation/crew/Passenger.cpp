@@ -33,11 +33,16 @@ void Passenger::init() {
   mTickCallback.bind<&Passenger::tick>(this);
   mArrivedCallback.bind<&Passenger::onArrived>(this);
   mArrivedCallback.connect(mWalker.mArrivedSignal);
+  mActivityRemovedCallback.bind<&Passenger::onActivityRemoved>(this);
+  mRoomMovedCallback.bind<&Passenger::onRoomMoved>(this);
 }
 
 Passenger::~Passenger() {
+  if (mTickAlive) *mTickAlive = false;
   mTickCallback.disconnectAll();
   mArrivedCallback.disconnectAll();
+  mActivityRemovedCallback.disconnectAll();
+  mRoomMovedCallback.disconnectAll();
   if (mSeat && mSeat->mActivityId == TempActivities::Sitting) mSeat->mAvailable = true;
   mSeat = nullptr;
 }
@@ -63,6 +68,10 @@ void Passenger::boardShip() {
   if (mServices.mGameTimeSignal) mTickCallback.connect(*mServices.mGameTimeSignal);
   mBoardingTime = mServices.mGameTime ? mServices.mGameTime() : 0.0;
   mEnvironment = mContext.mShip ? mContext.mShip->flightEnvironment() : nullptr;
+  mActivityRemovedCallback.disconnectAll();
+  if (mEnvironment) mActivityRemovedCallback.connect(mEnvironment->mRemovalSignal);
+  mRoomMovedCallback.disconnectAll();
+  if (mContext.mShip) mRoomMovedCallback.connect(mContext.mShip->interior().mRoomMovedSignal);
   setupNeeds();
   setupMoodList();
   placeAt(nullptr);
@@ -153,6 +162,8 @@ void Passenger::leaveShip() {
   setSeat(nullptr);
   mNeedSystem.reset();
   mTickCallback.disconnectAll();
+  mActivityRemovedCallback.disconnectAll();
+  mRoomMovedCallback.disconnectAll();
   mEnvironment = nullptr;
   mBoardingTime = 0.0;
   mMoodList.clear();
@@ -214,8 +225,12 @@ void Passenger::tick(double gameTime) {
   setMood(mMood + change);
 
   if (mState == PassengerState::AtActivity && mSeat) {
+    bool alive = true;
+    mTickAlive = &alive;
     mSeat->update(dt, 1.0f, 1.0f);
-    if (mSeat->mRemainingTime > 0.0f) return;
+    if (!alive) return;
+    mTickAlive = nullptr;
+    if (!mSeat || mSeat->mRemainingTime > 0.0f) return;
     CharacterActivity* next = nullptr;
     if (mNeedSystem.chooseServedNeed() == QuillBase::BTStatus::Success && mNeedSystem.servedNeed())
       next = mNeedSystem.updateBestActivity(mNeedSystem.servedNeed()->needId());
@@ -239,6 +254,24 @@ void Passenger::tick(double gameTime) {
       mWalker.mArrivedSignal.emit(mWalker.mPath);
     }
   }
+}
+
+void Passenger::onActivityRemoved(CharacterActivity* activity) {
+  if (!activity || activity != mSeat) return;
+  // The need system lets go of its target by itself; the seat is not marked free, it is going.
+  mSeat = nullptr;
+  mNeedSystem.setTargetActivity(nullptr);
+  mContext.mRoom = nullptr;
+  setState(PassengerState::Walking);
+  // Another free seat is taken quietly; without one the passenger waits for the next seating.
+  if (mNeedSystem.findFreeSeat()) returnToSeat();
+}
+
+void Passenger::onRoomMoved(Room* room) {
+  if (!mSeat || !room || roomAt(*mSeat) != room) return;
+  mContext.mRoom = room;
+  mWalker.walkToActivity(*mSeat);
+  setState(PassengerState::Walking);
 }
 
 void Passenger::onArrived(MovementPath&) {

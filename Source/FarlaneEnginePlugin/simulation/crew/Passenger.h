@@ -89,6 +89,10 @@ public:
   // One tick of the clock's game time.
   void tick(double gameTime);
   void onArrived(MovementPath& path);
+  // An activity left the ship's environment with its room: a seat there is no seat any more.
+  void onActivityRemoved(CharacterActivity* activity);
+  // The seat's room was moved: the passenger walks to where its seat is now.
+  void onRoomMoved(Room* room);
 
   NeedSystem& needSystem() { return mNeedSystem; }
   const NeedSystem& needSystem() const { return mNeedSystem; }
@@ -160,6 +164,11 @@ private:
   Quill::QuillBase::Callback<void (*)(double)> mTickCallback{0};
   std::uint32_t mQuestId = 0;
   Quill::QuillBase::Callback<void (*)(MovementPath&)> mArrivedCallback{0};
+  Quill::QuillBase::Callback<void (*)(CharacterActivity*)> mActivityRemovedCallback{0};
+  Quill::QuillBase::Callback<void (*)(Room*)> mRoomMovedCallback{0};
+  // Set while a tick runs: the tick's own wear can destroy the seat's room, fail the booking
+  // quest and so take this passenger off the ship and free it before the tick returns.
+  bool* mTickAlive = nullptr;
 };
 
 }  // namespace Quill::FarlaneBase

@@ -190,6 +190,8 @@ void ShipInterior::unregisterRoom(Room* room) {
 void ShipInterior::destroyRoom(Room* room, bool markRemoved) {
   auto it = std::find_if(mRooms.begin(), mRooms.end(), [room](const auto& r) { return r.get() == room; });
   if (it == mRooms.end()) return;
+  // A pair socializing here goes back to its shift rather than keep the room's slots.
+  if (room->socialPair()) room->abortSocializing();
   unregisterRoom(room);
   if (markRemoved) room->mRemoved = true;
   mRoomRemovedSignal.emit(room);
