@@ -9,6 +9,7 @@
 #include "presentation/CharacterComponent.h"
 #include "presentation/PlayerShip.h"
 #include "simulation/crew/CharacterActivity.h"
+#include "simulation/crew/CrewMember.h"
 #include "simulation/crew/Passenger.h"
 #include "simulation/crew/RoomRobot.h"
 #include "simulation/ships/ShipInterior.h"
@@ -74,6 +75,21 @@ protected:
     for (const auto& passenger : game->mPlayer.getPassengers())
       if (passenger->state() != Base::PassengerState::AtActivity) return false;
     return !game->mPlayer.getPassengers().empty();
+  }
+
+  // A repairer hired at the bar whose plan on the task page is repairs in every flight shift.
+  Base::CrewMember* hireRepairer() {
+    Base::CrewMember* member = hireCrewMember(Base::TempSkills::RepairingSkill);
+    if (!member) return nullptr;
+    int slot = 0;
+    while (slot < 8 && game->mPlayer.getCrewMember(slot) != member) ++slot;
+    VScaleformValue plan;
+    mMovie->createScaleformArray(plan);
+    for (unsigned shift = 0; shift < 4; ++shift)
+      plan.SetArrayElement(shift, VScaleformValue(static_cast<int>(Base::TempTask::RepairRoomTask)));
+    const VScaleformValue args[] = {VScaleformValue(slot), VScaleformValue(0), plan};
+    mMovie->ExternalCall("taskManagerArrayUpdate", args, 3);
+    return member;
   }
 
   GameManager* manager = nullptr;
@@ -143,9 +159,9 @@ const LeavingWay LeavingWays[] = {
 constexpr std::uint32_t SeatedQuest = 11;
 constexpr std::uint32_t HungryQuest = 12;
 
-// In flight: a passenger seated in a dirty bay with a cleaning robot on its way to the bay's
-// cleaning, and a hungry passenger eating at a canteen's vending machine; a second bay has free
-// seats. Then the bay and the canteen leave the ship.
+// In flight: a passenger seated in a dirty, worn bay with a cleaning robot on its way to the
+// bay's cleaning and a crew member to its repair, and a hungry passenger eating at a canteen's
+// vending machine; a second bay has free seats. Then the bay and the canteen leave the ship.
 TEST_F(RoomHoldersInGame, EveryHolderLetsGoOfARoomThatLeaves) {
   for (const LeavingWay& way : LeavingWays) {
     SCOPED_TRACE(way.name);
@@ -162,6 +178,9 @@ TEST_F(RoomHoldersInGame, EveryHolderLetsGoOfARoomThatLeaves) {
     auto* robot = dynamic_cast<Base::RoomRobot*>(robotBay->robot());
     ASSERT_NE(robot, nullptr);
     bay->changeDirt(0.9f, true);
+    bay->repair(-0.6f, true);
+    Base::CrewMember* repairer = hireRepairer();
+    ASSERT_NE(repairer, nullptr);
 
     undock();
     manager->setTimeSpeed(3, true);
@@ -184,6 +203,7 @@ TEST_F(RoomHoldersInGame, EveryHolderLetsGoOfARoomThatLeaves) {
     // The robot may first clean a room ahead of the bay in the registry.
     ASSERT_TRUE(framesUntil(
         [&] { return seated->state() == Base::PassengerState::AtActivity && held.count(robot->currentTask()); }, 3000));
+    ASSERT_TRUE(framesUntil([&] { return held.count(repairer->currentTask()) > 0; }, 3000)) << "the repairer takes the bay";
     ASSERT_TRUE(framesUntil([&] { return eater->seat() && eater->seat()->mOwnerContext.mRoom == canteen; }, 3000))
         << "the hungry one eats";
     ASSERT_TRUE(held.count(seated->seat())) << "seated in the first bay";
@@ -201,6 +221,10 @@ TEST_F(RoomHoldersInGame, EveryHolderLetsGoOfARoomThatLeaves) {
         // Back to the second bay while it stands; with the whole ship gone there is no seat.
         EXPECT_EQ(passenger->seat() != nullptr, way.reseats);
       }
+    }
+    if (way.gone) {
+      EXPECT_FALSE(held.count(repairer->currentTask())) << "the crew member still works the room";
+      EXPECT_FALSE(held.count(repairer->needSystem().targetActivity()));
     }
     if (way.gone || bay->destroyed()) {
       // The robot's hold: a removed task, or one whose room no longer asks for cleaning.
