@@ -626,10 +626,11 @@ ScenarioResult runScenario(const std::string& folder, const std::string& name) {
   const std::string record = home.path() + "movie.jsonl";
   const bool sceneChecks = std::filesystem::exists(base + ".scene");
   const std::string sceneDump = home.path() + "scene.json";
-  // Debug lines on: the text database reports the texts it did not find on them.
+  // Debug lines on: the text database reports the texts it did not find on them. Freed memory is
+  // scribbled over, so that a use after free crashes the run rather than read what was there.
   // The summary closes the output: claims about the end read it.
   ProgramResult run =
-      runCommand("ORVANTA_DEBUG_LOG=1 " + shellQuote(std::string(ORVANTA_BIN_DIR) + "/orvanta") + " --script " +
+      runCommand("MALLOC_PERTURB_=165 ORVANTA_DEBUG_LOG=1 " + shellQuote(std::string(ORVANTA_BIN_DIR) + "/orvanta") + " --script " +
                  shellQuote(base + ".script") + " --movie-log " + shellQuote(record) + " --fixed-step 0.016 --data " +
                  shellQuote(ORVANTA_DATA_DIR) + " --summary" +
                  (sceneChecks ? " --scene-dump " + shellQuote(sceneDump) : std::string()));
