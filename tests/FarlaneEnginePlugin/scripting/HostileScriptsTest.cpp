@@ -146,4 +146,29 @@ TEST_F(HostileScripts, WhatScriptsPostIsCountedAndBounded) {
   EXPECT_EQ(popups.getNotifications().front().text, "note 201");
 }
 
+// The string work of a quest script over a long text, looped, under the game's own limits: each
+// is stopped by what it builds or compiles counting against the budget (a fraction of a second
+// each), not left to run through a budget of plain instructions, which took minutes to hours.
+// (`s .. s` again and again builds a text the state already holds: the time limit stops that.)
+TEST_F(HostileScripts, StringWorkOnLongTextsIsStoppedByTheBudget) {
+  running(GameMode::NewGame);
+  const char* loops[] = {
+      "for i = 1, 1e9 do local t = s .. i end",
+      "for i = 1, 1e9 do local t = s:upper() end",
+      "for i = 1, 1e9 do local t = string.rep(s, 2) end",
+      "for i = 1, 1e9 do local t = string.format('%s.', s) end",
+      "for i = 1, 1e9 do local f = loadstring(chunk) end",
+  };
+  for (const char* loop : loops) {
+    const std::string source = std::string("local s = string.rep('x', 262144) "
+                                           "local chunk = 'return ' .. string.format('%q', s)\n") +
+                               loop + "\n";
+    VSmartPtr<IVScriptInstance> script = mScripts->CreateScriptInstanceFromString(source.c_str(), "@strings.lua");
+    EXPECT_FALSE(script) << loop;
+    EXPECT_NE(mScripts->GetLastError().find("strings.lua:2: script stopped: instruction budget exceeded"),
+              std::string::npos)
+        << loop << " -> " << mScripts->GetLastError();
+  }
+}
+
 }  // namespace
