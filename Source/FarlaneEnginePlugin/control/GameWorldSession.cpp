@@ -186,8 +186,7 @@ void GameWorldSession::showStartGuide() {
 }
 
 void GameWorldSession::beginDeparture(const FarlaneBase::SolarSystemCoordinate& destination) {
-  mWorld->mCurrentSolarSystem = destination;
-  mWorld->mDepartureSignal.emit();
+  mWorld->beginDeparture(destination);
   mWorld->mPlayer.emitQuestsChanged();
 }
 

@@ -13,7 +13,9 @@
 #include "framework/Statistics.h"
 #include "framework/TransactionType.h"
 #include "orvanta.pb.h"
+#include "simulation/planets/EconomySimulation.h"
 #include "simulation/planets/Planet.h"
+#include "simulation/planets/TradingStation.h"
 #include "simulation/planets/SolarTravellerPool.h"
 #include "simulation/world/ActiveSolarSystem.h"
 #include "simulation/world/Player.h"
@@ -736,6 +738,70 @@ TEST_F(GameManagerTest, ASlotSavedBeforeTheRunningTotalsContinuesAndIsSavedInTod
     SCOPED_TRACE("continued from its next save");
     expectOldRows(continued(LongGameSlot).mStatistics);
   }
+}
+
+// ---- a jump and the save ----
+
+// The jump gives the world the destination's coordinate at once, while the ship still orbits the
+// cataport of the system it leaves.
+TEST_F(GameManagerTest, AQuitWhileTheShipLeavesTheCataportContinuesInTheSystemItLeft) {
+  GameManager& manager = running(GameMode::NewCampaignGame, 4);
+  GameWorld& w = world();
+  answerPopups();
+  w.mPlayerShip.enterOrbit(w.mPlanetaryObjects[0]);
+  frames(1);
+  const std::string docked = OrvantaTest::readFile(slotFile(4));
+  ASSERT_FALSE(docked.empty()) << "the docking at the cataport was saved";
+  const Quill::FarlaneBase::SolarSystemCoordinate left = w.mCurrentSolarSystem, destination{0, 0, 1};
+  const std::size_t planets = w.mActiveSolarSystem.getPlanetCount();
+  manager.departToSolarSystem(*w.getSolarSystemName(0, 0, 1), destination);
+  frames(8);
+  ASSERT_EQ(manager.getLoadPhase(), 4) << "the departure animation plays";
+  GameManager::TryToSaveContinueFile();
+  GameManager::DestroyGameManager();
+  EXPECT_EQ(OrvantaTest::readFile(slotFile(4)), docked) << "nothing was saved between the systems";
+
+  GameWorld& again = continued(4);
+  EXPECT_EQ(again.mCurrentSolarSystem, left);
+  EXPECT_EQ(again.mActiveSolarSystem.getPlanetCount(), planets);
+  EXPECT_EQ(again.mPlayerShip.getOrbitedPlanet(), again.mPlanetaryObjects[0]);
+  EXPECT_TRUE(GameManager::GlobalManager().getStateMachine().isSet(GameState::PlayerShipDockedAtCataport));
+  EXPECT_FALSE(logged("saved planets")) << "every saved planet found its own";
+}
+
+// Such a slot as an earlier version wrote it: docked at the cataport of the system left, with the
+// destination's coordinate; its planets' markets and bans marked.
+TEST_F(GameManagerTest, ASlotSavedDuringAJumpContinuesInTheDestinationAsOnArrival) {
+  constexpr int Slot = 5;
+  constexpr std::uint32_t MarkedStock = 7777;
+  saveChangedGame(Slot, [](GameWorld& w) { w.mPlayerShip.enterOrbit(w.mPlanetaryObjects[0]); });
+  OrvantaPB::Game game = SavedGame(slotFile(Slot));
+  const Quill::FarlaneBase::SolarSystemCoordinate destination{0, 0, 1};
+  game.mutable_active_solar_system()->mutable_coordinate()->set_system_index(destination.systemIndex);
+  for (OrvantaPB::Planet& planet : *game.mutable_active_solar_system()->mutable_planets()) {
+    planet.set_player_ban_time(30.0);
+    if (planet.has_trading_station())
+      for (std::uint32_t& stock : *planet.mutable_trading_station()->mutable_stock()) stock = MarkedStock;
+  }
+  OrvantaTest::writeFile(slotFile(Slot), game.SerializeAsString());
+
+  GameWorld& w = continued(Slot);
+  EXPECT_EQ(w.mCurrentSolarSystem, destination);
+  EXPECT_TRUE(logged("it starts as on arrival"));
+  for (std::size_t n = 0; n < w.mActiveSolarSystem.getPlanetCount(); ++n) {
+    SCOPED_TRACE(n);
+    Quill::FarlaneBase::PlanetaryObject* planet = w.mActiveSolarSystem.getPlanet(n);
+    EXPECT_FALSE(planet->getRemainingBan() > 0.0 && planet->getRemainingBan() < 31.0) << "no ban of the system left";
+    if (Quill::FarlaneBase::TradingStation* station = planet->tradingStation()) {
+      EXPECT_NE(station->getStock(0), static_cast<float>(MarkedStock)) << "no market of the system left";
+    }
+  }
+  EXPECT_EQ(w.mPlayerShip.getOrbitedPlanet(), w.mPlanetaryObjects[0]) << "at the destination's cataport";
+  EXPECT_TRUE(w.mPlanetaryObjects[0]->isCataport());
+  std::size_t traders = 0;
+  for (std::size_t t = 0; t < Quill::FarlaneBase::EconomySimulation::TraderCount; ++t)
+    if (w.mEconomy.trader(t).state() != Quill::FarlaneBase::Trader::State::Inactive) ++traders;
+  EXPECT_GT(traders, 0u) << "the destination's traders fly";
 }
 
 }  // namespace

@@ -288,6 +288,10 @@ void PlanetaryObject::save(OrvantaPB::Planet& out) const {
   out.set_player_ban_time(mRemainingBan);
 }
 
+bool PlanetaryObject::mayHold(const OrvantaPB::Planet& in) const {
+  return (!in.has_trading_station() || mTradingStation) && (!in.has_bulletin_board() || mBulletinBoard.isInitialised());
+}
+
 void PlanetaryObject::load(const OrvantaPB::Planet& in) {
   mRandom.load(in.random());
   if (in.has_trading_station() && mTradingStation) mTradingStation->loadStocks(in.trading_station());

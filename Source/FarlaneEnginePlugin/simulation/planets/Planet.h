@@ -156,6 +156,9 @@ public:
             double gameTime) const;
   void save(OrvantaPB::Planet& out) const;
   void load(const OrvantaPB::Planet& in);
+  // False when the saved state has a market or a mission board this body lacks: it was saved
+  // from another body.
+  bool mayHold(const OrvantaPB::Planet& in) const;
 
   // Moving-body queries; t is an offset in days from the body's current time.
   PolarCoordinate getPolarPosition(float t) override;

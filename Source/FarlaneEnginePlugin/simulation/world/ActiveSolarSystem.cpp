@@ -44,6 +44,13 @@ void ActiveSolarSystem::save(OrvantaPB::ActiveSolarSystem& out) const {
   for (std::size_t n = 0; n < mSun.getChildCount(); ++n) mSun.getChild(n)->save(*out.add_planets());
 }
 
+bool ActiveSolarSystem::holdsSavedPlanets(const OrvantaPB::ActiveSolarSystem& in) const {
+  if (static_cast<std::size_t>(in.planets_size()) != mSun.getChildCount()) return false;
+  for (std::size_t n = 0; n < mSun.getChildCount(); ++n)
+    if (!mSun.getChild(n)->mayHold(in.planets(static_cast<int>(n)))) return false;
+  return true;
+}
+
 void ActiveSolarSystem::loadPlanets(const OrvantaPB::ActiveSolarSystem& in) {
   const std::size_t saved = static_cast<std::size_t>(in.planets_size());
   if (saved != mSun.getChildCount())

@@ -40,6 +40,8 @@ public:
   void save(OrvantaPB::ActiveSolarSystem& out) const;
   // Saved planet i into planet i of the regenerated system; pairing is by position only.
   void loadPlanets(const OrvantaPB::ActiveSolarSystem& in);
+  // The saved planets are this system's: as many, each fitting its place.
+  bool holdsSavedPlanets(const OrvantaPB::ActiveSolarSystem& in) const;
 
   // Declaration order matters: the callback goes last, after the sun and the relay signal.
   HourCallback mHourCallback;

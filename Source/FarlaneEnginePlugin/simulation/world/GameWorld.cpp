@@ -136,6 +136,7 @@ struct GameWorld::Parts {
   std::uint32_t mGameId = 0;
   GalaxySettings mGalaxySettings;
   bool mBusy = true;
+  bool mBetweenSystems = false;
   SolarSystemCoordinate mCurrentSolarSystem;
   std::unique_ptr<OrvantaPB::Game> mKeptSave;
   QuillBase::Callback<void (*)(ResearchProject)> mResearchCallback{0};
@@ -240,6 +241,7 @@ GameWorld::GameWorld()
       mGameId(mParts->mGameId),
       mGalaxySettings(mParts->mGalaxySettings),
       mBusy(mParts->mBusy),
+      mBetweenSystems(mParts->mBetweenSystems),
       mCurrentSolarSystem(mParts->mCurrentSolarSystem),
       mKeptSave(mParts->mKeptSave),
       mResearchCallback(mParts->mResearchCallback),
@@ -545,8 +547,15 @@ void GameWorld::collectSectorsInRings(std::vector<GalaxySector*>& result, std::i
 
 // Services.
 
+void GameWorld::beginDeparture(const SolarSystemCoordinate& destination) {
+  mCurrentSolarSystem = destination;
+  mBetweenSystems = true;
+  mDepartureSignal.emit();
+}
+
 void GameWorld::setCurrentSolarSystem(std::int32_t sectorX, std::int32_t sectorY, std::int32_t systemIndex) {
   mCurrentSolarSystem = {sectorX, sectorY, systemIndex};
+  mBetweenSystems = false;
   applyRingResearch();
   mSolarSystemChangedSignal.emit(sectorX, sectorY, systemIndex);
   mPlayer.emitQuestsChanged();
@@ -749,8 +758,10 @@ void GameWorld::startNewGame(std::int32_t mode) {
 // So is a record that the load would refuse: every later load of the slot would refuse it, and
 // the game the player last saved would be gone.
 int GameWorld::save() {
-  // A fight cannot be stored: the save before it stays the one to continue from.
-  if (mBusy || isFightUndecided()) return 0;
+  // A fight cannot be stored, nor a ship between systems (the coordinate is already the
+  // destination's, the planets still the left system's): the save before it stays the one to
+  // continue from.
+  if (mBusy || mBetweenSystems || isFightUndecided()) return 0;
   OrvantaPB::Game game;
   writeSave(game);
   if (QuillBase::LoadResult values = CheckSavedValues(game); !values) {
@@ -861,12 +872,22 @@ bool GameWorld::applySave(const OrvantaPB::Game& game, std::string* error) {
   }
   mPlayer.loadCrew(game.player(), game.save_version());
   mPlayerShip.interior().restoreSocialPairs(game.player().ship());
-  mActiveSolarSystem.loadPlanets(game.active_solar_system());
-  mEconomy.initialize(npcContext(), mClock.mDaySignal, mClock.mGameTimeSignal);
-  mEconomy.load(game.economy_simulation());
-  mPirates.initialize(mClock.mHourSignal, mClock.mGameTimeSignal, npcContext());
-  if (LoadedSaveVersion >= PirateSaveVersion) mPirates.load(game.pirate_manager());
-  else mPirates.spawnPirates(static_cast<std::int32_t>(PirateManager::PirateCount), TempShips::PirateShipSmall);
+  if (mActiveSolarSystem.holdsSavedPlanets(game.active_solar_system())) {
+    mActiveSolarSystem.loadPlanets(game.active_solar_system());
+    mEconomy.initialize(npcContext(), mClock.mDaySignal, mClock.mGameTimeSignal);
+    mEconomy.load(game.economy_simulation());
+    mPirates.initialize(mClock.mHourSignal, mClock.mGameTimeSignal, npcContext());
+    if (LoadedSaveVersion >= PirateSaveVersion) mPirates.load(game.pirate_manager());
+    else mPirates.spawnPirates(static_cast<std::int32_t>(PirateManager::PirateCount), TempShips::PirateShipSmall);
+  } else {
+    // Saved during a jump by an earlier version: the coordinate is the destination's, the planets,
+    // traders and pirates the system's that was left. A finished jump leaves those behind too; the
+    // destination starts as on arrival.
+    QuillBase::quillLog(QuillBase::LogLevel::Warning,
+                        "GameWorld: the saved planets are not those of system (%d, %d, %d); it starts as on arrival",
+                        mCurrentSolarSystem.sectorX, mCurrentSolarSystem.sectorY, mCurrentSolarSystem.systemIndex);
+    enterSolarSystem();
+  }
   mRandomEventManager.load(game.random_event_manager());
   loadScripts(game);
   if (game.has_pirate_ship_unlocked()) {

@@ -204,6 +204,9 @@ public:
   void startNewGame(std::int32_t mode);
   void installShipModelRooms(std::int32_t shipModel);
 
+  // The jump: the coordinate is the destination's from now on, though the planets stay those of
+  // the system left until the arrival (setCurrentSolarSystem); nothing is saved meanwhile.
+  void beginDeparture(const SolarSystemCoordinate& destination);
   void setCurrentSolarSystem(std::int32_t sectorX, std::int32_t sectorY, std::int32_t systemIndex);
   void leaveSolarSystem();
   // Traders and pirates start in the generated system; the stations came with the generation.
@@ -327,6 +330,7 @@ public:
 
 private:
   bool& mBusy;
+  bool& mBetweenSystems;
 
 public:
   SolarSystemCoordinate& mCurrentSolarSystem;
