@@ -29,10 +29,19 @@ function event.choice(cfg)
     self:setDescription(text(cfg.key, "TEXT"))
   end
 
-  function e.KickOffScript(self)
-    self.LuaStep = 1
+  local function ask(self)
     local second = cfg.outcomes[2] and text(cfg.key, "B") or nil
     self.CustomInt1 = self:showMessage(text(cfg.key, "TITLE"), text(cfg.key, "TEXT"), text(cfg.key, "A"), second)
+  end
+
+  function e.KickOffScript(self)
+    self.LuaStep = 1
+    ask(self)
+  end
+
+  -- Popups are not saved: a question still open when the game was saved is asked again.
+  function e.ReloadScript(self)
+    if self.LuaStep == 1 then ask(self) end
   end
 
   function e.MessageAccepted(self, popup, button)

@@ -248,6 +248,8 @@ TEST_F(GameManagerTest, TheShipsPlaceAtTheEndOfLoadingSetsStatesAndSpeed) {
     saveChangedGame(3, c.place);
     GameManager& manager = running(GameMode::LoadGame, 3);
     ASSERT_EQ(manager.getLoadPhase(), 7);
+    // A question the undocking asked is asked again, and holds the clock until it is answered.
+    answerPopups();
     auto& states = manager.getStateMachine();
     EXPECT_TRUE(states.isSet(c.shipState));
     EXPECT_TRUE(states.isSet(c.viewState));

@@ -425,6 +425,41 @@ TEST_F(ScriptsInTheRunningGame, ARandomEventInFlightIsAnsweredThroughItsPopup) {
   EXPECT_EQ(event.mEventState, Base::RandomEvent::State::Finished) << "eventFinished ended it";
 }
 
+TEST_F(ScriptsInTheRunningGame, AQuestionAskedAtDepartureAndOpenAtTheQuitIsAskedAfterContinue) {
+  Base::GameWorld& world = startGame(GameMode::NewGame);
+  mAnswerPopups = false;
+  world.mRandomEventScripts = Base::RandomEventDatabase{};
+  world.mRandomEventScripts.addScript("scripts/randomEvents/LeftOrbit/Thief.lua", Base::RandomEventTypes::LeftOrbit,
+                                      1.0f, Base::GameWorld::RandomEventScriptLoader);
+  world.mRandomEventScripts.pool(Base::RandomEventTypes::LeftOrbit).mProbability = 1e6f;
+  Base::PlanetaryObject* far = world.mActiveSolarSystem.getPlanet(world.mActiveSolarSystem.getPlanetCount() - 1);
+  world.mPlayer.startFlight(false, world.mPlayerShip.calculateTrajectoryToPlanet(far, 1.0f, 0.0f));
+  frames(2);
+  ASSERT_EQ(world.mPlayer.getRandomEvents().size(), 1u) << "the thief is caught as the ship leaves";
+  ASSERT_TRUE(world.mPopupQueue.isPopupOpen());
+  const Base::Popup question = world.mPopupQueue.getPopups().front();
+  GameManager::TryToSaveContinueFile();
+  GameManager::DestroyGameManager();
+
+  Base::GameWorld& continued = startGame(GameMode::LoadGame);
+  ASSERT_EQ(continued.mPlayer.getRandomEvents().size(), 1u);
+  auto& event = dynamic_cast<Base::LuaRandomEvent&>(*continued.mPlayer.getRandomEvents()[0]);
+  EXPECT_EQ(event.mEventState, Base::RandomEvent::State::Running);
+  ASSERT_TRUE(continued.mPopupQueue.isPopupOpen()) << "the question is asked again";
+  const Base::Popup& again = continued.mPopupQueue.getPopups().front();
+  EXPECT_EQ(again.id, event.mMessagePopupId);
+  EXPECT_EQ(again.title, question.title);
+  EXPECT_EQ(again.buttons, question.buttons);
+  const float money = continued.mPlayer.getMoney();
+
+  pressPopupButton(0);
+  EXPECT_FLOAT_EQ(continued.mPlayer.getMoney(), money - 300.0f) << "the thief's outcome came";
+  EXPECT_EQ(event.mEventState, Base::RandomEvent::State::Finished);
+  GameManager::TryToSaveContinueFile();
+  GameManager::DestroyGameManager();
+  EXPECT_EQ(startGame(GameMode::LoadGame).mPlayer.getRandomEvents().size(), 0u) << "no later save keeps it";
+}
+
 TEST_F(ScriptsInTheRunningGame, AFightQuestsTravellerComesFromThePoolAndIsFoughtAtItsPlanet) {
   Base::GameWorld& world = startGame();
   const std::size_t freeBefore = world.mTravellerPool.freeCount();

@@ -1,6 +1,7 @@
 // Every quest and event script of the game, created as the boards and the scheduler create them
 // on systems of several seeds: its requirement and base-value functions run without a script
-// error; the campaign and the epic quest start their quests.
+// error; the campaign and the epic quest start their quests; an event's open question is asked
+// again after a load.
 
 #include "ScriptWorld.h"
 
@@ -12,7 +13,9 @@
 #include "scripting/QuillModule.h"
 #include "scripting/ScriptGame.h"
 #include "framework/LocaDatabase.h"
+#include "orvanta.pb.h"
 #include "simulation/planets/Planet.h"
+#include "simulation/world/PopupQueue.h"
 #include "support/KeptSearchPaths.h"
 #include "support/LogCapture.h"
 #include "support/ShippedTexts.h"
@@ -188,5 +191,64 @@ TEST_P(ShippedScriptRuns, TheCampaignHandsOverToItsFirstChapterAndTheEpicQuestSt
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, ShippedScriptRuns, ::testing::Values(13541846u, 7u, 20261214u));
+
+// Popups are not saved: an event restored by a load while its question is open asks it again, and
+// the answer ends it.
+struct ShippedEventsReloaded : ShippedScriptRuns {};
+
+TEST_P(ShippedEventsReloaded, EveryEventsOpenQuestionIsAskedAgainAfterALoad) {
+  LogCapture log;
+  PopupQueue& popups = world->mPopupQueue;
+  auto waiting = [&](std::int32_t id) -> const Popup* {
+    for (const Popup& popup : popups.getPopups())
+      if (popup.id == id) return &popup;
+    return nullptr;
+  };
+  std::size_t events = 0, asked = 0;
+  for (std::int32_t kind : {RandomEventTypes::LeftOrbit, RandomEventTypes::DuringFlight}) {
+    for (const RandomEventScriptEntry& entry : world->mRandomEventScripts.pool(kind).mScripts) {
+      SCOPED_TRACE(entry.scriptPath);
+      ++events;
+      LuaBaseContext context = offeredAt(1);
+      std::unique_ptr<RandomEvent> created = entry.create(GetParam(), context);
+      ASSERT_TRUE(created);
+      auto& started = dynamic_cast<LuaRandomEvent&>(*created);
+      world->mPlayer.addRandomEvent(std::move(created));
+      started.kickOffScript();
+      const Popup* question = waiting(started.mMessagePopupId);
+      if (!question) continue;
+      ++asked;
+      const Popup before = *question;
+      OrvantaPB::RandomEvent saved;
+      started.save(saved);
+      // The quit: the event and its popup go with the session.
+      world->mPlayer.clearQuestsAndEvents();
+      popups.release();
+      popups.closePopup(0);
+      ASSERT_TRUE(popups.getPopups().empty());
+
+      LuaBaseContext restoredContext = offeredAt(1);
+      std::unique_ptr<RandomEvent> loaded = entry.create(saved.seed(), restoredContext);
+      ASSERT_TRUE(loaded);
+      auto& restored = dynamic_cast<LuaRandomEvent&>(*loaded);
+      restored.load(saved);
+      world->mPlayer.restoreRandomEvent(std::move(loaded));
+      const Popup* again = waiting(restored.mMessagePopupId);
+      ASSERT_NE(again, nullptr) << "the question is asked again";
+      EXPECT_EQ(again->title, before.title);
+      EXPECT_EQ(again->text, before.text);
+      EXPECT_EQ(again->buttons, before.buttons);
+      popups.release();
+      popups.closePopup(0);
+      EXPECT_EQ(restored.mEventState, RandomEvent::State::Finished) << "the answer ended the event";
+      EXPECT_EQ(scriptErrors(log), std::vector<std::string>{});
+      world->mPlayer.clearQuestsAndEvents();
+      log.lines.clear();
+    }
+  }
+  EXPECT_EQ(asked, events) << "every shipped event asks the player";
+}
+
+INSTANTIATE_TEST_SUITE_P(Seed, ShippedEventsReloaded, ::testing::Values(13541846u));
 
 }  // namespace
