@@ -806,4 +806,31 @@ TEST_F(GameManagerTest, ASlotSavedDuringAJumpContinuesInTheDestinationAsOnArriva
   EXPECT_GT(traders, 0u) << "the destination's traders fly";
 }
 
+// The load takes stocks up to its limit, more than any station holds; the traders plan their
+// routes on what the stations hold, and every later save is written.
+TEST_F(GameManagerTest, ASlotWhoseStationsHoldMoreThanTheyTakePlaysOnAndIsSavedAgain) {
+  constexpr int Slot = 3;
+  saveChangedGame(Slot, [](GameWorld&) {});
+  OrvantaPB::Game game = SavedGame(slotFile(Slot));
+  for (OrvantaPB::Planet& planet : *game.mutable_active_solar_system()->mutable_planets())
+    if (planet.has_trading_station())
+      for (std::uint32_t& stock : *planet.mutable_trading_station()->mutable_stock()) stock = 250000;
+  OrvantaTest::writeFile(slotFile(Slot), game.SerializeAsString());
+
+  GameManager& manager = running(GameMode::LoadGame, Slot);
+  GameWorld& w = world();
+  for (std::size_t s = 0; s < w.mEconomy.stationCount(); ++s)
+    for (std::int32_t good = 0; good < Quill::FarlaneBase::kGoodCount; ++good)
+      EXPECT_LE(w.mEconomy.station(s).station.getStock(good),
+                static_cast<float>(w.mEconomy.station(s).station.getMaxStock(good)));
+  manager.setTimeSpeed(1, false);
+  const double start = gameTime();
+  for (int i = 0; i < 2000 && gameTime() < start + 2.0; ++i) frames(1);
+  ASSERT_GE(gameTime(), start + 2.0) << "the traders planned the routes of two days";
+  std::filesystem::remove(slotFile(Slot));
+  GameManager::TryToSaveContinueFile();
+  EXPECT_TRUE(std::filesystem::exists(slotFile(Slot)));
+  EXPECT_FALSE(logged("its load would refuse it"));
+}
+
 }  // namespace

@@ -4,7 +4,8 @@
 
 #include "support/RunningGame.h"
 
-#include "framework/TransactionType.h"
+#include "simulation/planets/Planet.h"
+#include "simulation/world/ActiveSolarSystem.h"
 #include "support/LocaTexts.h"
 #include "support/TestHome.h"
 
@@ -38,22 +39,22 @@ TEST_F(UnsavedGames, AGameItsOwnLoadWouldRefuseKeepsTheLastSaveAndThePlayerIsTol
   GameManager::TryToSaveContinueFile();
   const std::string saved = OrvantaTest::readFile(slotFile(0));
   ASSERT_FALSE(saved.empty());
-  const float money = world().mPlayer.getMoney();
-  // A quest's reward of the largest integer a script may give, six hundred times.
-  for (int i = 0; i < 600; ++i) world().mPlayer.addMoney(2147483647.0f, Base::TransactionType::Missions);
+  // A value no play makes (what plays and scripts make is held within what a save holds): a ban
+  // of ten trillion days.
+  world().mActiveSolarSystem.getPlanet(1)->setRemainingBan(1.0e13);
   mMovie->ClearInvokes();
   GameManager::TryToSaveContinueFile();
   GameManager::TryToSaveContinueFile();
   frames(2);
   EXPECT_EQ(OrvantaTest::readFile(slotFile(0)), saved) << "the slot keeps the last save";
-  EXPECT_TRUE(logged("its load would refuse it (player: money")) << "the log says why";
+  EXPECT_TRUE(logged("its load would refuse it (planet: ban time")) << "the log says why";
   EXPECT_EQ(shownPopups(text(Base::GameWorld::SaveRefusedText)), 1) << "told once while the popup waits";
   ASSERT_FALSE(world().mPopupQueue.getPopups().empty());
   EXPECT_EQ(world().mPopupQueue.getPopups().front().title, text(Base::GameWorld::SaveFailedTitleText));
   GameManager::DestroyGameManager();
 
   running(GameMode::LoadGame);
-  EXPECT_FLOAT_EQ(world().mPlayer.getMoney(), money) << "the last save loads";
+  EXPECT_LT(world().mActiveSolarSystem.getPlanet(1)->getRemainingBan(), 1.0e12) << "the last save loads";
 }
 
 TEST_F(UnsavedGames, ASlotTheStorageDoesNotTakeKeepsTheLastSaveAndThePlayerIsTold) {

@@ -3,6 +3,7 @@
 #include "simulation/planets/EconomyTypes.h"
 #include "simulation/planets/Planet.h"
 #include "simulation/planets/TradingStation.h"
+#include "simulation/world/SavedValues.h"
 
 #include <algorithm>
 #include <cmath>
@@ -126,8 +127,10 @@ void TradeRoutePlanner::assignRoutes(std::span<const EconomyStation> stations, s
     }
     if (!chosen) return;
 
-    const TradeRoute route{producer->planet, c.planet, c.good,
-                           std::floor(producer->station->getStock(c.good) * RouteShareOfStock)};
+    // No route plans more than a hold can be saved with.
+    const float amount = std::min(std::floor(producer->station->getStock(c.good) * RouteShareOfStock),
+                                  static_cast<float>(SavedValueLimits::CargoUnits));
+    const TradeRoute route{producer->planet, c.planet, c.good, amount};
     if (chosen->state() == Trader::State::Waiting) {
       chosen->startRoute(route);
       TradeRoute none = chosen->nextRoute();

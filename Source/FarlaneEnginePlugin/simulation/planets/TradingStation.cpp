@@ -84,10 +84,12 @@ float TradingStation::getStock(std::int32_t good) const { return entry(good).sto
 
 std::int32_t TradingStation::getMaxStock(std::int32_t good) const { return static_cast<std::int32_t>(entry(good).maxStock); }
 
+float MarketEntry::held(float wanted) const { return std::clamp(wanted, 0.0f, std::max(maxStock, 0.0f)); }
+
 void TradingStation::changeStock(std::int32_t good, float newStock) {
   MarketEntry& e = at(good);
   const float oldWhole = std::trunc(e.stock);
-  e.stock = std::clamp(newStock, 0.0f, std::max(e.maxStock, 0.0f));
+  e.stock = e.held(newStock);
   e.recomputePrice();
   // Only whole units count as a change: a fraction moving is no news for the traits.
   if (std::trunc(e.stock) != oldWhole) mChanged = true;
@@ -157,7 +159,8 @@ std::vector<std::uint32_t> TradingStation::wholeStocks() const {
 void TradingStation::loadWholeStocks(std::span<const std::uint32_t> stocks) {
   const std::size_t count = std::min(stocks.size(), mEntries.size());
   for (std::size_t i = 0; i < count; ++i) {
-    mEntries[i].stock = static_cast<float>(stocks[i]);
+    // A save may hold more than the station takes; the market would plan trades on it.
+    mEntries[i].stock = mEntries[i].held(static_cast<float>(stocks[i]));
     mEntries[i].recomputePrice();
   }
 }
@@ -183,7 +186,7 @@ void TradingStation::loadStocks(const OrvantaPB::TradingStation& message) {
   for (std::size_t i = 0; i < count; ++i) {
     const float fraction = message.stock_fraction(static_cast<int>(i));
     if (!(fraction > 0.0f && fraction < 1.0f)) continue;  // also refuses NaN from a damaged file
-    mEntries[i].stock += fraction;
+    mEntries[i].stock = mEntries[i].held(mEntries[i].stock + fraction);
     mEntries[i].recomputePrice();
   }
   if (message.has_changed()) mChanged = message.changed();

@@ -30,6 +30,8 @@ struct MarketEntry {
 
   // Unit price at a fill level (stock units); the line is extended beyond [0, maxStock].
   float priceAtLevel(std::int32_t level) const;
+  // The stock a station can hold: 0 to maxStock.
+  float held(float wanted) const;
   void recomputePrice();
 };
 

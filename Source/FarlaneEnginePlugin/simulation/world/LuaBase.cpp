@@ -5,8 +5,10 @@
 #include "simulation/world/ActiveSolarSystem.h"
 #include "simulation/world/GameWorld.h"
 #include "simulation/world/Player.h"
+#include "simulation/world/SavedValues.h"
 #include "simulation/world/TimeKeeper.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 
@@ -231,9 +233,11 @@ void LuaBase::updateRealTimer(float realSeconds) {
   }
 }
 
+// A script's timer of any length stays a moment a save holds.
 void LuaBase::setDeadline(double duration, double now) {
-  mDeadline = now + duration;
-  mRemainingTimeToEvent = roundToOneDecimal(duration);
+  const double held = std::clamp(duration, -SavedValueLimits::Moment - now, SavedValueLimits::Moment - now);
+  mDeadline = now + held;
+  mRemainingTimeToEvent = roundToOneDecimal(held);
 }
 
 void LuaBase::cleanUp() {
@@ -245,6 +249,11 @@ void LuaBase::cleanUp() {
 }
 
 void LuaBase::setTimer(double duration) { setDeadline(duration, mContext.world ? mContext.world->getGameTime() : 0.0); }
+
+void LuaBase::setRealTimer(float seconds) {
+  constexpr auto limit = static_cast<float>(SavedValueLimits::Magnitude);
+  mRealTimer = std::clamp(seconds, -limit, limit);
+}
 
 bool LuaBase::areAllConditionsFullfilled() const { return std::popcount(mConditionMask) == 13; }
 

@@ -145,7 +145,7 @@ public:
   // What the script interfaces offer beside the operations above.
   void setTimer(double duration);
   void clearTimer() { mDeadline = NoDeadline; }
-  void setRealTimer(float seconds) { mRealTimer = seconds; }
+  void setRealTimer(float seconds);
   void clearRealTimer() { mRealTimer = NoRealTimer; }
   bool areAllConditionsFullfilled() const;
   // Arms the end of the script for the start of the next clock update (once however often asked).

@@ -6,6 +6,7 @@
 #include "simulation/ships/SpaceShipCatalogue.h"
 #include "simulation/world/PopupQueue.h"
 #include "simulation/world/RandomEvent.h"
+#include "simulation/world/SavedValues.h"
 
 #include <algorithm>
 #include <string>
@@ -31,10 +32,15 @@ Player::Player(PlayerShip& ship, const PlayerWorld& world, float initialMoney)
 
 Player::~Player() = default;
 
+// The purse stays within what a save holds, however often a script pays: the change is what was
+// applied, so the finance log adds up to the balance.
 void Player::addMoney(float amount, TransactionType::Enum reason) {
-  mMoney += amount;
+  constexpr auto limit = static_cast<float>(SavedValueLimits::Money);
+  const float before = mMoney;
+  mMoney = std::clamp(mMoney + amount, -limit, limit);
+  const float applied = mMoney - before;
   mChangedSignal.emit();
-  mMoneyChangedSignal.emit(amount, static_cast<int>(reason));
+  mMoneyChangedSignal.emit(applied, static_cast<int>(reason));
   mWorld.achievementEvent(MoneyChangedEvent);
 }
 

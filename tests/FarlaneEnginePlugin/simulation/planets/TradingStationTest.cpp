@@ -149,10 +149,10 @@ TEST(TradingStationPrices, EntryWithoutCapacityKeepsItsEmptyStockPrice) {
   EXPECT_FLOAT_EQ(station.getAveragePrice(0, -2), 120.0f);  // levels 0 and -1
   EXPECT_FLOAT_EQ(station.getPriceLevel(0, station.entry(0).price, false), 1.0f);
 
-  // A loaded stock is not clamped, so a stock above the (zero) capacity is priced too.
+  // A loaded stock is held within the capacity as well.
   const std::vector<std::uint32_t> stored{4};
   station.loadWholeStocks(stored);
-  EXPECT_EQ(station.getStock(0), 4.0f);
+  EXPECT_EQ(station.getStock(0), 0.0f);
   EXPECT_FLOAT_EQ(station.entry(0).price, 120.0f);
   EXPECT_FLOAT_EQ(station.getAveragePrice(0, -4), 120.0f);
 }
