@@ -63,6 +63,8 @@ TEST_F(ScriptValues, WhateverAScriptPassesTheGameIsSavedAndLoadsAgain) {
       {"backwards", "self:setTimer(-1e300)"},
       {"realtimer", "self:setRealTimer(3e38)"},
       {"morale", "Quill.DecreaseCrewMoral(8, -3e38)"},
+      {"gloom", "Quill.DecreaseCrewMoral(8, 3e38)"},
+      {"sickness", "Quill.MakeCrewSick(8, 3e38)"},
       {"need", "Quill.IncreaseCrewNeed(8, 0, 3e38)"},
       {"dirt", "Quill.IncreaseRoomTypeDirt(Quill.Cargo, 3e38, 1)"},
       {"damage", "Quill.IncreaseRoomTypeDamage(Quill.Cargo, -3e38, 1)"},

@@ -13,6 +13,7 @@
 #include "simulation/ships/ShipTaskRegistry.h"
 #include "simulation/ships/SpaceShip.h"
 #include "simulation/world/Player.h"
+#include "simulation/world/SavedValues.h"
 
 #include <algorithm>
 #include <cmath>
@@ -604,7 +605,10 @@ void CrewMember::applyRoomConditions(const CharacterActivity* activity) {
   mActivityExperienceRate = activity->mTrainingRate;
 }
 
-void CrewMember::shortenRecovery(float days) { mRecoveryTime = std::max(0.0f, mRecoveryTime - days); }
+// A script may lengthen it by any number of days; it stays a time a save holds.
+void CrewMember::shortenRecovery(float days) {
+  mRecoveryTime = std::clamp(mRecoveryTime - days, 0.0f, static_cast<float>(SavedValueLimits::Moment));
+}
 
 std::string CrewMember::getStatusText(const std::int32_t* moraleTexts, const TextLookup& texts) {
   auto text = [&texts](std::int32_t id) {

@@ -130,9 +130,10 @@ void checkCrew(Check& check, const OrvantaPB::Player& player) {
     check.unique(slots, entry.slot(), "crew: slot");
     if (entry.has_unique_id() && entry.unique_id() != 0) check.unique(ids, entry.unique_id(), "crew: member id");
     const OrvantaPB::CrewMember& member = entry.crew_member();
-    for (float value : {member.wage(), member.promotion_wage(), member.promotion_cost(), member.crew_state_days_left(),
-                        member.strike_days(), member.experience(), member.morale()})
+    for (float value : {member.wage(), member.promotion_wage(), member.promotion_cost(), member.experience(), member.morale()})
       check.within(value, SavedValueLimits::Money, "crew: wage, experience or morale");
+    check.time(member.crew_state_days_left(), "crew: days of illness");
+    check.time(member.strike_days(), "crew: days of strike");
     for (const OrvantaPB::Skill& skill : member.skills())
       check.within(skill.value(), SavedValueLimits::SkillValue, "crew: skill");
     checkNeeds(check, member.need_system(), "crew");
