@@ -29,7 +29,6 @@ struct Figure : Quill::Farlane::ShipLitFigure {
   std::int32_t crewSlotIndex() const override { return slot; }
   void highlight() override {}
   DestroyedSignal& destroyedSignal() override { return destroyed; }
-  void releaseRoom(const Quill::FarlaneBase::Room*) override {}
 };
 
 struct Camera : Quill::Farlane::ShipCameraView {

@@ -457,15 +457,6 @@ void CharacterComponent::leaveActivity() {
   mShownProps.clear();
 }
 
-void CharacterComponent::releaseRoom(const FarlaneBase::Room* room) {
-  if (!room || room != mActivityRoom) return;
-  leaveActivity();
-  mFollowObject.Set(nullptr);
-  mBodyPlayer.play(mQueueSet);
-  mMovementState = MovementState::Standing;
-  wakeTick();
-}
-
 void CharacterComponent::updateQueuePosition() {
   CharacterActivity* activity = headingFor();
   const FarlaneBase::ShipInterior* interior = mWalker ? mWalker->mSurroundings.mInterior : nullptr;

@@ -27,6 +27,7 @@ class MovementHelper;
 class MovementPath;
 class NeedSystem;
 class PresentedCrewMember;
+class Room;
 }  // namespace Quill::FarlaneBase
 
 namespace Quill::Farlane {
@@ -150,7 +151,6 @@ public:
   std::uint32_t shipLightmap() const { return mBaseColour2; }
   std::int32_t crewSlotIndex() const override { return mCrewSlot; }
   DestroyedSignal& destroyedSignal() override { return mDestroyedSignal; }
-  void releaseRoom(const FarlaneBase::Room* room) override;
   const FarlaneBase::Room* activityRoom() const { return mActivityRoom; }
   const std::vector<CopiedPass>& copiedPasses() const { return mCopiedPasses; }
   const std::vector<VisBaseEntity_cl*>& shownProps() const { return mShownProps; }

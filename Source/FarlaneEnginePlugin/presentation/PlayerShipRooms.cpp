@@ -216,7 +216,6 @@ void PlayerShip::onRoomRemoved(Room* room) {
     slot->component->robotFigure()->Remove();
     slot->component->forgetRobotFigure();
   }
-  for (ShipLitFigure* figure : mCharacters) figure->releaseRoom(room);
   if (slot->roomObject) slot->roomObject->Remove();
   if (slot->placeholder) slot->placeholder->Remove();
   auto boxes = mAmmoBoxes.find(room);

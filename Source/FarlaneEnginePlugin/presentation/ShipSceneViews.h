@@ -13,7 +13,6 @@
 namespace Quill::FarlaneBase {
 class Passenger;
 class PlanetaryObject;
-class Room;
 }  // namespace Quill::FarlaneBase
 
 namespace Quill::Farlane {
@@ -59,8 +58,6 @@ public:
   // Flashes in the highlight colours and fades back.
   virtual void highlight() = 0;
   virtual DestroyedSignal& destroyedSignal() = 0;
-  // The room's model goes: a figure playing along with its parts lets go of them first.
-  virtual void releaseRoom(const FarlaneBase::Room* room) = 0;
 
 protected:
   ~ShipLitFigure() = default;

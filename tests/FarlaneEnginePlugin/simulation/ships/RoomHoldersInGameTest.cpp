@@ -1,12 +1,14 @@
 // Rooms that leave the player's ship in a running game take nobody's hold with them: a seated
-// passenger bay worn out in flight fails its mission and the clock runs on; a room destroyed,
-// sold, moved or lost with the ship traded in leaves no passenger, robot or figure holding its
-// seats, tasks or model parts. Freed memory is scribbled over for these tests, so that a hold
-// on a freed room crashes here as it does in the launcher.
+// passenger bay worn out in flight fails its mission and the clock runs on; rooms destroyed, sold,
+// moved or lost with the ship traded in leave no passenger, crew member, robot or figure holding
+// their seats, tasks, chats or model parts. Freed memory is scribbled over for these tests, so
+// that a hold on a freed room crashes here as it does in the launcher.
 #include "support/RunningGame.h"
 #include "control/GameWorldSession.h"
 #include "framework/GameState.h"
 #include "presentation/CharacterComponent.h"
+#include "presentation/CrewCharacterManager.h"
+#include "presentation/CrewPresentation.h"
 #include "presentation/PlayerShip.h"
 #include "simulation/crew/CharacterActivity.h"
 #include "simulation/crew/CrewMember.h"
@@ -77,17 +79,19 @@ protected:
     return !game->mPlayer.getPassengers().empty();
   }
 
-  // A repairer hired at the bar whose plan on the task page is repairs in every flight shift.
-  Base::CrewMember* hireRepairer() {
-    Base::CrewMember* member = hireCrewMember(Base::TempSkills::RepairingSkill);
-    if (!member) return nullptr;
+  int slotOf(const Base::CrewMember* member) const {
     int slot = 0;
     while (slot < 8 && game->mPlayer.getCrewMember(slot) != member) ++slot;
+    return slot;
+  }
+  // A crew member hired at the bar whose plan on the task page is one task in every flight shift.
+  Base::CrewMember* hireFor(std::int32_t skill, std::int32_t task, std::uint32_t seed) {
+    Base::CrewMember* member = hireCrewMember(skill, seed);
+    if (!member) return nullptr;
     VScaleformValue plan;
     mMovie->createScaleformArray(plan);
-    for (unsigned shift = 0; shift < 4; ++shift)
-      plan.SetArrayElement(shift, VScaleformValue(static_cast<int>(Base::TempTask::RepairRoomTask)));
-    const VScaleformValue args[] = {VScaleformValue(slot), VScaleformValue(0), plan};
+    for (unsigned shift = 0; shift < 4; ++shift) plan.SetArrayElement(shift, VScaleformValue(static_cast<int>(task)));
+    const VScaleformValue args[] = {VScaleformValue(slotOf(member)), VScaleformValue(0), plan};
     mMovie->ExternalCall("taskManagerArrayUpdate", args, 3);
     return member;
   }
@@ -160,8 +164,10 @@ constexpr std::uint32_t SeatedQuest = 11;
 constexpr std::uint32_t HungryQuest = 12;
 
 // In flight: a passenger seated in a dirty, worn bay with a cleaning robot on its way to the
-// bay's cleaning and a crew member to its repair, and a hungry passenger eating at a canteen's
-// vending machine; a second bay has free seats. Then the bay and the canteen leave the ship.
+// bay's cleaning and a crew member to its repair; a hungry passenger eating at a canteen's vending
+// machine; a cook at a kitchen's stove, its figure working the stove's model, and two crew members
+// chatting in that kitchen; a second bay has free seats. Then the bay, the canteen and the
+// kitchen leave the ship.
 TEST_F(RoomHoldersInGame, EveryHolderLetsGoOfARoomThatLeaves) {
   for (const LeavingWay& way : LeavingWays) {
     SCOPED_TRACE(way.name);
@@ -179,8 +185,18 @@ TEST_F(RoomHoldersInGame, EveryHolderLetsGoOfARoomThatLeaves) {
     ASSERT_NE(robot, nullptr);
     bay->changeDirt(0.9f, true);
     bay->repair(-0.6f, true);
-    Base::CrewMember* repairer = hireRepairer();
+    Base::CrewMember* repairer = hireFor(Base::TempSkills::RepairingSkill, Base::TempTask::RepairRoomTask, 79);
     ASSERT_NE(repairer, nullptr);
+    Base::Room* kitchen = placeRoom(Base::TempRooms::Kitchen);
+    ASSERT_NE(kitchen, nullptr);
+    Base::CrewMember* cook = hireFor(Base::TempSkills::CookingSkill, Base::TempTask::CookingTask, 80);
+    ASSERT_NE(cook, nullptr);
+    Base::CrewMember* talkers[] = {hireCrewMember(Base::TempSkills::CleaningSkill, 81),
+                                   hireCrewMember(Base::TempSkills::CleaningSkill, 82)};
+    ASSERT_NE(talkers[0], nullptr);
+    ASSERT_NE(talkers[1], nullptr);
+    auto* crew = dynamic_cast<Quill::Farlane::CrewPresentation*>(manager->getPresentation().crewFigures.get());
+    ASSERT_NE(crew, nullptr);
 
     undock();
     manager->setTimeSpeed(3, true);
@@ -204,13 +220,22 @@ TEST_F(RoomHoldersInGame, EveryHolderLetsGoOfARoomThatLeaves) {
     ASSERT_TRUE(framesUntil(
         [&] { return seated->state() == Base::PassengerState::AtActivity && held.count(robot->currentTask()); }, 3000));
     ASSERT_TRUE(framesUntil([&] { return held.count(repairer->currentTask()) > 0; }, 3000)) << "the repairer takes the bay";
+    // The cook at the stove, its figure working the kitchen's model; two others chat there.
+    CharacterComponent* cookFigure = nullptr;
+    ASSERT_TRUE(framesUntil([&] {
+      cookFigure = crew->manager() ? crew->manager()->figure(slotOf(cook)) : nullptr;
+      return cookFigure && cookFigure->activityRoom() == kitchen;
+    }, 3000)) << "the cook cooks";
+    kitchen->startSocializing(game->mPlayer.getRelationship(slotOf(talkers[0]), slotOf(talkers[1])));
+    ASSERT_NE(talkers[0]->socialActivity(), nullptr);
+    hold(*kitchen);
     ASSERT_TRUE(framesUntil([&] { return eater->seat() && eater->seat()->mOwnerContext.mRoom == canteen; }, 3000))
         << "the hungry one eats";
     ASSERT_TRUE(held.count(seated->seat())) << "seated in the first bay";
     hold(*canteen);
 
     ASSERT_EQ(game->mPlayerShip.getOrbitedPlanet(), nullptr) << "still in flight";
-    way.apply(*game, {bay, canteen});
+    way.apply(*game, {bay, canteen, kitchen});
     frames(200);
 
     ASSERT_EQ(game->mPlayer.getNumberOfPassengers(), 2) << "nobody booked them: they travel on";
@@ -225,6 +250,11 @@ TEST_F(RoomHoldersInGame, EveryHolderLetsGoOfARoomThatLeaves) {
     if (way.gone) {
       EXPECT_FALSE(held.count(repairer->currentTask())) << "the crew member still works the room";
       EXPECT_FALSE(held.count(repairer->needSystem().targetActivity()));
+      EXPECT_FALSE(held.count(cook->currentTask()));
+      EXPECT_NE(static_cast<const void*>(cookFigure->activityRoom()), static_cast<const void*>(kitchen))
+          << "the cook's figure still works the model of a room that left";
+      for (const Base::CrewMember* talker : talkers)
+        EXPECT_FALSE(held.count(talker->socialActivity())) << "a crew member still chats in a room that left";
     }
     if (way.gone || bay->destroyed()) {
       // The robot's hold: a removed task, or one whose room no longer asks for cleaning.
