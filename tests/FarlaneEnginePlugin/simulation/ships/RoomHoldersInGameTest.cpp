@@ -250,13 +250,14 @@ TEST_F(RoomHoldersInGame, EveryHolderLetsGoOfARoomThatLeaves) {
     if (way.gone) {
       EXPECT_FALSE(held.count(repairer->currentTask())) << "the crew member still works the room";
       EXPECT_FALSE(held.count(repairer->needSystem().targetActivity()));
-      EXPECT_FALSE(held.count(cook->currentTask()));
       EXPECT_NE(static_cast<const void*>(cookFigure->activityRoom()), static_cast<const void*>(kitchen))
           << "the cook's figure still works the model of a room that left";
       for (const Base::CrewMember* talker : talkers)
         EXPECT_FALSE(held.count(talker->socialActivity())) << "a crew member still chats in a room that left";
     }
     if (way.gone || bay->destroyed()) {
+      // Cooking in a destroyed kitchen is blocked work, as cleaning a destroyed bay is.
+      EXPECT_FALSE(held.count(cook->currentTask())) << "the cook still works the room";
       // The robot's hold: a removed task, or one whose room no longer asks for cleaning.
       const Base::RoomRobot* current = nullptr;
       for (const auto& room : game->mPlayerShip.interior().rooms())
