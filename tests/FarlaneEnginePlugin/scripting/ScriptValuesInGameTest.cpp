@@ -53,6 +53,8 @@ TEST_F(ScriptValues, WhateverAScriptPassesTheGameIsSavedAndLoadsAgain) {
   running(GameMode::NewCampaignGame);
   useScriptFolder();
   ASSERT_NE(hireCrewMember(0), nullptr);
+  ASSERT_NE(installRoom([](const Base::RoomType& type) { return type.mKind == Base::TempRooms::PassengerCabin; }),
+            nullptr);
   struct Case {
     const char* name;
     const char* body;
@@ -70,6 +72,9 @@ TEST_F(ScriptValues, WhateverAScriptPassesTheGameIsSavedAndLoadsAgain) {
       {"damage", "Quill.IncreaseRoomTypeDamage(Quill.Cargo, -3e38, 1)"},
       {"hull", "for i = 1, 100 do Quill.DamageShipHull(-2147483647) end"},
       {"cargo", "Quill.AddCargoToPlayer(0, 2147483647)"},
+      {"passenger", "local id = self:getUniqueLuaScriptID() assert(Quill.AddPassengers(id, 1))\n"
+                    "Quill.IncreasePassengerNeed(id, 0, 3e38, 3e38, 1) Quill.RandomizePassengerNeeds(id, 3e38, 3e38, 1)\n"
+                    "Quill.DecreasePassengerMood(id, 3e38, 3e38, 1)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -79,7 +84,7 @@ TEST_F(ScriptValues, WhateverAScriptPassesTheGameIsSavedAndLoadsAgain) {
     GameManager::TryToSaveContinueFile();
     EXPECT_TRUE(std::filesystem::exists(slotFile(0))) << "saved";
     EXPECT_FALSE(logged("its load would refuse it"));
-    EXPECT_FALSE(logged("LUA Error")) << "the script ran";
+    EXPECT_FALSE(logged("LUA Error") || logged("Script ")) << "the script ran";
     world().mPlayer.clearQuestsAndEvents();
   }
   EXPECT_FLOAT_EQ(world().mPlayer.getMoney(), static_cast<float>(Base::SavedValueLimits::Money))
