@@ -43,6 +43,8 @@ const int kHookStep = 1000;
 // in use the checks come more often, in proportion, down to every kMinHookStep instructions.
 const size_t kFineHookMemory = 4u << 20;
 const int kMinHookStep = 16;
+// Wall time of a host call after which its processor time is first asked for.
+const double kFirstTimeSample = 0.05;
 // Bytes the state allocates during a host call that count as one instruction (allocating and
 // filling a byte costs about a sixteenth of one).
 const size_t kBytesPerInstruction = 16;
@@ -401,11 +403,18 @@ void IVScriptManager::checkTimeAndQuit(lua_State* L) {
     noteAbort(L, "the game is quitting");
     return;
   }
-  // The processor clock costs a system call: it is asked only once the wall clock shows the call
-  // could have used its time (a thread's processor time never runs ahead of the wall clock).
+  // The processor clock costs a system call, dear beside a short call: it is first asked once the
+  // call has run kFirstTimeSample of wall time, which then counts in full; from there on only when
+  // the wall clock shows the call could have used its time (a thread's processor time never runs
+  // ahead of the wall clock).
   const double now = wallSeconds();
   if (now >= mNextTimeCheck) {
-    const double used = threadCpuSeconds() - mCallStartCpu;
+    const double cpu = threadCpuSeconds();
+    if (mCpuMark < 0.0) {
+      mCpuMark = cpu;
+      mWallAtMark = now;
+    }
+    const double used = (cpu - mCpuMark) + (mWallAtMark - mCallStartWall);
     if (used >= mLimits.timeLimitSeconds) {
       noteAbort(L, "time limit exceeded");
       return;
@@ -422,8 +431,9 @@ void IVScriptManager::checkTimeAndQuit(lua_State* L) {
 void IVScriptManager::beginHostCall() {
   if (mHostDepth++ > 0) return;
   mInstructionsLeft = mLimits.instructionBudget;
-  mCallStartCpu = threadCpuSeconds();
-  mNextTimeCheck = wallSeconds() + mLimits.timeLimitSeconds;
+  mCallStartWall = wallSeconds();
+  mCpuMark = -1.0;
+  mNextTimeCheck = mCallStartWall + std::min(kFirstTimeSample, mLimits.timeLimitSeconds);
   mAbortReason.clear();
   mRefusedAt[0] = 0;
   lua_sethook(mState, countHook, LUA_MASKCOUNT, kHookStep);

@@ -202,9 +202,11 @@ private:
   VScriptLimits mLimits;
   size_t mMemoryInUse = 0;
   long long mInstructionsLeft = 0;
-  // The outermost host call's processor time at its start, and the wall time before which it
-  // cannot have used its time (the processor clock is asked only from then on).
-  double mCallStartCpu = 0.0;
+  // The outermost host call's start (wall time), its first sample of the processor clock (negative
+  // before it) with the wall time then, and the wall time of the next look at the clock.
+  double mCallStartWall = 0.0;
+  double mCpuMark = -1.0;
+  double mWallAtMark = 0.0;
   double mNextTimeCheck = 0.0;
   int mHostDepth = 0;
   // Set once a runaway is detected: every further hook raises until the host call ends.
