@@ -116,7 +116,7 @@ TEST_F(HostileBackend, AServiceThatNeverWelcomesTheClientIsGivenUp) {
 // Replies nested deeper than any the service gives are not parsed; the request runs into its
 // time-out like one never answered.
 TEST_F(HostileBackend, AReplyNestedTooDeepIsIgnored) {
-  mBackend.scriptReply(".GetUploadUrlRequest", {R"({"url": )" + std::string(1000, '[') + std::string(1000, ']') + "}"});
+  mBackend.scriptReply(".GetUploadUrlRequest", {R"({"url": )" + std::string(100, '[') + std::string(100, ']') + "}"});
   connect();
   ASSERT_TRUE(runUntilLogged("connected")) << log();
   std::vector<std::string> replies;

@@ -152,6 +152,13 @@ TEST_F(HostileScripts, WhatScriptsPostIsCountedAndBounded) {
 // (`s .. s` again and again builds a text the state already holds: the time limit stops that.)
 TEST_F(HostileScripts, StringWorkOnLongTextsIsStoppedByTheBudget) {
   running(GameMode::NewGame);
+#ifdef ORVANTA_SANITIZED
+  // The sanitizers' allocator makes each text many times dearer to build: their time limit would
+  // come first.
+  VScriptLimits limits = mScripts->GetLimits();
+  limits.timeLimitSeconds = 60.0;
+  mScripts->SetLimits(limits);
+#endif
   const char* loops[] = {
       "for i = 1, 1e9 do local t = s .. i end",
       "for i = 1, 1e9 do local t = s:upper() end",
