@@ -601,14 +601,14 @@ void SolarSystemUISync::resumeFlight() {
     if (planet->getRemainingBan() > 0.0) {
       plan.status = FlightPlanStatus::Banned;
     } else if (!(ready && !planet->mExplored)) {
-      plan.trajectory = ship.calculateTrajectoryToPlanet(
-          planet, ready ? player.getPilotingEfficiency(-1.0f) : MissingRequirementsFactor, 0.0f);
+      plan.trajectory = ship.calculateTrajectoryFromHere(
+          planet, ready ? player.getPilotingEfficiency(-1.0f) : MissingRequirementsFactor);
       planned = true;
     }
   } else if (SolarTraveller* traveller = mSelectedTraveller) {
     plan.kind = FlightTargetKind::Traveller;
     if (ready) {
-      plan.trajectory = ship.calculateTrajectoryToPlanet(traveller, player.getPilotingEfficiency(-1.0f), 0.0f);
+      plan.trajectory = ship.calculateTrajectoryFromHere(traveller, player.getPilotingEfficiency(-1.0f));
       planned = true;
     }
   }

@@ -223,6 +223,7 @@ public:
   // owner gives it a course.
   void setLinearMovement(const PolarCoordinate& position, const PolarCoordinate& velocity);
   Trajectory calculateTrajectoryToPlanet(MovingSolarObject* target, float factor, float timeOffset) override;
+  Trajectory calculateTrajectoryFromHere(MovingSolarObject* target, float factor) override;
   Trajectory& recalculateTrajectory(float factor) override;
   void updateMovement(float dt);
   // The clock's game time: advances the ship time and moves by the difference.

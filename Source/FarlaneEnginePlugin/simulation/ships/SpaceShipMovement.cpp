@@ -127,6 +127,19 @@ Trajectory SpaceShip::calculateTrajectoryToPlanet(MovingSolarObject* target, flo
   return planned;
 }
 
+Trajectory SpaceShip::calculateTrajectoryFromHere(MovingSolarObject* target, float factor) {
+  Trajectory kept = calculateTrajectoryToPlanet(target, factor, 0.0f);
+  if (factor <= 0.0f) return kept;
+  // The planner closes a course from a standing start better than one that must first work off
+  // a drift the ship was not steering (a fight's): after a fight the ship may set out afresh.
+  Trajectory fresh =
+      TrajectoryPlanner::planToPlanet(target, mAcceleration * factor, 0.0f, mPolarPosition, PolarCoordinate{0.0f, 0.0f});
+  fresh.mStartTime = mShipTime;
+  if (!fresh.mConverged) return kept;
+  if (kept.mConverged && kept.mTotalDuration <= fresh.mTotalDuration) return kept;
+  return fresh;
+}
+
 Trajectory& SpaceShip::recalculateTrajectory(float factor) {
   mTrajectory = calculateTrajectoryToPlanet(mTrajectory.mTarget, factor, 0.0f);
   mTrajectory.mStartTime = mShipTime;

@@ -44,7 +44,8 @@ void SpaceFightDiplomacy::announceBalance(SpaceFightEncounter& encounter) {
 
 DiplomacyOffer SpaceFightDiplomacy::makeDemand(SpaceFightEncounter& encounter) {
   mAnnouncedBalance = encounter.balance();
-  return {encounter.dialogueValue(SpaceFightEncounter::DisplayOffer), {}};
+  // Named in whole credits, as the dialogue shows it: the sum named is the sum that changes hands.
+  return {std::trunc(encounter.dialogueValue(SpaceFightEncounter::DisplayOffer)), {}};
 }
 
 std::int32_t SpaceFightDiplomacy::greetingText(const SpaceFightEncounter& encounter) const {

@@ -74,6 +74,9 @@ public:
   virtual Trajectory& getTrajectory() = 0;
   virtual void startTrajectory(const Trajectory& trajectory, bool flag) = 0;
   virtual Trajectory calculateTrajectoryToPlanet(MovingSolarObject* target, float factor, float timeOffset) = 0;
+  // A flight taken up again after a fight: the shorter of keeping the ship's present motion and
+  // setting out afresh from its position.
+  virtual Trajectory calculateTrajectoryFromHere(MovingSolarObject* target, float factor) = 0;
   // Re-plans to the same target from now on; no state change and no signal.
   virtual Trajectory& recalculateTrajectory(float factor) = 0;
   virtual float getPilotingWork() const = 0;
