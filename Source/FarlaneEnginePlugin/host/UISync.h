@@ -161,6 +161,8 @@ public:
   }
   // The localised text of an id, "" without texts; copy it before the next ten look-ups.
   static const char* LocalizedText(int id);
+  // The same for an id where 0 stands for no text: "" then, without asking the texts.
+  static const char* OptionalText(int id) { return id == 0 ? "" : LocalizedText(id); }
 
   // An empty movie array (an empty array value also without a movie, so callers need not care).
   VScaleformValue createArray() const;

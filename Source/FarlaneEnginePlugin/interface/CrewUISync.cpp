@@ -59,7 +59,7 @@ constexpr std::int32_t YesText = 3257;
 constexpr std::int32_t NoText = 3258;
 constexpr std::int32_t MaxRelations = 7;
 
-VScaleformValue textValue(std::int32_t id) { return VScaleformValue(std::string(UISync::LocalizedText(id)).c_str()); }
+VScaleformValue textValue(std::int32_t id) { return VScaleformValue(std::string(UISync::OptionalText(id)).c_str()); }
 VScaleformValue textValue(const std::string& text) { return VScaleformValue(text.c_str()); }
 
 std::int32_t trend(float previous, float current) { return previous < current ? 1 : previous > current ? -1 : 0; }
@@ -446,8 +446,7 @@ void CrewUISync::onPromotable(FarlaneBase::PlayerCrewMember* crewMember) {
 
 void CrewUISync::onCrewStateChanged(CrewMember* crewMember, std::uint32_t, std::uint32_t newState) {
   const StateLook look = newState < std::size(StateLooks) ? StateLooks[newState] : StateLook{-1, 0};
-  invokeMovie("_root.guiManager.crewBarSetMemberState", slotOf(crewMember), look.icon,
-              std::string(LocalizedText(look.textId)).c_str());
+  invokeMovie("_root.guiManager.crewBarSetMemberState", slotOf(crewMember), look.icon, textValue(look.textId));
 }
 
 void CrewUISync::onFellSick(CrewMember* crewMember) {

@@ -159,7 +159,7 @@ VScaleformValue EmplomentUISync::applicantRecord(const CharacterProfile& applica
     specials.SetArrayElement(next++, VScaleformValue(static_cast<unsigned>(special.mTooltipKey)));
   }
   record.SetArrayElement(9, specials);
-  record.SetArrayElement(10, VScaleformValue(std::string(LocalizedText(identity.mQuoteTextId)).c_str()));
+  record.SetArrayElement(10, VScaleformValue(std::string(OptionalText(identity.mQuoteTextId)).c_str()));
 
   VScaleformValue pairs = createArray();
   setTraitPairs(pairs, catalogue, identity, static_cast<std::int32_t>(applicant.mLevel));

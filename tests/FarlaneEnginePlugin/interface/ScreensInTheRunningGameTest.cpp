@@ -1,9 +1,11 @@
 // The screens as the game manager wires them in a running game: the job market's applicant
 // portraits from the construction kit, the tips of the galaxy map and the fight dialogue, a system
-// chosen on the galaxy map reaching the navigation screen, the bands of researched rings, and the
-// overview page's ammunition stock.
+// chosen on the galaxy map reaching the navigation screen, the bands of researched rings, the
+// overview page's ammunition stock, the job market's price column and its label, and no screen
+// asking the texts for the id that stands for none.
 #include "FarlaneEnginePlugin/interface/RunningScreens.h"
 
+#include "control/GameWorldSession.h"
 #include "host/InputManager.h"
 #include "interface/EmplomentUISync.h"
 #include "interface/PlayerShipUISync.h"
@@ -14,6 +16,8 @@
 #include "presentation/SolarMap.h"
 
 #include "framework/TransactionType.h"
+#include "simulation/crew/CrewMember.h"
+#include "simulation/crew/CrewTypes.h"
 #include "simulation/crew/PresentedCharacter.h"
 #include "simulation/planets/EmploymentOffice.h"
 #include "simulation/planets/Planet.h"
@@ -216,6 +220,50 @@ TEST_F(ScreensInGame, TheOverviewCountsAmmunitionPacksBoughtAtTheShipyard) {
                     static_cast<float>(onBoard + 2) / static_cast<float>(maximum));
     last = after;
   }
+}
+
+TEST_F(ScreensInGame, TheJobMarketsPriceColumnIsLabelledAsWhatHiringCosts) {
+  world->mPlayer.addMoney(50000.0f, Quill::FarlaneBase::TransactionType::Missions);
+  setState(GameState::SpaceBar, true);
+  frames(1);
+  const auto labels = invokes("_root.guiManager.jobmarketInitData_labelTexts");
+  ASSERT_EQ(labels.size(), 1u);
+  const auto workers = invokes("_root.guiManager.jobmarketInitData_Workers");
+  ASSERT_FALSE(workers.empty());
+  ASSERT_GT(workers.back()[0].GetArraySize(), 0u);
+  // The last label heads the column of each applicant's price (the record's sixth value).
+  const std::string label = labels[0][0].GetArrayElement(4).GetString();
+  EXPECT_EQ(label, "Hiring fee");
+  const float shown = workers.back()[0].GetArrayElement(0).GetArrayElement(5).GetNumber();
+  const float before = world->mPlayer.getMoney();
+  call("WorkerHired", {VScaleformValue(0)});
+  ASSERT_EQ(world->mPlayer.getNumberOfCrewMembers(), 1);
+  // What hiring took, once; the screen shows it rounded up to a whole credit.
+  EXPECT_NEAR(before - world->mPlayer.getMoney(), shown, 1.0f);
+  auto* hired = dynamic_cast<Quill::FarlaneBase::CrewMember*>(world->mPlayer.getCrewMember(0));
+  ASSERT_NE(hired, nullptr);
+  EXPECT_LT(hired->getWage(), shown) << "the daily wage is not what the column shows";
+}
+
+TEST_F(ScreensInGame, NoScreenAsksForTheTextOfNone) {
+  // The bar's applicants (most have no quote), a hire, and the new crew member falling sick and
+  // getting well again (back to the state that has no text).
+  setState(GameState::SpaceBar, true);
+  frames(1);
+  call("SelectedWorker", {VScaleformValue(0)});
+  call("WorkerHired", {VScaleformValue(0)});
+  frames(1);
+  setState(GameState::SpaceBar, false);
+  auto& session = dynamic_cast<GameWorldSession&>(*manager->getWorld());
+  ASSERT_TRUE(session.setCrewMemberState(0, Quill::FarlaneBase::CrewState::Sick));
+  frames(1);
+  ASSERT_TRUE(session.setCrewMemberState(0, Quill::FarlaneBase::CrewState::Normal));
+  frames(1);
+  call("Clipboard_SetActiveScreen", {VScaleformValue(1)});
+  frames(5);
+  EXPECT_FALSE(invokes("_root.guiManager.jobmarketInitData_Workers").empty());
+  EXPECT_FALSE(invokes("_root.guiManager.crewBarSetMemberState").empty());
+  EXPECT_EQ(mMissing->ids.count(0), 0u);
 }
 
 }  // namespace
