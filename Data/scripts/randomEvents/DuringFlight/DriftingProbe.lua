@@ -3,7 +3,7 @@ local event = require "lib.event"
 local e = event.effects
 local ev = event.choice{
   key = "DRIFTINGPROBE",
-  outcomes = { e.cargo(Quill.Robots, 1), e.none() },
+  outcomes = { e.money(150), e.none() },
 }
 
 InitScriptRequirements, InitScriptBaseValues, KickOffScript, ReloadScript, MessageAccepted = event.handlers(ev)
