@@ -49,6 +49,8 @@ function chapter.new(cfg)
   end
 
   local function advance(self, i)
+    -- The goods are handed over here: the legs after this one need no hold.
+    if cfg.legs[i].kind == "deliver" then self:unblockCargoSpace() end
     local following = cfg.legs[i + 1]
     if following then
       self.LuaStep = following.step

@@ -767,6 +767,41 @@ TEST_F(ScriptsInTheRunningGame, TheMissionListCountsAMissionsDaysLeftDown) {
       << missionListText(quest);
 }
 
+// A chapter that carries goods holds their space from its start until they are handed over on
+// the delivery leg's planet; the legs after it need no hold, so the space, and the hold figure,
+// are free again at once.
+TEST_F(ScriptsInTheRunningGame, AChapterGivesTheHoldSpaceBackWhenItsGoodsAreHandedOver) {
+  Base::GameWorld& world = startGame();
+  addCargoHolds(world, 1);
+  // The chapter joins the quest log as the one before it has it join.
+  VSmartPtr<IVScriptInstance> script =
+      Vision::GetScriptManager()->CreateScriptInstanceFromString("Quill.AddQuestToQuestlog('campaign4.lua', 7)", "@t.lua");
+  ASSERT_TRUE(script) << Vision::GetScriptManager()->GetLastError();
+  Base::LuaQuest* chapter = nullptr;
+  for (const auto& quest : world.mPlayer.getQuests())
+    if (auto* lua = dynamic_cast<Base::LuaQuest*>(quest.get());
+        lua && lua->mQuestScriptId > Base::QuestScriptDatabase::FirstChapterId)  // not the first chapter
+      chapter = lua;
+  ASSERT_NE(chapter, nullptr);
+  ASSERT_EQ(world.mPlayer.getUsedCargoSpace(), 4) << "the goods' space is held from the start";
+  ASSERT_GE(chapter->mPlanetRequirements.size(), 2u);
+  auto* deliveryPlanet =
+      world.mActiveSolarSystem.getPlanet(static_cast<std::size_t>(chapter->mPlanetRequirements[0].planetIndex));
+  mMovie->ClearInvokes();
+
+  flyTo(world, deliveryPlanet);
+  frames(2);
+  ASSERT_EQ(world.mPlayerShip.getOrbitedPlanet(), deliveryPlanet);
+  EXPECT_GT(chapter->mLuaStep, 1u) << "the delivery leg is done";
+  EXPECT_EQ(world.mPlayer.getUsedCargoSpace(), 0);
+  EXPECT_EQ(world.mPlayer.getFreeCargoSpace(), static_cast<std::int32_t>(world.mPlayerShip.getCargoCapacity()));
+  const VScaleformValue* figure = nullptr;
+  for (const auto& record : mMovie->GetInvokes())
+    if (record.path == "_root.guiManager.setPlayerCargo") figure = &record.args[0];
+  ASSERT_NE(figure, nullptr) << "the hold figure is sent again";
+  EXPECT_EQ(figure->GetArrayElement(0), VScaleformValue(0)) << "the top bar shows the hold empty";
+}
+
 // ---- a fight quest's fight on arrival ----
 
 using Quill::QuillBase::RecordFile;
