@@ -87,7 +87,13 @@ void Player::checkCurrentTrajectory() {
     const Trajectory plan = mShip.calculateTrajectoryToPlanet(target, efficiency, 0.0f);
     // A plan the planner could not close never replaces a flight that is under way.
     if (!plan.mConverged) return;
-    if (!(efficiency < mPilotingEfficiency || plan.mTotalDuration < remaining)) return;
+    if (efficiency < mPilotingEfficiency) {
+      // Re-planned from the moving ship, a slightly slower crew can be handed a far longer route;
+      // falling behind may stretch the trip only as far as the lost efficiency explains.
+      if (plan.mTotalDuration > remaining * mPilotingEfficiency / efficiency) return;
+    } else if (plan.mTotalDuration >= remaining) {
+      return;
+    }
     mPilotingEfficiency = efficiency;
     Trajectory& replanned = mShip.recalculateTrajectory(efficiency);
     mRequiredPilotingWork = replanned.mTotalDuration * share;
