@@ -1,6 +1,7 @@
 // A campaign flight in a running game, flown by a hired pilot and started on the navigation screen:
 // a pirate meets it late in the flight and the player flees; the flight is taken up again where the
 // fight left the ship. In a fight's dialogue, the demand shown is the money that changes hands.
+// A crew that falls behind under way is re-planned no slower than its lost piloting explains.
 #include "FarlaneEnginePlugin/interface/RunningScreens.h"
 
 #include "framework/TransactionType.h"
@@ -131,6 +132,52 @@ TEST_F(DemandInTheFight, ThePlayerPaysTheDemandTheDialogueShows) {
   call("diplomacy_close");
   frames(2);
   EXPECT_EQ(world->mPlayer.getMoney() - before, static_cast<float>(received - paid));
+}
+
+// ---- a crew falling behind ----
+
+class CrewFallingBehind : public RunningFlight {};
+
+// Halfway out the pilot falls sick and a scientist is left at the helm: the crew falls behind. A
+// re-plan for the slower crew may stretch the arrival only as far as the lost efficiency explains;
+// re-planned from the fast-moving ship, the planner can offer a far longer route, which is refused.
+TEST_F(CrewFallingBehind, ASlowerPlanStretchesTheArrivalNoFurtherThanTheLostEfficiency) {
+  using namespace Quill::FarlaneBase;
+  const std::uint32_t helm = TempTask::PilotShipTask;
+  CrewMember* pilot = hireCrewMember(TempSkills::PilotingSkill);
+  ASSERT_NE(pilot, nullptr);
+  pilot->setShiftPlan(TaskEnvironments::SpaceFlight, {helm, helm, helm, helm});
+  CrewMember* relief = hireCrewMember(TempSkills::DoScienceSkill);
+  ASSERT_NE(relief, nullptr);
+  relief->setShiftPlan(TaskEnvironments::SpaceFlight, {helm, helm, helm, helm});
+  PlanetaryObject* target = flyTo(FarLabel);
+  ASSERT_NE(target, nullptr);
+  const double departure = world->getGameTime();
+  untilDay(departure + 0.5 * eta());
+  pilot->setCrewState(CrewState::Sick);
+
+  double start = ship().getTrajectory().mStartTime;
+  float efficiency = world->mPlayer.getFlightPilotingEfficiency();
+  double left = eta();
+  int replans = 0;
+  ASSERT_TRUE(framesUntil(
+      [&] {
+        if (!flying()) return true;
+        const Trajectory& flight = ship().getTrajectory();
+        if (flight.mStartTime != start) {
+          ++replans;
+          const float now = world->mPlayer.getFlightPilotingEfficiency();
+          if (now < efficiency) {
+            EXPECT_LE(flight.mTotalDuration, left * efficiency / now + 0.01) << "re-plan " << replans;
+          }
+          start = flight.mStartTime;
+          efficiency = now;
+        }
+        left = eta();
+        return false;
+      },
+      20000));
+  EXPECT_EQ(ship().getOrbitedPlanet(), target);
 }
 
 }  // namespace
