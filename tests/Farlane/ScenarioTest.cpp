@@ -279,3 +279,32 @@ TEST(ScenarioRunner, ARunThatBreaksAClaimIsReportedAndItsRecordingNotWritten) {
   for (const std::string& p : compared.problems)
     EXPECT_TRUE(p.rfind("claim ", 0) == 0 || p.find("loadingScreenSetTip") != std::string::npos) << p;
 }
+
+TEST(ScenarioRunner, AScenarioGoesOnFromTheGameItsPredecessorLeavesAndOnlyFromThat) {
+  TestHome folder;
+  OrvantaTest::KeptEnvironment environment{"ORVANTA_UPDATE_SCENARIOS"};
+  writeFile(folder.path() + "first.script",
+            "1 call guiLoaded_base\n2 call MainMenu_GameSlotNew 0 1\n60 call guiLoaded_main\n61 call PopupButtonClicked 0\n"
+            "62 call SetSpeed 1\n200 call SetSpeed 1\n");
+  writeFile(folder.path() + "first.expect", "at the end: day >= 0\n");
+  writeFile(folder.path() + "first.next", "second\n");
+  writeFile(folder.path() + "second.script", "1 call guiLoaded_base\n2 call MainMenu_GameSlotLoad 0\n60 call guiLoaded_main\n");
+  writeFile(folder.path() + "second.expect", "at the end: day >= 0\n");
+
+  // Recorded in order, the first hands its game on and the second continues it.
+  setenv("ORVANTA_UPDATE_SCENARIOS", "1", 1);
+  ASSERT_TRUE(runScenario(folder.path(), "first").problems.empty());
+  ASSERT_TRUE(std::filesystem::exists(folder.path() + "second.save"));
+  ScenarioResult second = runScenario(folder.path(), "second");
+  EXPECT_TRUE(second.problems.empty()) << ::testing::PrintToString(second.problems);
+  EXPECT_NE(second.output.find("Game day"), std::string::npos) << second.output;
+  unsetenv("ORVANTA_UPDATE_SCENARIOS");
+  // Another game where the second starts (the first was changed, the second not recorded again).
+  EXPECT_TRUE(runScenario(folder.path(), "first").problems.empty());
+  writeFile(folder.path() + "second.save", readFile(folder.path() + "second.save").substr(0, 100));
+  const std::vector<std::string> problems = runScenario(folder.path(), "first").problems;
+  EXPECT_NE(std::find(problems.begin(), problems.end(),
+                      "second.save is not the game this run ends with: record first, then second"),
+            problems.end())
+      << ::testing::PrintToString(problems);
+}

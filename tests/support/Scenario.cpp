@@ -1,5 +1,6 @@
 #include "Scenario.h"
 
+#include "ComparableSave.h"
 #include "ShippedTexts.h"
 #include "TestHome.h"
 
@@ -619,10 +620,57 @@ bool movieValueMatches(const std::string& expectedJson, const std::string& recor
   return !expected.is_discarded() && !recorded.is_discarded() && matches(expected, recorded);
 }
 
+namespace {
+
+const char* const kSlotFile = "remote/saveslot0.sav";
+
+// A game as the next scenario starts from it: a new game draws its id, which nothing it plays reads.
+std::string comparableStart(const std::string& bytes) {
+  OrvantaPB::Game game;
+  if (!Quill::QuillBase::RecordFile::parse(game, bytes.data(), bytes.size())) return "unreadable save";
+  game.clear_game_id();
+  std::string out;
+  game.SerializeToString(&out);
+  return ComparableSave(out);
+}
+
+// The save the run ended with is where NAME.next's scenario starts: written in update mode,
+// otherwise compared, so a chapter never starts from a game its earlier chapter no longer plays to.
+void handOn(const std::string& folder, const std::string& name, const std::string& home, bool update,
+            std::vector<std::string>& problems) {
+  const std::string declared = folder + "/" + name + ".next";
+  if (!std::filesystem::exists(declared)) return;
+  const std::vector<std::string> lines = readLines(declared);
+  const std::string next = lines.empty() ? std::string() : trimmed(lines.front());
+  if (next.empty()) {
+    problems.push_back(name + ".next names no scenario");
+    return;
+  }
+  const std::string ended = home + kSlotFile;
+  if (!std::filesystem::exists(ended)) {
+    problems.push_back("the run left no save in slot 0 for " + next);
+    return;
+  }
+  const std::string target = folder + "/" + next + ".save";
+  if (update) {
+    std::filesystem::copy_file(ended, target, std::filesystem::copy_options::overwrite_existing);
+    return;
+  }
+  if (!std::filesystem::exists(target) || comparableStart(readFile(ended)) != comparableStart(readFile(target)))
+    problems.push_back(next + ".save is not the game this run ends with: record " + name + ", then " + next);
+}
+
+}  // namespace
+
 ScenarioResult runScenario(const std::string& folder, const std::string& name) {
   ScenarioResult result;
   const std::string base = folder + "/" + name;
   TestHome home;
+  // A scenario that goes on from an earlier one continues the game that one left in slot 0.
+  if (std::filesystem::exists(base + ".save")) {
+    std::filesystem::create_directories(home.path() + "remote");
+    std::filesystem::copy_file(base + ".save", home.path() + kSlotFile);
+  }
   const std::string record = home.path() + "movie.jsonl";
   const bool sceneChecks = std::filesystem::exists(base + ".scene");
   const std::string sceneDump = home.path() + "scene.json";
@@ -655,7 +703,9 @@ ScenarioResult runScenario(const std::string& folder, const std::string& name) {
   checkReadClaims(claims, name + ".expect", recorded, result.output, failedClaims);
   recorded = withStreamsCollapsed(claims, recorded);
   const char* update = std::getenv("ORVANTA_UPDATE_SCENARIOS");
-  if (update && std::string(update) == "1") {
+  const bool updating = update && std::string(update) == "1";
+  handOn(folder, name, home.path(), updating && failedClaims.empty(), result.problems);
+  if (updating) {
     if (!failedClaims.empty()) {
       result.problems.push_back(name + ".movie not written: the run breaks " + std::to_string(failedClaims.size()) +
                                 " line(s) of " + name + ".expect");

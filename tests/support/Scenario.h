@@ -16,6 +16,11 @@
 //                   scaled KEY N MINIMUM      N objects have an x scaling of at least MINIMUM
 //                 a KEY ending in '*' stands for every key beginning with the rest; "all" in place
 //                 of N in count, shown, mask and scaled: every object with the key
+//   NAME.save     optional: a game the run starts with in slot 0 (the script continues it from the
+//                 main menu), written by the scenario whose NAME.next names this one
+//   NAME.next     optional: the name of the scenario that goes on from the game this run leaves in
+//                 slot 0; its .save must be that game (compared with ComparableSave, the new game's
+//                 id aside), and is written in update mode: re-record a chain in its order
 //   NAME.expect   required: what the run must show, checked on every run and written from what a
 //                 player should see, never copied from a run; one claim a line, '#' starts a note (a
 //                 whole line, or the rest of a line after a claim's ARGS or an at-the-end condition):
