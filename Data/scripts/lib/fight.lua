@@ -10,6 +10,7 @@ local Won = { [0] = true, [2] = true }  -- PlayerWonByDiplomacy, EnemyShipDestro
 
 function fight.new(cfg)
   cfg.types = cfg.types or { Quill.Fight }
+  cfg.cancel = "QST_FIGHT_CANCELED"
   local q
   cfg.start = function(self)
     local id = self:spawnSolarTraveller(cfg.ship or 3, cfg.turrets or 0.5, cfg.cannons or 0.3, cfg.torpedoes or 0.2,

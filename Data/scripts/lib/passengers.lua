@@ -6,6 +6,7 @@ local passengers = {}
 
 function passengers.new(cfg)
   cfg.types = cfg.types or { Quill.PassengerTransport }
+  cfg.cancel = "QST_PASSENGERS_CANCELED"
   cfg.amount = cfg.seats
   cfg.needs = function(self) self:requireFreePassengerSeats(cfg.seats) end
   cfg.start = function(self)

@@ -43,7 +43,8 @@ function quest.handlers(q)
   return handlersFrom(q, 1)
 end
 
--- A journey quest. cfg: key (text identifiers QST_<key>_TITLE, _TEXT, _DONE, _FAIL), types,
+-- A journey quest. cfg: key (text identifiers QST_<key>_TITLE, _TEXT, _DONE, _FAIL), cancel (the
+-- identifier of what the player reads on calling the job off, one per kind of job), types,
 -- reward, days, stops (default 1), minRing/maxRing/trait for the planets, and the hooks
 -- needs(self), start(self) -> ok, arrive(self, stop) -> done, cleanUp(self).
 function quest.journey(cfg)
@@ -82,20 +83,20 @@ function quest.journey(cfg)
     }
   end
 
-  local function finish(self, part)
+  local function finish(self, text)
     if cfg.cleanUp then cfg.cleanUp(self) end
     self:clearTimer()
-    self:showMessage(quest.fill(t("TITLE"), values(self)), quest.fill(t(part), values(self)))
+    self:showMessage(quest.fill(t("TITLE"), values(self)), quest.fill(text, values(self)))
   end
 
   function q.complete(self)
-    finish(self, "DONE")
+    finish(self, t("DONE"))
     self:givePlayerMoney(math.max(0, cfg.reward - self.CustomDouble1))
     self:questSuccess()
   end
 
   function q.fail(self)
-    finish(self, "FAIL")
+    finish(self, t("FAIL"))
     self:questFail()
   end
 
@@ -163,7 +164,12 @@ function quest.journey(cfg)
   end
 
   q.TimedEvent = q.fail
-  q.QuestCanceled = q.fail
+  -- The fail text tells of a deadline passed or a deal gone wrong; a job called off with days left
+  -- says so.
+  function q.QuestCanceled(self)
+    finish(self, quest.text(cfg.cancel))
+    self:questFail()
+  end
   -- The host fails a quest whose blocked hold space the ship lost.
   q.QuestFailed = q.fail
 

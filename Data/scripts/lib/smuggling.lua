@@ -10,6 +10,7 @@ local BanDays = 15
 
 function smuggling.new(cfg)
   cfg.types = cfg.types or { Quill.Smuggle }
+  cfg.cancel = "QST_SMUGGLE_CANCELED"
   cfg.start = function(self)
     local fine = cfg.fine or math.floor(cfg.amount * cfg.value / 4)
     self:blockIllegalCargo3(quest.text("QST_" .. cfg.key .. "_GOODS"), cfg.amount, fine, BanDays, cfg.value)
