@@ -652,11 +652,14 @@ void handOn(const std::string& folder, const std::string& name, const std::strin
     return;
   }
   const std::string target = folder + "/" + next + ".save";
+  const bool same =
+      std::filesystem::exists(target) && comparableStart(readFile(ended)) == comparableStart(readFile(target));
+  // The same game is not written again: a new game's id alone would change the file.
   if (update) {
-    std::filesystem::copy_file(ended, target, std::filesystem::copy_options::overwrite_existing);
+    if (!same) std::filesystem::copy_file(ended, target, std::filesystem::copy_options::overwrite_existing);
     return;
   }
-  if (!std::filesystem::exists(target) || comparableStart(readFile(ended)) != comparableStart(readFile(target)))
+  if (!same)
     problems.push_back(next + ".save is not the game this run ends with: record " + name + ", then " + next);
 }
 

@@ -654,7 +654,15 @@ void PlayerShipUISync::cancelRoomSelection() {
 void PlayerShipUISync::buyAmmo(std::int32_t itemId, std::int32_t packs) {
   computeItemOffsets();
   ShipyardAmmunition definition;
-  if (packs <= 0 || !mPlayer || !ammunition(itemId - mItemOffsets[1], definition)) return;
+  if (packs <= 0 || !mPlayer || !mShip || !ammunition(itemId - mItemOffsets[1], definition)) return;
+  if (definition.unitsPerPack <= 0) return;
+  // Only what the stores and the weapon rooms still take is delivered, and only that is charged.
+  std::int32_t counters = 0;
+  for (std::int32_t t = 0; t < AmmunitionTypes; ++t) counters += mShip->getAmmunition(t);
+  const long long room = static_cast<long long>(std::max(mShip->getAmmunitionCapacity() - counters, 0)) +
+                         std::max(mShip->getFreeAmmunitionCapacity(definition.typeId), 0);
+  packs = static_cast<std::int32_t>(std::min<long long>(packs, room / definition.unitsPerPack));
+  if (packs <= 0) return;
   // Formed in 64 bits: a huge pack count is a price nobody pays, not an overflow.
   const long long price = static_cast<long long>(packs) * definition.pricePerPack;
   if (static_cast<double>(price) > static_cast<double>(mPlayer->getMoney())) return;
@@ -831,9 +839,13 @@ void PlayerShipUISync::repairShip(float fraction) {
   // Only a share of the hull that can be repaired: a negative one would damage it and charge.
   if (!(fraction > 0.0f && fraction <= 1.0f) || !mShip || !mPlayer) return;
   const Shipyard* shipyard = orbitedShipyard();
-  if (!shipyard) return;
-  mPlayer->addMoney(-mShip->getHullRepairCost(fraction) * shipyard->mPriceFactor, TransactionType::Ship);
-  mShip->changeHull(mShip->getMaxHull() * fraction);
+  if (!shipyard || mShip->getMaxHull() <= 0.0f) return;
+  // A share beyond the hull's damage repairs nothing, and is not charged.
+  fraction = std::min(fraction, 1.0f - mShip->getHull() / mShip->getMaxHull());
+  if (fraction > 0.0f) {
+    mPlayer->addMoney(-mShip->getHullRepairCost(fraction) * shipyard->mPriceFactor, TransactionType::Ship);
+    mShip->changeHull(mShip->getMaxHull() * fraction);
+  }
   invokeMovie("_root.guiManager.RepairedShip");
 }
 

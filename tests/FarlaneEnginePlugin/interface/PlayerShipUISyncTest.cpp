@@ -130,24 +130,30 @@ TEST_F(ShipScreen, ConstructionInFlightSendsTheHullButNoYard) {
   EXPECT_TRUE(invokes("_root.guiManager.InitData_Items").empty());
 }
 
-TEST_F(ShipScreen, AmmunitionIsBoughtByItemIdAndRefusedOutsideTheOffersOrTheMoney) {
+TEST_F(ShipScreen, AmmunitionIsBoughtByItemIdUpToTheRoomAboardAndRefusedOutsideTheOffers) {
   ShipyardAmmunition turret;
   ASSERT_TRUE(sync->ammunition(1, turret));
+  ASSERT_NE(placeRoom(TempRooms::AmmunitionSmall), nullptr);
   world->mPlayer.addMoney(100000.0f, TransactionType::Trade);
+  const int room = (ship().getAmmunitionCapacity() + ship().getFreeAmmunitionCapacity(1)) / turret.unitsPerPack;
+  ASSERT_GT(room, 2);
+  const int rest = -1;
   const struct {
-    int id, packs;
-    bool bought;
-  } cases[] = {{22, 2, true}, {22, 0, false}, {22, -3, false}, {20, 1, false}, {24, 1, false}, {22, 2000000000, false},
+    int id, packs, delivered;
+  } cases[] = {{22, 2, 2}, {22, 0, 0}, {22, -3, 0}, {20, 1, 0}, {24, 1, 0},
                // the medic bay's item: once ammunition type 2's id as well
-               {TempRooms::Medic, 1, false}};
+               {TempRooms::Medic, 1, 0},
+               // a count no store holds is cut to the room left, and only that is charged
+               {22, 2000000000, rest}, {22, 1, 0}};
   ASSERT_EQ(sync->ammunitionOffset(), 21);
   for (const auto& c : cases) {
-    const int before = ship().getAmmunition(1);
+    const int before = ship().getAmmunition(1) + ship().getStoredAmmunition(1);
+    const int delivered = c.delivered == rest ? room - before / turret.unitsPerPack : c.delivered;
     const float cash = money();
     call("BoughtAmmo", {VScaleformValue(c.id), VScaleformValue(c.packs)});
     SCOPED_TRACE(testing::Message() << "BoughtAmmo(" << c.id << ", " << c.packs << ")");
-    if (!c.bought) { EXPECT_EQ(ship().getAmmunition(1), before); }
-    EXPECT_FLOAT_EQ(cash - money(), c.bought ? static_cast<float>(c.packs * turret.pricePerPack) : 0.0f);
+    EXPECT_EQ(ship().getAmmunition(1) + ship().getStoredAmmunition(1), before + delivered * turret.unitsPerPack);
+    EXPECT_FLOAT_EQ(cash - money(), static_cast<float>(delivered * turret.pricePerPack));
   }
 }
 

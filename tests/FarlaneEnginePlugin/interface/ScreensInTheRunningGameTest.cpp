@@ -172,19 +172,24 @@ TEST_F(ScreensInGame, ShowingASystemAgainDropsTheBandsOfItsResearchedRings) {
   EXPECT_FALSE(solarMap.ringBand(2).points().empty());
 }
 
+// An armory on the first free cells of the player's ship.
+bool placeArmory(Quill::FarlaneBase::GameWorld& world) {
+  const auto& armory = *world.mShipCatalogue.getCurrentRoomType(Quill::FarlaneBase::TempRooms::AmmunitionSmall);
+  Quill::FarlaneBase::ShipInterior& interior = world.mPlayerShip.interior();
+  for (int row = 0; row < interior.rows(); ++row)
+    for (int column = 0; column < interior.columns(); ++column)
+      if (interior.canPlaceRoom(column, armory.mPlacementFlag, row, armory.mWidth, nullptr) &&
+          interior.addRoom(column, row, armory, true))
+        return true;
+  return false;
+}
+
 TEST_F(ScreensInGame, TheOverviewCountsAmmunitionPacksBoughtAtTheShipyard) {
   Quill::FarlaneBase::PlanetaryObject* planet = world->mPlayerShip.getOrbitedPlanet();
   ASSERT_NE(planet, nullptr);
   ASSERT_NE(planet->getShipyard(), nullptr);
   // An armory gives the starting ship room for ammunition.
-  const auto& armory = *world->mShipCatalogue.getCurrentRoomType(Quill::FarlaneBase::TempRooms::AmmunitionSmall);
-  Quill::FarlaneBase::ShipInterior& interior = world->mPlayerShip.interior();
-  bool placed = false;
-  for (int row = 0; row < interior.rows() && !placed; ++row)
-    for (int column = 0; column < interior.columns() && !placed; ++column)
-      placed = interior.canPlaceRoom(column, armory.mPlacementFlag, row, armory.mWidth, nullptr) &&
-               interior.addRoom(column, row, armory, true);
-  ASSERT_TRUE(placed) << "no place for an armory";
+  ASSERT_TRUE(placeArmory(*world)) << "no place for an armory";
   auto overview = [&] {
     mMovie->ClearInvokes();
     setState(GameState::Clipboard, true);
@@ -219,6 +224,43 @@ TEST_F(ScreensInGame, TheOverviewCountsAmmunitionPacksBoughtAtTheShipyard) {
     EXPECT_FLOAT_EQ(after.GetArrayElement(c.row).GetArrayElement(4).GetNumber(),
                     static_cast<float>(onBoard + 2) / static_cast<float>(maximum));
     last = after;
+  }
+}
+
+TEST_F(ScreensInGame, TheYardDeliversAndChargesOnlyWhatTheShipHasRoomFor) {
+  ASSERT_TRUE(placeArmory(*world)) << "no place for an armory";
+  world->mPlayer.addMoney(100000.0f, Quill::FarlaneBase::TransactionType::Trade);
+  auto* yard = UISync::mRegistry.get<PlayerShipUISync>(UISyncType::PlayerShip);
+  ASSERT_NE(yard, nullptr);
+  ShipyardAmmunition rounds;
+  ASSERT_TRUE(yard->ammunition(1, rounds));
+  Quill::FarlaneBase::SpaceShip& ship = world->mPlayerShip;
+  auto aboard = [&] { return (ship.getAmmunition(1) + ship.getStoredAmmunition(1)) / rounds.unitsPerPack; };
+  const int room = (ship.getAmmunitionCapacity() + ship.getFreeAmmunitionCapacity(1)) / rounds.unitsPerPack - aboard();
+  ASSERT_GT(room, 40);
+  // Bought to 10 short of full, then 340 more: 10 are delivered and charged; then none fit.
+  const struct {
+    int asked, delivered;
+  } cases[] = {{room - 10, room - 10}, {340, 10}, {5, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.asked);
+    const int before = aboard();
+    const float cash = world->mPlayer.getMoney();
+    call("BoughtAmmo", {VScaleformValue(yard->ammunitionOffset() + 1), VScaleformValue(c.asked)});
+    EXPECT_EQ(aboard(), before + c.delivered);
+    EXPECT_FLOAT_EQ(cash - world->mPlayer.getMoney(), static_cast<float>(c.delivered * rounds.pricePerPack));
+  }
+
+  // A hull 30 % short is repaired whole for the price of 30 %, however much more was asked for.
+  const float factor = ship.getOrbitedPlanet()->getShipyard()->mPriceFactor;
+  ship.changeHull(-0.3f * ship.getMaxHull());
+  const float price = ship.getHullRepairCost(0.3f) * factor;
+  for (const float asked : {1.0f, 0.5f}) {
+    SCOPED_TRACE(asked);
+    const float cash = world->mPlayer.getMoney();
+    call("RepairedShip", {VScaleformValue(asked)});
+    EXPECT_FLOAT_EQ(ship.getHull(), ship.getMaxHull());
+    EXPECT_NEAR(cash - world->mPlayer.getMoney(), asked == 1.0f ? price : 0.0f, 0.5f);
   }
 }
 
