@@ -7,6 +7,7 @@ local delivery = {}
 function delivery.new(cfg)
   cfg.types = cfg.types or { Quill.CargoTransport }
   cfg.cancel = "QST_DELIVERY_CANCELED"
+  cfg.lost = "QST_DELIVERY_LOST"
   cfg.needs = function(self) self:requireFreeCargoSpace(cfg.amount) end
   cfg.start = function(self) return self:blockRequiredCargo() end
   cfg.cleanUp = function(self) self:unblockCargoSpace() end

@@ -44,7 +44,8 @@ function quest.handlers(q)
 end
 
 -- A journey quest. cfg: key (text identifiers QST_<key>_TITLE, _TEXT, _DONE, _FAIL), cancel (the
--- identifier of what the player reads on calling the job off, one per kind of job), types,
+-- identifier of what the player reads on calling the job off, one per kind of job), lost (the same
+-- for a job whose blocked hold space went with a destroyed room), types,
 -- reward, days, stops (default 1), minRing/maxRing/trait for the planets, and the hooks
 -- needs(self), start(self) -> ok, arrive(self, stop) -> done, cleanUp(self).
 function quest.journey(cfg)
@@ -95,10 +96,12 @@ function quest.journey(cfg)
     self:questSuccess()
   end
 
-  function q.fail(self)
-    finish(self, t("FAIL"))
+  local function failWith(self, text)
+    finish(self, text)
     self:questFail()
   end
+
+  function q.fail(self) failWith(self, t("FAIL")) end
 
   function q.InitScriptRequirements(self)
     first = -1
@@ -166,12 +169,9 @@ function quest.journey(cfg)
   q.TimedEvent = q.fail
   -- The fail text tells of a deadline passed or a deal gone wrong; a job called off with days left
   -- says so.
-  function q.QuestCanceled(self)
-    finish(self, quest.text(cfg.cancel))
-    self:questFail()
-  end
-  -- The host fails a quest whose blocked hold space the ship lost.
-  q.QuestFailed = q.fail
+  function q.QuestCanceled(self) failWith(self, quest.text(cfg.cancel)) end
+  -- The host fails a quest whose blocked hold space the ship lost; the days left do not matter.
+  function q.QuestFailed(self) failWith(self, cfg.lost and quest.text(cfg.lost) or t("FAIL")) end
 
   function q.LowPassengerMood(self)
     self.CustomDouble1 = math.min(cfg.reward, self.CustomDouble1 + math.floor(cfg.reward / 10))

@@ -18,6 +18,7 @@
 #include "control/GameWorldSession.h"
 
 #include "online/PlayerProfileImpl.h"
+#include "support/LocaTexts.h"
 #include "support/RunningGame.h"
 #include "support/SignalRecorder.h"
 #include "framework/GameState.h"
@@ -265,7 +266,8 @@ TEST_F(ScriptsInTheRunningGame, ADeliveryFromTheBoardIsFlownCompletedAndPaidAsAM
 }
 
 // An accepted delivery, then hull hits that take its hold away: the player fails the quest holding
-// the space, its script gives the space back, and the campaign goes on.
+// the space, its script gives the space back and tells that the room went (not that the deadline
+// passed), and the campaign goes on.
 TEST_F(ScriptsInTheRunningGame, ADeliveryWhoseHoldIsShotAwayFailsAndFreesTheSpaceButTheCampaignGoesOn) {
   Base::GameWorld& world = startGame();
   addCargoHolds(world, 1);
@@ -289,11 +291,21 @@ TEST_F(ScriptsInTheRunningGame, ADeliveryWhoseHoldIsShotAwayFailsAndFreesTheSpac
   const std::int32_t campaign = stateOf(Base::PlayerQuest::CampaignQuestId);
   ASSERT_GE(campaign, 0) << "a campaign game";
   const std::size_t popups = world.mPopupQueue.getNotifications().size();
+  Base::PlanetaryObject* customer = requiredPlanet(world, quest);
+  ASSERT_NE(customer, nullptr);
+  const std::string customerName = customer->getName();
+  std::vector<std::string> texts;
+  OrvantaTest::SignalRecorder<const Base::Popup*> shown(
+      world.mPopupQueue.mPopupShownSignal, [&texts](const Base::Popup* popup) { texts.push_back(popup->text); });
 
   for (const auto& room : world.mPlayerShip.interior().rooms())
     if (room->mKind == Base::TempRooms::Cargo) room->repair(-1.0f, true);
   ASSERT_EQ(world.mPlayerShip.getCargoCapacity(), 0.0f);
   frames(3);
+  // The days left do not matter: the delivery's message says what ended it.
+  std::string lostText = OrvantaTest::shippedTextNamed("QST_DELIVERY_LOST");
+  lostText.replace(lostText.find("%PLANET%"), 8, customerName);
+  EXPECT_NE(std::find(texts.begin(), texts.end(), lostText), texts.end()) << ::testing::PrintToString(texts);
 
   const std::int32_t failed = stateOf(delivery);
   EXPECT_TRUE(failed == Base::Quest::State::Finished || failed == -1) << "the delivery failed: " << failed;
