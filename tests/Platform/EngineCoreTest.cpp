@@ -1,4 +1,5 @@
 // Callbacks, timers, console actions and the log of the engine layer.
+#include "Platform/engine/Utf8.h"
 #include "Platform/engine/Vision.h"
 
 #include "support/TestHome.h"
@@ -188,4 +189,41 @@ TEST(EngineLog, WritesEveryLevelToTheLogFileAndCountsFatalErrors) {
             (std::vector<std::string>{"Info: one 1", "Warning: two", "Error: three", "Fatal: four"}));
   EXPECT_EQ(hkvLog::FatalErrorCount(), 1);
   hkvLog::ResetFatalErrors();
+}
+
+// Whatever bytes a save, a script or a backend put into a log line, the log stays UTF-8: each byte
+// that is not part of a whole character becomes U+FFFD, whole characters stay as they are.
+TEST(EngineLog, KeepsTheLogUtf8WhateverBytesALineHolds) {
+  const std::string R = "\xEF\xBF\xBD";
+  const struct {
+    const char* what;
+    std::string in, out;
+  } cases[] = {
+      {"whole characters", "Kr\xC3\xA4he \xE2\x82\xAC \xF0\x9F\x9A\x80", "Kr\xC3\xA4he \xE2\x82\xAC \xF0\x9F\x9A\x80"},
+      {"stray bytes", "Lark\xff\xfe", "Lark" + R + R},
+      {"a character cut short", "a\xE2\x82", "a" + R + R},
+      {"an overlong slash", "\xC0\xAF/", R + R + "/"},
+      {"a surrogate", "\xED\xA0\x80", R + R + R},
+      {"above U+10FFFF", "\xF4\x90\x80\x80", R + R + R + R},
+  };
+  OrvantaTest::TestHome home;
+  ASSERT_TRUE(hkvLog::OpenLogFile(home.path() + "test.log"));
+  std::vector<std::string> heard;
+  hkvLog::SetListener([&heard](hkvLog::Level, const std::string& line) { heard.push_back(line); });
+  std::vector<std::string> expected;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(VUtf8::Mended(c.in), c.out);
+    EXPECT_EQ(VUtf8::IsValid(c.in), c.in == c.out);
+    hkvLog::Info("%s", c.in.c_str());
+    expected.push_back("Info: " + c.out);
+  }
+  // A line cut at the log's own length limit may end inside a character.
+  hkvLog::Info("%s", (std::string(2046, 'x') + "\xE2\x82\xAC").c_str());
+  hkvLog::SetListener(nullptr);
+  hkvLog::CloseLogFile();
+  expected.push_back("Info: " + std::string(2046, 'x') + R);
+  EXPECT_EQ(OrvantaTest::readLines(home.path() + "test.log"), expected);
+  ASSERT_EQ(heard.size(), expected.size());
+  EXPECT_EQ(heard.front(), "Kr\xC3\xA4he \xE2\x82\xAC \xF0\x9F\x9A\x80");
 }

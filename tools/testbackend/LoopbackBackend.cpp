@@ -241,6 +241,7 @@ public:
   Fault fault = Fault::None;
   std::uint64_t oversizeBytes = 8u * 1024u * 1024u;
   int requests = 0;
+  int accepted = 0;
   std::set<int> openSockets;
   std::list<std::thread> connections;
   std::thread acceptor_thread;
@@ -310,6 +311,7 @@ void LoopbackBackend::Impl::acceptLoop() {
     if (stopping) break;
     if (ec) continue;
     std::lock_guard<std::mutex> lock(mutex);
+    ++accepted;
     openSockets.insert(socket.native_handle());
     connections.emplace_back([this, s = std::move(socket)]() mutable { serve(std::move(s)); });
   }
@@ -783,6 +785,11 @@ void LoopbackBackend::setOversizeBytes(std::uint64_t bytes) {
 int LoopbackBackend::requestCount() const {
   std::lock_guard<std::mutex> lock(mImpl->mutex);
   return mImpl->requests;
+}
+
+int LoopbackBackend::connectionCount() const {
+  std::lock_guard<std::mutex> lock(mImpl->mutex);
+  return mImpl->accepted;
 }
 
 bool LoopbackBackend::hasAccount(const std::string& userName) const {

@@ -69,6 +69,9 @@ public:
   void setOversizeBytes(std::uint64_t bytes);
   // Requests that reached a handler (one-time URL used or not).
   int requestCount() const;
+  // Connections accepted so far, however far each got: a client's every attempt, even one it gave
+  // up before its first byte.
+  int connectionCount() const;
 
   // Accounts of the service; passwords are kept only as salted hashes.
   bool hasAccount(const std::string& userName) const;

@@ -34,7 +34,7 @@ bool inF(int status) {
 // "scriptData" -> "data" of a reply without errors; nothing otherwise.
 std::optional<json> replyData(const GSResponse& response) {
   if (response.GetHasErrors()) return std::nullopt;
-  const json doc = json::parse(response.GetJSON(), nullptr, false);
+  const json& doc = response.GetDocument();
   if (!doc.is_object()) return std::nullopt;
   auto script = doc.find("scriptData");
   if (script == doc.end() || !script->is_object()) return std::nullopt;

@@ -64,47 +64,112 @@ std::optional<ServiceUrl> parseServiceUrl(const std::string& url) {
   return out;
 }
 
-// Whether the JSON text opens more than limit arrays or objects inside each other, read without
-// building anything: the parser would build every level first (a text of brackets is millions
-// deep in a few megabytes).
-bool nestedDeeperThan(const std::string& text, int limit) {
-  struct DepthCheck : nlohmann::json_sax<json> {
-    int limit = 0;
-    int depth = 0;
-    bool tooDeep = false;
-    bool enter() {
-      tooDeep = ++depth > limit;
-      return !tooDeep;
+// Why a frame has no document.
+enum class ParseFailure { None, NotJson, TooDeep, TooLarge };
+
+// Builds a frame's document in one pass, and stops at once where the text nests more than
+// GS::MaxJsonDepth levels or the document would take more than its budget: a text of brackets is
+// millions of levels deep in a few megabytes, and a text of small values takes many times its
+// size once built.
+class BoundedDocument : public nlohmann::json_sax<json> {
+public:
+  explicit BoundedDocument(std::size_t budget) : mBudget(budget) {}
+
+  // What each value holds beside its text: the node, and its place in its container.
+  static constexpr std::size_t ValueCost = 64;
+
+  json document;
+  ParseFailure failure = ParseFailure::None;
+  std::size_t cost = 0;
+
+  bool null() override { return put(nullptr); }
+  bool boolean(bool value) override { return put(value); }
+  bool number_integer(number_integer_t value) override { return put(value); }
+  bool number_unsigned(number_unsigned_t value) override { return put(value); }
+  bool number_float(number_float_t value, const string_t&) override { return put(value); }
+  bool string(string_t& value) override { return charge(value.size()) && put(std::move(value)); }
+  bool binary(binary_t&) override { return fail(ParseFailure::NotJson); }
+  bool start_object(std::size_t) override { return open(json::object()); }
+  bool key(string_t& name) override {
+    if (!charge(name.size())) return false;
+    mSlot = &(*mOpen.back())[name];
+    return true;
+  }
+  bool end_object() override { return close(); }
+  bool start_array(std::size_t) override { return open(json::array()); }
+  bool end_array() override { return close(); }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+    return fail(ParseFailure::NotJson);
+  }
+
+private:
+  bool fail(ParseFailure why) {
+    if (failure == ParseFailure::None) failure = why;
+    return false;
+  }
+  bool charge(std::size_t bytes) {
+    cost += bytes;
+    return cost <= mBudget || fail(ParseFailure::TooLarge);
+  }
+  // Where the next value goes: the root, the end of the open array, or the open object's key.
+  template <typename Value>
+  bool put(Value&& value) {
+    return charge(ValueCost) && place(std::forward<Value>(value)) != nullptr;
+  }
+  template <typename Value>
+  json* place(Value&& value) {
+    if (mOpen.empty()) {
+      document = json(std::forward<Value>(value));
+      return &document;
     }
-    bool leave() {
-      --depth;
-      return true;
+    json& container = *mOpen.back();
+    if (container.is_array()) {
+      container.emplace_back(std::forward<Value>(value));
+      return &container.back();
     }
-    bool null() override { return true; }
-    bool boolean(bool) override { return true; }
-    bool number_integer(number_integer_t) override { return true; }
-    bool number_unsigned(number_unsigned_t) override { return true; }
-    bool number_float(number_float_t, const string_t&) override { return true; }
-    bool string(string_t&) override { return true; }
-    bool binary(binary_t&) override { return true; }
-    bool start_object(std::size_t) override { return enter(); }
-    bool key(string_t&) override { return true; }
-    bool end_object() override { return leave(); }
-    bool start_array(std::size_t) override { return enter(); }
-    bool end_array() override { return leave(); }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
-  } check;
-  check.limit = limit;
-  json::sax_parse(text, &check);
-  return check.tooDeep;
+    *mSlot = json(std::forward<Value>(value));
+    return mSlot;
+  }
+  bool open(json container) {
+    if (static_cast<int>(mOpen.size()) >= GS::MaxJsonDepth) return fail(ParseFailure::TooDeep);
+    if (!charge(ValueCost)) return false;
+    mOpen.push_back(place(std::move(container)));
+    return true;
+  }
+  bool close() {
+    mOpen.pop_back();
+    return true;
+  }
+
+  std::size_t mBudget;
+  std::vector<json*> mOpen;
+  json* mSlot = nullptr;
+};
+
+struct ParsedFrame {
+  std::shared_ptr<json> document;  // an object, or nothing
+  ParseFailure failure = ParseFailure::None;
+  std::size_t cost = 0;  // bytes the document holds
+};
+
+ParsedFrame parseFrame(const char* text, std::size_t size, std::size_t budget) {
+  BoundedDocument builder(budget);
+  const bool parsed = json::sax_parse(text, text + size, &builder);
+  ParsedFrame out;
+  out.failure = builder.failure;
+  out.cost = builder.cost;
+  if (!parsed || out.failure != ParseFailure::None) return out;
+  if (!builder.document.is_object()) {
+    out.failure = ParseFailure::NotJson;
+    return out;
+  }
+  out.document = std::make_shared<json>(std::move(builder.document));
+  return out;
 }
 
-std::optional<json> parseObject(const std::string& text) {
-  if (nestedDeeperThan(text, GS::MaxJsonDepth)) return std::nullopt;
-  json doc = json::parse(text, nullptr, false);
-  if (doc.is_discarded() || !doc.is_object()) return std::nullopt;
-  return doc;
-}
+// Text that leaves the game: a name or a password may hold bytes that are not UTF-8, which the
+// service gets as U+FFFD rather than the game stopping at them.
+std::string frameText(const json& frame) { return frame.dump(-1, ' ', false, json::error_handler_t::replace); }
 
 }  // namespace
 
@@ -123,17 +188,25 @@ std::string ConnectionProof(const std::string& nonce, const std::string& secret)
 }
 }  // namespace
 
+GSData::GSData() : mDocument(std::make_shared<const json>(json::object())) {}
+GSData::GSData(std::shared_ptr<const json> document) : mDocument(std::move(document)) {}
+
 std::optional<std::string> GSData::GetString(const std::string& name) const {
-  auto doc = parseObject(mJson);
-  if (!doc || !doc->contains(name) || !(*doc)[name].is_string()) return std::nullopt;
-  return (*doc)[name].get<std::string>();
+  if (!mDocument->is_object()) return std::nullopt;
+  const auto field = mDocument->find(name);
+  if (field == mDocument->end() || !field->is_string()) return std::nullopt;
+  return field->get<std::string>();
 }
 
 std::optional<GSData> GSData::GetGSDataObject(const std::string& name) const {
-  auto doc = parseObject(mJson);
-  if (!doc || !doc->contains(name) || !(*doc)[name].is_object()) return std::nullopt;
-  return GSData((*doc)[name].dump());
+  if (!mDocument->is_object()) return std::nullopt;
+  const auto field = mDocument->find(name);
+  if (field == mDocument->end() || !field->is_object()) return std::nullopt;
+  // Shares the whole document rather than copying the part.
+  return GSData(std::shared_ptr<const json>(mDocument, &*field));
 }
+
+std::string GSData::GetJSON() const { return frameText(*mDocument); }
 
 GSRequest::GSRequest(GS& gs, const std::string& requestClass) : mGs(gs), mClass(requestClass) {}
 void GSRequest::SetString(const std::string& name, const std::string& value) { mStrings[name] = value; }
@@ -141,13 +214,14 @@ void GSRequest::SetGSData(const std::string& name, const GSData& value) { mObjec
 void GSRequest::SetNumber(const std::string& name, long long value) { mNumbers[name] = value; }
 void GSRequest::Send(Handler handler, int timeoutSeconds) { mGs.send(*this, std::move(handler), timeoutSeconds); }
 
-// The network side: runs an io_context on its own thread, hands whole frames and availability
-// changes to the main thread through a locked inbox.
+// The network side: runs an io_context on its own thread, parses each frame there, and hands the
+// documents, availability changes and log lines to the main thread through a locked inbox.
 class GS::Connection : public std::enable_shared_from_this<GS::Connection> {
 public:
   struct Event {
     enum Kind { Available, Lost, Frame, Log } kind;
     std::string text;
+    std::shared_ptr<const json> frame;
   };
 
   Connection(ServiceUrl url, std::string secret, std::string caFile, std::string deviceId, std::string deviceOs,
@@ -193,33 +267,58 @@ private:
 
   void push(Event::Kind kind, std::string text = {}) {
     std::lock_guard<std::mutex> lock(mInboxMutex);
-    mInbox.push_back({kind, std::move(text)});
+    mInbox.push_back({kind, std::move(text), nullptr});
   }
 
-  // False, keeping nothing, when the frame would take the unread frames past their bounds.
-  bool pushFrame(std::string frame) {
+  // What the unread frames leave of their bounds: bytes for the next document, none when the
+  // frame count is used up.
+  std::size_t unreadRoom() {
     std::lock_guard<std::mutex> lock(mInboxMutex);
-    if (mUnreadFrames >= GS::MaxUnreadFrames || frame.size() > GS::MaxUnreadBytes - mUnreadBytes) return false;
-    mUnreadBytes += frame.size();
+    return mUnreadFrames >= GS::MaxUnreadFrames ? 0 : GS::MaxUnreadBytes - mUnreadBytes;
+  }
+
+  // False, keeping nothing, when the document would take the unread frames past their bounds.
+  bool pushFrame(std::shared_ptr<const json> frame, std::size_t cost) {
+    std::lock_guard<std::mutex> lock(mInboxMutex);
+    if (mUnreadFrames >= GS::MaxUnreadFrames || cost > GS::MaxUnreadBytes - mUnreadBytes) return false;
+    mUnreadBytes += cost;
     ++mUnreadFrames;
-    mInbox.push_back({Event::Frame, std::move(frame)});
+    mInbox.push_back({Event::Frame, {}, std::move(frame)});
     return true;
   }
 
-  // An unreachable service fails every second: the first failure of a kind is logged, its repeats
-  // only once a minute with their count.
-  void logFailure(const std::string& text) {
+  // An unreachable service fails every second, and a hostile one can repeat a fault with every
+  // frame: a line is logged the first time, its repeats only once a minute with their count.
+  void logFolded(const std::string& text) {
     const auto now = std::chrono::steady_clock::now();
-    if (text == mLastFailure && now - mLastFailureLogged < std::chrono::minutes(1)) {
-      ++mUnloggedFailures;
+    auto [seen, fresh] = mLogged.try_emplace(text, LoggedLine{now, 0});
+    if (!fresh && now - seen->second.when < std::chrono::minutes(1)) {
+      ++seen->second.unlogged;
       return;
     }
-    push(Event::Log, mUnloggedFailures == 0 || text != mLastFailure
-                         ? text
-                         : text + " (" + std::to_string(mUnloggedFailures + 1) + " times since the last report)");
-    mLastFailure = text;
-    mLastFailureLogged = now;
-    mUnloggedFailures = 0;
+    const unsigned repeats = fresh ? 0 : seen->second.unlogged;
+    push(Event::Log, repeats == 0 ? text : text + " (" + std::to_string(repeats + 1) + " times since the last report)");
+    seen->second = {now, 0};
+    // Texts of the service's own making could otherwise grow the record without end.
+    if (mLogged.size() > MaxFoldedTexts) {
+      std::erase_if(mLogged, [&](const auto& entry) {
+        return entry.second.unlogged == 0 && now - entry.second.when >= std::chrono::minutes(1);
+      });
+      if (mLogged.size() > MaxFoldedTexts) mLogged.clear();
+    }
+  }
+
+  // One received frame: its document goes to the main thread; a frame nested too deep is
+  // ignored, one that is not a JSON object too.
+  void receive(const beast::flat_buffer& buffer) {
+    const auto* text = static_cast<const char*>(buffer.data().data());
+    ParsedFrame parsed = parseFrame(text, buffer.size(), unreadRoom());
+    if (parsed.failure == ParseFailure::TooDeep)
+      logFolded("a frame nested deeper than " + std::to_string(GS::MaxJsonDepth) + " levels was ignored");
+    if (parsed.failure == ParseFailure::TooLarge || (parsed.document && !pushFrame(std::move(parsed.document), parsed.cost)))
+      throw std::runtime_error("the service sent more than the game has read so far allows (" +
+                               std::to_string(GS::MaxUnreadFrames) + " frames or " +
+                               std::to_string(GS::MaxUnreadBytes >> 20) + " MiB): dropped");
   }
 
   // Frames wait until the connection is authenticated; one write at a time.
@@ -248,12 +347,12 @@ private:
         co_await session();
       } catch (const boost::system::system_error& error) {
         // Only the handshake runs under a deadline.
-        logFailure(error.code() == beast::error::timeout
-                       ? "connection ended: the service did not complete the handshake within " +
-                             std::to_string(mHandshakeTimeout.count()) + " ms"
-                       : std::string("connection ended: ") + error.what());
+        logFolded(error.code() == beast::error::timeout
+                      ? "connection ended: the service did not complete the handshake within " +
+                            std::to_string(mHandshakeTimeout.count()) + " ms"
+                      : std::string("connection ended: ") + error.what());
       } catch (const std::exception& error) {
-        logFailure(std::string("connection ended: ") + error.what());
+        logFolded(std::string("connection ended: ") + error.what());
       }
       mWs.reset();
       if (mReady) {
@@ -303,39 +402,35 @@ private:
 
     beast::flat_buffer buffer;
     co_await ws.async_read(buffer, asio::use_awaitable);
-    const std::string helloText = beast::buffers_to_string(buffer.data());
+    const ParsedFrame hello =
+        parseFrame(static_cast<const char*>(buffer.data().data()), buffer.size(), GS::MaxUnreadBytes);
     buffer.consume(buffer.size());
-    if (nestedDeeperThan(helloText, GS::MaxJsonDepth))
+    if (hello.failure == ParseFailure::TooDeep)
       throw std::runtime_error("the service's hello is nested deeper than " + std::to_string(GS::MaxJsonDepth) +
                                " levels");
-    auto hello = parseObject(helloText);
-    if (!hello || !hello->contains("nonce") || !(*hello)["nonce"].is_string())
+    if (!hello.document || !hello.document->contains("nonce") || !(*hello.document)["nonce"].is_string())
       throw std::runtime_error("the service sent no nonce");
-    json proof = {{"@class", ".AuthenticatedConnectRequest"},
-                  {"hmac", ConnectionProof((*hello)["nonce"].get<std::string>(), mSecret)},
-                  {"deviceId", mDeviceId},
-                  {"os", mDeviceOs}};
-    co_await ws.async_write(asio::buffer(proof.dump()), asio::use_awaitable);
+    const json proof = {{"@class", ".AuthenticatedConnectRequest"},
+                        {"hmac", ConnectionProof((*hello.document)["nonce"].get<std::string>(), mSecret)},
+                        {"deviceId", mDeviceId},
+                        {"os", mDeviceOs}};
+    co_await ws.async_write(asio::buffer(frameText(proof)), asio::use_awaitable);
     co_await ws.async_read(buffer, asio::use_awaitable);
-    auto welcome = parseObject(beast::buffers_to_string(buffer.data()));
+    const ParsedFrame welcome =
+        parseFrame(static_cast<const char*>(buffer.data().data()), buffer.size(), GS::MaxUnreadBytes);
     buffer.consume(buffer.size());
-    if (!welcome || welcome->contains("error") || !welcome->contains("sessionId"))
+    if (!welcome.document || welcome.document->contains("error") || !welcome.document->contains("sessionId"))
       throw std::runtime_error("the service refused the connection");
     beast::get_lowest_layer(ws).expires_never();
     ws.set_option(websocket::stream_base::timeout::suggested(beast::role_type::client));
 
     mReady = true;
-    mLastFailure.clear();
-    mUnloggedFailures = 0;
     push(Event::Available);
-    push(Event::Log, "connected");
+    logFolded("connected");
     flush();
     for (;;) {
       co_await ws.async_read(buffer, asio::use_awaitable);
-      if (!pushFrame(beast::buffers_to_string(buffer.data())))
-        throw std::runtime_error("the service sent more than the game has read so far allows (" +
-                                 std::to_string(GS::MaxUnreadFrames) + " frames or " +
-                                 std::to_string(GS::MaxUnreadBytes >> 20) + " MiB): dropped");
+      receive(buffer);
       buffer.consume(buffer.size());
     }
   }
@@ -353,10 +448,13 @@ private:
   std::shared_ptr<Stream> mWs;
   bool mStopping = false;
   bool mReady = false;
-  // The connection thread's own: the last failure logged, when, and how often it came since.
-  std::string mLastFailure;
-  std::chrono::steady_clock::time_point mLastFailureLogged;
-  unsigned mUnloggedFailures = 0;
+  // The connection thread's own: each line logged, when, and how often it came since.
+  struct LoggedLine {
+    std::chrono::steady_clock::time_point when;
+    unsigned unlogged = 0;
+  };
+  static constexpr std::size_t MaxFoldedTexts = 64;
+  std::map<std::string, LoggedLine> mLogged;
   bool mWriting = false;
   std::deque<std::string> mOutbox;
   std::mutex mInboxMutex;
@@ -401,7 +499,7 @@ int GS::pendingRequestCount() const { return static_cast<int>(mPending.size()); 
 void GS::send(const GSRequest& request, GSRequest::Handler handler, int timeoutSeconds) {
   json frame = {{"@class", request.mClass}};
   for (const auto& [name, value] : request.mStrings) frame[name] = value;
-  for (const auto& [name, value] : request.mObjects) frame[name] = json::parse(value.GetJSON(), nullptr, false);
+  for (const auto& [name, value] : request.mObjects) frame[name] = value.GetDocument();
   for (const auto& [name, value] : request.mNumbers) frame[name] = value;
   const std::string id = std::to_string(mNextRequestId++);
   frame["requestId"] = id;
@@ -410,30 +508,28 @@ void GS::send(const GSRequest& request, GSRequest::Handler handler, int timeoutS
   if (seconds <= 0.0f) seconds = 5.0f;
   mPending[id] = {std::move(handler), seconds};
   // Without a connection the request simply runs into its time-out.
-  if (mConnection) mConnection->write(frame.dump());
+  if (mConnection) mConnection->write(frameText(frame));
 }
 
-void GS::deliver(const std::string& frame) {
-  auto doc = parseObject(frame);
-  if (!doc) {
-    if (mPlatform && nestedDeeperThan(frame, MaxJsonDepth))
-      mPlatform->DebugMsg("a frame nested deeper than " + std::to_string(MaxJsonDepth) + " levels was ignored");
-    return;
-  }
-  if (doc->contains("requestId") && (*doc)["requestId"].is_string()) {
-    auto it = mPending.find((*doc)["requestId"].get<std::string>());
+void GS::deliver(const std::shared_ptr<const json>& frame) {
+  const json& doc = *frame;
+  const auto requestId = doc.find("requestId");
+  if (requestId != doc.end() && requestId->is_string()) {
+    auto it = mPending.find(requestId->get<std::string>());
     if (it == mPending.end()) return;  // timed out already
     GSRequest::Handler handler = std::move(it->second.handler);
     mPending.erase(it);
-    if (doc->contains("authToken") && (*doc)["authToken"].is_string() && !doc->contains("error")) {
+    const auto token = doc.find("authToken");
+    if (token != doc.end() && token->is_string() && !doc.contains("error")) {
       mAuthenticated = true;
-      if (mPlatform) mPlatform->SetAuthToken((*doc)["authToken"].get<std::string>());
+      if (mPlatform) mPlatform->SetAuthToken(token->get<std::string>());
     }
     if (handler) handler(*this, GSResponse(frame));
     return;
   }
-  if (doc->contains("@class") && (*doc)["@class"].is_string()) {
-    auto it = mListeners.find((*doc)["@class"].get<std::string>());
+  const auto messageClass = doc.find("@class");
+  if (messageClass != doc.end() && messageClass->is_string()) {
+    auto it = mListeners.find(messageClass->get<std::string>());
     if (it != mListeners.end() && it->second) it->second(*this, GSMessage(frame));
   }
 }
@@ -442,7 +538,7 @@ void GS::Update(float dt) {
   if (mConnection) {
     for (auto& event : mConnection->take()) {
       if (event.kind == Connection::Event::Frame) {
-        deliver(event.text);
+        deliver(event.frame);
       } else if (event.kind == Connection::Event::Log) {
         if (mPlatform) mPlatform->DebugMsg(event.text);
       } else {
@@ -462,7 +558,8 @@ void GS::Update(float dt) {
     if (it == mPending.end()) continue;
     GSRequest::Handler handler = std::move(it->second.handler);
     mPending.erase(it);
-    if (handler) handler(*this, GSResponse(json{{"requestId", id}, {"error", {{"error", "timeout"}}}}.dump()));
+    if (handler)
+      handler(*this, GSResponse(std::make_shared<const json>(json{{"requestId", id}, {"error", {{"error", "timeout"}}}})));
   }
 }
 

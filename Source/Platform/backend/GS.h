@@ -1,11 +1,14 @@
 #pragma once
 // The backend client: one TLS WebSocket connection on a thread of its own, JSON requests and
 // replies, pushed messages. Everything it reports (availability, responses, messages, time-outs)
-// is delivered on the caller's thread inside Update, never from the network thread. A service
+// is delivered on the caller's thread inside Update, never from the network thread, which parses
+// each frame, so that a service flooding the client costs that thread, not the game's. A service
 // that does not welcome the client in time, sends more than the game has read so far allows, or
 // nests its JSON deeper than any reply needs, is dropped (and tried again a second later).
 
 #include "Platform/backend/GSPlatform.h"
+
+#include <nlohmann/json_fwd.hpp>
 
 #include <cstddef>
 #include <functional>
@@ -18,19 +21,22 @@ namespace GameSparks::Core {
 
 class GS;
 
-// A JSON object held as text; the game reads fields by name.
+// A JSON object, parsed once where it arrived and shared by every reader; the game reads fields by
+// name.
 class GSData {
 public:
-  GSData() : mJson("{}") {}
-  explicit GSData(std::string json) : mJson(std::move(json)) {}
+  GSData();
+  explicit GSData(std::shared_ptr<const nlohmann::json> document);
 
   // A string field; nothing when missing or not a string.
   std::optional<std::string> GetString(const std::string& name) const;
   std::optional<GSData> GetGSDataObject(const std::string& name) const;
-  const std::string& GetJSON() const { return mJson; }
+  // The object as JSON text.
+  std::string GetJSON() const;
+  const nlohmann::json& GetDocument() const { return *mDocument; }
 
 private:
-  std::string mJson;
+  std::shared_ptr<const nlohmann::json> mDocument;
 };
 
 class GSResponse : public GSData {
@@ -98,7 +104,8 @@ public:
   int pendingRequestCount() const;
 
   // Bounds on what the service may send: one frame, the frames received and not yet delivered by
-  // Update (a peer past either is dropped), and the nesting of a frame's JSON.
+  // Update (a peer past either is dropped; their bytes are what their parsed documents hold), and
+  // the nesting of a frame's JSON.
   static constexpr std::size_t MaxFrameBytes = 8u << 20;
   static constexpr std::size_t MaxUnreadBytes = 16u << 20;
   static constexpr std::size_t MaxUnreadFrames = 4096;
@@ -109,7 +116,7 @@ public:
 private:
   friend class GSRequest;
   void send(const GSRequest& request, GSRequest::Handler handler, int timeoutSeconds);
-  void deliver(const std::string& frame);
+  void deliver(const std::shared_ptr<const nlohmann::json>& frame);
 
   IGSPlatform* mPlatform = nullptr;
   std::shared_ptr<Connection> mConnection;

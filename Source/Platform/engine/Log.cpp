@@ -1,5 +1,7 @@
 #include "Platform/engine/Log.h"
 
+#include "Platform/engine/Utf8.h"
+
 #include <atomic>
 #include <cstdio>
 #include <cerrno>
@@ -50,7 +52,10 @@ void hkvLog::WriteRawLine(const char* text) {
 void hkvLog::Write(Level level, const char* format, va_list args) {
   char buffer[2048];
   vsnprintf(buffer, sizeof buffer, format, args);
-  std::string line = std::string(LevelName(level)) + ": " + buffer;
+  // Names and texts from saves, scripts and the backend may hold any bytes; the log stays UTF-8
+  // (a line cut at the buffer's end may also end inside a character).
+  const std::string text = VUtf8::Mended(buffer);
+  std::string line = std::string(LevelName(level)) + ": " + text;
   if (level == Level::FatalError) ++gFatalCount;
   Listener listener;
   {
@@ -58,7 +63,7 @@ void hkvLog::Write(Level level, const char* format, va_list args) {
     WriteRawLine(line.c_str());
     listener = gListener;
   }
-  if (listener) listener(level, buffer);
+  if (listener) listener(level, text);
 }
 
 #define ORVANTA_LOG_LEVEL(NAME, LEVEL)   \

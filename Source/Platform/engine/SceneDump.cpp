@@ -107,7 +107,8 @@ std::string VSceneDump::ToJson() {
   json roots = json::array();
   for (VisObject3D_cl* object : Vision::Game.GetObjectsInOrder())
     if (!object->GetParent()) roots.push_back(describe(*object));
-  return json{{"objects", roots}}.dump(1);
+  // Object keys come from the game's own names (a ship's among them), which may hold any bytes.
+  return json{{"objects", roots}}.dump(1, ' ', false, json::error_handler_t::replace);
 }
 
 bool VSceneDump::WriteToFile(const std::string& path, std::string& error) {

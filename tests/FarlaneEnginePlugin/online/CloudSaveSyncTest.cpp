@@ -233,6 +233,22 @@ TEST_F(CloudSaveSyncTest, TwoDevicesShareTheirSlotsAndDeletionsTravelBothWays) {
   EXPECT_EQ(mProfile->saveSyncCounter(), static_cast<std::uint32_t>(mBackend.saveCounter("pilot")));
 }
 
+// A save's ship name may hold any bytes. Its slot still goes up when the dialog closes: the record
+// names the ship with U+FFFD for each byte that is not UTF-8, the save itself travels byte for byte.
+TEST_F(CloudSaveSyncTest, AShipNameThatIsNotUtf8StillSynchronises) {
+  const std::string odd = save(5, "Lark\xff\xc3(", 3.0);
+  useDevice("A");
+  putSlot(0, odd);
+  registerAccount("pilot");
+  const nlohmann::json records = nlohmann::json::parse(mBackend.slotRecords("pilot"));
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0]["shipName"], "Lark\xEF\xBF\xBD\xEF\xBF\xBD(");
+  EXPECT_TRUE(cloudFile("pilot", 0) == odd);
+  useDevice("B");
+  logIn("pilot");
+  EXPECT_TRUE(slotBytes(0) == odd);
+}
+
 // Both devices changed slot 0 after they last agreed: one conflict, nothing moves until the
 // player chooses; each choice does what it offers. (A deletion on device A makes the counters
 // differ, so the next synchronisation on B compares the slots.)

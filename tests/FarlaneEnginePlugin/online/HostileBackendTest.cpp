@@ -1,7 +1,9 @@
 // The backend client against a hostile service on loopback: one that floods frames, one that
-// upgrades the connection and then says nothing, one whose hello nests millions of arrays. Each is
-// dropped with its reason in the log, the client tries again, and the game can disconnect at once.
-#include "online/BackendSettings.h"
+// upgrades the connection and then says nothing, one whose hello nests millions of arrays, one whose
+// replies nest too deep or unfold too large. Each is dropped or ignored with its reason in the log
+// (once, however often it comes), the client tries again, and the game can disconnect at once.
+// Only the case of the handshake deadline has a deadline that can end: every other waits as long
+// as the hang guard, so a busy machine slows these tests but cannot change what they see.
 #include "online/NativePlatformDescription.h"
 
 #include "LoopbackBackend.h"
@@ -9,10 +11,12 @@
 #include "Platform/engine/Log.h"
 #include "support/HangGuard.h"
 #include "support/LogCapture.h"
+#include "support/LoopbackSettings.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -26,27 +30,25 @@ namespace {
 class HostileBackend : public ::testing::Test {
 protected:
   // The game's client, configured for the loopback backend as its settings file would.
-  void connect(float handshakeSeconds = 10.0f) {
-    Quill::Farlane::BackendSettings settings;
-    settings.host = "127.0.0.1";
-    settings.port = mBackend.port();
-    settings.apiKey = "loopbackKey";
-    settings.apiSecret = "loopbackSecret";
-    settings.caFile = mBackend.caFile();
-    mPlatform = std::make_unique<GameSparksConfiguration::NativePlatformDescription>(settings);
+  void connect(float handshakeSeconds = static_cast<float>(OrvantaTest::HangGuard.count())) {
+    mPlatform = std::make_unique<GameSparksConfiguration::NativePlatformDescription>(OrvantaTest::loopbackSettings(mBackend));
     mPlatform->SetHandshakeTimeoutSeconds(handshakeSeconds);
     mClient.GameSparksAvailable = [this](GameSparks::Core::GS&, bool available) { mAvailability.push_back(available); };
     mClient.Initialise(mPlatform.get());
   }
-  // Frames of the game, with real time between them, until the log holds the text.
-  bool runUntilLogged(const std::string& text) {
+  // Frames of the game, with real time between them (none of it counted for the requests'
+  // time-outs), until the condition holds.
+  bool runUntil(const std::function<bool()>& condition) {
     const auto deadline = std::chrono::steady_clock::now() + OrvantaTest::HangGuard;
     while (std::chrono::steady_clock::now() < deadline) {
-      mClient.Update(0.01f);
-      if (log().find(text) != std::string::npos) return true;
+      mClient.Update(0.0f);
+      if (condition()) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return false;
+  }
+  bool runUntilLogged(const std::string& text) {
+    return runUntil([&] { return log().find(text) != std::string::npos; });
   }
   // The log so far, a line each (the client logs only inside Update, on this thread).
   std::string log() const {
@@ -54,11 +56,22 @@ protected:
     for (const std::string& line : mLog.texts()) text += line + "\n";
     return text;
   }
+  int linesWith(const std::string& text) const {
+    int n = 0;
+    for (const std::string& line : mLog.texts()) n += line.find(text) != std::string::npos;
+    return n;
+  }
+  // Sends a request of the class and keeps its reply (or local time-out) in mReplies.
+  void request(const char* requestClass) {
+    GameSparks::Core::GSRequest(mClient, requestClass)
+        .Send([this](GameSparks::Core::GS&, const GameSparks::Core::GSResponse& reply) { mReplies.push_back(reply.GetJSON()); });
+  }
 
   LoopbackBackend mBackend;
   std::unique_ptr<GameSparksConfiguration::NativePlatformDescription> mPlatform;
   GameSparks::Core::GS mClient;
   std::vector<bool> mAvailability;
+  std::vector<std::string> mReplies;
   OrvantaTest::LogCapture mLog;
 };
 
@@ -85,26 +98,30 @@ TEST_F(HostileBackend, AServiceThatFloodsFramesIsDropped) {
 }
 
 // A service that never completes the handshake (silent after the upgrade, or a hello nested
-// 4,000,000 arrays deep) never makes the client available; each attempt ends with its reason.
+// 4,000,000 arrays deep) never makes the client available; each attempt ends with its reason and is
+// tried again. Only the silent one runs into the deadline: the deep hello must arrive whole
+// however long a busy machine takes, so its deadline is the hang guard.
 TEST_F(HostileBackend, AServiceThatNeverWelcomesTheClientIsGivenUp) {
   const struct {
     Fault fault;
+    float handshakeSeconds;
     const char* reason;
   } cases[] = {
-      {Fault::SilentHello, "connection ended: the service did not complete the handshake within 200 ms"},
-      {Fault::DeepHello, "connection ended: the service's hello is nested deeper than 64 levels"},
+      {Fault::SilentHello, 0.2f, "connection ended: the service did not complete the handshake within 200 ms"},
+      {Fault::DeepHello, static_cast<float>(OrvantaTest::HangGuard.count()),
+       "connection ended: the service's hello is nested deeper than 64 levels"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reason);
     mBackend.setFault(c.fault);
-    const int before = mBackend.requestCount();
-    connect(0.2f);
+    const int before = mBackend.connectionCount();
+    connect(c.handshakeSeconds);
     ASSERT_TRUE(runUntilLogged(c.reason)) << log();
     // Tried again after a second, like any failed attempt.
     const auto deadline = std::chrono::steady_clock::now() + OrvantaTest::HangGuard;
-    while (mBackend.requestCount() < before + 2 && std::chrono::steady_clock::now() < deadline)
+    while (mBackend.connectionCount() < before + 2 && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_GE(mBackend.requestCount(), before + 2);
+    EXPECT_GE(mBackend.connectionCount(), before + 2);
     mClient.Update(0.01f);
     EXPECT_FALSE(mClient.GetAvailable());
     mClient.Disconnect();
@@ -113,22 +130,43 @@ TEST_F(HostileBackend, AServiceThatNeverWelcomesTheClientIsGivenUp) {
   EXPECT_EQ(mBackend.authenticatedConnectionCount(), 0);
 }
 
-// Replies nested deeper than any the service gives are not parsed; the request runs into its
-// time-out like one never answered.
-TEST_F(HostileBackend, AReplyNestedTooDeepIsIgnored) {
-  mBackend.scriptReply(".GetUploadUrlRequest", {R"({"url": )" + std::string(100, '[') + std::string(100, ']') + "}"});
+// Replies nested deeper than any the service gives are not parsed; each request runs into its
+// time-out like one never answered, and the log says so once, not once a frame.
+TEST_F(HostileBackend, RepliesNestedTooDeepAreIgnoredWithOneLogLine) {
+  // 65 levels: one more than a reply may have.
+  mBackend.scriptReply(".GetUploadUrlRequest", {R"({"url": )" + std::string(64, '[') + std::string(64, ']') + "}"});
   connect();
   ASSERT_TRUE(runUntilLogged("connected")) << log();
-  std::vector<std::string> replies;
-  GameSparks::Api::Requests::GetUploadUrlRequest request(mClient);
-  request.Send([&replies](GameSparks::Core::GS&, const GameSparks::Core::GSResponse& reply) {
-    replies.push_back(reply.GetJSON());
-  });
-  ASSERT_TRUE(runUntilLogged("a frame nested deeper than 64 levels was ignored")) << log();
-  EXPECT_TRUE(replies.empty());
-  for (int frame = 0; frame < 5 && replies.empty(); ++frame) mClient.Update(1.0f);
-  ASSERT_EQ(replies.size(), 1u);
-  EXPECT_NE(replies[0].find(R"("error":{"error":"timeout"})"), std::string::npos) << replies[0];
+  for (int i = 0; i < 3; ++i) request(".GetUploadUrlRequest");
+  // Answered after the three, on the same connection: by then all three have been read.
+  request(".GetUploadedRequest");
+  ASSERT_TRUE(runUntil([&] { return !mReplies.empty(); }));
+  ASSERT_EQ(mReplies.size(), 1u);
+  EXPECT_NE(mReplies[0].find(R"("error":{"authentication":"NOTAUTHORIZED"})"), std::string::npos) << mReplies[0];
+  EXPECT_EQ(linesWith("a frame nested deeper than 64 levels was ignored"), 1) << log();
+  for (int frame = 0; frame < 5 && mReplies.size() < 4; ++frame) mClient.Update(1.0f);
+  ASSERT_EQ(mReplies.size(), 4u);
+  for (std::size_t i = 1; i < 4; ++i)
+    EXPECT_NE(mReplies[i].find(R"("error":{"error":"timeout"})"), std::string::npos) << mReplies[i];
+  EXPECT_TRUE(mClient.GetAvailable());
+}
+
+// A reply of many small values takes many times its length once parsed: one whose document would
+// take more than the unread frames may hold is given up while it is parsed, and the service with it.
+TEST_F(HostileBackend, AReplyThatUnfoldsPastTheUnreadBoundIsGivenUpWhileParsed) {
+  std::string values;
+  for (int i = 0; i < 300'000; ++i) values += "0,";
+  mBackend.scriptReply(".GetUploadUrlRequest", {R"({"url": [)" + values + "0]}"});
+  connect();
+  ASSERT_TRUE(runUntilLogged("connected")) << log();
+  request(".GetUploadUrlRequest");
+  ASSERT_TRUE(runUntil([&] { return mAvailability.size() >= 2; }));
+  EXPECT_FALSE(mAvailability[1]);
+  EXPECT_EQ(linesWith("connection ended: the service sent more than the game has read so far allows (4096 frames or "
+                      "16 MiB): dropped"),
+            1)
+      << log();
+  EXPECT_TRUE(mReplies.empty());
 }
 
 }  // namespace
