@@ -51,7 +51,7 @@ const char* usageText() {
          "  --data DIR             data folder (default: <program folder>/../Data)\n"
          "  --language CODE        two-letter language code (default: en)\n"
          "  --help                 show this text\n"
-         "Without --frames or a script the game runs until SIGINT or SIGTERM.\n";
+         "Without --frames or a script the game runs until SIGINT, SIGTERM or SIGHUP.\n";
 }
 
 bool parseCommandLine(int argc, char** argv, LaunchOptions& options, std::string& error) {

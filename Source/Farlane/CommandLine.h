@@ -6,7 +6,7 @@
 namespace Quill::Farlane {
 
 struct LaunchOptions {
-  int frames = 0;            // 0: until the script ends, or until SIGINT / SIGTERM
+  int frames = 0;            // 0: until the script ends, or until SIGINT / SIGTERM / SIGHUP
   double fixedStep = 0.0;    // seconds per frame; 0: real time
   std::string scriptFile;    // "-" reads standard input
   std::string movieLog;

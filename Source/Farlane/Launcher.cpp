@@ -6,6 +6,7 @@
 #include "Platform/os/StorageFolder.h"
 #include "Platform/storefront/Storefront.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <execinfo.h>
@@ -114,12 +115,29 @@ void Launcher::installCrashHandlers() {
   for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigaction(signal, &action, nullptr);
 }
 
+void Launcher::holdQuitSignals() {
+  sigset_t quit;
+  sigemptyset(&quit);
+  for (int signal : QuitSignals) sigaddset(&quit, signal);
+  sigprocmask(SIG_BLOCK, &quit, nullptr);
+}
+
 void Launcher::installQuitHandlers() {
   struct sigaction action {};
   action.sa_handler = &onQuitSignal;
   sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
+  sigset_t quit;
+  sigemptyset(&quit);
+  for (int signal : QuitSignals) {
+    sigaction(signal, &action, nullptr);
+    sigaddset(&quit, signal);
+  }
+  // A closed terminal also takes the reader of a piped log with it: the shut-down's log lines
+  // must not end the program half-way through its save.
+  signal(SIGPIPE, SIG_IGN);
+  // Whatever came while they were held (or was held by the program that started this one) is
+  // taken now.
+  sigprocmask(SIG_UNBLOCK, &quit, nullptr);
 }
 
 bool Launcher::isDebuggerPresent() {

@@ -19,7 +19,13 @@ public:
   static void installCrashHandlers();
   // A debugger is a tracer attached to this process.
   static bool isDebuggerPresent();
-  // SIGINT and SIGTERM end the frame loop, so the program shuts down in order.
+  // SIGINT, SIGTERM and SIGHUP (a closed terminal) end the frame loop, so the program shuts down in
+  // order and saves the game.
+  static constexpr int QuitSignals[] = {SIGINT, SIGTERM, SIGHUP};
+  // Blocks the quit signals, so that one sent before the handlers are installed waits for them
+  // instead of ending the program at once.
+  static void holdQuitSignals();
+  // Installs the quit handlers and takes the signals held until now.
   static void installQuitHandlers();
 };
 

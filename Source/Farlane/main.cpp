@@ -55,9 +55,17 @@ std::string defaultDataDirectory() {
   return std::string(appDir) + "../Data";
 }
 
+// The launcher's first code: it runs before the libraries' own initialisation (the game plug-in's
+// load-time table among them), which a busy machine can stretch to seconds.
+void holdQuitSignalsAtStart(int, char**, char**) { Launcher::holdQuitSignals(); }
+[[gnu::section(".preinit_array"), gnu::used]] void (*const gHoldQuitSignals)(int, char**, char**) =
+    &holdQuitSignalsAtStart;
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before anything that takes time: a quit asked for from here on ends the game in order.
+  Launcher::installQuitHandlers();
   // The worker threads' own allocator arenas each keep their freed memory, so that the peak grew
   // with play time by however the threads happened to meet (about 1 MiB over 1,000 game days);
   // one arena keeps a long game's peak flat.
@@ -118,7 +126,6 @@ int main(int argc, char** argv) {
   const char* report = std::getenv("ORVANTA_REPORT_PEAK_MEMORY");
   options.reportPeakMemory = report && std::strcmp(report, "1") == 0;
 
-  Launcher::installQuitHandlers();
   // Under a debugger the crash stays the debugger's to see.
   if (!Launcher::isDebuggerPresent()) Launcher::installCrashHandlers();
   int result = Launcher::run(options, std::move(script));

@@ -353,14 +353,53 @@ void expectQuitInOrder(const std::vector<std::string>& lines) {
   EXPECT_NE(destroyed, lines.end());
 }
 
+// SIGHUP is what closing the launcher's terminal sends: it quits like the others.
 TEST_F(LauncherFixture, TerminationSignalsShutDownInOrder) {
-  for (int signal : {SIGTERM, SIGINT}) {
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(signal);
     TestHome runHome;
     const int status = signalWhenLogged(runHome, {}, "SystemManager created", signal);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     expectQuitInOrder(readLines(runHome.path() + "orvanta.log"));
+  }
+}
+
+// A quit signal that comes before the launcher has run any code of its own (here: one already
+// waiting when the program starts) is not lost and does not end it at once: the launcher takes it
+// as soon as it can, and the game shuts down in order without running a frame.
+TEST_F(LauncherFixture, AQuitSignalFromTheFirstMomentEndsTheGameInOrder) {
+  for (int signal : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    TestHome runHome;
+    std::vector<char*> argv{const_cast<char*>(kProgram.c_str()), const_cast<char*>("--frames"),
+                            const_cast<char*>("600"), const_cast<char*>("--fixed-step"),
+                            const_cast<char*>("0.016"), nullptr};
+    pid_t child = fork();
+    if (child == 0) {
+      int null = ::open("/dev/null", O_WRONLY);
+      dup2(null, 1);
+      dup2(null, 2);
+      // Held and sent before the program starts: it waits in the new program until that lets it in.
+      sigset_t held;
+      sigemptyset(&held);
+      sigaddset(&held, signal);
+      sigprocmask(SIG_BLOCK, &held, nullptr);
+      kill(getpid(), signal);
+      execv(kProgram.c_str(), argv.data());
+      _exit(127);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const std::vector<std::string> lines = readLines(runHome.path() + "orvanta.log");
+    expectQuitInOrder(lines);
+    // The profile's first frame would report the storefront's achievements.
+    EXPECT_TRUE(std::none_of(lines.begin(), lines.end(),
+                             [](const std::string& line) { return line.rfind("Info: Checking achievement", 0) == 0; }))
+        << "a frame ran";
   }
 }
 
