@@ -237,6 +237,7 @@ public:
   std::map<std::string, int> serviceCounts;
   bool withholdComplete = false;
   std::map<int, std::vector<std::string>> pushes;  // session -> frames waiting to be pushed
+  std::set<int> openSessions;
   int nextSession = 1;
   Fault fault = Fault::None;
   std::uint64_t oversizeBytes = 8u * 1024u * 1024u;
@@ -466,7 +467,18 @@ void LoopbackBackend::Impl::serveService(ssl::stream<tcp::socket>& stream,
     {
       std::lock_guard<std::mutex> lock(mutex);
       session = nextSession++;
+      openSessions.insert(session);
     }
+    // However the session ends, nothing more is pushed to it.
+    struct SessionEnd {
+      Impl& impl;
+      int session;
+      ~SessionEnd() {
+        std::lock_guard<std::mutex> lock(impl.mutex);
+        impl.pushes.erase(session);
+        impl.openSessions.erase(session);
+      }
+    } sessionEnd{*this, session};
     // Replies and pushed messages leave through one queue; reads, writes and the push check all
     // run on this connection's thread.
     asio::steady_timer pushCheck(context);
@@ -528,8 +540,6 @@ void LoopbackBackend::Impl::serveService(ssl::stream<tcp::socket>& stream,
     readNext();
     checkPushes();
     context.run();
-    std::lock_guard<std::mutex> lock(mutex);
-    pushes.erase(session);
   } catch (const boost::system::system_error&) {
     // The game went away or the connection was cut: the session ends.
   }
@@ -849,6 +859,18 @@ void LoopbackBackend::scriptReply(const std::string& eventOrClass, ScriptedReply
 void LoopbackBackend::withholdUploadComplete(bool withhold) {
   std::lock_guard<std::mutex> lock(mImpl->mutex);
   mImpl->withholdComplete = withhold;
+}
+
+void LoopbackBackend::pushToClients(const std::string& frame, int times) {
+  std::lock_guard<std::mutex> lock(mImpl->mutex);
+  for (int session : mImpl->openSessions) mImpl->pushes[session].insert(mImpl->pushes[session].end(), times, frame);
+}
+
+int LoopbackBackend::pushesWaiting() const {
+  std::lock_guard<std::mutex> lock(mImpl->mutex);
+  std::size_t waiting = 0;
+  for (const auto& [session, frames] : mImpl->pushes) waiting += frames.size();
+  return static_cast<int>(waiting);
 }
 
 int LoopbackBackend::serviceRequestCount(const std::string& eventOrClass) const {

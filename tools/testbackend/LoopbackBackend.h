@@ -90,6 +90,10 @@ public:
   void scriptReply(const std::string& eventOrClass, ScriptedReply reply);
   // Stored uploads are not announced to the uploader (the completion message never comes).
   void withholdUploadComplete(bool withhold);
+  // Pushes the frame, times over, to every service connection that is open, as a message of the
+  // service's own; a reply sent after pushesWaiting() is 0 reaches each client after them.
+  void pushToClients(const std::string& frame, int times);
+  int pushesWaiting() const;
   // Service requests by event key or class, counted as they arrive.
   int serviceRequestCount(const std::string& eventOrClass) const;
 

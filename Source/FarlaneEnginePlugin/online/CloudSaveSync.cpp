@@ -298,7 +298,9 @@ void CloudSaveSync::onUploadComplete(const std::string& uploadId) {
   } else if (mUpload == Upload::AwaitingCompletion) {
     confirmUpload(uploadId);
   } else {
-    quillLog(LogLevel::Info, "an upload confirmation arrived while no upload was waiting for one");
+    // A service may send any number of them.
+    if (auto line = mLogFold.Pass("an upload confirmation arrived while no upload was waiting for one"))
+      quillLog(LogLevel::Info, "%s", line->c_str());
   }
 }
 

@@ -13,6 +13,8 @@
 #include "online/PlayerProfileImpl.h"
 #include "online/SaveSlotInfo.h"
 
+#include "Platform/engine/LogFold.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -112,6 +114,7 @@ private:
   // Replies to requests of an abandoned synchronisation are ignored.
   std::uint32_t mGeneration = 0;
   std::uint32_t mProfileStages = 0;
+  hkvLogFold mLogFold;
 };
 
 }  // namespace Quill::Farlane

@@ -1,5 +1,7 @@
 #include "Platform/backend/GS.h"
 
+#include "Platform/engine/LogFold.h"
+
 // Boost 1.81's coroutine header uses std::exchange without including <utility>.
 #include <utility>
 
@@ -287,25 +289,8 @@ private:
     return true;
   }
 
-  // An unreachable service fails every second, and a hostile one can repeat a fault with every
-  // frame: a line is logged the first time, its repeats only once a minute with their count.
   void logFolded(const std::string& text) {
-    const auto now = std::chrono::steady_clock::now();
-    auto [seen, fresh] = mLogged.try_emplace(text, LoggedLine{now, 0});
-    if (!fresh && now - seen->second.when < std::chrono::minutes(1)) {
-      ++seen->second.unlogged;
-      return;
-    }
-    const unsigned repeats = fresh ? 0 : seen->second.unlogged;
-    push(Event::Log, repeats == 0 ? text : text + " (" + std::to_string(repeats + 1) + " times since the last report)");
-    seen->second = {now, 0};
-    // Texts of the service's own making could otherwise grow the record without end.
-    if (mLogged.size() > MaxFoldedTexts) {
-      std::erase_if(mLogged, [&](const auto& entry) {
-        return entry.second.unlogged == 0 && now - entry.second.when >= std::chrono::minutes(1);
-      });
-      if (mLogged.size() > MaxFoldedTexts) mLogged.clear();
-    }
+    if (auto line = mLogFold.Pass(text)) push(Event::Log, std::move(*line));
   }
 
   // One received frame: its document goes to the main thread; a frame nested too deep is
@@ -448,13 +433,7 @@ private:
   std::shared_ptr<Stream> mWs;
   bool mStopping = false;
   bool mReady = false;
-  // The connection thread's own: each line logged, when, and how often it came since.
-  struct LoggedLine {
-    std::chrono::steady_clock::time_point when;
-    unsigned unlogged = 0;
-  };
-  static constexpr std::size_t MaxFoldedTexts = 64;
-  std::map<std::string, LoggedLine> mLogged;
+  hkvLogFold mLogFold;  // the connection thread's own
   bool mWriting = false;
   std::deque<std::string> mOutbox;
   std::mutex mInboxMutex;

@@ -249,6 +249,24 @@ TEST_F(CloudSaveSyncTest, AShipNameThatIsNotUtf8StillSynchronises) {
   EXPECT_TRUE(slotBytes(0) == odd);
 }
 
+// Upload confirmations that no upload waits for change nothing, however many a service pushes,
+// and the log says so once.
+TEST_F(CloudSaveSyncTest, StrayUploadConfirmationsAreIgnoredWithOneLogLine) {
+  useDevice("A");
+  putSlot(0, save(6, "Plover", 2.0));
+  registerAccount("pilot");
+  const std::string uploaded = cloudSlots("pilot").at(0);
+  mBackend.pushToClients(R"({"@class": ".UploadCompleteMessage", "uploadId": "stray"})", 200);
+  ASSERT_TRUE(runUntil([&] { return mBackend.pushesWaiting() == 0; }));
+  // Answered after the pushed messages: by the end of this synchronisation all have come.
+  EXPECT_EQ(manualSync(), Message::Complete);
+  const std::string text = log();
+  const std::string line = "an upload confirmation arrived while no upload was waiting for one";
+  ASSERT_NE(text.find(line), std::string::npos) << text;
+  EXPECT_EQ(text.find(line, text.find(line) + 1), std::string::npos) << text;
+  EXPECT_EQ(cloudSlots("pilot"), (std::map<int, std::string>{{0, uploaded}}));
+}
+
 // Both devices changed slot 0 after they last agreed: one conflict, nothing moves until the
 // player chooses; each choice does what it offers. (A deletion on device A makes the counters
 // differ, so the next synchronisation on B compares the slots.)
