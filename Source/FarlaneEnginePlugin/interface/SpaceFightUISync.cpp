@@ -766,8 +766,14 @@ void SpaceFightUISync::concludeDeal() {
   record.money = mOffer.money;
   record.kind = mResult;
   if (player.getFreeCargoSpace() >= lootCount) mLinks.resumeGame();
+  // The deal decides the fight at once, as a destroyed ship does: the scripts hear the result in
+  // the same moment the money changes hands, so a quit at the loot screen cannot part the two.
+  // The fight closes when the looting ends.
+  mDealLoot = true;
+  mLinks.world->mSpacefightArena.decide(mResult);
+  mDealLoot = false;
   mLoot = std::move(record);
-  raiseLoot(FarlaneBase::LootRecord::FinishedCallback::bind<&SpaceFightUISync::finishFight>(this));
+  raiseLoot(FarlaneBase::LootRecord::FinishedCallback::bind<&SpaceFightUISync::closeFight>(this));
 }
 
 void SpaceFightUISync::raiseLoot(FarlaneBase::LootRecord::FinishedCallback finished) {
@@ -791,6 +797,8 @@ void SpaceFightUISync::onSpaceFightFinished(std::int32_t result) {
     mLoot.money = 0.0f;
     mLoot.kind = result;
     raiseLoot(FarlaneBase::LootRecord::FinishedCallback::bind<&SpaceFightUISync::closeFight>(this));
+  } else if (mDealLoot) {
+    // The deal's loot follows and closes the fight.
   } else if (result == SpaceFightResult::PlayerShipDestroyed && mLinks.world) {
     mLinks.world->mPopupQueue.mPopupClosedSignal.connect(mPopupClosedCallback);
     mGameOverPopup = mLinks.world->mPopupQueue.addPopup(GameOverPopupKind, text(3629), text(3630), {text(3628)}, "");
@@ -824,11 +832,6 @@ void SpaceFightUISync::closeFight() {
       const std::string title = text(popup.title), body = text(popup.text);
       mLinks.world->mPopupQueue.postPopup("", title.c_str(), body.c_str(), "Ok", nullptr, nullptr, nullptr);
     }
-}
-
-void SpaceFightUISync::finishFight() {
-  // The deal decides the fight; the world frees a temporary enemy ship after the arena's clean-up.
-  if (mLinks.world) mLinks.world->mSpacefightArena.decide(mResult);
 }
 
 }  // namespace Quill::Farlane

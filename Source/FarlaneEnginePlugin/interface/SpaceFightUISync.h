@@ -87,7 +87,6 @@ public:
   void onTooltipRequest(std::int32_t key, std::string* title, std::string* body);
   void updateCommandButtonStats();
   void closeFight();
-  void finishFight();
 
   // The dialogue.
   void openDiplomacy();
@@ -146,6 +145,7 @@ private:
   FarlaneBase::DiplomacyOffer mOffer;
   bool mIntercomOpen = false;
   bool mPhoneRinging = false;
+  bool mDealLoot = false;  // a deal is deciding the fight; its loot closes it
   float mHailTimer = 0.0f;
   float mRingTimer = 0.0f;
   float mPopupTimer = 0.0f;

@@ -292,9 +292,14 @@ TEST_P(WorldFightScript, SameSeedsGiveTheSameFightAndItsOutcomeReachesTheShip) {
   const float maxHull = world.mPlayerShip.getMaxHull();
   SCOPED_TRACE(Describe(log));
 
-  // A deal is decided once the loot is taken; the fight's own results at once.
-  if (fight.loot && log.resultFrame < 0) {
+  // A deal decides the fight as it is struck, as the fight's own results do; taking its loot
+  // closes the fight.
+  const bool deal = scenario.result == SpaceFightResult::PlayerWonByDiplomacy ||
+                    scenario.result == SpaceFightResult::PlayerLostByDiplomacy;
+  if (deal) {
+    ASSERT_NE(fight.loot, nullptr);
     EXPECT_EQ(fight.loot->kind, scenario.result);
+    EXPECT_GE(log.resultFrame, 0) << "decided before the loot is taken";
     TakeAll(world, *fight.loot);
   }
   EXPECT_EQ(fight.log.result, scenario.result);

@@ -869,6 +869,26 @@ protected:
     expectFlyingWithoutTheStation();
     return docked;
   }
+  // The board of these tests offers the script under an id of its own; the shipped boards' id is
+  // the one a continued game looks the script up by. The deadline moves out by the days given.
+  void giveSavedQuestsTheShippedId(double laterDeadline = 0.0) {
+    ASSERT_GE(shippedScriptId, 0);
+    OrvantaPB::Game saved;
+    ASSERT_TRUE(RecordFile::readFile(slotFile(0), saved));
+    for (OrvantaPB::Quest& quest : *saved.mutable_player()->mutable_quests())
+      if (quest.script_id() == 0) {
+        quest.set_script_id(static_cast<std::uint32_t>(shippedScriptId));
+        quest.set_deadline(quest.deadline() + laterDeadline);
+      }
+    ASSERT_TRUE(RecordFile::writeFile(slotFile(0), saved));
+  }
+  // The player's fight quest of the shipped script; null when the player has none.
+  Base::LuaQuest* shippedFightQuest(Base::GameWorld& world) const {
+    for (const auto& quest : world.mPlayer.getQuests())
+      if (auto* lua = dynamic_cast<Base::LuaQuest*>(quest.get()); lua && lua->mQuestScriptId == shippedScriptId)
+        return lua;
+    return nullptr;
+  }
   Base::PlanetaryObject* target = nullptr;
   Base::LuaQuest* fightQuest = nullptr;
   std::int32_t shippedScriptId = -1;  // the script's id on the shipped boards
@@ -947,18 +967,9 @@ TEST_F(FightOnArrival, QuitDuringItContinuesToAFightThatCanStillBeWon) {
   const std::int32_t planet = target->getIndex();
   frames(1);
   GameManager::DestroyGameManager();
-  // The board of this test offered the script under an id of its own; the shipped boards' id is
-  // the one a continued game looks the script up by. A free game's galaxy differs each run, and the
-  // trip away and back may cross a system of far planets: the deadline is moved out of its way.
-  ASSERT_GE(shippedScriptId, 0);
-  OrvantaPB::Game saved;
-  ASSERT_TRUE(RecordFile::readFile(slotFile(0), saved));
-  for (OrvantaPB::Quest& quest : *saved.mutable_player()->mutable_quests())
-    if (quest.script_id() == 0) {
-      quest.set_script_id(static_cast<std::uint32_t>(shippedScriptId));
-      quest.set_deadline(quest.deadline() + 60.0);
-    }
-  ASSERT_TRUE(RecordFile::writeFile(slotFile(0), saved));
+  // A free game's galaxy differs each run, and the trip away and back may cross a system of far
+  // planets: the deadline is moved out of its way.
+  giveSavedQuestsTheShippedId(60.0);
 
   Base::GameWorld& world = startGame(GameMode::LoadGame);
   ASSERT_EQ(world.mPlayer.getQuests().size(), 1u);
@@ -995,6 +1006,114 @@ TEST_F(FightOnArrival, LosingTheShipShowsTheGameOverBeforeTheQuestsEnd) {
   EXPECT_EQ(popups.front().kind, SpaceFightUISync::GameOverPopupKind);
   EXPECT_EQ(world.mPopupQueue.getOpenPopupId(), popups.front().id);
 }
+
+// A fight decided before its loot screen or its result closed, quit there through the pause menu's
+// save and continued: the decision, the money that changed hands and the quest's end are all kept,
+// and the fight is not fought again. A lost ship keeps nothing after the fight: the game continues
+// from the arrival, the fight and its quest as they were then.
+enum class Decision { DealWithLoot, DemandPaid, EnemyDestroyed, PlayerFled, EnemyFled, PlayerDestroyed };
+struct QuitAfterDecision {
+  const char* name;
+  Decision decision;
+  bool lootScreen;  // the loot screen is open at the quit
+};
+const QuitAfterDecision QuitsAfterDecisions[] = {
+    {"deal_with_loot", Decision::DealWithLoot, true},
+    {"demand_paid", Decision::DemandPaid, false},
+    {"enemy_destroyed", Decision::EnemyDestroyed, true},
+    {"player_fled", Decision::PlayerFled, false},
+    {"enemy_fled", Decision::EnemyFled, false},
+    {"player_destroyed", Decision::PlayerDestroyed, false},
+};
+
+class QuitAfterTheDecision : public FightOnArrival, public ::testing::WithParamInterface<QuitAfterDecision> {
+protected:
+  static VScaleformValue pairs(std::initializer_list<std::int32_t> values) {
+    VScaleformValue array;
+    array.SetEmptyArray();
+    array.SetArraySize(static_cast<unsigned>(values.size()));
+    unsigned i = 0;
+    for (std::int32_t value : values) array.SetArrayElement(i++, VScaleformValue(value));
+    return array;
+  }
+  // The enemy hails, the player answers and hears the demand.
+  void answerTheHail(Base::GameWorld& world) {
+    world.mSpaceFightDiplomacy.mHailSignal.emit();
+    frames(2);
+    mMovie->ExternalCall("CallAnswered");
+    mMovie->ExternalCall("diplomacy_respond");
+  }
+};
+
+TEST_P(QuitAfterTheDecision, KeepsTheDecisionAcrossAContinue) {
+  const QuitAfterDecision& quit = GetParam();
+  Base::GameWorld* world = &arriveAtTheFight();
+  frames(1);
+  ASSERT_TRUE(questsFight(*world, *fightQuest));
+  OrvantaPB::Game arrival;
+  ASSERT_TRUE(RecordFile::readFile(slotFile(0), arrival));
+  Base::SpacefightArena& arena = world->mSpacefightArena;
+  switch (quit.decision) {
+    case Decision::DealWithLoot: {
+      // 112 credits for three units of the first good, which the start ship has no hold for.
+      answerTheHail(*world);
+      world->mSpaceFightOpponent.dialogueValue(Base::SpaceFightEncounter::MinOffer) = 1.0e9f;
+      const VScaleformValue offer[] = {pairs({0, 112}), pairs({1, 3})};
+      mMovie->ExternalCall("diplomacy_makeOffer", offer, 2);
+      mMovie->ExternalCall("diplomacy_showDecision");
+      mMovie->ExternalCall("diplomacy_close");
+      break;
+    }
+    case Decision::DemandPaid:
+      answerTheHail(*world);
+      mMovie->ExternalCall("diplomacy_accept");
+      mMovie->ExternalCall("diplomacy_close");
+      break;
+    case Decision::EnemyDestroyed:
+      world->mSpaceFightOpponent.mCargo.push_back({0, 3});
+      arena.mEnemyShip->takeDamage(1.0e9f);
+      break;
+    case Decision::PlayerFled: arena.decide(Base::SpaceFightResult::PlayerFled); break;
+    case Decision::EnemyFled: arena.decide(Base::SpaceFightResult::EnemyFled); break;
+    case Decision::PlayerDestroyed:
+      mAnswerPopups = false;  // the game over stays up
+      arena.mPlayerShip->takeDamage(1.0e9f);
+      break;
+  }
+  frames(3);
+  ASSERT_TRUE(arena.isDecided());
+  ASSERT_EQ(isSet(GameState::Loot), quit.lootScreen);
+  const bool lost = quit.decision == Decision::PlayerDestroyed;
+  if (!lost) {
+    ASSERT_NE(fightQuest->getQuestState(), Base::Quest::State::Accepted) << "the decision ended the quest";
+  }
+  const float money = world->mPlayer.getMoney();
+  if (quit.decision == Decision::DemandPaid || quit.decision == Decision::DealWithLoot) {
+    ASSERT_LT(money, static_cast<float>(arrival.player().money()) + 2200.0f) << "the deal cost money";
+  }
+
+  // The pause menu's main-menu button saves as this does, and the main menu's Continue loads.
+  GameManager::TryToSaveContinueFile();
+  GameManager::DestroyGameManager();
+  giveSavedQuestsTheShippedId();
+  world = &startGame(GameMode::LoadGame);
+  Base::LuaQuest* continued = shippedFightQuest(*world);
+  if (lost) {
+    ASSERT_NE(world->mPlayerShip.getOrbitedPlanet(), nullptr) << "the wreck was saved";
+    EXPECT_EQ(world->mPlayerShip.getOrbitedPlanet()->getIndex(), target->getIndex()) << "docked as at the arrival";
+    EXPECT_FLOAT_EQ(world->mPlayer.getMoney(), arrival.player().money()) << "the arrival's purse";
+    ASSERT_NE(continued, nullptr) << "the quest as it was at the arrival";
+    EXPECT_EQ(continued->getQuestState(), Base::Quest::State::Accepted);
+    EXPECT_EQ(continued->mLuaStep, 1u) << "heading for its fight again";
+    return;
+  }
+  EXPECT_FLOAT_EQ(world->mPlayer.getMoney(), money) << "the purse of the quit";
+  EXPECT_EQ(continued, nullptr) << "the decided quest is over";
+  EXPECT_FALSE(world->mSpacefightArena.hasFight());
+}
+
+INSTANTIATE_TEST_SUITE_P(Decisions, QuitAfterTheDecision, ::testing::ValuesIn(QuitsAfterDecisions),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Every way a fight on arrival ends, with the fastest speed forced on throughout: the enemy's AI
 // is left with no callback on the clock and no task, and the game runs on. A quest that fails at its

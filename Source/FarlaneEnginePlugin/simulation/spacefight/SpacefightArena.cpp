@@ -84,6 +84,7 @@ void SpacefightArena::startFight(FightShip& playerShip, FightShip& enemyShip, Fi
   mAccumulator = 0.0f;
   mRunning = true;
   mDecided = false;
+  mResult = SpaceFightResult::InvalidSpaceFightResult;
   mAI->mPaused = false;
 }
 
@@ -138,6 +139,7 @@ void SpacefightArena::finish(std::int32_t result) {
   mRunning = false;
   if (mDecided) return;
   mDecided = true;
+  mResult = result;
   // A decided fight is not worked any more, at whatever speed its clean-up comes.
   if (mAI) mAI->stop();
   mSpaceFightFinishedSignal.emit(result);

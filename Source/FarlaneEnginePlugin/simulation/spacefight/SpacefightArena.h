@@ -65,6 +65,8 @@ public:
 
   bool isRunning() const { return mRunning; }
   bool isDecided() const { return mDecided; }
+  // The result that decided the fight; InvalidSpaceFightResult while it is undecided.
+  std::int32_t result() const { return mResult; }
   bool hasFight() const { return mWorld != nullptr; }
   b2World* world() const { return mWorld.get(); }
   float accumulator() const { return mAccumulator; }
@@ -108,6 +110,7 @@ private:
   float mAccumulator = 0.0f;
   bool mRunning = false;
   bool mDecided = false;
+  std::int32_t mResult = SpaceFightResult::InvalidSpaceFightResult;
 };
 
 }  // namespace Quill::FarlaneBase

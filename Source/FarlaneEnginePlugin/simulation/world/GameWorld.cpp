@@ -759,9 +759,10 @@ void GameWorld::startNewGame(std::int32_t mode) {
 // the game the player last saved would be gone.
 int GameWorld::save() {
   // A fight cannot be stored, nor a ship between systems (the coordinate is already the
-  // destination's, the planets still the left system's): the save before it stays the one to
-  // continue from.
-  if (mBusy || mBetweenSystems || isFightUndecided()) return 0;
+  // destination's, the planets still the left system's), nor the wreck a lost fight leaves: the
+  // save before it stays the one to continue from. A decided fight is over for the world, and is
+  // kept with its decision even while its loot screen is open.
+  if (mBusy || mBetweenSystems || isFightUndecided() || isFightLost()) return 0;
   OrvantaPB::Game game;
   writeSave(game);
   if (QuillBase::LoadResult values = CheckSavedValues(game); !values) {

@@ -236,6 +236,8 @@ public:
   void onSpaceFightResult(std::int32_t result);
   // A fight is on and has no result yet: nothing may be saved.
   bool isFightUndecided() const;
+  // The last fight destroyed the player's ship: the game is over, and nothing after it is kept.
+  bool isFightLost() const;
   void installPirateRooms(SpaceShip& ship);
 
   void onResearchProjectFinished(ResearchProject project);

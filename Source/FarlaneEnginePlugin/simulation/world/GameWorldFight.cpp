@@ -134,6 +134,10 @@ bool GameWorld::isFightUndecided() const {
   return mSpacefightArena.hasFight() && !mSpacefightArena.isDecided();
 }
 
+bool GameWorld::isFightLost() const {
+  return mSpacefightArena.result() == SpaceFightResult::PlayerShipDestroyed;
+}
+
 void GameWorld::releasePirateShip() {
   // Only once no arena ship refers to it.
   if (mPirateShip && !mSpacefightArena.hasFight()) mPirateShip.reset();
