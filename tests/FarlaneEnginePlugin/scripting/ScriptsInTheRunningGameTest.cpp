@@ -1010,7 +1010,7 @@ TEST_F(FightOnArrival, LosingTheShipShowsTheGameOverBeforeTheQuestsEnd) {
 // A fight decided before its loot screen or its result closed, quit there through the pause menu's
 // save and continued: the decision, the money that changed hands and the quest's end are all kept,
 // and the fight is not fought again. A lost ship keeps nothing after the fight: the game continues
-// from the arrival, the fight and its quest as they were then.
+// from the last save before it, the fight and its quest as they were then.
 enum class Decision { DealWithLoot, DemandPaid, EnemyDestroyed, PlayerFled, EnemyFled, PlayerDestroyed };
 struct QuitAfterDecision {
   const char* name;
@@ -1050,8 +1050,8 @@ TEST_P(QuitAfterTheDecision, KeepsTheDecisionAcrossAContinue) {
   Base::GameWorld* world = &arriveAtTheFight();
   frames(1);
   ASSERT_TRUE(questsFight(*world, *fightQuest));
-  OrvantaPB::Game arrival;
-  ASSERT_TRUE(RecordFile::readFile(slotFile(0), arrival));
+  OrvantaPB::Game beforeTheFight;
+  ASSERT_TRUE(RecordFile::readFile(slotFile(0), beforeTheFight));
   Base::SpacefightArena& arena = world->mSpacefightArena;
   switch (quit.decision) {
     case Decision::DealWithLoot: {
@@ -1089,19 +1089,20 @@ TEST_P(QuitAfterTheDecision, KeepsTheDecisionAcrossAContinue) {
   }
   const float money = world->mPlayer.getMoney();
   if (quit.decision == Decision::DemandPaid || quit.decision == Decision::DealWithLoot) {
-    ASSERT_LT(money, static_cast<float>(arrival.player().money()) + 2200.0f) << "the deal cost money";
+    ASSERT_LT(money, static_cast<float>(beforeTheFight.player().money()) + 2200.0f) << "the deal cost money";
   }
 
   // The pause menu's main-menu button saves as this does, and the main menu's Continue loads.
+  const std::string before = OrvantaTest::readFile(slotFile(0));
   GameManager::TryToSaveContinueFile();
+  EXPECT_EQ(OrvantaTest::readFile(slotFile(0)) == before, lost) << "saved at the quit";
   GameManager::DestroyGameManager();
   giveSavedQuestsTheShippedId();
   world = &startGame(GameMode::LoadGame);
   Base::LuaQuest* continued = shippedFightQuest(*world);
   if (lost) {
-    ASSERT_NE(world->mPlayerShip.getOrbitedPlanet(), nullptr) << "the wreck was saved";
-    EXPECT_EQ(world->mPlayerShip.getOrbitedPlanet()->getIndex(), target->getIndex()) << "docked as at the arrival";
-    EXPECT_FLOAT_EQ(world->mPlayer.getMoney(), arrival.player().money()) << "the arrival's purse";
+    EXPECT_NE(world->mPlayerShip.getOrbitedPlanet(), nullptr) << "docked, as the last save before the fight";
+    EXPECT_FLOAT_EQ(world->mPlayer.getMoney(), beforeTheFight.player().money()) << "the purse before the fight";
     ASSERT_NE(continued, nullptr) << "the quest as it was at the arrival";
     EXPECT_EQ(continued->getQuestState(), Base::Quest::State::Accepted);
     EXPECT_EQ(continued->mLuaStep, 1u) << "heading for its fight again";
