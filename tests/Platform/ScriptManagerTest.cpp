@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -97,14 +99,20 @@ TEST(ScriptManager, ForbiddenCallsAndPathsFailNamingFileAndLine) {
   }
 }
 
+// The log keeps the start of a long line: thousands of long texts are not copied whole to make it.
 TEST(ScriptManager, PrintGoesToTheLog) {
   std::vector<std::string> lines;
   hkvLog::SetListener([&lines](hkvLog::Level, const std::string& line) { lines.push_back(line); });
   ScriptHost host;
   EXPECT_EQ(host.errorOf("print('docked at', 3, nil)"), "");
-  hkvLog::SetListener(nullptr);
   ASSERT_FALSE(lines.empty());
   EXPECT_NE(lines.back().find("docked at\t3\tnil"), std::string::npos);
+  EXPECT_EQ(host.errorOf("local s, t = string.rep('x', 2^23), {} for i = 1, 7000 do t[i] = s end print('many', unpack(t))"),
+            "");
+  EXPECT_EQ(lines.back().rfind("[script] many\txxx", 0), 0u) << lines.back().substr(0, 40);
+  EXPECT_NE(host.errorOf("print(1, setmetatable({}, {__tostring = function() error('no text') end}))").find("no text"),
+            std::string::npos);
+  hkvLog::SetListener(nullptr);
 }
 
 // Runaway scripts: stopped with file and line, also from inside pcall; the host carries on.
@@ -211,12 +219,76 @@ TEST(ScriptManager, WorkNoCountSeesIsStoppedByTheTimeLimit) {
   }
 }
 
+// Library calls whose work is in one C call, where no instruction runs: each counts its work,
+// before it starts when the arguments tell it (moves of table.insert and table.remove) or as it
+// runs (a comparison of table.sort, a call of load's reader, a key table.maxn walks), and is
+// stopped inside the call once the budget is spent. Only the count decides here, never the clock.
+TEST(ScriptManager, LibraryCallsCountTheWorkTheyDoInOneCall) {
+  VScriptLimits limits;
+  limits.instructionBudget = 2'000'000;
+  limits.timeLimitSeconds = 1e6;
+  struct Case {
+    const char* body;
+    const char* reason;
+    const char* call;  // the library call it is stopped in
+  };
+  const std::vector<Case> cases = {
+      // Two thousand million slots moved down from the end of the list, before.
+      {"local t = {} table.insert(t, -2^31, 'x')", "instruction budget exceeded", "in insert"},
+      {"local t = {} table.insert(t, 2^40, 'x')", "position out of range", "in insert"},
+      {"local t = {} for i = 1, 100000 do t[i] = i end for i = 1, 100000 do table.remove(t, 1) end reached = true",
+       "instruction budget exceeded", "in remove"},
+      // Readers that are C functions: read forever, each read a full collection.
+      {"local f = load(math.random)", "instruction budget exceeded", "in load"},
+      {"local f = load(collectgarbage)", "instruction budget exceeded", "in load"},
+      // Comparisons of a long text with itself, and by a C function.
+      {"local s, t = string.rep('x', 2^20), {} for i = 1, 3000 do t[i] = s end table.sort(t)",
+       "instruction budget exceeded", "in sort"},
+      {"local t = {} for i = 1, 200000 do t[i] = i end table.sort(t, rawequal) reached = true",
+       "instruction budget exceeded", "in sort"},
+      {"local t = {} for i = 1, 100000 do t[i] = i end for i = 1, 30 do table.maxn(t) end reached = true",
+       "instruction budget exceeded", "in maxn"},
+      // The collector's pace is the game's: a pause of 0 makes every allocation a full collection.
+      {"collectgarbage('setpause', 0)", "collectgarbage('setpause') is not allowed", "in collectgarbage"},
+  };
+  ScriptHost host(limits);
+  for (const Case& c : cases) {
+    ASSERT_TRUE(host.load(std::string("function Fine(self) fine = (fine or 0) + 1 end\nfunction KickOffScript(self)\n") +
+                          c.body + "\nend\n"));
+    const std::string error = host.call("KickOffScript");
+    EXPECT_NE(error.find("t.lua:3:"), std::string::npos) << c.body << " -> " << error;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << c.body << " -> " << error;
+    EXPECT_NE(error.find(c.call), std::string::npos) << c.body << " -> " << error;
+    EXPECT_EQ(host.global("reached"), "nil") << c.body;
+    EXPECT_EQ(host.call("Fine"), "") << "the next call runs normally after: " << c.body;
+  }
+}
+
+// A call that waits (for a core, here for a sleeping host function) is charged only the processor
+// time it used: the wait before the script's first look at the clock is not its work.
+TEST(ScriptManager, TheTimeLimitCountsOnlyTheCallsOwnProcessorTime) {
+  VScriptLimits limits;
+  limits.timeLimitSeconds = 0.05;
+  ScriptHost host(limits);
+  lua_State* L = host.L();
+  lua_pushstring(L, "waitForACore");
+  lua_pushcfunction(L, [](lua_State*) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    return 0;
+  });
+  lua_rawset(L, LUA_GLOBALSINDEX);
+  ASSERT_TRUE(host.load("function Honest(self) waitForACore() for i = 1, 20000 do end reached = true end\n"));
+  EXPECT_EQ(host.call("Honest"), "");
+  EXPECT_EQ(host.global("reached"), "true");
+}
+
 // A quit asked while a script runs (what SIGINT and SIGTERM do) stops the script at its next
 // instructions, however much budget and time it has left, so the game can shut down.
 TEST(ScriptManager, AQuitStopsTheRunningScript) {
   VScriptLimits limits;
-  limits.instructionBudget = 2'000'000'000;
-  limits.timeLimitSeconds = 100.0;
+  // Nothing else ends the loop, however slowly the asking thread comes to run.
+  limits.instructionBudget = std::numeric_limits<long long>::max() / 4;
+  limits.timeLimitSeconds = 1e9;
   ScriptHost host(limits);
   ASSERT_TRUE(host.load("function Spin(self) print('spinning') while true do end end\n"
                         "function Fine(self) fine = true end\n"));
@@ -234,6 +306,36 @@ TEST(ScriptManager, AQuitStopsTheRunningScript) {
   VAppWin::ResetQuitRequest();
   EXPECT_NE(error.find("t.lua:1: script stopped: the game is quitting"), std::string::npos) << error;
   EXPECT_EQ(host.call("Fine"), "");
+}
+
+// The quit reaches a library loop that runs no instruction, and the script is stopped inside it.
+TEST(ScriptManager, AQuitStopsALibraryLoopOfCFunctions) {
+  VScriptLimits limits;
+  limits.instructionBudget = std::numeric_limits<long long>::max() / 4;
+  limits.timeLimitSeconds = 1e9;
+  ScriptHost host(limits);
+  lua_State* L = host.L();
+  lua_pushstring(L, "askToQuit");
+  lua_pushcfunction(L, [](lua_State*) {
+    VAppWin::RequestQuit();
+    return 0;
+  });
+  lua_rawset(L, LUA_GLOBALSINDEX);
+  const std::vector<std::pair<const char*, const char*>> cases = {
+      {"askToQuit() local f = load(math.random)", "in load"},
+      {"local t = {} for i = 1, 100000 do t[i] = i end askToQuit() table.sort(t, rawequal)", "in sort"},
+      {"local s = string.rep('a', 100000) askToQuit() string.gsub(s, 'a', setmetatable({}, {__index = rawget}))",
+       "in gsub"},
+      {"local t = {} for i = 1, 100000 do t[{}] = i end askToQuit() table.foreach(t, table.insert)", "in foreach"},
+  };
+  for (const auto& [body, call] : cases) {
+    ASSERT_TRUE(host.load(std::string("function Fine(self) fine = true end\nfunction Hold(self)\n") + body + "\nend\n"));
+    const std::string error = host.call("Hold");
+    VAppWin::ResetQuitRequest();
+    EXPECT_NE(error.find("t.lua:3: script stopped: the game is quitting"), std::string::npos) << body << " -> " << error;
+    EXPECT_NE(error.find(call), std::string::npos) << body << " -> " << error;
+    EXPECT_EQ(host.call("Fine"), "") << body;
+  }
 }
 
 // A pattern is weighed by what it can cost on its subject: the text patterns a quest script uses
@@ -293,6 +395,30 @@ TEST(ScriptManager, GuardedLibraryCallsKeepTheirResults) {
       {"result = select(2, string.find('a.b', '.', 1, true))", "2"},
       {"local n = 0 for w in ('a b c'):gmatch('%a') do n = n + 1 end result = n", "3"},
       {"result = ('abc'):find('^b')", "nil"},
+      {"result = string.rep('ab', 2.9) .. string.rep(5, 2)", "abab55"},
+      {"local n = 0 for w in string.gfind('a b', '%a') do n = n + 1 end result = n", "2"},
+      {"result = string.gsub('a1b2', '%d', function(d) return d * 2 end)", "a2b4"},
+      {"result = string.gsub('$x $y', '%$(%w+)', setmetatable({x = 'X'}, {__index = function(t, k) return k .. '!' end}))",
+       "X y!"},
+      {"local t = {3, 1, 2} table.insert(t, 1, 0) table.insert(t, 9) table.insert(t, 7, 'x') "
+       "result = table.concat(t, ',', 1, 5) .. '|' .. t[7]",
+       "0,3,1,2,9|x"},
+      {"local t = {1, 2, 3} result = table.remove(t, 1) .. table.remove(t) .. #t .. select('#', table.remove({}, 5))",
+       "1310"},
+      {"local t, u = {'pear', 'apple', 'fig'}, {3, 1, 2} table.sort(t) table.sort(u, function(a, b) return a > b end) "
+       "result = table.concat(t, ',') .. ';' .. table.concat(u, ',')",
+       "apple,fig,pear;3,2,1"},
+      {"local mt, t = {__lt = function(a, b) return a.v < b.v end}, {} "
+       "for i, v in ipairs({5, 3, 4}) do t[i] = setmetatable({v = v}, mt) end table.sort(t) result = t[1].v .. t[2].v .. t[3].v",
+       "345"},
+      {"result = select(2, pcall(table.sort, {1, 'x'}))", "attempt to compare string with number"},
+      {"local n = 0 table.foreachi({4, 5, 6}, function(i, v) n = n + i * v end) "
+       "result = n .. table.foreach({a = 1}, function(k, v) return k .. v end)",
+       "32a1"},
+      {"result = table.maxn({1, 2, [7.5] = true, x = 1})", "7.5"},
+      {"collectgarbage('stop') collectgarbage() result = type(collectgarbage('count')) .. "
+       "tostring(collectgarbage('step', 0) ~= nil) .. collectgarbage('restart')",
+       "numbertrue0"},
   };
   ScriptHost host;
   for (const auto& [code, expected] : cases) {

@@ -7,11 +7,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <limits>
 #include <memory>
 
 extern "C" {
@@ -25,6 +27,7 @@ const char* const kLoaded = "orvanta.loaded";
 // Compiled main chunks of script files, by path.
 const char* const kCompiledFiles = "orvanta.files";
 const char* const kEnvMeta = "orvanta.envmeta";
+// The manager, for the game's module as it registers.
 const char* const kManager = "orvanta.manager";
 // The shared globals every environment reads through to, and the metatables of the library
 // shadows.
@@ -43,8 +46,12 @@ const int kHookStep = 1000;
 // in use the checks come more often, in proportion, down to every kMinHookStep instructions.
 const size_t kFineHookMemory = 4u << 20;
 const int kMinHookStep = 16;
-// Wall time of a host call after which its processor time is first asked for.
-const double kFirstTimeSample = 0.05;
+// Bytes a full collection walks that count as one instruction (it walks about three bytes in the
+// time an instruction takes).
+const size_t kCollectedBytesPerInstruction = 4;
+// Instructions one slot moved by table.insert or table.remove counts as (a read and a write of the
+// table, each dearer than an instruction).
+const size_t kInstructionsPerMove = 8;
 // Bytes the state allocates during a host call that count as one instruction (allocating and
 // filling a byte costs about a sixteenth of one).
 const size_t kBytesPerInstruction = 16;
@@ -67,13 +74,6 @@ const int kEnvironmentSlots = 16;
 std::vector<IVScriptManager*>& liveManagers() {
   static auto* managers = new std::vector<IVScriptManager*>;
   return *managers;
-}
-
-IVScriptManager* managerOf(lua_State* L) {
-  lua_getfield(L, LUA_REGISTRYINDEX, kManager);
-  auto* manager = static_cast<IVScriptManager*>(lua_touserdata(L, -1));
-  lua_pop(L, 1);
-  return manager;
 }
 
 // "file:line" of the innermost script function running, empty when none.
@@ -204,6 +204,26 @@ bool pushCallerEnvironment(lua_State* L) {
   return false;
 }
 
+// Calls upvalue 1 (the library's function) with the arguments as they are now; its results.
+int callLibraryFunction(lua_State* L) {
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_insert(L, 1);
+  lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+  return lua_gettop(L);
+}
+
+// What a string function's work is known by before it runs: nothing (its results count after
+// it), the length of its first argument (the case and order changes), or all the texts it is given
+// (string.format).
+enum class TextWork { AfterTheCall, FirstArgument, EveryArgument };
+
+TextWork textWorkOf(const char* name) {
+  for (const char* same : {"upper", "lower", "reverse"})
+    if (std::strcmp(name, same) == 0) return TextWork::FirstArgument;
+  if (std::strcmp(name, "format") == 0) return TextWork::EveryArgument;
+  return TextWork::AfterTheCall;
+}
+
 IVScriptManager* gOverride = nullptr;
 bool gOverridden = false;
 IVScriptManager* gRegistering = nullptr;
@@ -330,6 +350,7 @@ void IVScriptManager::StepCollectors() {
 
 void IVScriptManager::closeState() {
   mCollectorHeld = false;
+  mScriptStoppedCollector = false;
   mCyclesOwed = 0;
   mFailedLoads.clear();
   mRunningFiles.clear();
@@ -369,30 +390,54 @@ void IVScriptManager::noteAbort(lua_State* L, const char* why) {
   lua_sethook(L, countHook, LUA_MASKCOUNT, 1);
 }
 
+IVScriptManager* IVScriptManager::fromState(lua_State* L) {
+  void* manager = nullptr;
+  return lua_getallocf(L, &manager) == allocate ? static_cast<IVScriptManager*>(manager) : nullptr;
+}
+
+bool IVScriptManager::spend(lua_State* L, size_t units) {
+  if (mAbortReason.empty()) {
+    mInstructionsLeft -= static_cast<long long>(std::min<size_t>(units, static_cast<size_t>(mLimits.instructionBudget) + 1));
+    if (mInstructionsLeft < 0) noteAbort(L, "instruction budget exceeded");
+    else if (mMemoryInUse > mLimits.memorySoftCap) noteAbort(L, "memory cap exceeded");
+    else checkTimeAndQuit(L);
+  }
+  return mAbortReason.empty();
+}
+
 bool IVScriptManager::ChargeHostWork(lua_State* L, size_t units) {
-  IVScriptManager* self = managerOf(L);
-  if (!self || self->mHostDepth == 0) return true;
-  if (!self->mAbortReason.empty()) return false;
-  const auto charged = static_cast<long long>(std::min<size_t>(units, static_cast<size_t>(self->mLimits.instructionBudget) + 1));
-  self->mInstructionsLeft -= charged;
-  if (self->mInstructionsLeft >= 0) return true;
-  self->noteAbort(L, "instruction budget exceeded");
-  return false;
+  IVScriptManager* self = fromState(L);
+  return !self || self->mHostDepth == 0 || self->spend(L, units);
+}
+
+void IVScriptManager::chargeLibraryWork(lua_State* L, size_t units) {
+  IVScriptManager* self = fromState(L);
+  if (!self || self->mHostDepth == 0) return;
+  if (self->mAbortReason.empty()) {
+    // A comparison or a callback costs about as much as an instruction: memory, time and the quit
+    // request are looked at as often as the hook looks at them between instructions.
+    const size_t sinceLook = self->mWorkSinceLook + units;
+    if (sinceLook < static_cast<size_t>(kHookStep) && self->mInstructionsLeft >= 0 &&
+        units <= static_cast<size_t>(self->mInstructionsLeft)) {
+      self->mInstructionsLeft -= static_cast<long long>(units);
+      self->mWorkSinceLook = sinceLook;
+      return;
+    }
+    self->mWorkSinceLook = 0;
+    if (self->spend(L, units)) return;
+  }
+  char where[256];
+  whereNow(L, where, sizeof where);
+  lua_pushfstring(L, "%s%sscript stopped: %s", where, where[0] ? ": " : "", self->mAbortReason.c_str());
+  lua_error(L);
 }
 
 void IVScriptManager::countHook(lua_State* L, lua_Debug* ar) {
-  IVScriptManager* self = managerOf(L);
+  IVScriptManager* self = fromState(L);
   if (self && self->mCollectorHeld && self->mMemoryInUse > self->mHeldFrom + HeldGarbageLimit) {
     self->releaseHeldCollector();
   }
-  if (!self || self->mHostDepth == 0) return;
-  if (self->mAbortReason.empty()) {
-    self->mInstructionsLeft -= lua_gethookcount(L);
-    if (self->mInstructionsLeft < 0) self->noteAbort(L, "instruction budget exceeded");
-    else if (self->mMemoryInUse > self->mLimits.memorySoftCap) self->noteAbort(L, "memory cap exceeded");
-    else self->checkTimeAndQuit(L);
-    if (self->mAbortReason.empty()) return;
-  }
+  if (!self || self->mHostDepth == 0 || self->spend(L, static_cast<size_t>(lua_gethookcount(L)))) return;
   lua_getinfo(L, "Sl", ar);
   lua_pushfstring(L, "%s:%d: script stopped: %s", ar->short_src, ar->currentline, self->mAbortReason.c_str());
   lua_error(L);
@@ -403,18 +448,12 @@ void IVScriptManager::checkTimeAndQuit(lua_State* L) {
     noteAbort(L, "the game is quitting");
     return;
   }
-  // The processor clock costs a system call, dear beside a short call: it is first asked once the
-  // call has run kFirstTimeSample of wall time, which then counts in full; from there on only when
-  // the wall clock shows the call could have used its time (a thread's processor time never runs
-  // ahead of the wall clock).
+  // Only the processor time the call's own thread used counts: a thread that waits for a core did
+  // no work. The processor clock costs a system call, so it is asked only when the wall clock shows
+  // the call could have used its time (a thread's processor time never runs ahead of the wall clock).
   const double now = wallSeconds();
   if (now >= mNextTimeCheck) {
-    const double cpu = threadCpuSeconds();
-    if (mCpuMark < 0.0) {
-      mCpuMark = cpu;
-      mWallAtMark = now;
-    }
-    const double used = (cpu - mCpuMark) + (mWallAtMark - mCallStartWall);
+    const double used = threadCpuSeconds() - mCpuAtStart;
     if (used >= mLimits.timeLimitSeconds) {
       noteAbort(L, "time limit exceeded");
       return;
@@ -431,9 +470,9 @@ void IVScriptManager::checkTimeAndQuit(lua_State* L) {
 void IVScriptManager::beginHostCall() {
   if (mHostDepth++ > 0) return;
   mInstructionsLeft = mLimits.instructionBudget;
-  mCallStartWall = wallSeconds();
-  mCpuMark = -1.0;
-  mNextTimeCheck = mCallStartWall + std::min(kFirstTimeSample, mLimits.timeLimitSeconds);
+  mCpuAtStart = threadCpuSeconds();
+  mWorkSinceLook = 0;
+  mNextTimeCheck = wallSeconds() + mLimits.timeLimitSeconds;
   mAbortReason.clear();
   mRefusedAt[0] = 0;
   lua_sethook(mState, countHook, LUA_MASKCOUNT, kHookStep);
@@ -441,6 +480,10 @@ void IVScriptManager::beginHostCall() {
 
 void IVScriptManager::endHostCall() {
   if (--mHostDepth > 0) return;
+  if (mScriptStoppedCollector) {
+    mScriptStoppedCollector = false;
+    if (!mCollectorHeld) lua_gc(mState, LUA_GCRESTART, 0);
+  }
   if (!mAbortReason.empty()) {
     mAbortReason.clear();
     lua_gc(mState, LUA_GCCOLLECT, 0);
@@ -510,20 +553,32 @@ bool IVScriptManager::loadText(const char* data, size_t size, const char* chunkN
   return luaL_loadbuffer(mState, data, size, chunkName) == 0;
 }
 
+// The log keeps the first two kilobytes of a line: the line is built no longer (texts of many
+// megabytes, thousands of them, would be copied for nothing), in a buffer an error raised by a
+// __tostring may leave.
 int IVScriptManager::luaPrint(lua_State* L) {
-  std::string line;
-  int n = lua_gettop(L);
+  char line[2048];
+  size_t used = 0;
+  const int n = lua_gettop(L);
   lua_getglobal(L, "tostring");
   for (int i = 1; i <= n; ++i) {
     lua_pushvalue(L, -1);
     lua_pushvalue(L, i);
     lua_call(L, 1, 1);
-    const char* text = lua_tostring(L, -1);
-    if (i > 1) line += '\t';
-    line += text ? text : "?";
+    size_t size = 0;
+    const char* text = lua_tolstring(L, -1, &size);
+    if (!text) {
+      text = "?";
+      size = 1;
+    }
+    if (i > 1 && used < sizeof line - 1) line[used++] = '\t';
+    const size_t piece = std::min(size, sizeof line - 1 - used);
+    std::memcpy(line + used, text, piece);
+    used += piece;
     lua_pop(L, 1);
   }
-  hkvLog::Info("[script] %s", line.c_str());
+  line[used] = 0;
+  hkvLog::Info("[script] %s", line);
   return 0;
 }
 
@@ -548,7 +603,7 @@ int IVScriptManager::luaLoadString(lua_State* L) {
     return 2;
   }
   // The chunk runs among the globals of the script that loaded it, never the shared ones.
-  if (!pushCallerEnvironment(L)) managerOf(L)->PushNewEnvironment(L);
+  if (!pushCallerEnvironment(L)) fromState(L)->PushNewEnvironment(L);
   lua_setfenv(L, -2);
   return 1;
 }
@@ -583,6 +638,8 @@ int IVScriptManager::luaLoad(lua_State* L) {
   luaL_Buffer b;
   luaL_buffinit(L, &b);
   for (;;) {
+    // The reader may be a C function, whose calls no hook sees (collectgarbage, read forever).
+    chargeLibraryWork(L, 1);
     lua_pushvalue(L, 1);
     lua_call(L, 0, 1);
     if (lua_isnil(L, -1)) {
@@ -612,7 +669,7 @@ int IVScriptManager::luaRequire(lua_State* L) {
   for (const char* c = name; *c && valid; ++c)
     valid = std::isalnum(static_cast<unsigned char>(*c)) || *c == '_' || (*c == '.' && c[1] != '.' && c[1] != 0);
   if (!valid) return luaL_error(L, "module name '%s' is not allowed", name);
-  IVScriptManager* self = managerOf(L);
+  IVScriptManager* self = fromState(L);
   // Each environment keeps the modules it required, so they go with it in one collection. A
   // module that is a table runs once per state: every script reads it through a shadow of its
   // own, so that one script's writes reach no other (its functions must keep no state between
@@ -710,7 +767,7 @@ void IVScriptManager::PushNewEnvironment(lua_State* L) {
 // upvalue 2 how it walks the subject (PatternSearch), upvalue 3 whether argument 4 can ask for
 // plain text.
 int IVScriptManager::guardedPattern(lua_State* L) {
-  IVScriptManager* self = managerOf(L);
+  IVScriptManager* self = fromState(L);
   if (lua_type(L, 1) == LUA_TSTRING || lua_type(L, 1) == LUA_TNUMBER) {
     if (lua_type(L, 2) == LUA_TSTRING || lua_type(L, 2) == LUA_TNUMBER) {
       size_t subjectSize = 0, patternSize = 0;
@@ -734,44 +791,227 @@ int IVScriptManager::guardedPattern(lua_State* L) {
         return luaL_error(L, "pattern too costly for a subject of %d characters", static_cast<int>(subjectSize));
     }
   }
+  // A replacement function (or a table's __index) runs once a match inside the library's loop,
+  // where no hook sees it: each run is counted and can stop the call.
+  if (static_cast<PatternSearch>(lua_tointeger(L, lua_upvalueindex(2))) == PatternSearch::Replace &&
+      (lua_isfunction(L, 3) || lua_istable(L, 3))) {
+    lua_pushvalue(L, 3);
+    lua_pushboolean(L, lua_istable(L, 3));
+    lua_pushcclosure(L, countedCallback, 2);
+    lua_replace(L, 3);
+  }
   lua_pushvalue(L, lua_upvalueindex(1));
   lua_insert(L, 1);
   lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
   return lua_gettop(L);
 }
 
-// string.rep: the library repeats even an empty text count times inside one C call.
+// string.rep: the library repeats even an empty text count times inside one C call, and builds a
+// long one piece by piece, copying each piece again as the pieces merge (seconds for a text near
+// the memory cap). Here it is built in one buffer, once the text is known to fit, and its bytes
+// count before it is built.
 int IVScriptManager::guardedRep(lua_State* L) {
   size_t size = 0;
-  luaL_checklstring(L, 1, &size);
+  const char* text = luaL_checklstring(L, 1, &size);
   const lua_Number count = luaL_checknumber(L, 2);
   if (size == 0 || !(count >= 1)) {
     lua_pushliteral(L, "");
     return 1;
   }
-  IVScriptManager* self = managerOf(L);
-  if (self && static_cast<double>(size) * count > static_cast<double>(self->mLimits.memoryHardCap))
+  IVScriptManager* self = fromState(L);
+  const double total = static_cast<double>(size) * std::floor(count);
+  const double room = self ? static_cast<double>(self->mLimits.memorySoftCap) - static_cast<double>(self->mMemoryInUse)
+                           : static_cast<double>(std::numeric_limits<int>::max());
+  // The buffer and the text are held at once.
+  if (2 * total > room) {
+    if (self && self->mHostDepth > 0) self->noteAbort(L, "memory cap exceeded");
     return luaL_error(L, "script stopped: memory cap exceeded (string.rep of %d characters)",
-                      static_cast<int>(std::min<double>(static_cast<double>(size) * count, 2e9)));
-  lua_pushvalue(L, lua_upvalueindex(1));
-  lua_insert(L, 1);
-  lua_call(L, lua_gettop(L) - 1, 1);
+                      static_cast<int>(std::min(total, 2e9)));
+  }
+  const auto length = static_cast<size_t>(total);
+  chargeLibraryWork(L, length);
+  auto* buffer = static_cast<char*>(lua_newuserdata(L, length));
+  std::memcpy(buffer, text, size);
+  for (size_t done = size; done < length;) {
+    const size_t piece = std::min(done, length - done);
+    std::memcpy(buffer + done, buffer, piece);
+    done += piece;
+  }
+  lua_pushlstring(L, buffer, length);
   return 1;
 }
 
 // A library function whose results are texts: their bytes count against the budget, one
-// instruction a byte, also when the state already held the same text and so allocated nothing. A
-// call past the budget returns, and the script's next instruction stops it. Upvalue 1 is the
+// instruction a byte, also when the state already held the same text and so allocated nothing.
+// Where the work can be known from the arguments (upvalue 2, a TextWork), it is counted before the
+// call starts, so that a call past the budget never starts; the rest of the results, after it (a
+// call past the budget then returns, and the script's next instruction stops it). Upvalue 1 is the
 // library's function.
 int IVScriptManager::chargedResults(lua_State* L) {
+  size_t before = 0;
+  switch (static_cast<TextWork>(lua_tointeger(L, lua_upvalueindex(2)))) {
+    case TextWork::AfterTheCall: break;
+    case TextWork::FirstArgument:
+      if (lua_isstring(L, 1)) before = lua_objlen(L, 1);
+      break;
+    case TextWork::EveryArgument:
+      for (int i = 1; i <= lua_gettop(L); ++i)
+        if (lua_type(L, i) == LUA_TSTRING) before += lua_objlen(L, i);
+      break;
+  }
+  chargeLibraryWork(L, before);
   lua_pushvalue(L, lua_upvalueindex(1));
   lua_insert(L, 1);
   lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
   size_t bytes = 0;
   for (int i = 1; i <= lua_gettop(L); ++i)
     if (lua_type(L, i) == LUA_TSTRING) bytes += lua_objlen(L, i);
-  ChargeHostWork(L, bytes);
+  if (bytes > before) ChargeHostWork(L, bytes - before);
   return lua_gettop(L);
+}
+
+// table.insert and table.remove move every slot from the position to the end of the list, inside
+// one C call: the moves count before it starts. The library takes the position as an int and would
+// move from the end down to a position far below the list (two thousand million slots for
+// -2^31); a position no int holds is refused.
+int IVScriptManager::guardedInsert(lua_State* L) {
+  luaL_checktype(L, 1, LUA_TTABLE);
+  size_t moves = 0;
+  if (lua_gettop(L) == 3) {
+    const lua_Number position = luaL_checknumber(L, 2);
+    if (!(position >= std::numeric_limits<int>::min() && position <= std::numeric_limits<int>::max()))
+      return luaL_argerror(L, 2, "position out of range");
+    const long long end = static_cast<long long>(lua_objlen(L, 1)) + 1;
+    const auto at = static_cast<long long>(position);
+    if (at < end) moves = static_cast<size_t>(end - at);
+  }
+  chargeLibraryWork(L, moves * kInstructionsPerMove);
+  return callLibraryFunction(L);
+}
+
+int IVScriptManager::guardedRemove(lua_State* L) {
+  luaL_checktype(L, 1, LUA_TTABLE);
+  const auto size = static_cast<long long>(lua_objlen(L, 1));
+  long long at = size;
+  if (!lua_isnoneornil(L, 2)) {
+    const lua_Number position = luaL_checknumber(L, 2);
+    // Outside the list, as any such position: nothing to remove.
+    if (!(position >= std::numeric_limits<int>::min() && position <= std::numeric_limits<int>::max())) return 0;
+    at = static_cast<long long>(position);
+  }
+  chargeLibraryWork(L, at >= 1 && at <= size ? static_cast<size_t>(size - at) * kInstructionsPerMove : 0);
+  return callLibraryFunction(L);
+}
+
+// table.sort compares inside one C call, n log n times or, on an unlucky order, n squared times,
+// each comparison as long as the texts compared: each is counted (with the bytes it may compare)
+// and can stop the call. The library is handed a comparison of its own that does what it would do.
+int IVScriptManager::guardedSort(lua_State* L) {
+  luaL_checktype(L, 1, LUA_TTABLE);
+  if (!lua_isnoneornil(L, 2)) luaL_checktype(L, 2, LUA_TFUNCTION);
+  lua_settop(L, 2);
+  chargeLibraryWork(L, 0);
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_pushvalue(L, 1);
+  lua_pushvalue(L, 2);
+  lua_pushcclosure(L, countedLess, 1);
+  lua_call(L, 2, 0);
+  return 0;
+}
+
+// Upvalue 1: the script's comparison, or nil for the `<` the library uses without one.
+int IVScriptManager::countedLess(lua_State* L) {
+  size_t units = 1;
+  if (lua_type(L, 1) == LUA_TSTRING && lua_type(L, 2) == LUA_TSTRING)
+    units += std::min(lua_objlen(L, 1), lua_objlen(L, 2)) / kBytesPerInstruction;
+  chargeLibraryWork(L, units);
+  if (lua_isnil(L, lua_upvalueindex(1))) {
+    lua_pushboolean(L, lua_lessthan(L, 1, 2));
+    return 1;
+  }
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_insert(L, 1);
+  lua_call(L, lua_gettop(L) - 1, 1);
+  return 1;
+}
+
+// What a library loop calls once a step (a replacement of string.gsub, the function of
+// table.foreach): counted, so that a loop of C functions, which runs no instruction, can be
+// stopped. Upvalue 1 is the script's function or table, upvalue 2 true for a table, whose value at
+// the first argument is the result.
+int IVScriptManager::countedCallback(lua_State* L) {
+  chargeLibraryWork(L, 1);
+  if (lua_toboolean(L, lua_upvalueindex(2))) {
+    lua_settop(L, 1);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_gettable(L, 1);
+    return 1;
+  }
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_insert(L, 1);
+  lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+  return lua_gettop(L);
+}
+
+// table.foreach and table.foreachi call their function once an element inside one C call.
+int IVScriptManager::guardedIteration(lua_State* L) {
+  luaL_checktype(L, 1, LUA_TTABLE);
+  luaL_checktype(L, 2, LUA_TFUNCTION);
+  lua_settop(L, 2);
+  lua_pushboolean(L, 0);
+  lua_pushcclosure(L, countedCallback, 2);
+  return callLibraryFunction(L);
+}
+
+// table.maxn walks the whole table inside one C call: a step a key.
+int IVScriptManager::guardedMaxn(lua_State* L) {
+  luaL_checktype(L, 1, LUA_TTABLE);
+  lua_Number largest = 0;
+  lua_pushnil(L);
+  while (lua_next(L, 1)) {
+    lua_pop(L, 1);
+    chargeLibraryWork(L, 1);
+    if (lua_type(L, -1) == LUA_TNUMBER) largest = std::max(largest, lua_tonumber(L, -1));
+  }
+  lua_pushnumber(L, largest);
+  return 1;
+}
+
+// collectgarbage: a full cycle (or a step, up to one) walks all the state holds, counted before it
+// starts; the collector's pace belongs to the game (a pause or step size of 0 would make every later
+// allocation of every script a full cycle), and a script's stop lasts until its host call ends.
+int IVScriptManager::guardedCollect(lua_State* L) {
+  static const char* const options[] = {"stop", "restart", "collect", "count", "step", "setpause", "setstepmul", nullptr};
+  const char* option = options[luaL_checkoption(L, 1, "collect", options)];
+  IVScriptManager* self = fromState(L);
+  if (!self) return callLibraryFunction(L);
+  if (std::strcmp(option, "setpause") == 0 || std::strcmp(option, "setstepmul") == 0)
+    return luaL_error(L, "collectgarbage('%s') is not allowed in scripts", option);
+  const bool held = self->mCollectorHeld || self->mScriptStoppedCollector;
+  if (std::strcmp(option, "stop") == 0 || std::strcmp(option, "restart") == 0) {
+    const bool stop = std::strcmp(option, "stop") == 0;
+    if (stop && !held && self->mHostDepth > 0) {
+      lua_gc(L, LUA_GCSTOP, 0);
+      self->mScriptStoppedCollector = true;
+    } else if (!stop && self->mScriptStoppedCollector) {
+      self->mScriptStoppedCollector = false;
+      if (!self->mCollectorHeld) lua_gc(L, LUA_GCRESTART, 0);
+    }
+    lua_pushinteger(L, 0);
+    return 1;
+  }
+  if (std::strcmp(option, "count") != 0) chargeLibraryWork(L, self->mMemoryInUse / kCollectedBytesPerInstruction);
+  const int results = callLibraryFunction(L);
+  // A full cycle sets the collector going again.
+  if (held) lua_gc(L, LUA_GCSTOP, 0);
+  return results;
+}
+
+void IVScriptManager::wrapLibraryFunction(lua_State* L, const char* name, lua_CFunction guard) {
+  lua_getfield(L, -1, name);
+  lua_pushcclosure(L, guard, 1);
+  lua_setfield(L, -2, name);
 }
 
 void IVScriptManager::installSandbox() {
@@ -850,17 +1090,24 @@ void IVScriptManager::sealSandbox() {
     lua_pushcclosure(L, guardedPattern, 3);
     lua_setfield(L, -2, g.name);
   }
-  lua_getfield(L, -1, "rep");
-  lua_pushcclosure(L, guardedRep, 1);
-  lua_setfield(L, -2, "rep");
-  // Every string function, guarded or not, and the table library's join pay for the texts they make.
+  wrapLibraryFunction(L, "rep", guardedRep);
+  // The old name of gmatch is the library's gmatch itself.
+  lua_getfield(L, -1, "gmatch");
+  lua_setfield(L, -2, "gfind");
+  // Every other string function, guarded or not, and the table library's join pay for the texts
+  // they make.
   lua_pushnil(L);
   while (lua_next(L, -2)) {
     if (lua_isfunction(L, -1)) {
-      lua_pushcclosure(L, chargedResults, 1);
-      lua_pushvalue(L, -2);
-      lua_insert(L, -2);
-      lua_rawset(L, -4);
+      if (lua_tocfunction(L, -1) != guardedRep) {
+        lua_pushinteger(L, static_cast<lua_Integer>(textWorkOf(lua_tostring(L, -2))));
+        lua_pushcclosure(L, chargedResults, 2);
+        lua_pushvalue(L, -2);
+        lua_insert(L, -2);
+        lua_rawset(L, -4);
+      } else {
+        lua_pop(L, 1);
+      }
     } else {
       lua_pop(L, 1);
     }
@@ -868,8 +1115,19 @@ void IVScriptManager::sealSandbox() {
   lua_pop(L, 1);
   lua_getglobal(L, "table");
   lua_getfield(L, -1, "concat");
-  lua_pushcclosure(L, chargedResults, 1);
+  lua_pushinteger(L, static_cast<lua_Integer>(TextWork::AfterTheCall));
+  lua_pushcclosure(L, chargedResults, 2);
   lua_setfield(L, -2, "concat");
+  wrapLibraryFunction(L, "insert", guardedInsert);
+  wrapLibraryFunction(L, "remove", guardedRemove);
+  wrapLibraryFunction(L, "sort", guardedSort);
+  wrapLibraryFunction(L, "foreach", guardedIteration);
+  wrapLibraryFunction(L, "foreachi", guardedIteration);
+  lua_pushcfunction(L, guardedMaxn);
+  lua_setfield(L, -2, "maxn");
+  lua_pop(L, 1);
+  lua_pushvalue(L, LUA_GLOBALSINDEX);
+  wrapLibraryFunction(L, "collectgarbage", guardedCollect);
   lua_pop(L, 1);
 }
 

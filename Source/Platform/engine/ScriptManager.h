@@ -16,11 +16,15 @@
 // functions that run long inside one C call (pattern matching, repetition) first weigh their
 // worst case against what is left of the budget. Work one instruction does on long texts counts
 // too: the bytes the state allocates, the texts the string functions return and the chunks a
-// script compiles. What no count sees (a long text the state already holds, built again) is
-// stopped by a processor-time limit, and every script is stopped once the game is asked to quit,
-// so that no script holds a frame for long. A function that failed (or was stopped) is not
-// called again on that instance, and a file that failed to load is not loaded again until the
-// state is reset.
+// script compiles. No library call runs unbounded where no instruction runs: what it will do is
+// counted before it starts (slots table.insert and table.remove move, a full collection), and a
+// library loop (table.sort's comparisons, load's reader, gsub's replacements, table.foreach,
+// table.maxn) counts each step and is stopped inside the call. What no count sees (a long text the
+// state already holds, built again) is stopped by a limit on the processor time the call's own
+// thread used, and every script is stopped once the game is asked to quit, between instructions
+// and inside those loops, so that no script holds a frame for long. A function that failed (or was
+// stopped) is not called again on that instance, and a file that failed to load is not loaded
+// again until the state is reset.
 
 #include "Platform/engine/Callbacks.h"
 #include "Platform/engine/RefCounter.h"
@@ -160,6 +164,8 @@ private:
     std::string className;
   };
   static void* allocate(void* ud, void* ptr, size_t oldSize, size_t newSize);
+  // The manager of a state (or of one of its threads); null for a state no manager made.
+  static IVScriptManager* fromState(lua_State* L);
   static void countHook(lua_State* L, lua_Debug* ar);
   // Lets a held collector work again, owing the held burst its two cycle ends.
   void releaseHeldCollector();
@@ -174,10 +180,27 @@ private:
   static int guardedPattern(lua_State* L);
   static int guardedRep(lua_State* L);
   static int chargedResults(lua_State* L);
+  static int guardedInsert(lua_State* L);
+  static int guardedRemove(lua_State* L);
+  static int guardedSort(lua_State* L);
+  static int countedLess(lua_State* L);
+  static int countedCallback(lua_State* L);
+  static int guardedIteration(lua_State* L);
+  static int guardedMaxn(lua_State* L);
+  static int guardedCollect(lua_State* L);
+  // Wraps the function name of the library table on top in a closure of guard (upvalue 1: the
+  // library's function).
+  static void wrapLibraryFunction(lua_State* L, const char* name, lua_CFunction guard);
   // Counts compiling size bytes of text against the running call's budget; false once it is spent.
   static bool chargeCompile(lua_State* L, size_t size);
   // Stops the running call at its next instructions when it has run past its time or the game quits.
   void checkTimeAndQuit(lua_State* L);
+  // Counts units of work against the running host call and looks at its memory, time and the quit
+  // request; false once the call is to stop (it is then stopped at its next instructions).
+  bool spend(lua_State* L, size_t units);
+  // The same inside a library call, whose own loop no hook sees: once the call is to stop, raises
+  // the stop in the script there and then.
+  static void chargeLibraryWork(lua_State* L, size_t units);
   // Locks the metatables scripts can reach and wraps the string functions; after registration.
   void sealSandbox();
   void onObjectDied(VTypedObject* object);
@@ -202,16 +225,18 @@ private:
   VScriptLimits mLimits;
   size_t mMemoryInUse = 0;
   long long mInstructionsLeft = 0;
-  // The outermost host call's start (wall time), its first sample of the processor clock (negative
-  // before it) with the wall time then, and the wall time of the next look at the clock.
-  double mCallStartWall = 0.0;
-  double mCpuMark = -1.0;
-  double mWallAtMark = 0.0;
+  // The processor time of the calling thread when the outermost host call began, and the wall time
+  // of the next look at the processor clock.
+  double mCpuAtStart = 0.0;
   double mNextTimeCheck = 0.0;
+  // Work counted inside library calls since their last look at memory, time and the quit request.
+  size_t mWorkSinceLook = 0;
   int mHostDepth = 0;
   // Set once a runaway is detected: every further hook raises until the host call ends.
   std::string mAbortReason;
   bool mCollectorHeld = false;
+  // A script stopped the collector: it runs again when the outermost host call ends.
+  bool mScriptStoppedCollector = false;
   // Cycle ends still owed to a held burst, a step a frame. The cycle under way when the collector
   // stopped may be sweeping, and a sweep spares what was made after its marking: only the next
   // whole cycle is sure to take the burst's garbage, so two ends are owed.

@@ -25,6 +25,13 @@ namespace {
 using namespace Quill::Farlane;
 namespace Base = Quill::FarlaneBase;
 
+// A script run on its own, and the error it is to end in.
+struct HostileScript {
+  const char* name;
+  const char* source;
+  const char* error;
+};
+
 class HostileScripts : public OrvantaTest::RunningGame {
 protected:
   OrvantaPB::Game savedGame() {
@@ -118,18 +125,14 @@ TEST_F(HostileScripts, WhatScriptsPostIsCountedAndBounded) {
   VScriptLimits limits = mScripts->GetLimits();
   limits.instructionBudget = 2'000'000;
   mScripts->SetLimits(limits);
-  struct Case {
-    const char* name;
-    const char* source;
-    const char* error;
-  } cases[] = {
+  const HostileScript cases[] = {
       {"@copies.lua", "local big = string.rep('x', 65536) for i = 1, 100 do Quill.PostNotification(big) end",
        "instruction budget exceeded"},
       {"@caught.lua", "local big = string.rep('x', 65536) for i = 1, 100 do pcall(Quill.PostPopup, 'T', big) end",
        "instruction budget exceeded"},
       {"@popups.lua", "for i = 1, 100 do Quill.PostPopup('T', 'popup ' .. i) end", "too many popups are waiting"},
   };
-  for (const Case& c : cases) {
+  for (const HostileScript& c : cases) {
     const std::size_t notificationsBefore = popups.getNotifications().size();
     VSmartPtr<IVScriptInstance> script = mScripts->CreateScriptInstanceFromString(c.source, c.name);
     EXPECT_FALSE(script) << c.name;
@@ -144,6 +147,35 @@ TEST_F(HostileScripts, WhatScriptsPostIsCountedAndBounded) {
   ASSERT_EQ(popups.getNotifications().size(), Base::PopupQueue::MaxKeptNotifications);
   EXPECT_EQ(popups.getNotifications().back().text, "note 700");
   EXPECT_EQ(popups.getNotifications().front().text, "note 201");
+}
+
+// The library calls that held the game inside one C call, where no instruction runs (two thousand
+// million slots moved, a reader that never ends, comparisons of a long text with itself, a text up
+// to the memory cap), are each stopped under the game's own budget and caps, and the boards draw
+// their quests after them as before. The count stops them, not the clock: the same on a busy machine.
+TEST_F(HostileScripts, LibraryCallsThatHeldTheGameAreStopped) {
+  running(GameMode::NewGame);
+  VScriptLimits limits = mScripts->GetLimits();
+  limits.timeLimitSeconds = 1e6;
+  mScripts->SetLimits(limits);
+  const HostileScript cases[] = {
+      {"@insert.lua", "local t = {}\ntable.insert(t, -2^31, 'v')", "insert.lua:2: script stopped: instruction budget exceeded"},
+      {"@reader.lua", "local f\nf = load(collectgarbage)", "reader.lua:2: script stopped: instruction budget exceeded"},
+      {"@sort.lua", "local s, t = string.rep('x', 2^23), {} for i = 1, 3000 do t[i] = s end\ntable.sort(t)",
+       "sort.lua:2: script stopped: instruction budget exceeded"},
+      {"@rep.lua", "local s\ns = string.rep('x', 2^26)", "memory cap exceeded"},
+  };
+  for (const HostileScript& c : cases) {
+    VSmartPtr<IVScriptInstance> script = mScripts->CreateScriptInstanceFromString(c.source, c.name);
+    EXPECT_FALSE(script) << c.name;
+    EXPECT_NE(mScripts->GetLastError().find(c.error), std::string::npos) << c.name << ": " << mScripts->GetLastError();
+    EXPECT_LT(mScripts->GetMemoryInUse(), limits.memorySoftCap) << c.name;
+  }
+  Base::BulletinBoard& board = world().mPlayerShip.getOrbitedPlanet()->getBulletinBoard();
+  board.clearOffers();
+  board.createOffers(3);
+  ASSERT_GT(board.getOfferCount(), 0);
+  for (std::int32_t i = 0; i < board.getOfferCount(); ++i) EXPECT_FALSE(board.getOffer(i)->getName().empty()) << i;
 }
 
 // The string work of a quest script over a long text, looped, under the game's own limits: each
