@@ -8,9 +8,11 @@
 #include "simulation/crew/CrewTypes.h"
 #include "simulation/planets/Planet.h"
 #include "simulation/ships/ShipCatalogueTypes.h"
+#include "simulation/ships/Room.h"
 #include "simulation/ships/ShipInterior.h"
 #include "simulation/ships/SpaceShip.h"
 #include "simulation/spacefight/SpaceFightDiplomacy.h"
+#include "simulation/spacefight/SpacefightArena.h"
 #include "simulation/world/GameWorld.h"
 #include "simulation/world/Player.h"
 #include "simulation/world/PopupQueue.h"
@@ -48,6 +50,8 @@ TutorialTipbox::TutorialTipbox() {
   mTravellerPickedCallback.bind<&TutorialTipbox::onTravellerPicked>(this);
   mGalaxySelectedCallback.bind<&TutorialTipbox::onGalaxySystemSelected>(this);
   mHailCallback.bind<&TutorialTipbox::onEnemyHail>(this);
+  mHourCallback.bind<&TutorialTipbox::onHour>(this);
+  mRoomDestroyedCallback.bind<&TutorialTipbox::onRoomDestroyed>(this);
 }
 
 TutorialTipbox::~TutorialTipbox() { disconnect(); }
@@ -68,6 +72,9 @@ void TutorialTipbox::init(VScaleformMovieInstance* movie, FarlaneBase::GameWorld
   world.mSpaceFightStartedSignal.connect(mFightCallback);
   world.mClock.mRealTimeSignal.connect(mRealTimeCallback);
   world.mSpaceFightDiplomacy.mHailSignal.connect(mHailCallback);
+  world.mClock.mHourSignal.connect(mHourCallback);
+  world.mPlayerShip.interior().mRoomDestroyedSignal.connect(mRoomDestroyedCallback);
+  mRoomNearBreakdown = false;
 }
 
 void TutorialTipbox::disconnect() {
@@ -82,6 +89,8 @@ void TutorialTipbox::disconnect() {
   mTravellerPickedCallback.disconnectAll();
   mGalaxySelectedCallback.disconnectAll();
   mHailCallback.disconnectAll();
+  mHourCallback.disconnectAll();
+  mRoomDestroyedCallback.disconnectAll();
   mWorld = nullptr;
 }
 
@@ -205,6 +214,23 @@ void TutorialTipbox::onNotificationAdded(const FarlaneBase::Notification*) { sho
 
 void TutorialTipbox::onDocked(FarlaneBase::PlanetaryObject* planet) {
   if (planet && planet->isCataport()) showTip(55, false);
+}
+
+// Room maintenance, once a room comes close to breaking down; asked for only when the first one
+// does, since asking for a tip already read drops the tips waiting.
+void TutorialTipbox::onHour(double) {
+  if (!mWorld || mWorld->mSpacefightArena.hasFight()) return;
+  bool near = false;
+  for (const auto& room : mWorld->mPlayerShip.interior().rooms())
+    near = near || (room->damage() >= NearBreakdownDamage && !room->destroyed());
+  if (near && !mRoomNearBreakdown) showTip(34, true);
+  mRoomNearBreakdown = near;
+}
+
+// A breakdown under way; rooms shot to pieces in a fight have the fight's tips.
+void TutorialTipbox::onRoomDestroyed(FarlaneBase::Room*) {
+  if (!mWorld || mWorld->mPlayerShip.getOrbitedPlanet() || mWorld->mSpacefightArena.hasFight()) return;
+  showTip(35, true);
 }
 
 void TutorialTipbox::onSpaceFightStarted() {

@@ -16,6 +16,7 @@ class CrewMember;
 struct SolarSystemRecord;
 class GameWorld;
 class PlanetaryObject;
+class Room;
 struct Notification;
 }  // namespace Quill::FarlaneBase
 
@@ -30,6 +31,8 @@ class TutorialTipbox {
 public:
   static constexpr std::int8_t MovieCallPriority = -100;
   static constexpr float AdvanceDelay = 0.2f;
+  // A room this worn is close to breaking down: its lights burn.
+  static constexpr float NearBreakdownDamage = 0.75f;
   // The galaxy map's choice of a system: sector x, sector y, system index, record.
   using GalaxySelectionSignal =
       QuillBase::Signal<void (*)(std::int32_t, std::int32_t, std::int32_t, const FarlaneBase::SolarSystemRecord*)>;
@@ -69,6 +72,8 @@ private:
   void onRealTime(float seconds);
   void onNotificationAdded(const FarlaneBase::Notification* notification);
   void onDocked(FarlaneBase::PlanetaryObject* planet);
+  void onHour(double gameTime);
+  void onRoomDestroyed(FarlaneBase::Room* room);
   void onTipboxOk(const VOnExternalInterfaceCall& call);
 
   VScaleformMovieInstance* mMovie = nullptr;
@@ -77,6 +82,7 @@ private:
   const std::string* mOptionsFolder = nullptr;
   std::int32_t mClipboardPage = 0;
   float mAdvanceDelay = 0.0f;
+  bool mRoomNearBreakdown = false;  // at the last hourly look
 
   QuillBase::Callback<void (*)(VOnExternalInterfaceCall&)> mMovieCallback{MovieCallPriority};
   QuillBase::Callback<void (*)(const std::string&, const std::string&, const std::string&, float, float)> mShowCallback{0};
@@ -91,6 +97,9 @@ private:
   QuillBase::Callback<void (*)(std::int32_t, std::int32_t, std::int32_t, const FarlaneBase::SolarSystemRecord*)>
       mGalaxySelectedCallback{0};
   QuillBase::Callback<void (*)()> mHailCallback{0};
+  QuillBase::Callback<void (*)(double)> mHourCallback{0};
+  // After the ship's notification of the room (priority 0), whose tip replaces the queue.
+  QuillBase::Callback<void (*)(FarlaneBase::Room*)> mRoomDestroyedCallback{-1};
 };
 
 }  // namespace Quill::Farlane

@@ -10,7 +10,9 @@
 #include "simulation/crew/CrewTypes.h"
 #include "simulation/planets/EmploymentOffice.h"
 #include "simulation/planets/Planet.h"
+#include "simulation/ships/Room.h"
 #include "simulation/ships/ShipCatalogueTypes.h"
+#include "simulation/ships/ShipInterior.h"
 #include "simulation/ships/SpaceShip.h"
 #include "simulation/world/Player.h"
 #include "simulation/world/TimeKeeper.h"
@@ -131,6 +133,40 @@ TEST_F(Tips, AFightStartQueuesTheTipsOfTheCrewAndRoomsOnBoard) {
     world->mSpaceFightStartedSignal.emit();
     EXPECT_EQ(queued(), expected);
   }
+}
+
+// A room worn close to breaking down asks for the maintenance tip once, not every hour it stays
+// worn (asking for a tip already read drops the tips waiting); a room breaking down under way asks
+// for the breakdown tip, one breaking down in dock does not.
+TEST_F(Tips, WornRoomsAskForTheMaintenanceTipOnceAndABreakdownUnderWayForItsOwn) {
+  auto& interior = world->mPlayerShip.interior();
+  ASSERT_FALSE(interior.rooms().empty());
+  Quill::FarlaneBase::Room& room = *interior.rooms().front();
+  const auto hour = [&] {
+    world->mTipQueue.clear();
+    world->mClock.mHourSignal.emit(0.0);
+    return queued();
+  };
+  const auto wear = [&](float damage) { room.repair(room.damage() - damage, true); };
+  wear(TutorialTipbox::NearBreakdownDamage - 0.05f);
+  EXPECT_EQ(hour(), 0u);
+  wear(TutorialTipbox::NearBreakdownDamage + 0.05f);
+  EXPECT_EQ(hour(), 1u);
+  EXPECT_EQ(hour(), 0u) << "still worn: not asked again";
+  wear(0.0f);
+  EXPECT_EQ(hour(), 0u);
+  wear(TutorialTipbox::NearBreakdownDamage + 0.05f);
+  EXPECT_EQ(hour(), 1u) << "worn again";
+
+  ASSERT_FALSE(world->getPlanetaryObjects().empty());
+  world->mPlayerShip.enterOrbit(world->getPlanetaryObjects().front());
+  world->mTipQueue.clear();
+  wear(1.0f);
+  EXPECT_EQ(queued(), 0u) << "broken down in dock";
+  wear(0.5f);
+  world->mPlayerShip.leaveOrbit();
+  wear(1.0f);
+  EXPECT_EQ(queued(), 1u) << "broken down under way";
 }
 
 TEST_F(Tips, PicksOnTheSolarMapQueueThePlanetAndTravellerTips) {
