@@ -9,10 +9,9 @@ function passengers.new(cfg)
   cfg.cancel = "QST_PASSENGERS_CANCELED"
   cfg.amount = cfg.seats
   cfg.needs = function(self) self:requireFreePassengerSeats(cfg.seats) end
-  cfg.start = function(self)
-    self:setPassengerMoodThreshold(cfg.mood or 0.3)
-    return self:addRequiredPassengers()
-  end
+  -- No save keeps the mood below which the passengers complain.
+  cfg.carry = function(self) self:setPassengerMoodThreshold(cfg.mood or 0.3) end
+  cfg.start = function(self) return self:addRequiredPassengers() end
   cfg.cleanUp = function(self) self:removeAddedPassengers() end
   return quest.journey(cfg)
 end

@@ -47,7 +47,9 @@ end
 -- identifier of what the player reads on calling the job off, one per kind of job), lost (the same
 -- for a job whose blocked hold space went with a destroyed room), types,
 -- reward, days, stops (default 1), minRing/maxRing/trait for the planets, and the hooks
--- needs(self), start(self) -> ok, arrive(self, stop) -> done, cleanUp(self).
+-- needs(self), start(self) -> ok, arrive(self, stop) -> done, cleanUp(self), and carry(self):
+-- what an accepted quest holds that no save keeps, set at the start and again whenever the
+-- quest is loaded (also away from its system, where the host runs no ReloadScript).
 function quest.journey(cfg)
   -- Every field the journey sets, named up front so that the table is made at its size once
   -- instead of grown a field at a time for every offer; each is set below.
@@ -136,6 +138,7 @@ function quest.journey(cfg)
   end
 
   function q.InitScriptBaseValues(self)
+    if self.LuaStep >= 1 and cfg.carry then cfg.carry(self) end
     self:setType(unpack(cfg.types))
     self:setName(quest.fill(t("TITLE"), values(self)))
     self:setDescription(describe(self))
@@ -148,6 +151,7 @@ function quest.journey(cfg)
     self.LuaStep = 1
     self:setTimer(cfg.days)
     self:setDescription(describe(self))
+    if cfg.carry then cfg.carry(self) end
     if cfg.start and not cfg.start(self) then q.fail(self) end
   end
 

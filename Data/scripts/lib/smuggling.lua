@@ -11,10 +11,12 @@ local BanDays = 15
 function smuggling.new(cfg)
   cfg.types = cfg.types or { Quill.Smuggle }
   cfg.cancel = "QST_SMUGGLE_CANCELED"
-  cfg.start = function(self)
+  -- The goods are declared to the player's hold on every load: no save keeps them. Those declared
+  -- before go first, so a quest that comes back to its system holds them once.
+  cfg.carry = function(self)
     local fine = cfg.fine or math.floor(cfg.amount * cfg.value / 4)
+    self:freeIllegalCargo()
     self:blockIllegalCargo3(quest.text("QST_" .. cfg.key .. "_GOODS"), cfg.amount, fine, BanDays, cfg.value)
-    return true
   end
   cfg.cleanUp = function(self) self:freeIllegalCargo() end
   -- Arriving is not enough: customs decides.

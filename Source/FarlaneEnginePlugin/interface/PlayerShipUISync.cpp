@@ -86,6 +86,7 @@ PlayerShipUISync::PlayerShipUISync(VScaleformMovieInstance* movie, const PlayerS
                                           links.shipScene, links.input}) {
   mHullCallback.bind<&PlayerShipUISync::onHullChanged>(this);
   mOrbitEnteredCallback.bind<&PlayerShipUISync::onOrbitEntered>(this);
+  mDockingEndedCallback.bind<&PlayerShipUISync::onDockingEnded>(this);
   mShipyardChangedCallback.bind<&PlayerShipUISync::onShipyardChanged>(this);
   mShipModelReadyCallback.bind<&PlayerShipUISync::onShipModelReady>(this);
   mAmmunitionCallback.bind<&PlayerShipUISync::sendAmmoItems>(this);
@@ -100,6 +101,7 @@ PlayerShipUISync::PlayerShipUISync(VScaleformMovieInstance* movie, const PlayerS
   if (mShip) {
     mShip->mHullSignal.connect(mHullCallback);
     mShip->mOrbitEnteredSignal.connect(mOrbitEnteredCallback);
+    mShip->mOrbitEnteredSignal.connect(mDockingEndedCallback);
     mShip->mShipyardOfferSignal.connect(mShipyardChangedCallback);
   }
   if (mLinks.shipScene) mLinks.shipScene->mShipModelReadySignal.connect(mShipModelReadyCallback);
@@ -137,6 +139,7 @@ PlayerShipUISync::~PlayerShipUISync() {
   mAmmunitionCallback.disconnectAll();
   mShipModelReadyCallback.disconnectAll();
   mShipyardChangedCallback.disconnectAll();
+  mDockingEndedCallback.disconnectAll();
   mOrbitEnteredCallback.disconnectAll();
   mHullCallback.disconnectAll();
   mOfficerPlayer.stop();
@@ -582,9 +585,12 @@ void PlayerShipUISync::sendShipStats() {
   invokeMovieMethod("_root.guiManager.InitData_shipStats", &stats);
 }
 
-void PlayerShipUISync::onOrbitEntered(PlanetaryObject* planet) {
-  sendShipyardData(planet);
-  startCustomsScan(planet);
+void PlayerShipUISync::onOrbitEntered(PlanetaryObject* planet) { sendShipyardData(planet); }
+
+// Customs scan a ship that stays docked. A fight that begins on arrival has taken the ship out of
+// the orbit by now: the scan waits for the docking after it, with whatever is still aboard.
+void PlayerShipUISync::onDockingEnded(PlanetaryObject* planet) {
+  if (mShip && planet && mShip->getOrbitedPlanet() == planet) startCustomsScan(planet);
 }
 
 void PlayerShipUISync::onShipyardChanged(PlanetaryObject* planet) { sendShipyardData(planet); }
@@ -1097,8 +1103,9 @@ void PlayerShipUISync::startCustomsScan(PlanetaryObject* planet) {
   invokeMovieMethod("_root.guiManager.smuggle_setBaseValues", base, 9);
   invokeMovie("_root.guiManager.smuggle_start");
   mStates->setState(GameState::Smuggle);
-  mWorld->mTipQueue.showTip(50, false);
-  for (std::int32_t topic : {51, 52, 53, 54}) mWorld->mTipQueue.showTip(topic, true);
+  // What a scan is and how to get through it; the fine and the ban are told when they happen.
+  mWorld->mTipQueue.showTip(ScanTip, false);
+  for (std::int32_t topic : {HackingTip, BribeTip}) mWorld->mTipQueue.showTip(topic, true);
   if (VisObject3D_cl* officer = mLinks.customsOfficer()) {
     if (AnimationManagementComponent* animation = AnimationManagementComponent::GetOrCreate(officer))
       mOfficerPlayer.addTarget(animation);
@@ -1120,6 +1127,10 @@ void PlayerShipUISync::finishSmuggling() {
     FarlaneBase::CustomsScan& scan = planet->mCustomsScan;
     mPlayer->addMoney(-std::ceil(scan.getFine()), TransactionType::Ship);
     planet->setRemainingBan(scan.getBanDays());
+    if (mWorld) {
+      mWorld->mTipQueue.showTip(FineTip, true);
+      if (planet->getRemainingBan() > 0.0) mWorld->mTipQueue.showTip(BanTip, true);
+    }
     mPlayer->mCustomsCaughtSignal.emit();
     mShip->leaveOrbit();
     mShip->setMovementState(2);

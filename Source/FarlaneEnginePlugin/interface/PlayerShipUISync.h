@@ -91,6 +91,12 @@ public:
   static constexpr std::int32_t RoomsBoughtEvent = 4;
   static constexpr std::int32_t ShipCustomisedEvent = 11;
   static constexpr std::int32_t SmuggleFinishedEvent = 17;
+  // The guide's customs topics.
+  static constexpr std::int32_t ScanTip = 50;
+  static constexpr std::int32_t HackingTip = 51;
+  static constexpr std::int32_t BribeTip = 52;
+  static constexpr std::int32_t FineTip = 53;
+  static constexpr std::int32_t BanTip = 54;
   static constexpr const char* RoomInfoMovie = "scaleform/roomInfo.swf";
 
   PlayerShipUISync(VScaleformMovieInstance* movie, const PlayerShipUISyncLinks& links);
@@ -158,6 +164,7 @@ private:
   // Signals of the ship and the configurator.
   void onHullChanged(float hull);
   void onOrbitEntered(FarlaneBase::PlanetaryObject* planet);
+  void onDockingEnded(FarlaneBase::PlanetaryObject* planet);
   void onShipyardChanged(FarlaneBase::PlanetaryObject* planet);
   void onShipModelReady(FarlaneBase::PlanetaryObject* planet);
   void onRoomAdded(FarlaneBase::Room* room);
@@ -215,6 +222,8 @@ private:
 
   QuillBase::Callback<void (*)(float)> mHullCallback{0};
   QuillBase::Callback<void (*)(FarlaneBase::PlanetaryObject*)> mOrbitEnteredCallback{0};
+  // After the docking's last listener (the world's, -10), which begins a fight asked for on arrival.
+  QuillBase::Callback<void (*)(FarlaneBase::PlanetaryObject*)> mDockingEndedCallback{-11};
   QuillBase::Callback<void (*)(FarlaneBase::PlanetaryObject*)> mShipyardChangedCallback{0};
   QuillBase::Callback<void (*)(FarlaneBase::PlanetaryObject*)> mShipModelReadyCallback{0};
   QuillBase::Callback<void (*)()> mAmmunitionCallback{0};

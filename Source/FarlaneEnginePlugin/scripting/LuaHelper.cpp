@@ -61,8 +61,9 @@ void LuaHelper::AdoptContext(LuaBase& owner, LuaBaseContext& context, std::uint3
   owner.mRandom.seed(seed);
   owner.mContext = context;
   const SolarSystemCoordinate& start = owner.mContext.startSolarSystem;
-  owner.mContext.startRingLevel =
-      world ? world->research().getResearchedRingLevel(start.sectorX, start.sectorY, start.systemIndex) : 0;
+  if (!owner.mContext.savedStartRingLevel)
+    owner.mContext.startRingLevel =
+        world ? world->research().getResearchedRingLevel(start.sectorX, start.sectorY, start.systemIndex) : 0;
   owner.mSeed = seed;
 }
 

@@ -23,13 +23,18 @@ SolarSystemCoordinate coordinateOf(const OrvantaPB::SolarSystemCoordinate& saved
 }
 
 // The context a saved script is re-created with: its start, its inter-solar flag, and suspended
-// when it is bound to a system the player is not in.
+// when it is bound to a system the player is not in. The rings researched at its start go with
+// it, so that it picks the planets it picked then, whatever was researched since.
 template <class Message> LuaBaseContext contextOf(GameWorld& world, const Message& message) {
   LuaBaseContext context;
   context.world = &world;
   context.interSolar = message.inter_solar();
   context.startSolarSystem = coordinateOf(message.solar_system_coordinate());
   if (message.has_start_planet()) context.startPlanet = static_cast<std::int32_t>(message.start_planet());
+  if (message.has_start_ring_level()) {
+    context.startRingLevel = static_cast<std::int32_t>(message.start_ring_level());
+    context.savedStartRingLevel = true;
+  }
   context.suspended = !context.interSolar && !(context.startSolarSystem == world.mCurrentSolarSystem);
   return context;
 }

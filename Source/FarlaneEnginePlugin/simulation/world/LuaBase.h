@@ -30,7 +30,10 @@ struct LuaBaseContext {
   SolarSystemCoordinate startSolarSystem;
   bool interSolar = false;
   bool suspended = false;
+  // The outermost ring researched in the start system when the script was made: its planet picks
+  // stay within it. The loader reads it from the research unless a saved script brings its own.
   std::int32_t startRingLevel = 0;
+  bool savedStartRingLevel = false;
   std::int32_t startPlanet = NoPlanet;
   std::int32_t targetPlanet = NoPlanet;
   SolarSystemCoordinate targetSolarSystem;

@@ -1,0 +1,345 @@
+// Quests across a save and Continue, and the customs at a docking, in the running game. Every
+// shipped quest and campaign chapter comes back from a Continue naming and using the planets,
+// systems and travellers it had, though the player researched rings since it began, and holding
+// what it held aboard: smuggled goods, blocked hold space, passengers and the mood they put up with.
+// A smuggling job continued is scanned at its planet and paid. The customs tell how to get through
+// as a scan opens, and tell of the fine and the ban only when the player is caught; a fight that
+// meets the ship on arrival comes first, and the scan waits for the next docking.
+
+#include "control/GameWorldSession.h"
+#include "support/RunningGame.h"
+#include "framework/GameState.h"
+#include "scripting/LuaQuest.h"
+#include "simulation/crew/Passenger.h"
+#include "simulation/planets/Planet.h"
+#include "simulation/planets/SolarTraveller.h"
+#include "simulation/ships/SpaceShip.h"
+#include "simulation/spacefight/SpacefightArena.h"
+#include "simulation/world/ActiveSolarSystem.h"
+#include "simulation/world/QuestScriptDatabase.h"
+#include "simulation/world/Research.h"
+#include "simulation/world/ResearchProject.h"
+#include "simulation/world/TipQueue.h"
+
+#include "Platform/engine/SmartPtr.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace Quill::Farlane;
+namespace Base = Quill::FarlaneBase;
+using Quill::QuillBase::GameState;
+
+class ContinuedQuests : public OrvantaTest::RunningGame {
+protected:
+  Base::GameWorld& startGame(GameMode::Enum mode = GameMode::NewCampaignGame) {
+    mManager = &running(mode);
+    EXPECT_EQ(mManager->getLoadPhase(), 7);
+    return world();
+  }
+  // Saved through the continue file, back to the menu, continued.
+  Base::GameWorld& continued() {
+    GameManager::TryToSaveContinueFile();
+    GameManager::DestroyGameManager();
+    return startGame(GameMode::LoadGame);
+  }
+  // Holds and seats enough for any job the boards offer, bought where the hull has room, and a pilot.
+  void roomForEveryJob(Base::GameWorld& world) {
+    for (int i = 0; i < 10 && world.mPlayer.getFreeCargoSpace() < 10; ++i)
+      ASSERT_NE(installRoom([](const Base::RoomType& type) { return type.mStats.mCargoCapacity > 0; }), nullptr);
+    for (int i = 0; i < 10 && world.mPlayer.getFreePassengerSeats() < 4; ++i)
+      ASSERT_NE(installRoom([](const Base::RoomType& type) { return type.mStats.mPassengerSeats > 0; }), nullptr);
+    // A pilot: the boards leave out jobs whose deadline a towed ship would miss.
+    ASSERT_NE(hireCrewMember(Base::TempSkills::PilotingSkill), nullptr);
+  }
+  // The docked planet's board, refreshed until it offers the shipped script, and the job taken
+  // from the board's screen; null when it never came or could not be taken.
+  Base::LuaQuest* takeFromBoard(Base::GameWorld& world, const std::string& path) {
+    const Base::QuestScriptEntry* entry = world.mQuestScripts.findByPath(path.c_str());
+    if (!entry) return nullptr;
+    Base::BulletinBoard& board = world.mPlayerShip.getOrbitedPlanet()->getBulletinBoard();
+    for (std::uint32_t refresh = 1; refresh < 20000; ++refresh) {
+      board.clearOffers();
+      board.random().seed(refresh);
+      board.createOffers(1);
+      auto* offer = dynamic_cast<Base::LuaQuest*>(board.getOffer(0));
+      if (!offer || offer->mQuestScriptId != entry->id) continue;
+      auto& states = mManager->getStateMachine();
+      states.setState(GameState::BulletinBoard);
+      states.commit();
+      const VScaleformValue first(0);
+      mMovie->ExternalCall("MissionAccepted", &first, 1);
+      states.clearState(GameState::BulletinBoard);
+      states.commit();
+      return offer->getQuestState() == Base::Quest::State::Accepted ? offer : nullptr;
+    }
+    return nullptr;
+  }
+  // A chapter joins the quest log as the one before it has it join.
+  void chapterJoins(const std::string& path) {
+    const std::string code = "Quill.AddQuestToQuestlog('" + path + "', 7)";
+    VSmartPtr<IVScriptInstance> script = mScripts->CreateScriptInstanceFromString(code.c_str(), "@chapter.lua");
+    ASSERT_TRUE(script) << mScripts->GetLastError();
+  }
+  // The start system's middle and outer rings researched, as a scientist would finish them.
+  void researchOuterRings(Base::GameWorld& world) {
+    const Base::SolarSystemCoordinate here = world.mCurrentSolarSystem;
+    Base::Research& research = world.research();
+    for (int key : {1, 2}) {
+      const int n = research.findProject(Base::ResearchType::SolarSystemRing, key, here.sectorX, here.sectorY,
+                                         here.systemIndex);
+      ASSERT_GE(n, 0);
+      Base::ResearchProject ring = research.projects(Base::ResearchType::SolarSystemRing)[static_cast<std::size_t>(n)];
+      if (ring.isFinished()) continue;
+      research.startProject(ring);
+      research.finishProject(ring);
+      research.completeCurrentProjectIfDone();
+    }
+    frames(2);
+    ASSERT_TRUE(world.mActiveSolarSystem.mRingResearched[2]);
+  }
+  // What the running quests name and use, and what they hold aboard, one line each.
+  static std::string account(Base::GameWorld& world) {
+    std::ostringstream out;
+    for (const auto& owned : world.mPlayer.getQuests()) {
+      auto* quest = dynamic_cast<Base::LuaQuest*>(owned.get());
+      if (!quest || quest->getQuestState() != Base::Quest::State::Accepted) continue;
+      const auto id = static_cast<std::uint32_t>(quest->getUniqueLuaScriptID());
+      out << "script " << quest->mQuestScriptId << " #" << id << " step " << quest->mLuaStep << " deadline "
+          << quest->mDeadline << "\n  planets:";
+      for (const auto& r : quest->mPlanetRequirements)
+        out << " " << r.planetIndex << "@" << r.solarSystem.sectorX << "," << r.solarSystem.sectorY << ","
+            << r.solarSystem.systemIndex;
+      out << "\n  systems:";
+      for (const auto& r : quest->mSolarSystemRequirements)
+        out << " " << r.solarSystem.sectorX << "," << r.solarSystem.sectorY << "," << r.solarSystem.systemIndex;
+      out << "\n  travellers:";
+      for (const auto& entry : quest->mSolarTravellers)
+        out << " " << entry->traveller->getName() << " (" << entry->traveller->getRandomSeed() << ", ship "
+            << entry->shipTemplate << ")";
+      out << " stored " << quest->mStoredSolarTravellers.size();
+      std::vector<Base::Passenger*> aboard;
+      world.mPlayer.getPassengersOfQuest(aboard, id, -1);
+      out << "\n  hold " << quest->mBlockedCargo << " to hold " << quest->mRequiredCargo << ", passengers "
+          << quest->mAddedPassengers << " aboard " << aboard.size() << " complaining below "
+          << quest->mPassengerMoodThreshold << "\n  " << quest->getName() << ": " << quest->getDescription() << "\n";
+    }
+    for (const Base::QuestGoodsEntry& goods : world.mPlayer.mQuestGoods)
+      out << "goods of #" << goods.ownerScriptId << ": " << goods.amount << " " << goods.name << " worth "
+          << goods.unitValue << ", fine " << goods.fine << ", ban " << goods.banDays << "\n";
+    out << "hold blocked " << world.mPlayer.getBlockedCargoSpace() << ", passengers "
+        << world.mPlayer.getNumberOfPassengers() << "\n";
+    return out.str();
+  }
+  // Undocks for the planet and runs frames at the fastest speed until the ship docks there or a
+  // fight begins; each frame's background loads end before the next.
+  void flyTo(Base::GameWorld& world, Base::PlanetaryObject* planet) {
+    world.mPlayer.startFlight(false, world.mPlayerShip.calculateTrajectoryToPlanet(planet, 1.0f, 0.0f));
+    mManager->setTimeSpeed(3, true);
+    for (int i = 0; i < 40000 && world.mPlayerShip.getOrbitedPlanet() != planet && !world.mSpacefightArena.hasFight();
+         ++i)
+      frameAndWait();
+  }
+  Base::PlanetaryObject* stop(Base::GameWorld& world, const Base::LuaQuest& quest, std::size_t k = 0) {
+    if (quest.mPlanetRequirements.size() <= k) return nullptr;
+    return world.mActiveSolarSystem.getPlanet(static_cast<std::size_t>(quest.mPlanetRequirements[k].planetIndex));
+  }
+  static Base::LuaQuest* runningQuest(Base::GameWorld& world, std::int32_t scriptId) {
+    for (const auto& owned : world.mPlayer.getQuests())
+      if (auto* quest = dynamic_cast<Base::LuaQuest*>(owned.get());
+          quest && quest->mQuestScriptId == scriptId && quest->getQuestState() == Base::Quest::State::Accepted)
+        return quest;
+    return nullptr;
+  }
+  bool scanOpen() const { return mManager->getStateMachine().isSet(GameState::Smuggle); }
+  // Scans until the customs decide as wanted (each scan draws anew), then the screen's end.
+  void scanUntil(Base::PlanetaryObject* planet, bool caught) {
+    for (int i = 0; i < 100 && planet->mCustomsScan.isCaught() != caught; ++i)
+      mMovie->ExternalCall("smuggle_getScanChance");
+    ASSERT_EQ(planet->mCustomsScan.isCaught(), caught);
+    mMovie->ExternalCall("smuggle_scanFinished");
+    mMovie->ExternalCall("smuggle_finish");
+    frames(1);
+  }
+  // The titles of the tips the tip box shows from now, read to the end as a player would.
+  std::vector<std::string> readTips() {
+    std::vector<std::string> titles;
+    for (int i = 0; i < 20 && world().mTipQueue.queuedTips() > 0; ++i) {
+      std::string shown;
+      for (const auto& record : mMovie->GetInvokes())
+        if (record.path == "_root.guiManager.showTipbox") shown = record.args[0].GetString();
+      if (!shown.empty() && (titles.empty() || titles.back() != shown)) titles.push_back(shown);
+      mMovie->ClearInvokes();
+      mMovie->ExternalCall("tipbox_ok");
+      frames(3);
+    }
+    return titles;
+  }
+
+  GameManager* mManager = nullptr;
+};
+
+// ---- every shipped quest and chapter ----
+
+struct ShippedQuest {
+  std::string path;
+  enum Kind { Job, Chapter, Epic } kind;
+};
+
+void PrintTo(const ShippedQuest& quest, std::ostream* out) { *out << quest.path; }
+
+std::vector<ShippedQuest> shippedQuests() {
+  Base::QuestScriptDatabase shipped;
+  shipped.fill({});
+  std::vector<ShippedQuest> quests;
+  for (const Base::QuestScriptEntry& entry : shipped.regular()) quests.push_back({entry.scriptPath, ShippedQuest::Job});
+  for (const Base::QuestScriptEntry& entry : shipped.chapters())
+    quests.push_back({entry.scriptPath, ShippedQuest::Chapter});
+  quests.push_back({shipped.epic().scriptPath, ShippedQuest::Epic});
+  return quests;
+}
+
+class EveryQuestContinued : public ContinuedQuests, public ::testing::WithParamInterface<ShippedQuest> {};
+
+// Taken (a job from the docked planet's board, a chapter as the one before hands it on, the epic
+// quest with its game), then the rings researched that widen every planet pick, and continued:
+// the quest, and the first chapter running beside it, are what they were.
+TEST_P(EveryQuestContinued, NamesUsesAndHoldsWhatItDidBefore) {
+  const ShippedQuest& shipped = GetParam();
+  Base::GameWorld* world =
+      &startGame(shipped.kind == ShippedQuest::Epic ? GameMode::NewEpicQuestGame : GameMode::NewCampaignGame);
+  roomForEveryJob(*world);
+  if (shipped.kind == ShippedQuest::Job) {
+    ASSERT_NE(takeFromBoard(*world, shipped.path), nullptr) << "the job is taken";
+  } else if (shipped.kind == ShippedQuest::Chapter && shipped.path.find("campaign1") == std::string::npos) {
+    chapterJoins(shipped.path.substr(shipped.path.rfind('/') + 1));
+  }
+  const Base::QuestScriptEntry* entry = world->mQuestScripts.findByPath(shipped.path.c_str());
+  const std::int32_t scriptId = entry ? entry->id : world->mQuestScripts.epic().id;
+  ASSERT_NE(runningQuest(*world, scriptId), nullptr) << "the quest runs";
+  researchOuterRings(*world);
+  const std::string before = account(*world);
+
+  world = &continued();
+  ASSERT_NE(runningQuest(*world, scriptId), nullptr) << "the quest runs after the Continue";
+  EXPECT_EQ(account(*world), before);
+}
+
+std::string caseName(const ::testing::TestParamInfo<ShippedQuest>& info) {
+  std::string name = info.param.path.substr(std::string("scripts/quests/").size());
+  name = name.substr(0, name.size() - std::string(".lua").size());
+  std::replace(name.begin(), name.end(), '/', '_');
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, EveryQuestContinued, ::testing::ValuesIn(shippedQuests()), caseName);
+
+// ---- a smuggling job continued ----
+
+// Taken with its planet named, the rings researched, continued: docking at that planet with the
+// goods opens the customs scan, and getting through pays the job.
+TEST_F(ContinuedQuests, ASmugglingJobContinuedIsScannedAtItsPlanetAndPaid) {
+  Base::GameWorld* world = &startGame();
+  Base::LuaQuest* job = takeFromBoard(*world, "huntedoutlaw");
+  ASSERT_NE(job, nullptr);
+  const std::int32_t scriptId = job->mQuestScriptId;
+  const std::string planetName = stop(*world, *job)->getName();
+  ASSERT_NE(job->getDescription().find(planetName), std::string::npos);
+  researchOuterRings(*world);
+
+  world = &continued();
+  job = runningQuest(*world, scriptId);
+  ASSERT_NE(job, nullptr);
+  Base::PlanetaryObject* target = stop(*world, *job);
+  ASSERT_EQ(target->getName(), planetName) << "the planet named before";
+  ASSERT_NE(target, world->mPlayerShip.getOrbitedPlanet());
+  mMovie->ClearInvokes();
+  flyTo(*world, target);
+  ASSERT_EQ(world->mPlayerShip.getOrbitedPlanet(), target);
+  ASSERT_TRUE(scanOpen()) << "the customs scan the goods";
+  std::int32_t scanned = 0;
+  for (const auto& record : mMovie->GetInvokes())
+    if (record.path == "_root.guiManager.smuggle_setBaseValues") scanned = record.args[0].GetInt();
+  EXPECT_EQ(scanned, 2) << "the outlaw's two crates";
+  const float money = world->mPlayer.getMoney();
+
+  scanUntil(target, false);
+  EXPECT_FALSE(scanOpen());
+  EXPECT_GE(job->getQuestState(), Base::Quest::State::Succeeded);
+  EXPECT_FLOAT_EQ(world->mPlayer.getMoney(), money + 2200.0f) << "the job's reward";
+  EXPECT_TRUE(world->mPlayer.mQuestGoods.empty()) << "the goods were handed over";
+}
+
+// ---- customs messages ----
+
+class CustomsAtDocking : public ContinuedQuests {
+protected:
+  // A smuggling job taken and the ship docked at its planet with the goods: the scan is open.
+  Base::PlanetaryObject* dockedWithGoods() {
+    Base::GameWorld& game = startGame();
+    Base::LuaQuest* job = takeFromBoard(game, "huntedoutlaw");
+    if (!job) return nullptr;
+    Base::PlanetaryObject* target = stop(game, *job);
+    game.mTipQueue.clear();
+    flyTo(game, target);
+    return game.mPlayerShip.getOrbitedPlanet() == target && scanOpen() ? target : nullptr;
+  }
+};
+
+// The scan tells how to get through it; the fine and the ban are told only when they come. A tip
+// read to its end is not told again, in this game or the next.
+TEST_F(CustomsAtDocking, TipsTellOfTheFineAndTheBanOnlyWhenThePlayerIsCaught) {
+  using Titles = std::vector<std::string>;
+  const struct {
+    bool caught;
+    Titles atTheScan, afterIt;
+  } dockings[] = {
+      {false, {"Customs scans", "Customs hacking", "Customs bribe"}, {}},
+      {true, {}, {"Customs fine", "Customs Ban"}},
+      {true, {}, {}},
+  };
+  for (const auto& docking : dockings) {
+    SCOPED_TRACE(&docking - dockings);
+    Base::PlanetaryObject* planet = dockedWithGoods();
+    ASSERT_NE(planet, nullptr);
+    EXPECT_EQ(readTips(), docking.atTheScan);
+
+    scanUntil(planet, docking.caught);
+    EXPECT_EQ(planet->getRemainingBan() > 0.0, docking.caught);
+    EXPECT_EQ(readTips(), docking.afterIt);
+    GameManager::DestroyGameManager();
+  }
+}
+
+// A fight quest's enemy waits where the ship docks with smuggled goods: the fight begins as the
+// docking ends and takes the ship out of the orbit before customs could scan it. Once the fight is
+// won, the next docking there is scanned.
+TEST_F(CustomsAtDocking, AFightOnArrivalComesFirstAndTheScanWaitsForTheNextDocking) {
+  Base::GameWorld& game = startGame();
+  ASSERT_NE(takeFromBoard(game, "huntedoutlaw"), nullptr);
+  Base::LuaQuest* fight = takeFromBoard(game, "alienatingcliches");
+  ASSERT_NE(fight, nullptr);
+  Base::PlanetaryObject* planet = stop(game, *fight);
+  ASSERT_FALSE(game.mPlayer.mQuestGoods.empty());
+  mMovie->ClearInvokes();
+  flyTo(game, planet);
+  ASSERT_TRUE(game.mSpacefightArena.hasFight()) << "the enemy met the ship on arrival";
+  frames(1);
+  EXPECT_FALSE(scanOpen());
+  for (const auto& record : mMovie->GetInvokes()) EXPECT_NE(record.path, "_root.guiManager.smuggle_start");
+
+  game.mSpacefightArena.decide(Base::SpaceFightResult::EnemyShipDestroyed);
+  ASSERT_TRUE(framesUntil([&] { return !game.mSpacefightArena.hasFight(); }, 600));
+  EXPECT_FALSE(game.mPlayer.mQuestGoods.empty()) << "the goods are still aboard";
+  flyTo(game, planet);
+  ASSERT_EQ(game.mPlayerShip.getOrbitedPlanet(), planet);
+  EXPECT_TRUE(scanOpen()) << "the customs scan the ship docked after the fight";
+}
+
+}  // namespace
