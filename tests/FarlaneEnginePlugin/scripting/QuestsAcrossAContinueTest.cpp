@@ -157,6 +157,13 @@ protected:
         return quest;
     return nullptr;
   }
+  // Through the hyper tunnel to the system; frames until the game runs there.
+  void jumpTo(Base::GameWorld& world, const Base::SolarSystemCoordinate& system) {
+    mManager->departToSolarSystem(*world.getSolarSystemName(system.sectorX, system.sectorY, system.systemIndex),
+                                  system);
+    ASSERT_TRUE(framesUntil([&] { return mManager->getLoadPhase() == 7 && world.mCurrentSolarSystem == system; },
+                            20000));
+  }
   bool scanOpen() const { return mManager->getStateMachine().isSet(GameState::Smuggle); }
   // Scans until the customs decide as wanted (each scan draws anew), then the screen's end.
   void scanUntil(Base::PlanetaryObject* planet, bool caught) {
@@ -274,6 +281,30 @@ TEST_F(ContinuedQuests, ASmugglingJobContinuedIsScannedAtItsPlanetAndPaid) {
   EXPECT_GE(job->getQuestState(), Base::Quest::State::Succeeded);
   EXPECT_FLOAT_EQ(world->mPlayer.getMoney(), money + 2200.0f) << "the job's reward";
   EXPECT_TRUE(world->mPlayer.mQuestGoods.empty()) << "the goods were handed over";
+}
+
+// Continued in another system, a smuggling job sleeps with its goods aboard; back in its system it
+// wakes holding them once, not twice, and names its planet as before.
+TEST_F(ContinuedQuests, ASmugglingJobContinuedAwayHoldsItsGoodsOnceBackInItsSystem) {
+  Base::GameWorld* world = &startGame();
+  Base::LuaQuest* job = takeFromBoard(*world, "holygrail");
+  ASSERT_NE(job, nullptr);
+  job->mDeadline = world->getGameTime() + 60.0;  // the trips fit
+  const std::int32_t scriptId = job->mQuestScriptId;
+  const std::string story = job->getDescription().substr(0, job->getDescription().find('\n'));
+  const Base::SolarSystemCoordinate home = world->mCurrentSolarSystem;
+  jumpTo(*world, {home.sectorX, home.sectorY, home.systemIndex == 0 ? 1 : 0});
+
+  world = &continued();
+  job = runningQuest(*world, scriptId);
+  ASSERT_NE(job, nullptr);
+  EXPECT_TRUE(job->isSuspended());
+  ASSERT_EQ(world->mPlayer.mQuestGoods.size(), 1u) << "the relic is aboard away from its system too";
+  jumpTo(*world, home);
+  EXPECT_FALSE(job->isSuspended());
+  ASSERT_EQ(world->mPlayer.mQuestGoods.size(), 1u) << "aboard once";
+  EXPECT_EQ(world->mPlayer.mQuestGoods.front().amount, 1);
+  EXPECT_EQ(job->getDescription().substr(0, story.size()), story);
 }
 
 // ---- customs messages ----
