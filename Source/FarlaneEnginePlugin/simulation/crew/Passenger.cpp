@@ -179,6 +179,7 @@ void Passenger::save(OrvantaPB::Passenger& message) const {
   mWalker.mPath.save(*message.mutable_movement_path());
   message.set_owner_script_id(mQuestId);
   message.set_passenger_style(mStyle);
+  message.set_mood(mMood);
 }
 
 void Passenger::reportNoSeat() {

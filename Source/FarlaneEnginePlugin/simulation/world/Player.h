@@ -445,6 +445,8 @@ private:
   PassengerServices mPassengerServices;
   QuillBase::Callback<void (*)()> mNextUpdateCallback;
 
+  // The state's seating; a change of the ship's state starts the needs afresh, a load keeps them.
+  void applyPassengerState(std::int32_t state, bool freshNeeds);
   template <class Change>
   bool changePassengers(std::uint32_t ownerScriptId, std::int32_t needId, float min, float max, std::int32_t count,
                         Change change);

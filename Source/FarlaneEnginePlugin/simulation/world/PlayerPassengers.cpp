@@ -127,13 +127,15 @@ float Player::getPassengerMoodValue(std::uint32_t ownerScriptId) const {
   return n > 0 ? sum / static_cast<float>(n) : 0.0f;
 }
 
-void Player::setPassengerState(std::int32_t state) {
+void Player::setPassengerState(std::int32_t state) { applyPassengerState(state, true); }
+
+void Player::applyPassengerState(std::int32_t state, bool freshNeeds) {
   mPassengerState = state;
   switch (state) {
     case PassengerStates::Travelling:
       for (const auto& p : mPassengers) {
         p->setSeat(nullptr);
-        p->needSystem().resetNeeds();
+        if (freshNeeds) p->needSystem().resetNeeds();
         p->takeSeat();
       }
       mPassengerStateChangedSignal.emit(true);
@@ -141,7 +143,7 @@ void Player::setPassengerState(std::int32_t state) {
     case PassengerStates::AtStation:
       for (const auto& p : mPassengers) {
         p->setSeat(nullptr);
-        p->needSystem().resetNeeds();
+        if (freshNeeds) p->needSystem().resetNeeds();
       }
       mPassengerStateChangedSignal.emit(false);
       break;
@@ -198,9 +200,11 @@ void Player::loadPassengers(const OrvantaPB::Player& message, std::uint32_t save
     passenger->setBoardingTime(saved.boarding_time());
     passenger->setIdentity(saved.passenger_type(), saved.gender(), saved.seed(), saved.passenger_style(),
                            saved.owner_script_id());
+    if (saved.has_mood()) passenger->setMood(saved.mood());
     mPassengers.push_back(std::move(passenger));
   }
-  setPassengerState(mPassengerState);
+  // A continued game goes on from the save: a passenger hungry or cross at the quit still is.
+  applyPassengerState(mPassengerState, false);
 }
 
 }  // namespace Quill::FarlaneBase

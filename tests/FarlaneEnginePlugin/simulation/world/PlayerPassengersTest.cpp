@@ -266,6 +266,7 @@ TEST_F(PlayerPassengersTest, SavedPassengersComeBackOnlyWithTheScriptsThatBooked
   ASSERT_TRUE(player.addStyledPassengers(1, PassengerStyle::MilitaryPassenger, OtherQuestId,
                                          PassengerType::VIP_Passenger, 1));
   CrewWorld::Run(world, 0.5);
+  ASSERT_TRUE(player.decreasePassengerMood(QuestId, 0.25f, 0.25f, 0));
   OrvantaPB::Player record;
   player.save(record);
   player.savePassengers(record);
@@ -306,7 +307,9 @@ TEST_F(PlayerPassengersTest, SavedPassengersComeBackOnlyWithTheScriptsThatBooked
       EXPECT_EQ(b.boardingTime(), a.boardingTime());
       EXPECT_NE(b.seat(), nullptr) << "travelling: seated again";
       for (std::uint32_t need : {TempNeeds::NeedForFood, TempNeeds::NeedForToilet, TempNeeds::NeedForSitting})
-        EXPECT_EQ(b.needSystem().findNeed(need)->mValue, 0.0f) << "seating resets the needs";
+        EXPECT_EQ(b.needSystem().findNeed(need)->mValue, a.needSystem().findNeed(need)->mValue)
+            << "seated again with the saved needs";
+      EXPECT_EQ(b.mood(), a.mood());
     }
     EXPECT_EQ(fresh->mPlayer.getPassengers()[2]->style(), PassengerStyle::MilitaryPassenger);
     EXPECT_EQ(fresh->mPlayer.getPassengers()[2]->passengerType(), PassengerType::VIP_Passenger);
