@@ -300,11 +300,15 @@ TEST(ScenarioRunner, AScenarioGoesOnFromTheGameItsPredecessorLeavesAndOnlyFromTh
   EXPECT_NE(second.output.find("Game day"), std::string::npos) << second.output;
   unsetenv("ORVANTA_UPDATE_SCENARIOS");
   // Another game where the second starts (the first was changed, the second not recorded again).
-  EXPECT_TRUE(runScenario(folder.path(), "first").problems.empty());
+  // The loading screen's tip is drawn at random, so a fresh run may differ from the recording there.
+  for (const std::string& p : runScenario(folder.path(), "first").problems)
+    EXPECT_NE(p.find("loadingScreenSetTip"), std::string::npos) << p;
   writeFile(folder.path() + "second.save", readFile(folder.path() + "second.save").substr(0, 100));
   const std::vector<std::string> problems = runScenario(folder.path(), "first").problems;
   EXPECT_NE(std::find(problems.begin(), problems.end(),
                       "second.save is not the game this run ends with: record first, then second"),
             problems.end())
       << ::testing::PrintToString(problems);
+  for (const std::string& p : problems)
+    EXPECT_TRUE(p.rfind("second.save ", 0) == 0 || p.find("loadingScreenSetTip") != std::string::npos) << p;
 }
