@@ -217,6 +217,8 @@ DockPlace::Enum GameWorldSession::orbitedPlace() const { return PlaceOf(mWorld->
 GameSession::PlainSignal& GameWorldSession::fightStartedSignal() { return mWorld->mSpaceFightStartedSignal; }
 GameSession::PlainSignal& GameWorldSession::fightEndedSignal() { return mWorld->mPlayer.mSpaceFightEndedSignal; }
 
+bool GameWorldSession::shipLostInFight() const { return mWorld->isFightLost(); }
+
 bool GameWorldSession::checkTravelRequirements(std::vector<std::int32_t>& reasons) {
   return mWorld->mPlayer.checkTravelRequirements(&reasons);
 }

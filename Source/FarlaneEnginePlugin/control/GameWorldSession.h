@@ -51,6 +51,7 @@ public:
   PlainSignal& undockedSignal() override { return mUndockedSignal; }
   PlainSignal& fightStartedSignal() override;
   PlainSignal& fightEndedSignal() override;
+  bool shipLostInFight() const override;
   bool checkTravelRequirements(std::vector<std::int32_t>& reasons) override;
   void stopShip() override;
   bool setCrewMemberState(std::int32_t slot, std::int32_t state) override;

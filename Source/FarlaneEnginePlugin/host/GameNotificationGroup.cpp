@@ -44,6 +44,8 @@ void GameNotificationGroup::disconnect() {
 
 void GameNotificationGroup::checkFlightRequirements() {
   if (!mWorld || !mStates || !mStates->isSet(QuillBase::GameState::PlayerShipFlying)) return;
+  // A wreck is not told to set a new course: the game over says what happened.
+  if (mWorld->shipLostInFight()) return;
   std::vector<std::int32_t> reasons;
   if (mWorld->checkTravelRequirements(reasons)) return;
   stopShip(reasons);

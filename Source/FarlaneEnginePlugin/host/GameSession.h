@@ -122,6 +122,8 @@ public:
   virtual PlainSignal& undockedSignal() = 0;
   virtual PlainSignal& fightStartedSignal() = 0;
   virtual PlainSignal& fightEndedSignal() = 0;
+  // The last fight destroyed the ship: the journey is over, whatever it still lacks to travel.
+  virtual bool shipLostInFight() const = 0;
   // The player's travel requirement test: true when the ship may travel; else the reasons.
   virtual bool checkTravelRequirements(std::vector<std::int32_t>& reasons) = 0;
   // Stops the ship (movement state 2).

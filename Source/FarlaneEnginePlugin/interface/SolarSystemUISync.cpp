@@ -573,7 +573,8 @@ void SolarSystemUISync::onSpaceFightEnded() {
   const std::uint32_t travellerId = mInterruptedTraveller;
   mInterruptedPlanet = nullptr;
   mInterruptedTraveller = 0;
-  if (!mLinks.world) return;
+  // A ship lost in the fight flies nowhere.
+  if (!mLinks.world || mLinks.world->isFightLost()) return;
   if (planet && planetNumber(planet) >= 0) {
     mSelectedPlanet = planet;
     resumeFlight();

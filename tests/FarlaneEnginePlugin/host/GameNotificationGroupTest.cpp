@@ -1,5 +1,5 @@
 // The flight requirement check in a running game: a ship under way that can no longer travel is
-// stopped once, and the player is told what is missing.
+// stopped once, and the player is told what is missing; a ship lost in a fight is told only that.
 #include "host/GameNotificationGroup.h"
 
 #include "control/GameWorldSession.h"
@@ -8,7 +8,11 @@
 
 #include "simulation/crew/CrewMember.h"
 #include "simulation/planets/Planet.h"
+#include "simulation/ships/Room.h"
+#include "simulation/ships/ShipCatalogueTypes.h"
 #include "simulation/ships/SpaceShip.h"
+#include "simulation/spacefight/ArenaShip.h"
+#include "simulation/spacefight/SpacefightArena.h"
 #include "simulation/world/GameWorld.h"
 #include "simulation/world/Player.h"
 #include "support/LocaTexts.h"
@@ -95,6 +99,46 @@ TEST_F(GameNotificationGroupTest, TheEndOfAFightRunsTheCheck) {
   world.mPlayer.mSpaceFightEndedSignal.emit();
   EXPECT_EQ(world.mPlayerShip.getMovementState(), Quill::FarlaneBase::PlayerShip::MovementState::Drift);
   EXPECT_EQ(world.mPopupQueue.getPopups().size(), before + 1);
+}
+
+// A pirate's last hit breaks the ship apart and wrecks its cockpit: the room's notification runs
+// the check on a ship that can no longer travel, but the game over is what the player is told,
+// and the wreck does not take up its course again.
+TEST_F(GameNotificationGroupTest, AShipLostInAFightIsNotToldToSetANewCourse) {
+  using namespace Quill::FarlaneBase;
+  GameManager& manager = running(GameMode::NewCampaignGame);
+  GameWorld& world = dynamic_cast<GameWorldSession&>(*manager.getWorld()).world();
+  CrewMember* pilot = hireCrewMember(TempSkills::PilotingSkill);
+  ASSERT_NE(pilot, nullptr);
+  const std::uint32_t helm = TempTask::PilotShipTask;
+  pilot->setShiftPlan(TaskEnvironments::SpaceFlight, {helm, helm, helm, helm});
+  underWay(manager);
+  frames(100);
+  world.spawnPirateShip();
+  frames(20);
+  ASSERT_TRUE(world.mSpacefightArena.isRunning());
+  answerPopups();
+  mAnswerPopups = false;
+  const std::size_t before = world.mPopupQueue.getPopups().size();
+
+  world.mSpacefightArena.mPlayerShip->takeDamage(1.0e9f);
+  std::vector<Room*> rooms;
+  world.mPlayerShip.collectRooms(rooms);
+  bool wrecked = false;
+  for (Room* room : rooms)
+    if (room->mKind == TempRooms::CockpitSmall || room->mKind == TempRooms::Cockpit) {
+      room->repair(-1.0f, true);
+      wrecked = true;
+    }
+  ASSERT_TRUE(wrecked) << "the ship has a cockpit";
+  frames(2);
+  ASSERT_FALSE(world.mPlayer.checkTravelRequirements(nullptr));
+  std::vector<std::string> titles;
+  for (auto it = std::next(world.mPopupQueue.getPopups().begin(), static_cast<std::ptrdiff_t>(before));
+       it != world.mPopupQueue.getPopups().end(); ++it)
+    titles.push_back(it->title);
+  EXPECT_EQ(titles, std::vector<std::string>{OrvantaTest::shippedText(3629)}) << "the game over alone";
+  EXPECT_EQ(world.mPlayerShip.getMovementState(), Quill::FarlaneBase::PlayerShip::MovementState::Drift);
 }
 
 TEST(GameNotificationGroupReasons, EachReasonHasItsTextAndUnknownOnesShareTheLast) {
