@@ -411,13 +411,13 @@ void PlayerShip::onLeftOrbit(FarlaneBase::PlanetaryObject*, FarlaneBase::Planeta
   mStationObject = nullptr;
   mShipAnimation = nullptr;
   mCameraAnimation = nullptr;
+  if (mModel) mModel->DetachFromParent();
+  // Shown everywhere again (also out of the ship yard), but every part keeps what its own rule
+  // decided: the hull panel or the interior by the view, the shield bubble only while it is up,
+  // each room's dirt, damage and wreck parts by its classes, sockets under rooms, idle props.
+  setVisibleMask(ShownMask);
+  applyNamedPartVisibility();
   updateThrusterEffects(true);
-  if (mModel) {
-    mModel->DetachFromParent();
-    setVisibleBitmaskRecursive(mModel, ShownMask);
-  }
-  for (RoomSlot* slot : mActiveSlots) slot->visibleMask = ShownMask;
-  mVisibleMask = ShownMask;
 }
 
 void PlayerShip::setVisibleMask(unsigned int mask) {

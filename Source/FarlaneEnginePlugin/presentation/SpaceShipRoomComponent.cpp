@@ -307,15 +307,19 @@ void SpaceShipRoomComponent::onRoomChanged(Room* room) {
   }
 }
 
+// A part's mask is its own, not its room's: while the room is out of sight (another view than the
+// ship's) a class that changes must not put its parts on show; showRoom applies them on return.
+unsigned int SpaceShipRoomComponent::partMask(bool on) const { return on && mShown ? ShownMask : 0u; }
+
 void SpaceShipRoomComponent::applyDamageParts() {
-  if (mDestroyedPart) mDestroyedPart->SetVisibleBitmask(mDamageClass == 4 ? ShownMask : 0u);
-  setEntityMask(mDamageParts[0], mDamageClass >= 2 ? ShownMask : 0u);
-  setEntityMask(mDamageParts[1], mDamageClass == 3 ? ShownMask : 0u);
+  if (mDestroyedPart) mDestroyedPart->SetVisibleBitmask(partMask(mDamageClass == 4));
+  setEntityMask(mDamageParts[0], partMask(mDamageClass >= 2));
+  setEntityMask(mDamageParts[1], partMask(mDamageClass == 3));
 }
 
 void SpaceShipRoomComponent::applyDirtParts() {
-  setEntityMask(mDirtParts[0], mDirtClass >= 1 ? ShownMask : 0u);
-  setEntityMask(mDirtParts[1], mDirtClass == 2 ? ShownMask : 0u);
+  setEntityMask(mDirtParts[0], partMask(mDirtClass >= 1));
+  setEntityMask(mDirtParts[1], partMask(mDirtClass == 2));
 }
 
 void SpaceShipRoomComponent::refreshLightMode() {
@@ -446,6 +450,7 @@ void SpaceShipRoomComponent::onCameraPresetChanged(std::int32_t, std::int32_t cu
 }
 
 void SpaceShipRoomComponent::showRoom() {
+  mShown = 1;
   if (mRoomObject) setVisibleBitmaskRecursive(mRoomObject, ShownMask);
   applyDamageParts();
   applyDirtParts();
@@ -455,7 +460,6 @@ void SpaceShipRoomComponent::showRoom() {
     if (std::find(mShownProps.begin(), mShownProps.end(), o) == mShownProps.end()) setVisibleBitmaskRecursive(o, 0);
   for (VisObject3D_cl* o : mShownProps) setVisibleBitmaskRecursive(o, ShownMask);
   for (VisObject3D_cl* o : mHiddenObjects) setVisibleBitmaskRecursive(o, 0);
-  mShown = 1;
 }
 
 void SpaceShipRoomComponent::onTaskEnvironmentChanged(std::int32_t environment) {
@@ -485,7 +489,7 @@ void SpaceShipRoomComponent::onSuppliesChanged(float value, float maximum) {
 
 void SpaceShipRoomComponent::applySupplyProps() {
   for (std::size_t i = 0; i < mSupplyProps.size(); ++i)
-    showProp(mSupplyProps[i], static_cast<std::int32_t>(i) < mSupplyCount ? ShownMask : 0u);
+    showProp(mSupplyProps[i], partMask(static_cast<std::int32_t>(i) < mSupplyCount));
 }
 
 void SpaceShipRoomComponent::onRobotStateChanged(std::int32_t state) {

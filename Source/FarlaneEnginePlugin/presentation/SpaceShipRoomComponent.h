@@ -126,6 +126,7 @@ private:
   void copyRoomShaderPasses(VisBaseEntity_cl* entity);
   void applyColours(std::uint32_t diffuse, std::uint32_t lightmap);
   void startMode(std::int32_t mode);
+  unsigned int partMask(bool on) const;
   void applyDamageParts();
   void applyDirtParts();
   void applySupplyProps();
