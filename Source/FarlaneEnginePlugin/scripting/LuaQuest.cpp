@@ -95,8 +95,7 @@ void LuaQuest::questFailed() { callScript("QuestFailed"); }
 
 void LuaQuest::timedEventRemainingChanged() {
   if (isSuspended()) {
-    updateInterstellarDescription();
-    if (mContext.world && mState != State::Offered) mContext.world->mPlayer.emitQuestsChanged();
+    showAwayText();
     return;
   }
   LuaScriptHost::timedEventRemainingChanged();
@@ -181,11 +180,20 @@ void LuaQuest::disconnectAll() {
 void LuaQuest::suspend() {
   mContext.suspended = true;
   disconnectSuspendable(false);
+  showAwayText();
 }
 
 void LuaQuest::suspendIntersolarScript() {
   mContext.suspended = true;
   disconnectSuspendable(true);
+  showAwayText();
+}
+
+// Away from its system the mission list shows the away text; its time left is the deadline's as it
+// stands, not as it stood when the quest was made.
+void LuaQuest::showAwayText() {
+  updateInterstellarDescription();
+  notifyQuestsChanged();
 }
 
 void LuaQuest::resumeIntersolarScript() {

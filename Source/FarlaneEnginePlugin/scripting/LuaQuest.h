@@ -150,6 +150,7 @@ private:
   void connectSuspendable(bool withDeadline);
   void disconnectSuspendable(bool withDeadline);
   void disconnectAll();
+  void showAwayText();
   std::int32_t smuggleRequirementHere() const;
 };
 

@@ -51,6 +51,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -777,6 +778,61 @@ TEST_F(ScriptsInTheRunningGame, TheMissionListCountsAMissionsDaysLeftDown) {
   ASSERT_TRUE(framesUntil([&] { return quest.getRemainingTimeToEvent() < static_cast<float>(days) - 1.0f; }, 20000));
   EXPECT_NE(missionListText(quest).find("Days left: " + std::to_string(days - 1)), std::string::npos)
       << missionListText(quest);
+}
+
+// A mission left in its system for another shows the days it has left at every frame of the jump
+// and after it, never the days it had when it was made.
+TEST_F(ScriptsInTheRunningGame, AMissionLeftBehindShowsItsTrueDaysLeftThroughTheJump) {
+  Base::GameWorld& world = startGame();
+  addCargoHolds(world, 3);
+  Base::LuaQuest& quest = acceptOnlyOffer(world, "scripts/quests/deliveries/malt.lua");
+  const float full = quest.getRemainingTimeToEvent();
+  const VScaleformValue on(1);
+  mMovie->ExternalCall("SetSpeed", &on, 1);
+  ASSERT_TRUE(framesUntil([&] { return quest.getRemainingTimeToEvent() < full - 1.0f; }, 20000)) << "a day went by";
+  // The list as the movie shows it: the last one sent (the movie's call history is kept short).
+  std::string listed = missionListText(quest);
+  const auto follow = [&] {
+    const auto& sent = mMovie->GetInvokes();
+    if (std::any_of(sent.begin(), sent.end(),
+                    [](const auto& r) { return r.path == "_root.guiManager.updateClipboardMissions"; }))
+      listed = missionListText(quest);
+    mMovie->ClearInvokes();
+  };
+  // Whole days left at home, the time left to a tenth away; either is read against the deadline
+  // as it stands (the clock tells the quest every ten minutes).
+  const auto wrongDaysLeft = [&]() -> std::string {
+    const double left = quest.mDeadline - world.getGameTime();
+    const std::string days = "Days left: ", time = "| ";
+    if (const std::size_t at = listed.find(days); at != std::string::npos) {
+      const double shown = std::stod(listed.substr(at + days.size()));
+      return shown >= left - 0.01 && shown < left + 1.01 ? "" : listed;
+    }
+    const std::size_t away = listed.find("<MD>");
+    const std::size_t at = away == std::string::npos ? away : listed.find(time, away);
+    if (at == std::string::npos) return "no time left in: " + listed;
+    const double shown = std::stod(listed.substr(at + time.size()));
+    return std::abs(shown - left) <= 0.11 ? "" : listed;
+  };
+  ASSERT_EQ(wrongDaysLeft(), "");
+  const Base::SolarSystemCoordinate next = neighbourOf(world.mCurrentSolarSystem);
+  const Base::SolarSystemRecord* record = world.getSolarSystemName(next.sectorX, next.sectorY, next.systemIndex);
+  ASSERT_NE(record, nullptr);
+  mManager->departToSolarSystem(*record, next);
+  for (int frame = 0; frame < 20000 && mManager->getLoadPhase() != 7; ++frame) {
+    frames(1);
+    follow();
+    ASSERT_EQ(wrongDaysLeft(), "") << "frame " << frame << " of the jump, " << quest.mDeadline - world.getGameTime()
+                                   << " days left";
+  }
+  ASSERT_EQ(mManager->getLoadPhase(), 7);
+  EXPECT_TRUE(quest.isSuspended());
+  EXPECT_NE(listed.find("<MD>"), std::string::npos) << "the list shows it away from its system: " << listed;
+  for (int i = 0; i < 600; ++i) {
+    frames(1);
+    follow();
+    ASSERT_EQ(wrongDaysLeft(), "") << "frame " << i << " after the jump";
+  }
 }
 
 // A chapter that carries goods holds their space from its start until they are handed over on

@@ -76,7 +76,8 @@ public:
   std::int32_t mState = State::Offered;
   std::bitset<QuestTypes::QuestTypeCount> mTypes;
 
-private:
+protected:
+  // The player's mission list is told; an offer on a board changes silently.
   void notifyQuestsChanged();
 };
 
