@@ -449,6 +449,23 @@ TEST_F(LauncherFixture, ShippedDemoTradesAndEndsWithASummary) {
   EXPECT_NE(result.output.find("\nCrew: none\n", at), std::string::npos) << result.output.substr(at);
 }
 
+// A damaged slot in the program's menu: deleting it asks about a damaged savegame, with no ship or
+// day to name, and the confirm button frees the slot.
+TEST_F(LauncherFixture, ADamagedSlotIsAskedAboutAsDamagedAndDeleted) {
+  std::filesystem::create_directories(home.path() + "remote");
+  const std::string slot = home.path() + "remote/saveslot2.sav";
+  writeFile(slot, "\xff\xff\xff\xffnot a save");
+  writeFile(home.path() + "delete.script",
+            "1 call guiLoaded_base\n5 call MainMenu_GameSlotDelete 2\n10 call PopupButtonClicked 0\n");
+  auto ran = run("--frames 20 --fixed-step 0.016 --movie-log " + shellQuote(home.path() + "movie.jsonl") +
+                 " --script " + shellQuote(home.path() + "delete.script"));
+  ASSERT_EQ(ran.exitCode, 0) << ran.output;
+  const std::string movie = readFile(home.path() + "movie.jsonl");
+  EXPECT_NE(movie.find("Delete the damaged savegame in slot 3? This cannot be undone."), std::string::npos) << movie;
+  EXPECT_EQ(movie.find("day 0"), std::string::npos) << movie;
+  EXPECT_FALSE(std::filesystem::exists(slot));
+}
+
 // A slot whose save the world refuses: no game starts in it, the menu comes back and says that the
 // save could not be loaded, and the player's file is as it was, also after leaving the game.
 TEST_F(LauncherFixture, ARefusedSaveIsReportedAndItsFileKept) {

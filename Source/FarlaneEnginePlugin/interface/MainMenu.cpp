@@ -230,7 +230,6 @@ void MainMenu::onInterfaceCall(VOnExternalInterfaceCall& call) {
     if (!TestedIntArgument(call, value)) return;
     mChosenSlot = value;
     showDeleteConfirmation(value);
-    mPopupState = PopupState::DeleteConfirmation;
   } else if (UISync::IsCall(call, "PopupButtonClicked")) {
     if (mPopupState == PopupState::None) return;
     const int button = UntestedIntArgument(call, 0);
@@ -300,11 +299,28 @@ void MainMenu::showLoadError(const char* message) {
   mPopupState = PopupState::LoadError;
 }
 
+bool MainMenu::isDamaged(const SaveSlotInfo& info) {
+  return info.status == SaveSlotStatus::Unreadable || info.status == SaveSlotStatus::Empty;
+}
+
 void MainMenu::showDeleteConfirmation(int slot) {
+  ISteamRemoteStorage* storage = SteamRemoteStorage();
+  if (!storage || !storage->FileExists(PlayerProfileImpl::SlotFileName(slot).c_str())) {
+    // Nothing to delete: say so instead of asking about a ship and a day that are not there.
+    showPopup(UISync::LocalizedText(DeleteTitleTextId), UISync::LocalizedText(NoSaveTextId), {"OK"});
+    mPopupState = PopupState::LoadError;
+    return;
+  }
   const SaveSlotInfo info = slotInfo(slot);
   char question[256];
-  QuillBase::formatTextInto(question, sizeof question, UISync::LocalizedText(DeleteQuestionTextId),
-                            {slot + 1, info.shipName, static_cast<int>(std::floor(info.playTime))});
+  if (isDamaged(info)) {
+    QuillBase::formatTextInto(question, sizeof question, UISync::LocalizedText(DeleteDamagedQuestionTextId),
+                              {slot + 1});
+  } else {
+    QuillBase::formatTextInto(question, sizeof question, UISync::LocalizedText(DeleteQuestionTextId),
+                              {slot + 1, info.shipName, static_cast<int>(std::floor(info.playTime))});
+  }
+  mPopupState = PopupState::DeleteConfirmation;
   showPopup(UISync::LocalizedText(DeleteTitleTextId), question,
             {UISync::LocalizedText(DeleteConfirmTextId), UISync::LocalizedText(DeleteCancelTextId)});
 }
@@ -343,7 +359,7 @@ void MainMenu::sendSlotData() {
     if (occupied) {
       const SaveSlotInfo info = slotInfo(slot);
       // A save that cannot be read has no ship or day to show; "day 0" would hide the damage.
-      if (info.status == SaveSlotStatus::Unreadable) {
+      if (isDamaged(info)) {
         QuillBase::formatTextInto(line, sizeof line, UISync::LocalizedText(DamagedSlotTextId), {});
       } else {
         QuillBase::formatTextInto(line, sizeof line, UISync::LocalizedText(OccupiedSlotTextId),

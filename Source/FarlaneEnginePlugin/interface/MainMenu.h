@@ -51,6 +51,7 @@ public:
   static constexpr int DamagedSlotTextId = 90011;
   static constexpr int NoSaveTextId = 90012;
   static constexpr int OldCampaignSaveTextId = 90013;
+  static constexpr int DeleteDamagedQuestionTextId = 90014;  // slot from 1
   static constexpr const char* StaticScenePrefab = "prefabs/mainmenu/mainmenu_static.vprefab";
   static constexpr const char* IntroScenePrefab = "prefabs/mainmenu/mainmenu_anim.vprefab";
   static constexpr const char* CameraEndKey = "cam_endpos";
@@ -125,6 +126,8 @@ private:
   // and nothing but the menu's own deletion and a cloud synchronisation changes the slots meanwhile
   // (a file whose size changed is read again all the same).
   SaveSlotInfo slotInfo(int slot);
+  // A slot's file is there but names no ship and no day: it could not be read whole.
+  static bool isDamaged(const SaveSlotInfo& info);
   void forgetSlotInfos();
   void onCrossSaveFinished();
   // The scene's entities, the camera entity and the intro's sound go; the camera lets go.

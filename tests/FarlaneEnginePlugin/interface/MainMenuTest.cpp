@@ -25,6 +25,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <optional>
 #include <sqlite3.h>
 
 #include <string>
@@ -218,6 +220,53 @@ TEST_F(MainMenuTest, DeletingAsksAndOnlyTheConfirmButtonDeletes) {
   EXPECT_EQ(slots->args[0].GetArrayElement(7), VScaleformValue(false));
 }
 
+// The question names what the slot holds: the ship and the day of a save that reads, the damage of
+// one that does not (nothing to name), and a slot without a file has nothing to delete.
+TEST_F(MainMenuTest, DeletingAsksAboutWhatTheSlotHolds) {
+  ASSERT_TRUE(OrvantaTest::installShippedTexts());
+  OrvantaPB::Game named = game();
+  named.mutable_player()->mutable_ship()->set_name("Kestrel");
+  named.set_game_time(7.5);
+  struct Case {
+    const char* name;
+    std::optional<std::string> bytes;  // none: no file
+    std::string question;
+    MainMenu::PopupState::Enum state;
+    unsigned buttons;
+  } cases[] = {
+      {"readable", named.SerializeAsString(), "Delete the savegame in slot 4 (Kestrel, day 7)? This cannot be undone.",
+       MainMenu::PopupState::DeleteConfirmation, 2},
+      {"damaged", std::string("\xff\xff\xff\xffnot a save"), "Delete the damaged savegame in slot 4? This cannot be undone.",
+       MainMenu::PopupState::DeleteConfirmation, 2},
+      {"no bytes", std::string(), "Delete the damaged savegame in slot 4? This cannot be undone.",
+       MainMenu::PopupState::DeleteConfirmation, 2},
+      {"no file", std::nullopt, OrvantaTest::shippedText(MainMenu::NoSaveTextId), MainMenu::PopupState::LoadError, 1},
+  };
+  const std::string file = PlayerProfileImpl::SlotFileName(3);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SteamRemoteStorage()->FileDelete(file.c_str());
+    if (c.bytes) std::ofstream(mHome.path() + "remote/" + file, std::ios::binary) << *c.bytes;
+    ASSERT_EQ(SteamRemoteStorage()->FileExists(file.c_str()), c.bytes.has_value());
+    mMenu.loadScene(mMovie.get(), false);
+    call("MainMenu_GameSlotDelete", {VScaleformValue(3)});
+    EXPECT_EQ(mMenu.getPopupState(), c.state);
+    const auto* popup = last("_root.guiManager.showPopup");
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->args[0].GetArrayElement(2).GetString(), c.question);
+    EXPECT_EQ(popup->args[0].GetArrayElement(3).GetArraySize(), c.buttons);
+    call("PopupButtonClicked", {VScaleformValue(0)});
+    EXPECT_FALSE(SteamRemoteStorage()->FileExists(file.c_str())) << "confirmed: the slot is free";
+  }
+  // The slot list names the damage the question names.
+  std::ofstream(mHome.path() + "remote/" + file, std::ios::binary) << "";
+  mMenu.loadScene(mMovie.get(), false);
+  mMenu.sendSlotData();
+  EXPECT_EQ(last("_root.guiManager.mainmenuSetSlotData")->args[0].GetArrayElement(6).GetString(),
+            OrvantaTest::shippedText(MainMenu::DamagedSlotTextId));
+  UISync::DestroyUISync(UISyncType::LocaDatabase);
+}
+
 // The program's first menu plays the intro: the movie's report reveals nothing, the timer does at
 // 23 s, or a click after the first second does at once (and then the timer no longer does).
 TEST_F(MainMenuTest, IntroRevealsTheMenuByItsTimerOrASkip) {
@@ -397,7 +446,8 @@ TEST(MainMenuTexts, MenuTextsHaveEnglishTexts) {
   EXPECT_TRUE(OrvantaTest::idsWithoutEnglishText({MainMenu::DeleteTitleTextId, MainMenu::DeleteQuestionTextId,
                                                   MainMenu::DeleteConfirmTextId, MainMenu::DeleteCancelTextId,
                                                   MainMenu::LoadErrorTitleTextId, MainMenu::OutdatedSaveTextId,
-                                                  MainMenu::OccupiedSlotTextId, MainMenu::EmptySlotTextId})
+                                                  MainMenu::OccupiedSlotTextId, MainMenu::EmptySlotTextId,
+                                                  MainMenu::DeleteDamagedQuestionTextId})
                   .empty());
 }
 
