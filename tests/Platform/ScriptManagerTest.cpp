@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+using OrvantaTest::kNoTimeLimit;
 using OrvantaTest::ScriptHost;
 using OrvantaTest::TestHome;
 using OrvantaTest::writeFile;
@@ -119,6 +120,7 @@ TEST(ScriptManager, PrintGoesToTheLog) {
 TEST(ScriptManager, RunawayScriptsAreStoppedAndTheHostGoesOn) {
   VScriptLimits limits;
   limits.instructionBudget = 2'000'000;
+  limits.timeLimitSeconds = kNoTimeLimit;
   limits.memorySoftCap = 8u << 20;
   limits.memoryHardCap = 12u << 20;
   struct Case {
@@ -169,6 +171,7 @@ TEST(ScriptManager, RunawayScriptsAreStoppedAndTheHostGoesOn) {
 TEST(ScriptManager, WorkOnLongTextsCountsAgainstTheBudget) {
   VScriptLimits limits;
   limits.instructionBudget = 2'000'000;
+  limits.timeLimitSeconds = kNoTimeLimit;
   const std::vector<const char*> loops = {
       "for i = 1, 200 do local t = s .. i end",
       "for i = 1, 20 do local t = s:upper() end",
@@ -226,7 +229,7 @@ TEST(ScriptManager, WorkNoCountSeesIsStoppedByTheTimeLimit) {
 TEST(ScriptManager, LibraryCallsCountTheWorkTheyDoInOneCall) {
   VScriptLimits limits;
   limits.instructionBudget = 2'000'000;
-  limits.timeLimitSeconds = 1e6;
+  limits.timeLimitSeconds = kNoTimeLimit;
   struct Case {
     const char* body;
     const char* reason;
@@ -288,7 +291,7 @@ TEST(ScriptManager, AQuitStopsTheRunningScript) {
   VScriptLimits limits;
   // Nothing else ends the loop, however slowly the asking thread comes to run.
   limits.instructionBudget = std::numeric_limits<long long>::max() / 4;
-  limits.timeLimitSeconds = 1e9;
+  limits.timeLimitSeconds = kNoTimeLimit;
   ScriptHost host(limits);
   ASSERT_TRUE(host.load("function Spin(self) print('spinning') while true do end end\n"
                         "function Fine(self) fine = true end\n"));
@@ -312,7 +315,7 @@ TEST(ScriptManager, AQuitStopsTheRunningScript) {
 TEST(ScriptManager, AQuitStopsALibraryLoopOfCFunctions) {
   VScriptLimits limits;
   limits.instructionBudget = std::numeric_limits<long long>::max() / 4;
-  limits.timeLimitSeconds = 1e9;
+  limits.timeLimitSeconds = kNoTimeLimit;
   ScriptHost host(limits);
   lua_State* L = host.L();
   lua_pushstring(L, "askToQuit");
@@ -675,6 +678,7 @@ TEST(ScriptManager, AHeldCollectorLeavesTheBurstsGarbageToLaterFrames) {
 TEST(ScriptManager, ARunawayMainChunkFailsTheLoad) {
   VScriptLimits limits;
   limits.instructionBudget = 1'000'000;
+  limits.timeLimitSeconds = kNoTimeLimit;
   ScriptHost host(limits);
   std::string error = host.errorOf("x = 1\nwhile true do end\n");
   EXPECT_NE(error.find("t.lua:2: script stopped: instruction budget exceeded"), std::string::npos) << error;

@@ -13,6 +13,10 @@ extern "C" {
 
 namespace OrvantaTest {
 
+// A processor-time limit no test script reaches: where a test asserts what the counts (budget,
+// memory) stop, the clock must not come first on a slow or busy machine.
+constexpr double kNoTimeLimit = 1e9;
+
 struct ScriptHost {
   IVScriptManager manager;
   VSmartPtr<IVScriptInstance> script;

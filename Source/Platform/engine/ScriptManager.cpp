@@ -395,9 +395,13 @@ IVScriptManager* IVScriptManager::fromState(lua_State* L) {
   return lua_getallocf(L, &manager) == allocate ? static_cast<IVScriptManager*>(manager) : nullptr;
 }
 
+long long IVScriptManager::budgetUnits(size_t units) const {
+  return static_cast<long long>(std::min<size_t>(units, static_cast<size_t>(mLimits.instructionBudget) + 1));
+}
+
 bool IVScriptManager::spend(lua_State* L, size_t units) {
   if (mAbortReason.empty()) {
-    mInstructionsLeft -= static_cast<long long>(std::min<size_t>(units, static_cast<size_t>(mLimits.instructionBudget) + 1));
+    mInstructionsLeft -= budgetUnits(units);
     if (mInstructionsLeft < 0) noteAbort(L, "instruction budget exceeded");
     else if (mMemoryInUse > mLimits.memorySoftCap) noteAbort(L, "memory cap exceeded");
     else checkTimeAndQuit(L);
@@ -407,7 +411,12 @@ bool IVScriptManager::spend(lua_State* L, size_t units) {
 
 bool IVScriptManager::ChargeHostWork(lua_State* L, size_t units) {
   IVScriptManager* self = fromState(L);
-  return !self || self->mHostDepth == 0 || self->spend(L, units);
+  if (!self || self->mHostDepth == 0) return true;
+  if (!self->mAbortReason.empty()) return false;
+  self->mInstructionsLeft -= self->budgetUnits(units);
+  if (self->mInstructionsLeft >= 0) return true;
+  self->noteAbort(L, "instruction budget exceeded");
+  return false;
 }
 
 void IVScriptManager::chargeLibraryWork(lua_State* L, size_t units) {

@@ -198,6 +198,8 @@ private:
   // Counts units of work against the running host call and looks at its memory, time and the quit
   // request; false once the call is to stop (it is then stopped at its next instructions).
   bool spend(lua_State* L, size_t units);
+  // Units of work as the budget counts them: no more than spend it all.
+  long long budgetUnits(size_t units) const;
   // The same inside a library call, whose own loop no hook sees: once the call is to stop, raises
   // the stop in the script there and then.
   static void chargeLibraryWork(lua_State* L, size_t units);

@@ -2,6 +2,7 @@
 // the save, and one script's writes to the game's module reach no other script.
 
 #include "support/RunningGame.h"
+#include "support/ScriptTestSupport.h"
 
 #include "Platform/engine/SmartPtr.h"
 #include "framework/RecordFile.h"
@@ -124,6 +125,7 @@ TEST_F(HostileScripts, WhatScriptsPostIsCountedAndBounded) {
   Base::PopupQueue& popups = world().mPopupQueue;
   VScriptLimits limits = mScripts->GetLimits();
   limits.instructionBudget = 2'000'000;
+  limits.timeLimitSeconds = OrvantaTest::kNoTimeLimit;
   mScripts->SetLimits(limits);
   const HostileScript cases[] = {
       {"@copies.lua", "local big = string.rep('x', 65536) for i = 1, 100 do Quill.PostNotification(big) end",
@@ -156,7 +158,7 @@ TEST_F(HostileScripts, WhatScriptsPostIsCountedAndBounded) {
 TEST_F(HostileScripts, LibraryCallsThatHeldTheGameAreStopped) {
   running(GameMode::NewGame);
   VScriptLimits limits = mScripts->GetLimits();
-  limits.timeLimitSeconds = 1e6;
+  limits.timeLimitSeconds = OrvantaTest::kNoTimeLimit;
   mScripts->SetLimits(limits);
   const HostileScript cases[] = {
       {"@insert.lua", "local t = {}\ntable.insert(t, -2^31, 'v')", "insert.lua:2: script stopped: instruction budget exceeded"},
@@ -178,19 +180,15 @@ TEST_F(HostileScripts, LibraryCallsThatHeldTheGameAreStopped) {
   for (std::int32_t i = 0; i < board.getOfferCount(); ++i) EXPECT_FALSE(board.getOffer(i)->getName().empty()) << i;
 }
 
-// The string work of a quest script over a long text, looped, under the game's own limits: each
+// The string work of a quest script over a long text, looped, under the game's own budget: each
 // is stopped by what it builds or compiles counting against the budget (a fraction of a second
 // each), not left to run through a budget of plain instructions, which took minutes to hours.
 // (`s .. s` again and again builds a text the state already holds: the time limit stops that.)
 TEST_F(HostileScripts, StringWorkOnLongTextsIsStoppedByTheBudget) {
   running(GameMode::NewGame);
-#ifdef ORVANTA_SANITIZED
-  // The sanitizers' allocator makes each text many times dearer to build: their time limit would
-  // come first.
   VScriptLimits limits = mScripts->GetLimits();
-  limits.timeLimitSeconds = 60.0;
+  limits.timeLimitSeconds = OrvantaTest::kNoTimeLimit;
   mScripts->SetLimits(limits);
-#endif
   const char* loops[] = {
       "for i = 1, 1e9 do local t = s .. i end",
       "for i = 1, 1e9 do local t = s:upper() end",
