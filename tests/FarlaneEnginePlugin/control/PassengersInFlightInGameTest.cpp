@@ -2,7 +2,8 @@
 // the bay while the ship flies. Their needs grow at their own rates while seated, a hungry one
 // walks to the snack bay and back to a seat, their mood rises by itself and falls with the dirt
 // and damage of the bay, and a save with a Continue in flight brings back the needs and the mood
-// as they were (an older save without the mood brings them back content).
+// as they were (an older save without the mood brings them back content). A bay rebuilt while
+// docked leaves them waiting unseated until the ship leaves.
 #include "control/FarlaneEnginePlugin.h"
 #include "control/GameWorldSession.h"
 #include "framework/GameState.h"
@@ -162,6 +163,23 @@ TEST_F(PassengersInFlight, MoodRisesByItselfAndFallsWithTheBaysDirtAndDamage) {
       EXPECT_NEAR(passenger->mood(), 0.5f + c.perDay * days, 0.005f);
     }
   }
+}
+
+TEST_F(PassengersInFlight, ABayRebuiltWhileDockedLeavesThePassengersWaitingAtTheStation) {
+  ASSERT_NO_FATAL_FAILURE(startWithPassengerJob());
+  const Base::RoomType* upgraded = game->mShipCatalogue.getRoomType(TempRooms::PassengerBay, 1);
+  ASSERT_NE(upgraded, nullptr);
+  game->mPlayerShip.interior().upgradeRooms(*upgraded);
+  EXPECT_EQ(game->mPlayer.getPassengerState(), Base::Player::PassengerStates::AtStation);
+  frames(20);
+  for (const auto& passenger : game->mPlayer.getPassengers()) {
+    EXPECT_EQ(passenger->seat(), nullptr) << "nobody sits down in a docked ship";
+    EXPECT_EQ(need(*passenger, TempNeeds::NeedForFood), 0.0f);
+  }
+  // The departure seats them in the new bay.
+  ASSERT_NO_FATAL_FAILURE(departOnLongFlight(1.0f));
+  frames(2);
+  for (const auto& passenger : game->mPlayer.getPassengers()) EXPECT_TRUE(seated(*passenger));
 }
 
 TEST_F(PassengersInFlight, AContinueInFlightBringsBackTheirNeedsAndMood) {

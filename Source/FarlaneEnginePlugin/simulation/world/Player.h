@@ -265,6 +265,8 @@ public:
   // The owner's mean mood; 0 when it has no passengers.
   float getPassengerMoodValue(std::uint32_t ownerScriptId) const;
   void setPassengerState(std::int32_t state);
+  // After rooms were rebuilt: seated again where the ship is, as hungry as they were.
+  void reseatPassengers();
   void reTriggerPassengerSignals();
   void reTriggerPassengerMovementState();
   void savePassengers(OrvantaPB::Player& message) const;

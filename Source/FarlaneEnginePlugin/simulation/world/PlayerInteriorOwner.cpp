@@ -57,7 +57,7 @@ SocialPair* PlayerInteriorOwner::socialPairOf(std::int32_t firstSlot, std::int32
 
 void PlayerInteriorOwner::unseatPassengers() { mPlayer.setPassengerState(Player::PassengerStates::None); }
 
-void PlayerInteriorOwner::reseatPassengers() { mPlayer.setPassengerState(Player::PassengerStates::Travelling); }
+void PlayerInteriorOwner::reseatPassengers() { mPlayer.reseatPassengers(); }
 
 void PlayerInteriorOwner::moveCrew(Room& oldRoom, Room& newRoom) {
   for (std::int32_t slot = 0; slot < Player::CrewSlotCount; ++slot) {

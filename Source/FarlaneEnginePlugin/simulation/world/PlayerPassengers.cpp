@@ -129,6 +129,12 @@ float Player::getPassengerMoodValue(std::uint32_t ownerScriptId) const {
 
 void Player::setPassengerState(std::int32_t state) { applyPassengerState(state, true); }
 
+void Player::reseatPassengers() {
+  applyPassengerState(mShip.getMovementState() == PlayerShip::MovementState::Orbit ? PassengerStates::AtStation
+                                                                                  : PassengerStates::Travelling,
+                      false);
+}
+
 void Player::applyPassengerState(std::int32_t state, bool freshNeeds) {
   mPassengerState = state;
   switch (state) {

@@ -131,6 +131,10 @@ TEST(WorldCrewSeams, RebuiltRoomsKeepPassengersSeatedAndCrewAtWork) {
   CrewWorld::Run(world, 0.4);
   const RoomType* upgraded = world.mShipCatalogue.getRoomType(TempRooms::PassengerBay, 1);
   ASSERT_NE(upgraded, nullptr);
+  std::vector<float> needs;
+  for (const auto& p : world.mPlayer.getPassengers())
+    for (int i = 0; i < Passenger::NeedCount; ++i) needs.push_back(p->needSystem().need(i)->mValue);
+  ASSERT_GT(needs.front(), 0.0f);
 
   world.mPlayerShip.interior().upgradeRooms(*upgraded);
 
@@ -144,6 +148,10 @@ TEST(WorldCrewSeams, RebuiltRoomsKeepPassengersSeatedAndCrewAtWork) {
     ASSERT_NE(p->seat(), nullptr) << "seated again in the new bay";
     EXPECT_EQ(p->seat()->mOwnerContext.mRoom, bay);
   }
+  std::vector<float> after;
+  for (const auto& p : world.mPlayer.getPassengers())
+    for (int i = 0; i < Passenger::NeedCount; ++i) after.push_back(p->needSystem().need(i)->mValue);
+  EXPECT_EQ(after, needs) << "a new bay stills no hunger";
   // Nobody points into the replaced room.
   for (const CharacterActivity* a : {cook.needSystem().targetActivity(), cook.needSystem().currentActivity()})
     if (a) { EXPECT_NE(a->mOwnerContext.mRoom, nullptr); }
