@@ -12,8 +12,9 @@ local Won = { [0] = true, [2] = true }  -- PlayerWonByDiplomacy, EnemyShipDestro
 local EnemyFled = 5
 
 -- cfg: part (1..6), legs = { {step = n, kind = "visit"|"deliver"|"fight", amount = .., ship = ..,
--- arms = {turret, cannon, torpedo, hacking, shield}, chased = true (an enemy that flees is beaten
--- too)} ... }, reward, next (path of the next chapter) or finale = true.
+-- arms = {turret, cannon, torpedo, hacking, shield}, stores = n (the enemy keeps n ammunition
+-- stores), chased = true (an enemy that flees is beaten too)} ... }, reward, next (path of the next
+-- chapter) or finale = true.
 function chapter.new(cfg)
   local q = {}
   local key = "CMP" .. cfg.part
@@ -75,6 +76,7 @@ function chapter.new(cfg)
     local arms = cfg.legs[i].arms or { 0.6, 0.4, 0.3, 0.2, 0.3 }
     local id = self:spawnSolarTraveller(cfg.legs[i].ship or 3, unpack(arms, 1, 5))
     if id < 0 then return end
+    if cfg.legs[i].stores then self:solarTravellerKeepAmmunitionStores(id, cfg.legs[i].stores) end
     self:solarTravellerSetName(id, t("ENEMY"))
     self:solarTravellerSetQuoteType(id, Quill.PirateQuotes)
     self:solarTravellerSetToOrbit(id, planetOf(self, i))

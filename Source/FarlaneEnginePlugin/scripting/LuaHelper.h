@@ -143,6 +143,9 @@ public:
   void solarTravellerSetEnemyAIType(std::int32_t solarTravellerId, std::int32_t type);
   void solarTravellerSetNoDiplomacy(std::int32_t solarTravellerId);
   void solarTravellerSetNoFlee(std::int32_t solarTravellerId);
+  // The ship keeps its first `stores` ammunition stores and loses the others: a fight that is
+  // decided by rounds arms the enemy with the store a player's ship carries.
+  void solarTravellerKeepAmmunitionStores(std::int32_t solarTravellerId, std::int32_t stores);
   void solarTravellerSetInvincible(std::int32_t solarTravellerId, bool invincible);
   void solarTravellerSetToOrbit(std::int32_t solarTravellerId, std::int32_t planetRequirementId);
   void solarTravellerOffsetPosition(std::int32_t solarTravellerId, float radiusOffset, float angleOffset);

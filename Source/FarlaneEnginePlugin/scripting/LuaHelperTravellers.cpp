@@ -9,6 +9,9 @@
 #include "simulation/planets/Planet.h"
 #include "simulation/planets/QuoteSources.h"
 #include "simulation/planets/SolarTraveller.h"
+#include "simulation/ships/Room.h"
+#include "simulation/ships/ShipCatalogueTypes.h"
+#include "simulation/ships/ShipInterior.h"
 #include "simulation/world/ActiveSolarSystem.h"
 #include "simulation/world/GameWorld.h"
 
@@ -80,6 +83,16 @@ void LuaHelper::solarTravellerSetNoDiplomacy(std::int32_t id) {
 
 void LuaHelper::solarTravellerSetNoFlee(std::int32_t id) {
   if (SolarTravellerEntry* entry = findSolarTravellerEntry(id)) entry->traveller->setNoFlee(true);
+}
+
+void LuaHelper::solarTravellerKeepAmmunitionStores(std::int32_t id, std::int32_t stores) {
+  SolarTravellerEntry* entry = findSolarTravellerEntry(id);
+  if (!entry) return;
+  ShipInterior& interior = entry->traveller->ship().interior();
+  std::vector<Room*> extra;
+  for (const auto& room : interior.rooms())
+    if (room->mKind == TempRooms::AmmunitionSmall && stores-- <= 0) extra.push_back(room.get());
+  for (Room* room : extra) interior.removeRoom(room);
 }
 
 void LuaHelper::solarTravellerSetInvincible(std::int32_t id, bool invincible) {

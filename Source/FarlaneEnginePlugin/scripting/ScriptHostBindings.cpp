@@ -300,6 +300,10 @@ std::vector<Binding> questMethods() {
       method<Q>("solarTravellerAddLoot", {kInt, kGood, kInt}, [](Call& c) { H<Q>(c).solarTravellerAddLoot(I(c, 1), I(c, 2), I(c, 3)); return 0; }),
       method<Q>("solarTravellerSetNoDiplomacy", {kInt}, [](Call& c) { H<Q>(c).solarTravellerSetNoDiplomacy(I(c, 1)); return 0; }),
       method<Q>("solarTravellerSetNoFlee", {kInt}, [](Call& c) { H<Q>(c).solarTravellerSetNoFlee(I(c, 1)); return 0; }),
+      method<Q>("solarTravellerKeepAmmunitionStores", {kInt, kInt}, [](Call& c) {
+        H<Q>(c).solarTravellerKeepAmmunitionStores(I(c, 1), I(c, 2));
+        return 0;
+      }),
       method<Q>("solarTravellerSetInvincible", {kInt, kBool}, [](Call& c) { H<Q>(c).solarTravellerSetInvincible(I(c, 1), B(c, 2)); return 0; }),
       method<Q>("triggerFightWithSolarTraveller", {kInt}, [](Call& c) { H<Q>(c).triggerFightWithSolarTraveller(I(c, 1)); return 0; }),
       method<Q>("getSolarTraveller", {kInt}, [](Call& c) { return pushNumber(c, H<Q>(c).getSolarTraveller(I(c, 1))); }),

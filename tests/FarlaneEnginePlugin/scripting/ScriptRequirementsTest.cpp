@@ -327,4 +327,28 @@ TEST_F(Requirements, AQuestTravellerIsSavedAndRestoredWithTheQuest) {
   EXPECT_EQ(back.contactKind(), ContactKind::QuestTraveller);
 }
 
+// A fight decided by rounds arms the enemy with as many stores as the script says, and a load
+// brings the ship back so.
+TEST_F(Requirements, AQuestTravellerKeepsTheAmmunitionStoresTheScriptLeavesIt) {
+  auto stores = [](const SolarTraveller& traveller) {
+    return std::count_if(traveller.ship().interior().rooms().begin(), traveller.ship().interior().rooms().end(),
+                         [](const auto& room) { return room->mKind == TempRooms::AmmunitionSmall; });
+  };
+  const std::int32_t id = number("self:spawnSolarTraveller(3, 0.6, 0, 0, 0, 0)");
+  const SolarTraveller& traveller = *quest->mSolarTravellers.back()->traveller;
+  const std::int32_t generated = static_cast<std::int32_t>(stores(traveller));
+  ASSERT_GT(generated, 1) << "a generated ship carries several stores";
+  const std::int32_t perStore = traveller.ship().getAmmunitionCapacity() / generated;
+  run("self:solarTravellerKeepAmmunitionStores(" + std::to_string(id) + ", 1)");
+  EXPECT_EQ(stores(traveller), 1);
+  EXPECT_EQ(traveller.ship().getAmmunitionCapacity(), perStore);
+
+  OrvantaPB::Quest message;
+  quest->save(message);
+  std::unique_ptr<LuaQuest> loaded = fresh();
+  loaded->loadSolarTravellers(message);
+  ASSERT_EQ(loaded->mSolarTravellers.size(), 1u);
+  EXPECT_EQ(stores(*loaded->mSolarTravellers[0]->traveller), 1);
+}
+
 }  // namespace

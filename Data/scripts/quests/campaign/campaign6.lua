@@ -4,7 +4,7 @@
 local quest = require "lib.quest"
 local q = require("lib.chapter").new{
   part = 6, reward = 14000, finale = true,
-  legs = { { step = 1, kind = "visit" }, { step = 12, kind = "fight", arms = { 0.6, 0, 0, 0, 0 }, chased = true },
+  legs = { { step = 1, kind = "visit" }, { step = 12, kind = "fight", arms = { 0.6, 0, 0, 0, 0 }, stores = 1, chased = true },
            { step = 13, kind = "visit" } },
 }
 
