@@ -1,6 +1,8 @@
 -- A campaign chapter: a chain of legs (fly to a planet, carry goods, fight a ship) with a
 -- story popup at each, then the next chapter joins the quest log. LuaStep counts the legs'
--- steps as the campaign's saves know them. The legs' planets and the enemy of a fight leg (the
+-- steps as the campaign's saves know them; CustomInt1 is 1 while a deliver leg's goods are aboard.
+-- A deliver leg's goods take their hold space when the leg begins; a hold without room for them
+-- makes the leg wait, with a message, until the room is there. The legs' planets and the enemy of a fight leg (the
 -- chapter's only traveller) are asked for by their place: the host picks the planets and spawns
 -- the enemy again, under new ids, whenever the chapter comes back to its system or is loaded.
 
@@ -49,15 +51,45 @@ function chapter.new(cfg)
     self:showMessage(t("TITLE"), legText(self, part))
   end
 
+  -- The goods of the deliver leg i come aboard, or the leg waits for their room.
+  local function load(self, i)
+    self:clearConditionalEvent()
+    self:requireFreeCargoSpace(cfg.legs[i].amount)
+    if self:blockRequiredCargo() then
+      self.CustomInt1 = 1
+      return true
+    end
+    self.CustomInt1 = 0
+    self:addEventConditionFreeCargo(cfg.legs[i].amount)
+    return false
+  end
+
+  local function waitForRoom(self, i)
+    self:showMessage(t("TITLE"), quest.fill(quest.text("QST_CHAPTER_HOLD_FULL"),
+      { PLANET = self:getPlanetName(planetOf(self, i)), AMOUNT = cfg.legs[i].amount }))
+  end
+
+  -- The story of leg i as it begins: a deliver leg's once its goods are aboard.
+  local function begin(self, i)
+    if cfg.legs[i].kind == "deliver" and not load(self, i) then
+      waitForRoom(self, i)
+    else
+      story(self, "LEG" .. i)
+    end
+    describe(self)
+    if cfg.legs[i].kind == "fight" then q.arm(self, i) end
+  end
+
   local function advance(self, i)
-    -- The goods are handed over here: the legs after this one need no hold.
-    if cfg.legs[i].kind == "deliver" then self:unblockCargoSpace() end
+    -- The goods are handed over here.
+    if cfg.legs[i].kind == "deliver" then
+      self:unblockCargoSpace()
+      self.CustomInt1 = 0
+    end
     local following = cfg.legs[i + 1]
     if following then
       self.LuaStep = following.step
-      story(self, "LEG" .. (i + 1))
-      describe(self)
-      if following.kind == "fight" then q.arm(self, i + 1) end
+      begin(self, i + 1)
       return
     end
     self:unblockCargoSpace()
@@ -90,9 +122,6 @@ function chapter.new(cfg)
       local id = self:requireRandomPlanet(-1, -1, -1, -1, true, false)
       if i == 1 then first = id end
     end
-    for _, leg in ipairs(cfg.legs) do
-      if leg.kind == "deliver" then self:requireFreeCargoSpace(leg.amount) end
-    end
   end
 
   function q.InitScriptBaseValues(self)
@@ -103,17 +132,34 @@ function chapter.new(cfg)
 
   function q.KickOffScript(self)
     self.LuaStep = cfg.legs[1].step
-    story(self, "LEG1")
-    describe(self)
-    if cfg.legs[1].kind == "fight" then q.arm(self, 1) end
-    for _, leg in ipairs(cfg.legs) do
-      if leg.kind == "deliver" then self:blockRequiredCargo() end
-    end
+    begin(self, 1)
+  end
+
+  -- The hold has room for the waiting goods.
+  function q.ConditionalEvent(self)
+    local i, leg = legIndex(self)
+    if not i or leg.kind ~= "deliver" or self.CustomInt1 == 1 then return end
+    if load(self, i) then story(self, "LEG" .. i) end
+  end
+
+  -- A waiting leg waits for its room again. A deliver leg saved before the chapters kept
+  -- CustomInt1 gives back what space it held and takes it again as its goods.
+  function q.ReloadScript(self)
+    local i, leg = legIndex(self)
+    if not i or leg.kind ~= "deliver" or self.CustomInt1 == 1 then return end
+    self:unblockCargoSpace()
+    load(self, i)
   end
 
   function q.PlayerArrivedAtObject(self, requirement)
     local i, leg = legIndex(self)
     if not i or requirement ~= planetOf(self, i) then return end
+    if leg.kind == "deliver" and self.CustomInt1 ~= 1 then
+      -- No goods, no delivery: the leg waits for them.
+      if not load(self, i) then return waitForRoom(self, i) end
+      story(self, "LEG" .. i)
+      return
+    end
     if leg.kind == "fight" then
       self:triggerFightWithSolarTraveller(self:getSolarTraveller(0))
     else

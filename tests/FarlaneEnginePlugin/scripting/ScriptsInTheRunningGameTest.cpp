@@ -870,6 +870,73 @@ TEST_F(ScriptsInTheRunningGame, AChapterGivesTheHoldSpaceBackWhenItsGoodsAreHand
   EXPECT_EQ(figure->GetArrayElement(0), VScaleformValue(0)) << "the top bar shows the hold empty";
 }
 
+// Chapter 4's samples take four tons of hold. A ship without the room is told so, the chapter waits
+// and an arrival at the buyers without the samples delivers nothing; the hold built, the samples come
+// aboard at once, stay aboard across a Continue and are handed over on the next arrival.
+TEST_F(ScriptsInTheRunningGame, AChaptersGoodsWaitForRoomInTheHoldAndAreDeliveredOnlyOnceAboard) {
+  constexpr std::int32_t Samples = 4;
+  Base::GameWorld* world = &startGame();
+  ASSERT_EQ(world->mPlayerShip.getCargoCapacity(), 0u) << "the start ship has no hold";
+  // Every popup the player is shown, in order.
+  auto shownTexts = [this] {
+    std::vector<std::string> texts;
+    for (const auto& record : mMovie->GetInvokes())
+      if (record.path == "_root.guiManager.showPopup") texts.push_back(record.args[0].GetArrayElement(2).GetString());
+    return texts;
+  };
+  auto shown = [&](const std::string& part) {
+    const std::vector<std::string> texts = shownTexts();
+    return std::any_of(texts.begin(), texts.end(), [&](const std::string& t) { return t.find(part) != std::string::npos; });
+  };
+  auto chapterOf = [](Base::GameWorld& game) -> Base::LuaQuest* {
+    for (const auto& quest : game.mPlayer.getQuests())
+      if (auto* lua = dynamic_cast<Base::LuaQuest*>(quest.get());
+          lua && lua->mQuestScriptId > Base::QuestScriptDatabase::FirstChapterId &&  // not the first chapter
+          lua->getQuestState() == Base::Quest::State::Accepted)
+        return lua;
+    return nullptr;
+  };
+  const std::string noRoom = "in tons: " + std::to_string(Samples);
+  const std::string aboard = "The co-op's samples are aboard";
+  mMovie->ClearInvokes();
+  VSmartPtr<IVScriptInstance> script =
+      Vision::GetScriptManager()->CreateScriptInstanceFromString("Quill.AddQuestToQuestlog('campaign4.lua', 11)", "@t.lua");
+  ASSERT_TRUE(script) << Vision::GetScriptManager()->GetLastError();
+  Base::LuaQuest* chapter = chapterOf(*world);
+  ASSERT_NE(chapter, nullptr);
+  frames(2);
+  EXPECT_TRUE(shown(noRoom)) << ::testing::PrintToString(shownTexts());
+  EXPECT_FALSE(shown(aboard));
+  EXPECT_EQ(world->mPlayer.getUsedCargoSpace(), 0) << "no space is held for goods that are not aboard";
+  Base::PlanetaryObject* start = world->mPlayerShip.getOrbitedPlanet();
+  Base::PlanetaryObject* buyers = requiredPlanet(*world, *chapter);
+  ASSERT_NE(start, buyers);
+
+  mMovie->ClearInvokes();
+  flyTo(*world, buyers);
+  frames(3);
+  ASSERT_EQ(world->mPlayerShip.getOrbitedPlanet(), buyers);
+  EXPECT_EQ(chapter->mLuaStep, 1u) << "nothing was delivered";
+  EXPECT_TRUE(shown(noRoom)) << ::testing::PrintToString(shownTexts());
+
+  addCargoHolds(*world, 1);
+  frames(2);
+  EXPECT_TRUE(shown(aboard)) << ::testing::PrintToString(shownTexts());
+  EXPECT_EQ(world->mPlayer.getUsedCargoSpace(), Samples);
+
+  GameManager::TryToSaveContinueFile();
+  GameManager::DestroyGameManager();
+  world = &startGame(GameMode::LoadGame);
+  chapter = chapterOf(*world);
+  ASSERT_NE(chapter, nullptr);
+  EXPECT_EQ(world->mPlayer.getUsedCargoSpace(), Samples) << "the samples are still aboard";
+  flyTo(*world, world->mActiveSolarSystem.getPlanet(static_cast<std::size_t>(start->getIndex())));
+  flyTo(*world, world->mActiveSolarSystem.getPlanet(static_cast<std::size_t>(buyers->getIndex())));
+  ASSERT_EQ(world->mPlayerShip.getOrbitedPlanet()->getIndex(), buyers->getIndex());
+  EXPECT_GT(chapter->mLuaStep, 1u) << "the samples are delivered";
+  EXPECT_EQ(world->mPlayer.getUsedCargoSpace(), 0);
+}
+
 // ---- a fight quest's fight on arrival ----
 
 using Quill::QuillBase::RecordFile;

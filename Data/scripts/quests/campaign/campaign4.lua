@@ -9,3 +9,5 @@ InitScriptRequirements, InitScriptBaseValues, InitSolarRequirements, KickOffScri
   PlayerArrivedAtObject, TimedEvent, QuestCanceled, LowPassengerMood, SmuggleSucceededAtObject,
   SmuggleFailedAtObject, SpaceFightFinished, MessageAccepted, ArrivedAtRequiredSolarsystem,
   SolarTravellerArrivedAtTarget, QuestFailed = quest.handlers(q)
+-- The samples wait for room in the hold.
+ConditionalEvent = q.ConditionalEvent
