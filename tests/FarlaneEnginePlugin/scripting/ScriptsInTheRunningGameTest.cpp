@@ -924,15 +924,25 @@ TEST_F(ScriptsInTheRunningGame, AChaptersGoodsWaitForRoomInTheHoldAndAreDelivere
   EXPECT_TRUE(shown(aboard)) << ::testing::PrintToString(shownTexts());
   EXPECT_EQ(world->mPlayer.getUsedCargoSpace(), Samples);
 
+  const std::size_t away = static_cast<std::size_t>(start->getIndex());
+  const std::size_t there = static_cast<std::size_t>(buyers->getIndex());
   GameManager::TryToSaveContinueFile();
   GameManager::DestroyGameManager();
   world = &startGame(GameMode::LoadGame);
   chapter = chapterOf(*world);
   ASSERT_NE(chapter, nullptr);
   EXPECT_EQ(world->mPlayer.getUsedCargoSpace(), Samples) << "the samples are still aboard";
-  flyTo(*world, world->mActiveSolarSystem.getPlanet(static_cast<std::size_t>(start->getIndex())));
-  flyTo(*world, world->mActiveSolarSystem.getPlanet(static_cast<std::size_t>(buyers->getIndex())));
-  ASSERT_EQ(world->mPlayerShip.getOrbitedPlanet()->getIndex(), buyers->getIndex());
+  // Away and back; a pirate met on the way is fled and the flight flown again.
+  for (std::size_t planet : {away, there}) {
+    Base::PlanetaryObject* target = world->mActiveSolarSystem.getPlanet(planet);
+    for (int tries = 0; tries < 10 && world->mPlayerShip.getOrbitedPlanet() != target; ++tries) {
+      flyTo(*world, target);
+      if (!world->mSpacefightArena.hasFight()) continue;
+      world->mSpacefightArena.decide(Base::SpaceFightResult::PlayerFled);
+      for (int i = 0; i < 600 && world->mSpacefightArena.hasFight(); ++i) frames(1);
+    }
+    ASSERT_EQ(world->mPlayerShip.getOrbitedPlanet(), target);
+  }
   EXPECT_GT(chapter->mLuaStep, 1u) << "the samples are delivered";
   EXPECT_EQ(world->mPlayer.getUsedCargoSpace(), 0);
 }
