@@ -947,6 +947,48 @@ TEST_F(ScriptsInTheRunningGame, AChaptersGoodsWaitForRoomInTheHoldAndAreDelivere
   EXPECT_EQ(world->mPlayer.getUsedCargoSpace(), 0);
 }
 
+// Chapter 4's samples aboard, their cargo room shot away: the space goes with the room, the chapter
+// starts again and its samples wait for a hold, which takes them again once it is built.
+TEST_F(ScriptsInTheRunningGame, AChapterWhoseHoldIsShotAwayStartsAgainAndItsGoodsWaitForANewHold) {
+  constexpr std::int32_t Samples = 4;
+  Base::GameWorld& world = startGame();
+  addCargoHolds(world, 1);
+  VSmartPtr<IVScriptInstance> script =
+      Vision::GetScriptManager()->CreateScriptInstanceFromString("Quill.AddQuestToQuestlog('campaign4.lua', 11)", "@t.lua");
+  ASSERT_TRUE(script) << Vision::GetScriptManager()->GetLastError();
+  frames(2);
+  ASSERT_EQ(world.mPlayer.getUsedCargoSpace(), Samples);
+  auto chapters = [&world] {
+    std::int32_t accepted = 0;
+    for (const auto& quest : world.mPlayer.getQuests())
+      if (auto* lua = dynamic_cast<Base::LuaQuest*>(quest.get());
+          lua && lua->mQuestScriptId > Base::QuestScriptDatabase::FirstChapterId &&  // not the first chapter
+          lua->getQuestState() == Base::Quest::State::Accepted)
+        ++accepted;
+    return accepted;
+  };
+  ASSERT_EQ(chapters(), 1);
+  mMovie->ClearInvokes();
+
+  for (const auto& room : world.mPlayerShip.interior().rooms())
+    if (room->mKind == Base::TempRooms::Cargo) room->repair(-1.0f, true);
+  ASSERT_EQ(world.mPlayerShip.getCargoCapacity(), 0.0f);
+  frames(3);
+  EXPECT_EQ(world.mPlayer.getUsedCargoSpace(), 0) << "no space is held in a hold that is gone";
+  EXPECT_GE(world.mPlayer.getFreeCargoSpace(), 0);
+  EXPECT_EQ(chapters(), 1) << "the chapter started again, once";
+  bool told = false;
+  for (const auto& record : mMovie->GetInvokes())
+    if (record.path == "_root.guiManager.showPopup" &&
+        std::string(record.args[0].GetArrayElement(2).GetString()).find("in tons: 4") != std::string::npos)
+      told = true;
+  EXPECT_TRUE(told) << "the player is told the samples wait for room";
+
+  addCargoHolds(world, 1);
+  frames(2);
+  EXPECT_EQ(world.mPlayer.getUsedCargoSpace(), Samples) << "the samples are aboard again";
+}
+
 // ---- a fight quest's fight on arrival ----
 
 using Quill::QuillBase::RecordFile;
