@@ -403,31 +403,41 @@ TEST_F(LauncherFixture, AQuitSignalFromTheFirstMomentEndsTheGameInOrder) {
   }
 }
 
-// Every quest script of this data folder runs for as long as it is let (comparing megabyte
-// texts): a signal while the new game's first one runs stops it and every one after it at once,
-// and the game shuts down as on any quit, saving the new game into its slot.
+// Every quest script of this data folder runs for as long as it is let, in its own instructions
+// (comparing megabyte texts) or inside one library call that no instruction count sees (a load fed
+// by a C function, which never ends): a signal while the new game's first one runs stops it and
+// every one after it at once, and the game shuts down as on any quit, saving the new game into its
+// slot.
 TEST_F(LauncherFixture, ASignalWhileAScriptRunsEndsTheGameWithItsSave) {
-  const std::string data = dataFolderWithout(home, {"scripts"});
-  const std::string shipped = std::string(ORVANTA_DATA_DIR) + "/scripts/";
-  std::filesystem::create_directories(data + "scripts");
-  for (const char* kept : {"lib", "randomEvents"}) std::filesystem::create_symlink(shipped + kept, data + "scripts/" + kept);
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(shipped + "quests")) {
-    if (entry.path().extension() != ".lua") continue;
-    writeFile(data + "scripts/" + std::filesystem::relative(entry.path(), shipped).string(),
-              "print('hostile quest running')\nlocal a = 'x' for i = 1, 20 do a = a .. a end\n"
-              "local b, c = a .. 'y', a .. 'z'\nwhile true do local t = b < c end\n");
+  const std::pair<const char*, const char*> bodies[] = {
+      {"instructions", "local a = 'x' for i = 1, 20 do a = a .. a end\n"
+                       "local b, c = a .. 'y', a .. 'z'\nwhile true do local t = b < c end\n"},
+      {"one library call", "load(collectgarbage)\n"},
+  };
+  for (const auto& [what, body] : bodies) {
+    SCOPED_TRACE(what);
+    TestHome runHome;
+    const std::string data = dataFolderWithout(runHome, {"scripts"});
+    const std::string shipped = std::string(ORVANTA_DATA_DIR) + "/scripts/";
+    std::filesystem::create_directories(data + "scripts");
+    for (const char* kept : {"lib", "randomEvents"}) std::filesystem::create_symlink(shipped + kept, data + "scripts/" + kept);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(shipped + "quests")) {
+      if (entry.path().extension() != ".lua") continue;
+      writeFile(data + "scripts/" + std::filesystem::relative(entry.path(), shipped).string(),
+                std::string("print('hostile quest running')\n") + body);
+    }
+    writeFile(runHome.path() + "new.script", "1 call guiLoaded_base\n2 call MainMenu_GameSlotNew 0 1\n60 call guiLoaded_main\n");
+    const int status = signalWhenLogged(
+        runHome, {"--fixed-step", "0.016", "--data", data, "--script", runHome.path() + "new.script"},
+        "[script] hostile quest running", SIGTERM);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const std::string text = readFile(runHome.path() + "orvanta.log");
+    EXPECT_NE(text.find(": script stopped: the game is quitting\n"), std::string::npos) << text.substr(0, 4000);
+    expectQuitInOrder(readLines(runHome.path() + "orvanta.log"));
+    OrvantaPB::Game game;
+    EXPECT_TRUE(game.ParseFromString(readFile(runHome.path() + "remote/saveslot0.sav"))) << "the new game was saved";
   }
-  writeFile(home.path() + "new.script", "1 call guiLoaded_base\n2 call MainMenu_GameSlotNew 0 1\n60 call guiLoaded_main\n");
-  const int status = signalWhenLogged(
-      home, {"--fixed-step", "0.016", "--data", data, "--script", home.path() + "new.script"},
-      "[script] hostile quest running", SIGTERM);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  const std::string text = readFile(home.path() + "orvanta.log");
-  EXPECT_NE(text.find(": script stopped: the game is quitting\n"), std::string::npos);
-  expectQuitInOrder(log());
-  OrvantaPB::Game game;
-  EXPECT_TRUE(game.ParseFromString(readFile(home.path() + "remote/saveslot0.sav"))) << "the new game was saved";
 }
 
 // The demo that the run command plays: a hold is fitted, a load bought, flown to Geiltis and sold
