@@ -204,7 +204,8 @@ bool pushCallerEnvironment(lua_State* L) {
   return false;
 }
 
-// Calls upvalue 1 (the library's function) with the arguments as they are now; its results.
+// Calls upvalue 1 (the library's function, or the script's a guard wraps) with the arguments as they
+// are now; its results.
 int callLibraryFunction(lua_State* L) {
   lua_pushvalue(L, lua_upvalueindex(1));
   lua_insert(L, 1);
@@ -809,10 +810,7 @@ int IVScriptManager::guardedPattern(lua_State* L) {
     lua_pushcclosure(L, countedCallback, 2);
     lua_replace(L, 3);
   }
-  lua_pushvalue(L, lua_upvalueindex(1));
-  lua_insert(L, 1);
-  lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
-  return lua_gettop(L);
+  return callLibraryFunction(L);
 }
 
 // string.rep: the library repeats even an empty text count times inside one C call, and builds a
@@ -869,9 +867,7 @@ int IVScriptManager::chargedResults(lua_State* L) {
       break;
   }
   chargeLibraryWork(L, before);
-  lua_pushvalue(L, lua_upvalueindex(1));
-  lua_insert(L, 1);
-  lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+  callLibraryFunction(L);
   size_t bytes = 0;
   for (int i = 1; i <= lua_gettop(L); ++i)
     if (lua_type(L, i) == LUA_TSTRING) bytes += lua_objlen(L, i);
@@ -957,10 +953,7 @@ int IVScriptManager::countedCallback(lua_State* L) {
     lua_gettable(L, 1);
     return 1;
   }
-  lua_pushvalue(L, lua_upvalueindex(1));
-  lua_insert(L, 1);
-  lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
-  return lua_gettop(L);
+  return callLibraryFunction(L);
 }
 
 // table.foreach and table.foreachi call their function once an element inside one C call.
