@@ -135,6 +135,13 @@ GameManager::~GameManager() {
   mInterfaceCallCallback.disconnectAll();
   mPopupManager.reset();
   mPresentation = GamePresentation();
+  // The engine's timer outlives the game: a game left from the pause menu must not hand the next
+  // one a frozen or sped-up clock (its departure would wait for a frozen animation).
+  if (VDefaultTimer* timer = Vision::GetTimer()) {
+    timer->Freeze(false);
+    timer->SetTimeScale(1.0f);
+    timer->EnableTimeScaling(false);
+  }
   // The world copied the toilet activity's maker when it was built; the next game sets it again.
   FarlaneBase::TakingDumpActivityFactory = FarlaneBase::ActivityFactory();
 }

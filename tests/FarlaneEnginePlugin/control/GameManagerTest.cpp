@@ -771,6 +771,65 @@ TEST_F(GameManagerTest, AQuitWhileTheShipLeavesTheCataportContinuesInTheSystemIt
   EXPECT_FALSE(logged("saved planets")) << "every saved planet found its own";
 }
 
+// What one game leaves behind must not reach the next one the same program plays: the slot
+// continued after a game was left from the pause menu (the menu's main-menu button saves and
+// ends it) plays as the first Continue of the slot did. Days docked at the cataport and the jump
+// from there are the measure: the boards refresh on their days, the departure animation runs on
+// the engine's clock, the tunnel on the game's.
+TEST_F(GameManagerTest, AGameLeftFromThePauseMenuLeavesNothingToTheNextContinue) {
+  constexpr int Slot = 4;
+  saveChangedGame(Slot, [](GameWorld& w) { w.mPlayerShip.enterOrbit(w.mPlanetaryObjects[0]); });
+  struct Jump {
+    std::vector<std::int32_t> offers;
+    int departureFrames = 0;
+    double tunnelDays = 0.0;
+    float clockSpeed = 0.0f;
+  };
+  const auto jumpFromTheCataport = [this] {
+    GameManager& manager = GameManager::GlobalManager();
+    GameWorld& w = world();
+    Jump jump;
+    jump.clockSpeed = w.mClock.mSpeed;
+    // Days enough for every board to refresh twice.
+    manager.setTimeSpeed(1, true);
+    const double docked = w.getGameTime();
+    while (w.getGameTime() < docked + 13.0 && manager.getLoadPhase() == 7) frames(1);
+    for (Quill::FarlaneBase::PlanetaryObject* planet : w.mPlanetaryObjects)
+      if (planet && !planet->isCataport()) jump.offers.push_back(planet->getBulletinBoard().getOfferCount());
+    manager.departToSolarSystem(*w.getSolarSystemName(0, 0, 1), {0, 0, 1});
+    const double left = w.getGameTime();
+    for (; jump.departureFrames < 1000 && manager.getLoadPhase() == 4; ++jump.departureFrames) frames(1);
+    for (int i = 0; i < 5000 && manager.getLoadPhase() == 5; ++i) frames(1);
+    jump.tunnelDays = w.getGameTime() - left;
+    return jump;
+  };
+  // The game's own saves (the arrival's among them) go into the slot: each Continue starts from
+  // the same save.
+  const std::string saved = OrvantaTest::readFile(slotFile(Slot));
+  continued(Slot);
+  const Jump first = jumpFromTheCataport();
+  ASSERT_EQ(GameManager::GlobalManager().getLoadPhase(), 6) << "the first Continue arrived";
+  EXPECT_NEAR(first.tunnelDays, GameManager::HyperTunnelDays, 0.05);
+  GameManager::DestroyGameManager();
+
+  OrvantaTest::writeFile(slotFile(Slot), saved);
+  continued(Slot);
+  GameManager::GlobalManager().setTimeSpeed(1, true);
+  mMovie->ExternalCall("PauseMenuButtonPressed");
+  ASSERT_TRUE(GameManager::GlobalManager().isPaused());
+  GameManager::TryToSaveContinueFile();
+  GameManager::DestroyGameManager();
+
+  OrvantaTest::writeFile(slotFile(Slot), saved);
+  continued(Slot);
+  const Jump again = jumpFromTheCataport();
+  EXPECT_EQ(GameManager::GlobalManager().getLoadPhase(), 6) << "arrived";
+  EXPECT_EQ(again.clockSpeed, first.clockSpeed);
+  EXPECT_EQ(again.offers, first.offers) << "the boards refresh as they did";
+  EXPECT_EQ(again.departureFrames, first.departureFrames) << "the departure plays as long";
+  EXPECT_NEAR(again.tunnelDays, first.tunnelDays, 0.01) << "the tunnel lasts as long";
+}
+
 // Such a slot as an earlier version wrote it: docked at the cataport of the system left, with the
 // destination's coordinate; its planets' markets and bans marked.
 TEST_F(GameManagerTest, ASlotSavedDuringAJumpContinuesInTheDestinationAsOnArrival) {

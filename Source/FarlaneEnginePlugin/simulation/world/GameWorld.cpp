@@ -23,6 +23,7 @@
 #include "simulation/spacefight/WeaponTable.h"
 #include "simulation/world/AchievementTracker.h"
 #include "simulation/world/ActiveSolarSystem.h"
+#include "simulation/world/BulletinBoard.h"
 #include "simulation/world/DescriptionSource.h"
 #include "simulation/world/GalaxyCache.h"
 #include "simulation/world/HexDirections.h"
@@ -376,6 +377,9 @@ float GameWorld::playerCargoPaid() const {
 
 std::unique_ptr<GameWorld> GameWorld::Create(const GalaxySettings& settings, const SolarSystemCoordinate& coordinate) {
   auto world = std::make_unique<GameWorld>();
+  // The boards' refresh counts start over with each game, as in a fresh program: what an earlier
+  // game of this program drew must not change what a Continue offers.
+  BulletinBoard::sRandom.seed(BulletinBoard::ConstructionSeed);
   world->mGameSeed = settings.mSeed;
   world->mGalaxySettings = settings;
   world->seedForGame(settings.mSeed);
