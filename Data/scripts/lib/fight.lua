@@ -37,10 +37,11 @@ function fight.new(cfg)
     if Won[result] then q.complete(self) else q.fail(self) end
   end
   -- A save knows that the fight began, never how it ended: a finished fight ends the quest, so a
-  -- loaded one that is past its last stop lost its fight to a quit. It heads for the planet again,
-  -- and the next arrival there starts the fight anew.
+  -- loaded one that is past its last stop lost its fight to a quit. That save is the arrival's,
+  -- docked at the planet, made before the fight the arrival started: the fight starts again as
+  -- the loaded game runs.
   function q.ReloadScript(self)
-    if self.LuaStep == (cfg.stops or 1) + 1 then self.LuaStep = cfg.stops or 1 end
+    if self.LuaStep == (cfg.stops or 1) + 1 then self:triggerFightWithSolarTraveller(self:getSolarTraveller(0)) end
   end
   return q
 end

@@ -373,4 +373,73 @@ TEST_F(CustomsAtDocking, AFightOnArrivalComesFirstAndTheScanWaitsForTheNextDocki
   EXPECT_TRUE(scanOpen()) << "the customs scan the ship docked after the fight";
 }
 
+// ---- a quit in the middle of an arrival ----
+
+// The arrival's save is made as the ship docks, before what the arrival brings on screen. A quit
+// with that on screen continues at that docking, and it comes again as it would have; what was
+// decided on screen stays decided.
+class QuitAtAnArrival : public ContinuedQuests {
+protected:
+  bool fightOn() { return world().mSpacefightArena.hasFight() && !world().mSpacefightArena.isDecided(); }
+};
+
+// The enemy waiting at the job's planet attacked as the ship docked with smuggled goods aboard;
+// quit during the fight: the continued game meets the enemy first again, and the goods are
+// scanned at the docking after the fight, as without the quit.
+TEST_F(QuitAtAnArrival, TheFightOnArrivalComesAgainBeforeTheScan) {
+  Base::GameWorld* world = &startGame();
+  ASSERT_NE(takeFromBoard(*world, "huntedoutlaw"), nullptr);
+  Base::LuaQuest* job = takeFromBoard(*world, "alienatingcliches");
+  ASSERT_NE(job, nullptr);
+  const std::int32_t scriptId = job->mQuestScriptId;
+  const std::size_t planetIndex = stop(*world, *job)->getIndex();
+  flyTo(*world, stop(*world, *job));
+  ASSERT_TRUE(fightOn());
+
+  world = &continued();
+  Base::PlanetaryObject* planet = world->mActiveSolarSystem.getPlanet(planetIndex);
+  ASSERT_TRUE(framesUntil([&] { return fightOn(); }, 20)) << "the enemy attacks the continued game";
+  EXPECT_FALSE(scanOpen()) << "the fight comes first";
+  world->mSpacefightArena.decide(Base::SpaceFightResult::EnemyShipDestroyed);
+  ASSERT_TRUE(framesUntil([&] { return !world->mSpacefightArena.hasFight(); }, 600));
+  EXPECT_EQ(runningQuest(*world, scriptId), nullptr) << "the job is done";
+  flyTo(*world, planet);
+  ASSERT_EQ(world->mPlayerShip.getOrbitedPlanet(), planet);
+  EXPECT_TRUE(scanOpen()) << "the customs scan the ship docked after the fight";
+}
+
+// A job decided while its message is on screen stays decided through a quit: the fight job whose
+// enemy was paid off, the smuggling job whose goods the customs found.
+TEST_F(QuitAtAnArrival, AJobDecidedWithItsMessageOpenStaysDecidedAfterAContinue) {
+  const struct {
+    const char* script;
+    bool fight;
+  } jobs[] = {{"alienatingcliches", true}, {"huntedoutlaw", false}};
+  for (const auto& decided : jobs) {
+    SCOPED_TRACE(decided.script);
+    mAnswerPopups = true;
+    Base::GameWorld* world = &startGame();
+    Base::LuaQuest* job = takeFromBoard(*world, decided.script);
+    ASSERT_NE(job, nullptr);
+    const std::int32_t scriptId = job->mQuestScriptId;
+    Base::PlanetaryObject* planet = stop(*world, *job);
+    flyTo(*world, planet);
+    mAnswerPopups = false;
+    if (decided.fight) {
+      ASSERT_TRUE(fightOn());
+      world->mSpacefightArena.decide(Base::SpaceFightResult::PlayerLostByDiplomacy);
+      frames(3);
+    } else {
+      ASSERT_TRUE(scanOpen());
+      scanUntil(planet, true);
+    }
+    ASSERT_TRUE(world->mPopupQueue.isPopupOpen()) << "the job's message is on screen";
+
+    mAnswerPopups = true;
+    world = &continued();
+    EXPECT_EQ(runningQuest(*world, scriptId), nullptr) << "the job is over";
+    GameManager::DestroyGameManager();
+  }
+}
+
 }  // namespace

@@ -1135,32 +1135,24 @@ TEST_F(FightOnArrival, FastForwardIsRefusedAndForcedOnDoesNoHarmWhenTheFightEnds
   EXPECT_FALSE(isSet(GameState::SpaceFight));
 }
 
-// The free game's fight quest, quit during its fight on arrival and continued: the quest is still
-// on, the next arrival at its planet starts the fight again, and winning it pays the reward.
+// The free game's fight quest, quit during its fight on arrival and continued: the Continue is the
+// arrival's save, docked at the quest's planet, made before the fight; the fight comes again as
+// the continued game runs, and winning it pays the reward.
 TEST_F(FightOnArrival, QuitDuringItContinuesToAFightThatCanStillBeWon) {
   arriveAtTheFight(GameMode::NewGame);
   const std::int32_t planet = target->getIndex();
   frames(1);
   GameManager::DestroyGameManager();
-  // A free game's galaxy differs each run, and the trip away and back may cross a system of far
-  // planets: the deadline is moved out of its way.
-  giveSavedQuestsTheShippedId(60.0);
+  giveSavedQuestsTheShippedId();
 
   Base::GameWorld& world = startGame(GameMode::LoadGame);
   ASSERT_EQ(world.mPlayer.getQuests().size(), 1u);
   auto* quest = dynamic_cast<Base::LuaQuest*>(world.mPlayer.getQuests().front().get());
   ASSERT_NE(quest, nullptr);
   ASSERT_EQ(quest->getQuestState(), Base::Quest::State::Accepted);
-  Base::PlanetaryObject* here = world.mPlayerShip.getOrbitedPlanet();
-  ASSERT_NE(here, nullptr);
-  ASSERT_EQ(here->getIndex(), planet);
-  Base::PlanetaryObject* away = world.mActiveSolarSystem.getPlanet(planet == 1 ? 2 : 1);
-  flyMeetingOnlyTheQuestsFight(world, away, *quest);
-  ASSERT_FALSE(world.mSpacefightArena.hasFight()) << "the enemy waits at its own planet";
-  ASSERT_EQ(world.mPlayerShip.getOrbitedPlanet(), away);
-  flyMeetingOnlyTheQuestsFight(world, here, *quest);
-  ASSERT_EQ(quest->getQuestState(), Base::Quest::State::Accepted) << "the trip outlived the quest";
-  ASSERT_TRUE(questsFight(world, *quest)) << "the arrival starts the quest's fight again";
+  ASSERT_NE(world.mPlayerShip.getOrbitedPlanet(), nullptr);
+  ASSERT_EQ(world.mPlayerShip.getOrbitedPlanet()->getIndex(), planet);
+  ASSERT_TRUE(framesUntil([&] { return questsFight(world, *quest); }, 20)) << "the quest's fight comes again";
 
   const float money = world.mPlayer.getMoney();
   world.mSpacefightArena.mEnemyShip->takeDamage(1.0e9f);
@@ -1280,7 +1272,7 @@ TEST_P(QuitAfterTheDecision, KeepsTheDecisionAcrossAContinue) {
     EXPECT_FLOAT_EQ(world->mPlayer.getMoney(), beforeTheFight.player().money()) << "the purse before the fight";
     ASSERT_NE(continued, nullptr) << "the quest as it was at the arrival";
     EXPECT_EQ(continued->getQuestState(), Base::Quest::State::Accepted);
-    EXPECT_EQ(continued->mLuaStep, 1u) << "heading for its fight again";
+    EXPECT_TRUE(framesUntil([&] { return questsFight(*world, *continued); }, 20)) << "its fight comes again";
     return;
   }
   EXPECT_FLOAT_EQ(world->mPlayer.getMoney(), money) << "the purse of the quit";

@@ -39,6 +39,12 @@ function KickOffScript(self)
   self:showMessage(t("TITLE"), quest.fill(t("TEXT"), { SYSTEM = systemName(self) }))
 end
 
+-- A save knows that the fight at the hideout began, never how it ended: that save is the
+-- arrival's, made before the fight the arrival started, which starts again as the loaded game runs.
+function ReloadScript(self)
+  if self.LuaStep == 3 then self:triggerFightWithSolarTraveller(self:getSolarTraveller(0)) end
+end
+
 function ArrivedAtRequiredSolarsystem(self, system)
   if self.LuaStep ~= 1 or system ~= hideoutSystem then return end
   self.LuaStep = 2

@@ -417,7 +417,14 @@ void GameWorld::seedForGame(std::uint32_t schedulerSeed) {
   mRandomEventManager.reseedScriptPools();
 }
 
-void GameWorld::update(float realSeconds) { mUpdateSignal.emit(realSeconds); }
+void GameWorld::update(float realSeconds) {
+  // The fight a quest asked for while the world was loading, unless its enemy went meanwhile.
+  if (mFightAfterDocking && !mDocking) {
+    SolarTraveller* enemy = std::exchange(mFightAfterDocking, nullptr);
+    if (!mTravellerPool.isFree(enemy)) startTravellerFight(enemy);
+  }
+  mUpdateSignal.emit(realSeconds);
+}
 
 GalaxyGeneration GameWorld::galaxyGeneration() const {
   GalaxyGeneration galaxy;

@@ -81,7 +81,9 @@ void GameWorld::startSpaceFight(SpaceShip& enemy, ContactInfo& contact, const st
 
 void GameWorld::startTravellerFight(SolarTraveller* traveller) {
   if (!traveller) return;
-  if (mDocking) {
+  // Asked for by a quest loaded at its fight (the save of an arrival is made before the fight
+  // the arrival starts): the fight begins with the loaded game's first update.
+  if (mDocking || mBusy) {
     mFightAfterDocking = traveller;
     return;
   }

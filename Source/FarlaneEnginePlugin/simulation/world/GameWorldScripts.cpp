@@ -11,6 +11,8 @@
 
 #include "orvanta.pb.h"
 
+#include <algorithm>
+
 namespace Quill::FarlaneBase {
 
 namespace {
@@ -51,13 +53,28 @@ void GameWorld::initBulletinBoards() {
   }
 }
 
-// Offered and accepted quests and running events are saved; finished ones stay behind.
+// Offered and accepted quests and running events are saved; finished ones stay behind. So does a
+// quest that failed and ends at the next update (its message may be on screen at a quit), with
+// the hold space and the passengers its end gives back.
 void GameWorld::saveScripts(OrvantaPB::Game& game) const {
   OrvantaPB::Player& player = *game.mutable_player();
   player.clear_quests();
   for (const auto& owned : mPlayer.getQuests()) {
     const auto* quest = dynamic_cast<const Quest*>(owned.get());
-    if (quest && quest->mState <= Quest::State::Accepted) quest->save(*player.add_quests());
+    if (!quest || quest->mState > Quest::State::Accepted) continue;
+    if (quest->mFinishCallback.connectionCount() == 0) {
+      quest->save(*player.add_quests());
+      continue;
+    }
+    const auto held = static_cast<std::uint32_t>(std::max(quest->mBlockedCargo, 0));
+    player.set_blocked_cargo_space(player.blocked_cargo_space() - std::min(held, player.blocked_cargo_space()));
+    const auto owner = static_cast<std::uint32_t>(quest->mUniqueLuaScriptID);
+    auto* passengers = player.mutable_passengers();
+    passengers->erase(std::remove_if(passengers->begin(), passengers->end(),
+                                     [owner](const OrvantaPB::PlayersPassenger& record) {
+                                       return record.passenger().owner_script_id() == owner;
+                                     }),
+                      passengers->end());
   }
   for (const std::string& bytes : mUnloadedQuests) player.add_quests()->ParseFromString(bytes);
   player.clear_random_events();
