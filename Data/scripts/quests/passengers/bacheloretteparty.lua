@@ -1,4 +1,4 @@
--- Bachelorette Party: Six loud friends want to celebrate on the target planet. Take them there in one piece.
+-- Bachelorette Party: Four loud friends want to celebrate on the target planet. Take them there in one piece.
 local quest = require "lib.quest"
 local q = require("lib.passengers").new{ key = "BACHELORETTEPARTY", seats = 4, reward = 1400, days = 8 }
 
