@@ -47,8 +47,19 @@ function chapter.new(cfg)
     end
   end
 
+  -- A leg's story tells of a ban at its planet: no course leads there until it ends.
+  local function banNote(self, part)
+    local i = string.match(part, "^LEG(%d+)$")
+    if not i then return "" end
+    local planet = planetOf(self, tonumber(i))
+    local days = self:getPlanetBanDays(planet)
+    if days <= 0 then return "" end
+    local text = days >= 9999 and "QST_STOP_BANNED_FOR_GOOD" or "QST_STOP_BANNED"
+    return "\n" .. quest.fill(quest.text(text), { PLANET = self:getPlanetName(planet), DAYS = math.ceil(days) })
+  end
+
   local function story(self, part)
-    self:showMessage(t("TITLE"), legText(self, part))
+    self:showMessage(t("TITLE"), legText(self, part) .. banNote(self, part))
   end
 
   -- The goods of the deliver leg i come aboard, or the leg waits for their room.

@@ -16,6 +16,8 @@
 #include "simulation/world/PopupQueue.h"
 #include "simulation/world/Quest.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <new>
 #include <string>
@@ -52,6 +54,35 @@ UISync* BulletinBoardUISync::Create(VScaleformMovieInstance* movie) {
   return new (std::nothrow) BulletinBoardUISync(movie, BulletinBoardUISyncLinks{game.world, game.states});
 }
 
+namespace {
+
+// Every `marker` of `text` replaced by `value`.
+std::string filled(std::string text, const std::string& marker, const std::string& value) {
+  for (std::size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, at + value.size()))
+    text.replace(at, marker.size(), value);
+  return text;
+}
+
+}  // namespace
+
+std::string BulletinBoardUISync::banNote(const FarlaneBase::GameWorld& world, const FarlaneBase::Quest& quest) {
+  const auto* script = dynamic_cast<const FarlaneBase::LuaHelper*>(&quest);
+  if (!script) return {};
+  std::string note;
+  for (const FarlaneBase::PlanetRequirement& stop : script->mPlanetRequirements) {
+    if (!(stop.solarSystem == world.mCurrentSolarSystem)) continue;
+    const FarlaneBase::PlanetaryObject* planet =
+        world.mActiveSolarSystem.getPlanet(static_cast<std::size_t>(stop.planetIndex));
+    const double ban = planet ? planet->getRemainingBan() : 0.0;
+    if (ban <= 0.0) continue;
+    const bool forGood = ban >= FarlaneBase::PlanetaryObject::NoBan;
+    const std::string text =
+        filled(LocalizedText(forGood ? BannedForGoodText : BannedText), "%PLANET%", planet->getName());
+    note += "\n" + filled(text, "%DAYS%", std::to_string(static_cast<long long>(std::ceil(ban))));
+  }
+  return note;
+}
+
 void BulletinBoardUISync::fillMissionEntry(VScaleformMovieInstance* movie, const FarlaneBase::Quest* quest,
                                            VScaleformValue& value) {
   if (movie) movie->createScaleformArray(value);
@@ -60,8 +91,10 @@ void BulletinBoardUISync::fillMissionEntry(VScaleformMovieInstance* movie, const
   value.SetArrayElement(0, VScaleformValue(static_cast<unsigned>(quest->getUniqueLuaScriptID())));
   value.SetArrayElement(1, VScaleformValue(static_cast<unsigned>(quest->getIconId())));
   value.SetArrayElement(2, VScaleformValue(quest->getName().c_str()));
-  const std::string& description =
+  std::string description =
       quest->isInterSolarOrSuspended() ? quest->getInterstellarDescription() : quest->getDescription();
+  // A stop that bars the player is told where the mission is read, on the board and in the clipboard.
+  if (mRegistry.game.world && !quest->isInterSolarOrSuspended()) description += banNote(*mRegistry.game.world, *quest);
   value.SetArrayElement(3, VScaleformValue(description.c_str()));
 }
 
@@ -110,6 +143,10 @@ float BulletinBoardUISync::tripDays(FarlaneBase::GameWorld& world, const Farlane
     if (!(stop.solarSystem == world.mCurrentSolarSystem)) continue;
     FarlaneBase::PlanetaryObject* to = world.mActiveSolarSystem.getPlanet(static_cast<std::size_t>(stop.planetIndex));
     if (!to || to == from) continue;
+    // No course leads to a planet that bars the player: the leg starts when the ban ends.
+    const double ban = to->getRemainingBan();
+    if (ban >= FarlaneBase::PlanetaryObject::NoBan) return Unreachable;
+    days = std::max(days, static_cast<float>(ban));
     // Each leg leaves the previous planet where that planet will be when the ship arrives there.
     const FarlaneBase::Trajectory leg = FarlaneBase::TrajectoryPlanner::planToPlanet(
         to, acceleration, days, from->getPolarPosition(days), from->getPolarVelocity(days));

@@ -11,6 +11,7 @@
 #include "framework/Signal.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace Quill::FarlaneBase {
@@ -36,6 +37,8 @@ public:
   static constexpr std::int32_t MissingSeatsText = 3278;    // the required seats
   static constexpr std::int32_t JoinerText = 3279;
   static constexpr std::int32_t RefusalTitleText = 3280;
+  static constexpr std::int32_t BannedText = 92986;         // the planet, the days of the ban left
+  static constexpr std::int32_t BannedForGoodText = 92987;  // the planet
 
   BulletinBoardUISync(VScaleformMovieInstance* movie, const BulletinBoardUISyncLinks& links);
   ~BulletinBoardUISync() override;
@@ -52,8 +55,12 @@ public:
   void sendOffers(FarlaneBase::Quest* const* offers, std::int32_t count);
   // Days the player's ship needs from the orbited planet through the quest's planets of this
   // system, in order, as the travel panel plans each flight; 0 when there is none to fly to, and
-  // Unreachable when no course leads there.
+  // Unreachable when no course leads there. A leg to a planet that bars the player starts when
+  // the ban ends.
   static float tripDays(FarlaneBase::GameWorld& world, const FarlaneBase::Quest& quest);
+  // One line for each of the quest's planets of this system that bars the player, each after a
+  // line break; empty when none does.
+  static std::string banNote(const FarlaneBase::GameWorld& world, const FarlaneBase::Quest& quest);
   static constexpr float Unreachable = 1.0e9f;
   void onMovieCall(VOnExternalInterfaceCall& call);
 

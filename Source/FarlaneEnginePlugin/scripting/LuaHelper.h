@@ -124,6 +124,9 @@ public:
   bool hasSolarSystemResearched(std::int32_t solarSystemRequirementId);
   void bannPlayerFromPlanet(double duration, std::int32_t planetRequirementId);
   void removeBannFromPlanet(std::int32_t planetRequirementId);
+  // Days left of the player's ban from the planet: 0 when there is none or the planet is not of
+  // the current system, 9999 for a ban without end.
+  double getPlanetBanDays(std::int32_t planetRequirementId);
   bool isPlanetAlreadyRequired(const PlanetaryObject* planet, const SolarSystemCoordinate& solarSystem) const;
 
   // Solar travellers. Spawning takes a traveller from the world's pool (-1 and an error line when

@@ -229,6 +229,15 @@ std::string LuaHelper::getPlanetName(std::int32_t planetRequirementId) {
   return planet ? planet->getName() : RequirementNotFound;
 }
 
+double LuaHelper::getPlanetBanDays(std::int32_t planetRequirementId) {
+  const PlanetRequirement* requirement = findPlanetRequirement(planetRequirementId);
+  GameWorld* world = getContext().world;
+  if (!requirement || !world || !(requirement->solarSystem == world->mCurrentSolarSystem)) return 0.0;
+  const PlanetaryObject* planet =
+      world->mActiveSolarSystem.getPlanet(static_cast<std::size_t>(requirement->planetIndex));
+  return planet ? planet->getRemainingBan() : 0.0;
+}
+
 bool LuaHelper::isCurrentSolarSystem(std::int32_t solarSystemRequirementId) {
   const SolarSystemRequirement* requirement = findSolarSystemRequirement(solarSystemRequirementId);
   GameWorld* world = getContext().world;

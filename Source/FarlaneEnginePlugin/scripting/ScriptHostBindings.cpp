@@ -191,6 +191,7 @@ template <class Host> std::vector<Binding> sharedMethods() {
         return 0;
       }, 1),
       method<Host>("removeBannFromPlanet", {kInt}, [](Call& c) { H<Host>(c).removeBannFromPlanet(I(c, 1)); return 0; }),
+      method<Host>("getPlanetBanDays", {kInt}, [](Call& c) { return pushNumber(c, H<Host>(c).getPlanetBanDays(I(c, 1))); }),
       // Timers
       method<Host>("getRemainingTimeToEvent", {}, [](Call& c) { return pushNumber(c, H<Host>(c).getRemainingTimeToEvent()); }),
       method<Host>("setTimer", {kDouble}, [](Call& c) { H<Host>(c).setTimer(D(c, 1)); return 0; }),

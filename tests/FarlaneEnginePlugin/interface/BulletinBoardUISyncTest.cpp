@@ -65,6 +65,36 @@ protected:
     manager->getStateMachine().commit();
   }
   static std::uint32_t idOf(const VScaleformValue& entry) { return entry.GetArrayElement(0).GetUInt(); }
+  // An offer that goes to one other planet of this system, with the travel panel's plan of the
+  // flight there in days.
+  struct OneStop {
+    Quest* offer;
+    Quill::FarlaneBase::PlanetaryObject* target;
+    float trip;
+  };
+  std::vector<OneStop> oneStopOffers() const {
+    auto* here = world->mPlayerShip.getOrbitedPlanet();
+    std::vector<OneStop> found;
+    for (std::int32_t i = 0; i < board->getOfferCount(); ++i) {
+      auto* script = dynamic_cast<Quill::FarlaneBase::LuaHelper*>(board->getOffer(i));
+      if (!script || script->mPlanetRequirements.size() != 1) continue;
+      auto* target =
+          world->mActiveSolarSystem.getPlanet(static_cast<std::size_t>(script->mPlanetRequirements[0].planetIndex));
+      if (!target || target == here) continue;
+      const auto plan =
+          world->mPlayerShip.calculateTrajectoryToPlanet(target, world->mPlayer.getPilotingEfficiency(-1.0f), 0.0f);
+      if (plan.isPlanned() && plan.mTotalDuration > 1.0f)
+        found.push_back({board->getOffer(i), target, plan.mTotalDuration});
+    }
+    return found;
+  }
+  // The entry sent for the quest of that id, undefined when none was.
+  static VScaleformValue entryOf(const VScaleformValue& entries, const Quest& quest) {
+    for (unsigned i = 0; i < entries.GetArraySize(); ++i)
+      if (idOf(entries.GetArrayElement(i)) == static_cast<std::uint32_t>(quest.getUniqueLuaScriptID()))
+        return entries.GetArrayElement(i);
+    return VScaleformValue();
+  }
   std::size_t popups() const { return world->mPopupQueue.getPopups().size(); }
   // What the mission list shows: the quests the player runs, the campaign's among them.
   unsigned acceptedQuests() const {
@@ -142,23 +172,10 @@ TEST_F(MissionBoard, AcceptingAnOfferMovesItFromTheBoardToTheMissionList) {
 // trip. One whose deadline falls short of it is left out; the board's order no longer matches the
 // movie's, and accepting by the movie's index takes the offer the player saw.
 TEST_F(MissionBoard, AnOfferTheShipCannotFlyInTimeIsLeftOut) {
-  auto* here = world->mPlayerShip.getOrbitedPlanet();
-  std::vector<std::pair<Quest*, float>> oneStop;  // the offer and its trip in days
-  for (std::int32_t i = 0; i < board->getOfferCount(); ++i) {
-    auto* script = dynamic_cast<Quill::FarlaneBase::LuaHelper*>(board->getOffer(i));
-    ASSERT_NE(script, nullptr);
-    if (script->mPlanetRequirements.size() != 1) continue;
-    auto* target = world->mActiveSolarSystem.getPlanet(
-        static_cast<std::size_t>(script->mPlanetRequirements[0].planetIndex));
-    if (!target || target == here) continue;
-    const auto plan =
-        world->mPlayerShip.calculateTrajectoryToPlanet(target, world->mPlayer.getPilotingEfficiency(-1.0f), 0.0f);
-    ASSERT_TRUE(plan.isPlanned());
-    if (plan.mTotalDuration > 1.0f) oneStop.emplace_back(board->getOffer(i), plan.mTotalDuration);
-  }
+  const std::vector<OneStop> oneStop = oneStopOffers();
   ASSERT_GE(oneStop.size(), 2u) << "the start planet offers flights to two other planets";
-  auto [late, lateTrip] = oneStop[0];
-  auto [inTime, inTimeTrip] = oneStop[1];
+  auto [late, lateTarget, lateTrip] = oneStop[0];
+  auto [inTime, inTimeTarget, inTimeTrip] = oneStop[1];
   late->setTimer(lateTrip - 0.5f);
   inTime->setTimer(inTimeTrip + 0.5f);
   openBoard();
@@ -173,6 +190,51 @@ TEST_F(MissionBoard, AnOfferTheShipCannotFlyInTimeIsLeftOut) {
   call("MissionAccepted", {VScaleformValue(static_cast<int>(at))});
   EXPECT_EQ(inTime->getQuestState(), Quest::State::Accepted);
   EXPECT_EQ(late->getQuestState(), Quest::State::Offered);
+}
+
+// No course leads to a planet that bars the player until the ban ends. An offer there that cannot
+// wait so long is left out; one that can says so in its entry, on the board and, once accepted,
+// in the clipboard.
+TEST_F(MissionBoard, AStopThatBarsThePlayerIsToldOrTheOfferLeftOut) {
+  const std::vector<OneStop> oneStop = oneStopOffers();
+  ASSERT_FALSE(oneStop.empty());
+  const OneStop stop = oneStop[0];
+  const std::string name = stop.target->getName();
+  const std::string told = "You are banned from " + name + ": no course leads there until the ban ends";
+  const struct {
+    const char* name;
+    double ban;
+    bool shown;
+    std::string note;
+  } cases[] = {
+      {"no ban", 0.0, true, ""},
+      {"a ban the deadline outlasts", 3.2, true,
+       "\n" + told + ", and a job there has to wait for it. Days of the ban left: 4"},
+      {"a ban past the deadline", 1001.0, false, ""},
+      {"a ban without end", 9999.0, false, ""},
+  };
+  openBoard();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    stop.target->setRemainingBan(c.ban);
+    sync->refreshBoard();
+    const VScaleformValue entry = entryOf(invokes(Offers).back()[0], *stop.offer);
+    ASSERT_EQ(!entry.IsUndefined(), c.shown);
+    if (c.shown) {
+      EXPECT_EQ(std::string(entry.GetArrayElement(3).GetString()), stop.offer->getDescription() + c.note);
+    }
+  }
+  stop.target->setRemainingBan(3.2);
+  sync->refreshBoard();
+  const VScaleformValue shown = invokes(Offers).back()[0];
+  for (unsigned i = 0; i < shown.GetArraySize(); ++i)
+    if (idOf(shown.GetArrayElement(i)) == static_cast<std::uint32_t>(stop.offer->getUniqueLuaScriptID()))
+      call("MissionAccepted", {VScaleformValue(static_cast<int>(i))});
+  ASSERT_EQ(stop.offer->getQuestState(), Quest::State::Accepted);
+  const VScaleformValue listed = entryOf(invokes(Missions).back()[0], *stop.offer);
+  ASSERT_FALSE(listed.IsUndefined());
+  const std::string description = listed.GetArrayElement(3).GetString();
+  EXPECT_NE(description.find(told), std::string::npos) << description;
 }
 
 // A round of several planets counts every leg, each leaving the planet where it will be by then.

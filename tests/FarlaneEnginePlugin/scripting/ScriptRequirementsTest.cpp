@@ -196,6 +196,8 @@ TEST_F(Requirements, BansReachTheRequiredPlanet) {
   EXPECT_EQ(target->getRemainingBan(), 9999.0) << "for good";
   run("self:bannPlayerFromPlanet(" + std::to_string(id) + ", 2.5)");
   EXPECT_EQ(target->getRemainingBan(), 2.5);
+  EXPECT_EQ(std::stod(run("result = self:getPlanetBanDays(" + std::to_string(id) + ")")), 2.5)
+      << "the script reads the ban back";
   struct Counter {
     int n = 0;
     void hit() { ++n; }
@@ -206,6 +208,8 @@ TEST_F(Requirements, BansReachTheRequiredPlanet) {
   run("self:removeBannFromPlanet(" + std::to_string(id) + ")");
   EXPECT_EQ(target->getRemainingBan(), 0.0);
   EXPECT_EQ(lifted.n, 1);
+  EXPECT_EQ(number("self:getPlanetBanDays(" + std::to_string(id) + ")"), 0.0);
+  EXPECT_EQ(number("self:getPlanetBanDays(77)"), 0.0) << "an unknown requirement bans nothing";
   run("self:bannPlayerFromPlanet(77, 3) self:removeBannFromPlanet(77)");
   EXPECT_EQ(lifted.n, 1) << "an unknown requirement does nothing";
 }

@@ -765,6 +765,49 @@ TEST_F(ScriptsInTheRunningGame, AChaptersMissionEntryNamesTheLegUnderWayAfterACo
   EXPECT_NE(listed.find(secondLeg), std::string::npos) << listed;
 }
 
+// A chapter whose first stop bars the player (customs caught him there earlier) says so as it
+// begins, in its story and in the mission list, with the days the ban has left.
+TEST_F(ScriptsInTheRunningGame, AChapterWhoseStopBarsThePlayerSaysSoAndForHowLong) {
+  Base::GameWorld& world = startGame();
+  constexpr std::uint32_t Seed = 23;
+  // The stop the chapter will pick: the same script and seed pick the same planet.
+  const Base::QuestScriptEntry* entry = world.mQuestScripts.findByPath("campaign6.lua");
+  ASSERT_NE(entry, nullptr);
+  Base::LuaBaseContext context;
+  context.world = &world;
+  std::unique_ptr<Base::Quest> probe = entry->create(Seed, context);
+  ASSERT_TRUE(probe);
+  Base::PlanetaryObject* archive = requiredPlanet(world, dynamic_cast<Base::LuaQuest&>(*probe));
+  ASSERT_NE(archive, nullptr);
+  probe.reset();
+  archive->setRemainingBan(15.3);
+
+  mMovie->ClearInvokes();
+  VSmartPtr<IVScriptInstance> script = Vision::GetScriptManager()->CreateScriptInstanceFromString(
+      ("Quill.AddQuestToQuestlog('campaign6.lua', " + std::to_string(Seed) + ")").c_str(), "@t.lua");
+  ASSERT_TRUE(script) << Vision::GetScriptManager()->GetLastError();
+  frames(2);
+  Base::LuaQuest* chapter = nullptr;
+  for (const auto& quest : world.mPlayer.getQuests())
+    if (auto* lua = dynamic_cast<Base::LuaQuest*>(quest.get());
+        lua && lua->mQuestScriptId > Base::QuestScriptDatabase::FirstChapterId)
+      chapter = lua;
+  ASSERT_NE(chapter, nullptr);
+  ASSERT_EQ(requiredPlanet(world, *chapter), archive);
+  const std::string told = "You are banned from " + archive->getName() +
+                           ": no course leads there until the ban ends, and a job there has to wait for it. "
+                           "Days of the ban left: 16";
+  // The story is the chapter's popup as the player is shown it.
+  std::string story;
+  for (const auto& record : mMovie->GetInvokes())
+    if (record.path == "_root.guiManager.showPopup") story = record.args[0].GetArrayElement(2).GetString();
+  EXPECT_NE(story.find("The proof of Sallow's deals lies in an archive on " + archive->getName()), std::string::npos)
+      << story;
+  EXPECT_NE(story.find(told), std::string::npos) << story;
+  const std::string listed = missionListText(*chapter);
+  EXPECT_NE(listed.find(told), std::string::npos) << listed;
+}
+
 // An accepted mission's entry in the mission list counts its deadline down in whole days.
 TEST_F(ScriptsInTheRunningGame, TheMissionListCountsAMissionsDaysLeftDown) {
   Base::GameWorld& world = startGame();
