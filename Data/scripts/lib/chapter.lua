@@ -178,9 +178,11 @@ function chapter.new(cfg)
     end
   end
 
-  function q.SpaceFightFinished(self, result)
+  -- Only the fight against the leg's own enemy counts: the host passes -1 as the enemy of any other
+  -- (a pirate met on the way).
+  function q.SpaceFightFinished(self, result, enemy)
     local i, leg = legIndex(self)
-    if not i or leg.kind ~= "fight" then return end
+    if not i or leg.kind ~= "fight" or enemy < 0 then return end
     if Won[result] or (leg.chased and result == EnemyFled) then
       self:removeAllSolarTravelers()
       advance(self, i)

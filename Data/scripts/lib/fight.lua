@@ -32,8 +32,10 @@ function fight.new(cfg)
     return false
   end
   q = quest.journey(cfg)
-  function q.SpaceFightFinished(self, result)
-    if self.LuaStep ~= (cfg.stops or 1) + 1 then return end
+  -- Only the fight against the job's own enemy decides it: the host passes -1 as the enemy of any
+  -- other (another job's enemy at the same planet, a pirate met on the way).
+  function q.SpaceFightFinished(self, result, enemy)
+    if self.LuaStep ~= (cfg.stops or 1) + 1 or enemy < 0 then return end
     if Won[result] then q.complete(self) else q.fail(self) end
   end
   -- A save knows that the fight began, never how it ended: a finished fight ends the quest, so a

@@ -3,8 +3,10 @@
 #include "framework/QuillLog.h"
 #include "scripting/QuillModule.h"
 #include "simulation/planets/Planet.h"
+#include "simulation/planets/SolarTraveller.h"
 #include "simulation/ships/ShipInterior.h"
 #include "simulation/ships/SpaceShip.h"
+#include "simulation/spacefight/SpacefightArena.h"
 #include "simulation/world/GameWorld.h"
 #include "simulation/world/PopupQueue.h"
 #include "simulation/world/QuestScriptDatabase.h"
@@ -334,8 +336,15 @@ void LuaQuest::onSmuggleFailed() {
   callScriptEvent("SmuggleFailed");
 }
 
+// The script hears the result and which of the quest's own travellers was the enemy: NoId for any
+// other ship (a pirate met on the way, another quest's enemy). The world relays the result as the
+// arena announces it, while the arena still holds the fight's ships.
 void LuaQuest::onSpaceFightFinished(std::int32_t result) {
-  callScriptEvent("SpaceFightFinished", result);
+  const FightShip* enemy = mContext.world ? mContext.world->mSpacefightArena.mEnemyFightShip : nullptr;
+  std::int32_t own = NoId;
+  for (const auto& entry : mSolarTravellers)
+    if (enemy && static_cast<const FightShip*>(&entry->traveller->ship()) == enemy) own = entry->id;
+  callScriptEvent("SpaceFightFinished", result, own);
 }
 
 void LuaQuest::onPirateDefeated() {

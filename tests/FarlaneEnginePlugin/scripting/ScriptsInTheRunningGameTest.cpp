@@ -73,15 +73,23 @@ protected:
     EXPECT_EQ(mManager->getLoadPhase(), 7);
     return world();
   }
-  // The docked planet's board offers the one script, and the mission board screen accepts it.
-  Base::LuaQuest& acceptOnlyOffer(Base::GameWorld& world, const std::string& path) {
+  // The docked planet's board offers the one script, and the mission board screen accepts it. Given
+  // a planet, the board draws offers until one's first stop is that planet.
+  Base::LuaQuest& acceptOnlyOffer(Base::GameWorld& world, const std::string& path, std::int32_t planet = -1) {
     world.mQuestScripts = Base::QuestScriptDatabase{};
     world.mQuestScripts.addRegularScript(path, Base::GameWorld::QuestScriptLoader);
     Base::BulletinBoard& board = world.mPlayerShip.getOrbitedPlanet()->getBulletinBoard();
-    board.clearOffers();
-    board.createOffers(1);
-    auto* offer = dynamic_cast<Base::LuaQuest*>(board.getOffer(0));
-    if (!offer) throw std::runtime_error("no offer of " + path);
+    const auto wanted = [planet](const Base::LuaQuest* offer) {
+      return offer && (planet < 0 || (!offer->mPlanetRequirements.empty() &&
+                                      offer->mPlanetRequirements.front().planetIndex == planet));
+    };
+    Base::LuaQuest* offer = nullptr;
+    for (int draws = 0; draws < 200 && !wanted(offer); ++draws) {
+      board.clearOffers();
+      board.createOffers(1);
+      offer = dynamic_cast<Base::LuaQuest*>(board.getOffer(0));
+    }
+    if (!wanted(offer)) throw std::runtime_error("no offer of " + path + " to planet " + std::to_string(planet));
     // The player picks it from the board's screen, which shows it when it opens.
     auto& states = mManager->getStateMachine();
     states.setState(GameState::BulletinBoard);
@@ -1215,6 +1223,118 @@ TEST_F(FightOnArrival, LosingTheShipShowsTheGameOverBeforeTheQuestsEnd) {
   ASSERT_GE(popups.size(), 2u) << "the game over and the quest's end";
   EXPECT_EQ(popups.front().kind, SpaceFightUISync::GameOverPopupKind);
   EXPECT_EQ(world.mPopupQueue.getOpenPopupId(), popups.front().id);
+}
+
+// ---- each fight decides only what it was fought for ----
+
+class OwnEnemies : public FightOnArrival {
+protected:
+  // The loot screen closed if it opened, frames until the fight is cleaned up.
+  void closeTheFight(Base::GameWorld& world) {
+    frames(2);
+    if (isSet(GameState::Loot)) mMovie->ExternalCall("loot_finish");
+    framesUntil([&world] { return !world.mSpacefightArena.hasFight(); }, 600);
+    ASSERT_FALSE(world.mSpacefightArena.hasFight());
+  }
+  // The accepted campaign chapter of the part; null when there is none.
+  static Base::LuaQuest* chapter(Base::GameWorld& world, std::uint32_t part) {
+    for (const auto& quest : world.mPlayer.getQuests())
+      if (auto* lua = dynamic_cast<Base::LuaQuest*>(quest.get());
+          lua && lua->mCampaignPart == part && lua->getQuestState() == Base::Quest::State::Accepted)
+        return lua;
+    return nullptr;
+  }
+};
+
+// Two fight jobs wait at one planet. The arrival meets one job's enemy; paying its demand loses that
+// job only. Then the other job's enemy comes, and beating it wins the other job.
+TEST_F(OwnEnemies, TwoFightJobsAtOnePlanetMeetBothEnemiesEachJobDecidedByItsOwnFight) {
+  Base::GameWorld& world = startGame();
+  Base::LuaQuest& retro = acceptOnlyOffer(world, "scripts/quests/fight/retrothief.lua");
+  Base::PlanetaryObject* planet = requiredPlanet(world, retro);
+  ASSERT_NE(planet, nullptr);
+  Base::LuaQuest& cliches = acceptOnlyOffer(world, "scripts/quests/fight/alienatingcliches.lua", planet->getIndex());
+  for (Base::LuaQuest* job : {&retro, &cliches}) job->mDeadline = world.getGameTime() + 60.0;
+
+  // A pirate met on the way is fled and the flight flown again.
+  const auto jobsFight = [&] { return questsFight(world, retro) || questsFight(world, cliches); };
+  for (int tries = 0; tries < 10 && !jobsFight() && world.mPlayerShip.getOrbitedPlanet() != planet; ++tries) {
+    if (world.mSpacefightArena.hasFight()) world.mSpacefightArena.decide(Base::SpaceFightResult::PlayerFled);
+    framesUntil([&world] { return !world.mSpacefightArena.hasFight(); }, 600);
+    flyTo(world, planet);
+  }
+  ASSERT_TRUE(jobsFight()) << "the arrival met a job's enemy";
+  Base::LuaQuest& first = questsFight(world, retro) ? retro : cliches;
+  Base::LuaQuest& second = &first == &retro ? cliches : retro;
+
+  const float beforeDemand = world.mPlayer.getMoney();
+  OrvantaTest::SignalRecorder<std::int32_t> results(world.mSpacefightArena.mSpaceFightFinishedSignal);
+  world.mSpaceFightDiplomacy.mHailSignal.emit();
+  frames(2);
+  mMovie->ExternalCall("CallAnswered");
+  mMovie->ExternalCall("diplomacy_respond");
+  mMovie->ExternalCall("diplomacy_accept");
+  mMovie->ExternalCall("diplomacy_close");
+  frames(3);
+  ASSERT_EQ(results.count(), 1u);
+  ASSERT_EQ(std::get<0>(results.seen[0]), Base::SpaceFightResult::PlayerLostByDiplomacy);
+  ASSERT_LT(world.mPlayer.getMoney(), beforeDemand) << "the demand was paid";
+  EXPECT_NE(first.getQuestState(), Base::Quest::State::Accepted) << "the paid-off enemy's job is lost";
+  EXPECT_EQ(second.getQuestState(), Base::Quest::State::Accepted) << "the other job still waits for its fight";
+
+  ASSERT_TRUE(framesUntil([&] { return questsFight(world, second); }, 600)) << "the second enemy is met";
+  const float beforeWin = world.mPlayer.getMoney();
+  world.mSpacefightArena.mEnemyShip->takeDamage(1.0e9f);
+  ASSERT_TRUE(framesUntil([&] { return second.getQuestState() != Base::Quest::State::Accepted; }, 600));
+  EXPECT_GE(second.getQuestState(), Base::Quest::State::Succeeded) << "won by its own fight";
+  EXPECT_GT(world.mPlayer.getMoney(), beforeWin) << "and paid";
+  closeTheFight(world);
+}
+
+// Chapter 5 on the way to Vexa Roon: a random pirate met in mid-flight is not she, however its fight
+// ends. Only beating her own raider finishes the chapter, pays it and opens chapter 6.
+TEST_F(OwnEnemies, OnlyTheChaptersOwnEnemyBeatenFinishesChapterFive) {
+  Base::GameWorld& world = startGame();
+  VSmartPtr<IVScriptInstance> script = Vision::GetScriptManager()->CreateScriptInstanceFromString(
+      "Quill.AddQuestToQuestlog('campaign5.lua', 5)", "@t.lua");
+  ASSERT_TRUE(script) << Vision::GetScriptManager()->GetLastError();
+  frames(2);
+  Base::LuaQuest* five = chapter(world, 5);
+  ASSERT_NE(five, nullptr);
+  ASSERT_EQ(five->mPlanetRequirements.size(), 2u);
+  auto leg = [&](std::size_t i) {
+    return world.mActiveSolarSystem.getPlanet(static_cast<std::size_t>(five->mPlanetRequirements[i].planetIndex));
+  };
+  flyMeetingOnlyTheQuestsFight(world, leg(0), *five);
+  ASSERT_EQ(world.mPlayerShip.getOrbitedPlanet(), leg(0));
+  ASSERT_EQ(five->mLuaStep, 8u) << "the chapter sends the ship to her";
+
+  using Result = Base::SpaceFightResult;
+  for (std::int32_t result : {Result::EnemyShipDestroyed, Result::EnemyFled, Result::PlayerWonByDiplomacy}) {
+    SCOPED_TRACE(result);
+    world.mPlayer.startFlight(false, world.mPlayerShip.calculateTrajectoryToPlanet(leg(1), 1.0f, 0.0f));
+    frames(1);
+    ASSERT_TRUE(world.mPlayer.triggerSpaceFight()) << "a random pirate attacks in mid-flight";
+    frames(1);
+    ASSERT_TRUE(world.mSpacefightArena.isRunning());
+    ASSERT_FALSE(questsFight(world, *five));
+    const float money = world.mPlayer.getMoney();
+    world.mSpacefightArena.decide(result);
+    closeTheFight(world);
+    EXPECT_EQ(five->getQuestState(), Base::Quest::State::Accepted);
+    EXPECT_EQ(five->mLuaStep, 8u);
+    EXPECT_LT(world.mPlayer.getMoney(), money + 34000.0f) << "no chapter reward";
+    EXPECT_EQ(chapter(world, 6), nullptr) << "chapter 6 waits";
+  }
+
+  flyMeetingOnlyTheQuestsFight(world, leg(1), *five);
+  ASSERT_TRUE(questsFight(world, *five)) << "her raider waits at her planet";
+  const float money = world.mPlayer.getMoney();
+  world.mSpacefightArena.mEnemyShip->takeDamage(1.0e9f);
+  ASSERT_TRUE(framesUntil([&] { return five->getQuestState() != Base::Quest::State::Accepted; }, 600));
+  EXPECT_GE(five->getQuestState(), Base::Quest::State::Succeeded);
+  EXPECT_GE(world.mPlayer.getMoney(), money + 34000.0f) << "the chapter's reward";
+  EXPECT_NE(chapter(world, 6), nullptr) << "chapter 6 opens";
 }
 
 // A fight decided before its loot screen or its result closed, quit there through the pause menu's

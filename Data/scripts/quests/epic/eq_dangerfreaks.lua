@@ -62,8 +62,9 @@ function PlayerArrivedAtObject(self, requirement)
   self:triggerFightWithSolarTraveller(id)
 end
 
-function SpaceFightFinished(self, result)
-  if self.LuaStep ~= 3 then return end
+-- Only the fight against the band's own ship counts: the host passes -1 as the enemy of any other.
+function SpaceFightFinished(self, result, enemy)
+  if self.LuaStep ~= 3 or enemy < 0 then return end
   self:removeAllSolarTravelers()
   if Won[result] then
     self:givePlayerMoney(25000)

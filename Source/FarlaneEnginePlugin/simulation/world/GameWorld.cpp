@@ -147,6 +147,11 @@ struct GameWorld::Parts {
   QuillBase::Callback<void (*)(PlanetaryObject*)> mDockingCallback{100};
   bool mDocking = false;
   SolarTraveller* mFightAfterDocking = nullptr;
+  // The other fights asked for on the same arrival (or load), in the order asked for: each begins
+  // once the fight before it is cleaned up, looked for every frame while any waits.
+  std::vector<SolarTraveller*> mFightsInLine;
+  QuillBase::Callback<void (*)(float)> mFightInLineCallback{0};
+  static void startFightInLine(void* world, float);
   std::vector<PlanetaryObject*> mPlanetaryObjects;
   GalaxyCache mGalaxyCache;
   UpdateSignal mUpdateSignal;
@@ -347,6 +352,7 @@ void GameWorld::wire() {
   mArenaCleanedCallback.bind<&GameWorld::releasePirateShip>(this);
   mSpacefightArena.mCleanedUpSignal.connect(mArenaCleanedCallback);
   mFightRequestCallback.bind<&GameWorld::startTravellerFight>(this);
+  mParts->mFightInLineCallback.delegate = {&Parts::startFightInLine, this};
   mPlayer.mTravellerReachedSignal.connect(mPirates.mEncounterCallback);
   mPlayer.mTravellerReachedSignal.connect(mEconomy.mSelectionCallback);
   bindScriptServices();
@@ -995,6 +1001,55 @@ void GameWorld::onDocked(PlanetaryObject*) {
   save();
   raiseAchievementEvent(DockedEvent);
   if (SolarTraveller* enemy = std::exchange(mFightAfterDocking, nullptr)) startTravellerFight(enemy);
+}
+
+// The next enemy in the line once no fight is set up; one handed back meanwhile is skipped.
+void GameWorld::Parts::startFightInLine(void* context, float) {
+  auto& world = *static_cast<GameWorld*>(context);
+  std::vector<SolarTraveller*>& line = world.mParts->mFightsInLine;
+  while (!line.empty() && !world.mDocking && !world.mBusy && !world.mFightAfterDocking &&
+         !world.mSpacefightArena.hasFight()) {
+    SolarTraveller* next = line.front();
+    line.erase(line.begin());
+    if (next->isActive()) world.startTravellerFight(next);
+  }
+  if (line.empty()) world.mParts->mFightInLineCallback.disconnectAll();
+}
+
+// A traveller handed back (its quest ended) is nobody's enemy in line any more.
+void GameWorld::releaseQuestTraveller(SolarTraveller* traveller) {
+  std::erase(mParts->mFightsInLine, traveller);
+  if (mFightAfterDocking == traveller) mFightAfterDocking = nullptr;
+  mTravellerPool.release(traveller);
+}
+
+// Two fight jobs at one planet meet both enemies: every enemy asked for on an arrival is fought.
+void GameWorld::startTravellerFight(SolarTraveller* traveller) {
+  if (!traveller) return;
+  // Asked for by a quest loaded at its fight (the save of an arrival is made before the fight
+  // the arrival starts): the fight begins with the loaded game's first update.
+  if (mDocking || mBusy) {
+    std::vector<SolarTraveller*>& line = mParts->mFightsInLine;
+    if (!mFightAfterDocking) {
+      mFightAfterDocking = traveller;
+    } else if (traveller != mFightAfterDocking && std::find(line.begin(), line.end(), traveller) == line.end()) {
+      line.push_back(traveller);
+      mParts->mFightInLineCallback.connect(mClock.mRealTimeSignal);
+    }
+    return;
+  }
+  if (mSpacefightArena.hasFight()) {
+    // One fight at a time; a decided one only waits for its clean-up.
+    if (!mSpacefightArena.isDecided()) {
+      QuillBase::quillLog(QuillBase::LogLevel::Warning, "GameWorld: a fight is on, the fight request is refused");
+      return;
+    }
+    mSpacefightArena.cleanUp();
+  }
+  std::vector<GoodAmount> loot;
+  for (std::size_t slot = 0; slot < static_cast<std::size_t>(traveller->lootCount()); ++slot)
+    loot.push_back({traveller->loot()[slot].good, traveller->loot()[slot].amount});
+  startSpaceFight(traveller->ship(), *traveller, loot);
 }
 
 void GameWorld::onUndocked(PlanetaryObject*, PlanetaryObject*) {

@@ -1,7 +1,7 @@
-// The world's fight services: a random pirate sent by a script, a fight against a traveller, the
-// start of every fight and what its result does to the player's ship and crew.
+// The world's fight services: a random pirate sent by a script, the start of every fight and what
+// its result does to the player's ship and crew. A fight against a traveller, which may wait for
+// the docking and for the fights before it, is with the docking (GameWorld.cpp).
 
-#include "framework/QuillLog.h"
 #include "simulation/crew/CrewTypes.h"
 #include "simulation/planets/EconomySimulation.h"
 #include "simulation/planets/SolarTraveller.h"
@@ -77,28 +77,6 @@ void GameWorld::startSpaceFight(SpaceShip& enemy, ContactInfo& contact, const st
   mSpaceFightOpponent.setup(&enemy, 0, &contact);
   mSpaceFightOpponent.addLoot(loot);
   beginSpaceFight(enemy);
-}
-
-void GameWorld::startTravellerFight(SolarTraveller* traveller) {
-  if (!traveller) return;
-  // Asked for by a quest loaded at its fight (the save of an arrival is made before the fight
-  // the arrival starts): the fight begins with the loaded game's first update.
-  if (mDocking || mBusy) {
-    mFightAfterDocking = traveller;
-    return;
-  }
-  if (mSpacefightArena.hasFight()) {
-    // One fight at a time; a decided one only waits for its clean-up.
-    if (!mSpacefightArena.isDecided()) {
-      QuillBase::quillLog(QuillBase::LogLevel::Warning, "GameWorld: a fight is on, the fight request is refused");
-      return;
-    }
-    mSpacefightArena.cleanUp();
-  }
-  std::vector<GoodAmount> loot;
-  for (std::size_t slot = 0; slot < static_cast<std::size_t>(traveller->lootCount()); ++slot)
-    loot.push_back({traveller->loot()[slot].good, traveller->loot()[slot].amount});
-  startSpaceFight(traveller->ship(), *traveller, loot);
 }
 
 void GameWorld::beginSpaceFight(SpaceShip& enemy) {

@@ -139,6 +139,6 @@ SolarTraveller* GameWorld::acquireQuestTraveller(std::int32_t shipTemplate, cons
   return traveller;
 }
 
-void GameWorld::releaseQuestTraveller(SolarTraveller* traveller) { mTravellerPool.release(traveller); }
+// GameWorld::releaseQuestTraveller is with the fights in line (GameWorld.cpp).
 
 }  // namespace Quill::FarlaneBase
