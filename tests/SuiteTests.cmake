@@ -1,7 +1,8 @@
 # Run by ctest (the directory's test include file): one ctest test per GoogleTest suite, a large
 # suite split into shards, so the tests run in a few hundred processes rather than one each.
-# Tests named in OWN_PROCESS run alone. Inputs: TEST_PROGRAM, TEST_DIR, SHARD_SIZE, TIMEOUT, OWN_PROCESS,
-# NAME_PREFIX (before each ctest name) and LABEL (each test's label; none when empty).
+# Tests named in OWN_PROCESS run alone, and so does each test of a suite named in OWN_PROCESS_SUITES.
+# Inputs: TEST_PROGRAM, TEST_DIR, SHARD_SIZE, TIMEOUT, OWN_PROCESS, OWN_PROCESS_SUITES, NAME_PREFIX
+# (before each ctest name) and LABEL (each test's label; none when empty).
 get_filename_component(program_name "${TEST_PROGRAM}" NAME)
 if(NOT EXISTS "${TEST_PROGRAM}")
   add_test("${program_name}_NOT_BUILT" "${TEST_PROGRAM}")
@@ -25,8 +26,10 @@ foreach(line IN LISTS lines)
     set(suite "${CMAKE_MATCH_1}")
     list(APPEND suites "${suite}")
     set("count_${suite}" 0)
+    set("tests_${suite}" "")
   elseif(line MATCHES "^  ([^ ]+)$")
     math(EXPR "count_${suite}" "${count_${suite}} + 1")
+    list(APPEND "tests_${suite}" "${suite}.${CMAKE_MATCH_1}")
   endif()
 endforeach()
 # One ctest test: its name, then the program's arguments.
@@ -39,6 +42,13 @@ function(suite_test name)
 endfunction()
 foreach(suite IN LISTS suites)
   set(alone "")
+  list(FIND OWN_PROCESS_SUITES "${suite}" own)
+  if(NOT own EQUAL -1)
+    foreach(test IN LISTS "tests_${suite}")
+      suite_test("${test}" "--gtest_filter=${test}")
+    endforeach()
+    continue()
+  endif()
   foreach(test IN LISTS OWN_PROCESS)
     string(FIND "${test}" "${suite}." at)
     if(at EQUAL 0)

@@ -6,6 +6,7 @@
 #include "Platform/engine/Vision.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdarg>
@@ -308,6 +309,14 @@ void IVScriptInstance::DisposeObject() {
 
 // ---------------------------------------------------------------------------------------------
 // Manager
+
+namespace {
+std::atomic<double> gDefaultTimeLimitSeconds{1.0};
+}
+double VScriptLimits::DefaultTimeLimitSeconds() { return gDefaultTimeLimitSeconds.load(std::memory_order_relaxed); }
+void VScriptLimits::SetDefaultTimeLimitSeconds(double seconds) {
+  gDefaultTimeLimitSeconds.store(seconds, std::memory_order_relaxed);
+}
 
 IVScriptManager::IVScriptManager(VScriptLimits limits) : mLimits(limits) {
   liveManagers().push_back(this);

@@ -81,11 +81,16 @@ struct VScriptLimits {
   // Lua instructions one outermost host call (or chunk load) may run.
   long long instructionBudget = 50'000'000;
   // Processor time (of the calling thread) one outermost host call may take, whatever it counts.
-  double timeLimitSeconds = 1.0;
+  double timeLimitSeconds = DefaultTimeLimitSeconds();
   // Bytes the state may hold; past the soft cap the running script is stopped at its next
   // instructions, the hard cap refuses the allocation.
   size_t memorySoftCap = 64u << 20;
   size_t memoryHardCap = 80u << 20;
+
+  // The time limit limits start with: one second in the game. A program whose scripts are not
+  // timed by it (a test program under the sanitizers' cost) sets another before it makes a manager.
+  static double DefaultTimeLimitSeconds();
+  static void SetDefaultTimeLimitSeconds(double seconds);
 };
 
 class IVScriptManager {
