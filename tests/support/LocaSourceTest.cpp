@@ -218,3 +218,17 @@ TEST(LocaSource, RussianTextsWriteNamesInCyrillic) {
         ADD_FAILURE() << id << " " << row.identifier << ": \"" << it->str() << "\" in " << text;
   }
 }
+
+// German starts a whole sentence after a colon with a capital, and a capital "Sie" or "Ihre" there
+// reads as the formal address the texts never use: such a sentence starts without those pronouns.
+TEST(LocaSource, GermanSentencesAfterAColonStartWithACapital) {
+  static const std::regex lowerCaseStart(
+      ":\\s+(sie|er|es|ihr|ihre|ihren|ihrem|ihrer|ihres|sein|seine|seinen|seinem|seiner|seines|du|dein|deine)\\b");
+  static const std::regex formalStart(":\\s+(Sie|Ihr|Ihre|Ihren|Ihrem|Ihrer|Ihres)\\b");
+  for (const auto& [id, row] : OrvantaTest::locaSources().rows) {
+    const auto german = row.translations.find("de");
+    if (german == row.translations.end()) continue;
+    if (std::regex_search(german->second, lowerCaseStart) || std::regex_search(german->second, formalStart))
+      ADD_FAILURE() << id << " " << row.identifier << ": " << german->second;
+  }
+}
