@@ -106,7 +106,7 @@ bool isCountText(const std::string& text) { return std::regex_search(text, count
 
 // Words that read the same after every number: the money and unit abbreviations of the texts.
 bool invariantAfterNumber(const std::string& word) {
-  static const char* const words[] = {"cr.", "Cr.", "кр.", "ед.", "шт.", "дн."};
+  static const char* const words[] = {"cr.", "Cr.", "кр.", "ед.", "шт.", "дн.", "t", "т"};
   return std::find(std::begin(words), std::end(words), word) != std::end(words);
 }
 
@@ -180,6 +180,7 @@ TEST(LocaSource, CountCheckFindsWordsThatAgreeWithTheNumber) {
       {"%i zahlen", false},
       {"Crates: %AMOUNT%. Reward: %REWARD% cr.", true},
       {"не хватает свободного места в трюме (нужно %i ед.)", true},
+      {"they need %AMOUNT% t of free space", true},
       {"Récompense\xC2\xA0: %REWARD%\xC2\xA0" "cr.", true},
       {"%s - day %d", true},
       {"Hackers: %i <BR>Strength: %.2f", true},

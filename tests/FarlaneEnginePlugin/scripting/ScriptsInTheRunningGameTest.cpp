@@ -947,7 +947,7 @@ TEST_F(ScriptsInTheRunningGame, AChaptersGoodsWaitForRoomInTheHoldAndAreDelivere
         return lua;
     return nullptr;
   };
-  const std::string noRoom = "in tons: " + std::to_string(Samples);
+  const std::string noRoom = "they need " + std::to_string(Samples) + " t of free space";
   const std::string aboard = "The co-op's samples are aboard";
   mMovie->ClearInvokes();
   VSmartPtr<IVScriptInstance> script =
@@ -1031,7 +1031,8 @@ TEST_F(ScriptsInTheRunningGame, AChapterWhoseHoldIsShotAwayStartsAgainAndItsGood
   bool told = false;
   for (const auto& record : mMovie->GetInvokes())
     if (record.path == "_root.guiManager.showPopup" &&
-        std::string(record.args[0].GetArrayElement(2).GetString()).find("in tons: 4") != std::string::npos)
+        std::string(record.args[0].GetArrayElement(2).GetString()).find("they need 4 t of free space") !=
+            std::string::npos)
       told = true;
   EXPECT_TRUE(told) << "the player is told the samples wait for room";
 
