@@ -38,6 +38,16 @@ Language::Enum Language::FromCode(const char* code) {
 
 const char* Language::Code(int id) { return id > 0 && id < Count ? Codes[id] : ""; }
 
+char Language::DecimalSign(int id) {
+  switch (id) {
+    case German:
+    case Russian:
+    case French:
+    case Spanish: return ',';
+    default: return '.';
+  }
+}
+
 LocaDatabase::LocaDatabase(const void* image, std::size_t size) {
   openDatabase(image, size);
   threadRing();

@@ -23,6 +23,9 @@ struct Language {
   // "de", "en", "ru", "fr", "es" -> their ids; anything else -> None.
   static Enum FromCode(const char* code);
   static const char* Code(int id);  // "" for None and unknown ids
+  // The sign between a number's whole part and its decimals in the language's texts: German,
+  // Russian, French and Spanish write "0,39"; English and a language without texts "0.39".
+  static char DecimalSign(int id);
 };
 
 class LocaDatabase {

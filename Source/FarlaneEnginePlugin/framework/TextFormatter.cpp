@@ -6,19 +6,16 @@
 
 namespace Quill::QuillBase {
 
-namespace {
-
-// A real with `precision` decimals; our own format string, so the value is the only input.
-std::string formatReal(double value, int precision) {
+// Our own format string, so the value is the only input; printf writes the C locale's point.
+std::string formatDecimal(double value, int digits, char decimalSign) {
   if (!std::isfinite(value)) return std::isnan(value) ? "nan" : (value < 0 ? "-inf" : "inf");
   char buffer[400];
-  std::snprintf(buffer, sizeof buffer, "%.*f", precision, value);
+  std::snprintf(buffer, sizeof buffer, "%.*f", digits < 0 ? 0 : digits > 99 ? 99 : digits, value);
+  if (char* point = std::strchr(buffer, '.')) *point = decimalSign;
   return buffer;
 }
 
-}  // namespace
-
-std::string formatText(const char* text, std::initializer_list<TextArgument> arguments) {
+std::string formatText(const char* text, std::initializer_list<TextArgument> arguments, char decimalSign) {
   std::string out;
   if (!text) return out;
   const TextArgument* next = arguments.begin();
@@ -36,7 +33,7 @@ std::string formatText(const char* text, std::initializer_list<TextArgument> arg
       if (wantsText) {
         if (next->kind() == TextArgument::Kind::Text) out += next->text();
         else if (next->kind() == TextArgument::Kind::Integer) out += std::to_string(next->integer());
-        else out += formatReal(next->real(), 6);
+        else out += formatDecimal(next->real(), 6, decimalSign);
       } else {
         if (next->kind() == TextArgument::Kind::Text) {
           out += c;  // a text where a number belongs is left unfilled
@@ -63,7 +60,7 @@ std::string formatText(const char* text, std::initializer_list<TextArgument> arg
       if (digits > 0 && j < length && text[j] == 'f') {
         const double value =
             next->kind() == TextArgument::Kind::Real ? next->real() : static_cast<double>(next->integer());
-        out += formatReal(value, precision);
+        out += formatDecimal(value, precision, decimalSign);
         ++next;
         i = j;
         continue;
@@ -82,9 +79,10 @@ std::string cutUtf8(const std::string& text, std::size_t maximum) {
   return text.substr(0, cut);
 }
 
-void formatTextInto(char* out, std::size_t capacity, const char* text, std::initializer_list<TextArgument> arguments) {
+void formatTextInto(char* out, std::size_t capacity, const char* text, std::initializer_list<TextArgument> arguments,
+                    char decimalSign) {
   if (!out || capacity == 0) return;
-  const std::string filled = cutUtf8(formatText(text, arguments), capacity - 1);
+  const std::string filled = cutUtf8(formatText(text, arguments, decimalSign), capacity - 1);
   std::memcpy(out, filled.data(), filled.size());
   out[filled.size()] = '\0';
 }

@@ -35,10 +35,16 @@ private:
   double mReal = 0.0;
 };
 
-std::string formatText(const char* text, std::initializer_list<TextArgument> arguments);
+// A real's decimals follow `decimalSign` (the shown language's, `Language::DecimalSign`); the
+// default is for texts that hold no decimals.
+std::string formatText(const char* text, std::initializer_list<TextArgument> arguments, char decimalSign = '.');
 
 // The same, cut to fit `capacity` bytes with its terminating NUL, never inside a UTF-8 sequence.
-void formatTextInto(char* out, std::size_t capacity, const char* text, std::initializer_list<TextArgument> arguments);
+void formatTextInto(char* out, std::size_t capacity, const char* text, std::initializer_list<TextArgument> arguments,
+                    char decimalSign = '.');
+
+// `value` with `digits` decimals (at most 99) after `decimalSign`.
+std::string formatDecimal(double value, int digits, char decimalSign);
 
 // `text` shortened to at most `maximum` bytes, ending on a whole UTF-8 character.
 std::string cutUtf8(const std::string& text, std::size_t maximum);

@@ -83,6 +83,11 @@ const char* UISync::LocalizedText(int id) {
   return loca ? loca->getLocalizedString(id) : "";
 }
 
+char UISync::DecimalSign() {
+  const QuillBase::LocaDatabase* loca = mRegistry.locaDatabase;
+  return QuillBase::Language::DecimalSign(loca ? loca->getLanguage() : QuillBase::Language::None);
+}
+
 VScaleformValue invokeMovie(VScaleformMovieInstance* movie, const char* path) {
   if (!movie) return VScaleformValue();
   return movie->Invoke(path, nullptr, 0u);

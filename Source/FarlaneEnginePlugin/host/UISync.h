@@ -163,6 +163,9 @@ public:
   static const char* LocalizedText(int id);
   // The same for an id where 0 stands for no text: "" then, without asking the texts.
   static const char* OptionalText(int id) { return id == 0 ? "" : LocalizedText(id); }
+  // The sign the shown language writes between a number's whole part and its decimals: every
+  // decimal a screen shows is written with it, so it follows a switch of the language.
+  static char DecimalSign();
 
   // An empty movie array (an empty array value also without a movie, so callers need not care).
   VScaleformValue createArray() const;

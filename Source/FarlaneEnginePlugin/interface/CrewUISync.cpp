@@ -519,18 +519,15 @@ void CrewUISync::provideTooltip(FarlaneBase::TooltipKey id, std::string* title, 
     const float value = effect->value() * effect->factor();
     sum += value;
     if (value == 0.0f || effect->mDescription.empty() || full) continue;
-    char number[32];
-    std::snprintf(number, sizeof number, "%.2f", static_cast<double>(value));
-    std::string entry = (body.empty() ? std::string() : std::string("<BR>")) + effect->mDescription + ": " + number;
+    std::string entry = (body.empty() ? std::string() : std::string("<BR>")) + effect->mDescription + ": " +
+                        QuillBase::formatDecimal(value, 2, DecimalSign());
     if (body.size() + entry.size() > TooltipBytes - 1) {
       full = true;
       continue;
     }
     body += entry;
   }
-  char sumText[32];
-  std::snprintf(sumText, sizeof sumText, "%.2f", static_cast<double>(sum));
-  *title = std::string(LocalizedText(MoraleTooltipText)) + ": " + sumText;
+  *title = std::string(LocalizedText(MoraleTooltipText)) + ": " + QuillBase::formatDecimal(sum, 2, DecimalSign());
   *text = body;
 }
 

@@ -6,11 +6,12 @@
 #include "simulation/world/TimeKeeper.h"
 
 #include "framework/QuillLog.h"
+#include "framework/TextFormatter.h"
 
 #include "Platform/engine/Timer.h"
 
-#include <cstdio>
 #include <new>
+#include <string>
 
 namespace Quill::Farlane {
 
@@ -96,9 +97,8 @@ void GameTimeUISync::showTime(bool immediate, double time) {
   }
   if (mEtaTarget > 0.0) {
     const float remaining = static_cast<float>(mEtaTarget - time);
-    char text[32] = "0";
-    if (remaining >= 0.0f) std::snprintf(text, sizeof text, "%.2f", static_cast<double>(remaining));
-    mEtaText.InternalGetValue() = VScaleformValue(text);
+    const std::string text = remaining >= 0.0f ? QuillBase::formatDecimal(remaining, 2, DecimalSign()) : "0";
+    mEtaText.InternalGetValue() = VScaleformValue(text.c_str());
     mEtaText.UpdateActionScript();
   }
 }

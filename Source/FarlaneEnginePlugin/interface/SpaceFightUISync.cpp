@@ -480,15 +480,17 @@ void SpaceFightUISync::fillTooltip(int ship, int index, std::string& title, std:
           ++count;
           strength += hacker.mSkill;
         }
-    return QuillBase::formatText("%s %i <BR>%s %.2f", {text(3646), count, text(3647), strength});
+    return QuillBase::formatText("%s %i <BR>%s %.2f", {text(3646), count, text(3647), strength}, DecimalSign());
   };
   const auto condition = [own](std::int32_t system) {
     const FarlaneBase::ShipCombatSystem& block = own->combatSystem(system);
-    return QuillBase::formatText(text(3648).c_str(), {block.mValue, block.mTimer});
+    return QuillBase::formatText(text(3648).c_str(), {block.mValue, block.mTimer}, DecimalSign());
   };
   title = text(Titles[index]);
   switch (index) {
-    case 0: body = QuillBase::formatText("%s: %.1f / %.1f", {text(3566), own->getHull(), own->getMaxHull()}); break;
+    case 0:
+      body = QuillBase::formatText("%s: %.1f / %.1f", {text(3566), own->getHull(), own->getMaxHull()}, DecimalSign());
+      break;
     case 1: body = text(3634); break;
     case 2: body = text(3636); break;
     case 3: body = hackers(own, TargetSystem::WeaponSystems, HackingMode::Defend); break;

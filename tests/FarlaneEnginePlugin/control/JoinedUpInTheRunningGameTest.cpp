@@ -25,6 +25,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 using namespace Quill::Farlane;
@@ -75,6 +76,7 @@ protected:
     mSound.reset();         // the sound manager loads the project itself
     sound = std::make_unique<SoundManager>();
     options = std::make_unique<OptionsManager>();
+    options->attachLocaDatabase(UISync::mRegistry.locaDatabase);
     UISync::CreateUISync(mMovie.get(), UISyncType::Options);
     optionsScreen()->attachOptions(options.get(), mHome.path());
   }
@@ -208,6 +210,46 @@ TEST_F(JoinedUp, TheTimeBarCountsDownTheArrivalAndShowsEveryKind) {
   for (const auto& c : cases) {
     world->mPlayerShip.setMovementState(c.state);
     EXPECT_EQ(eta(), c.shown) << c.state;
+  }
+}
+
+// A language chosen in the pause menu's options writes every decimal on the screens with its own
+// sign: the time bar's arrival estimate and the crew's morale tip, in each language the game ships.
+TEST_F(JoinedUp, TheScreensWriteDecimalsAsTheChosenLanguageDoes) {
+  answerAllPopups();
+  ASSERT_NE(hireCrewMember(0), nullptr);  // whose morale the tip shows
+  startFlight();
+  const auto crewTips = invokes("_root.guiManager.crewBar_setTooltips");
+  ASSERT_FALSE(crewTips.empty());
+  const int crewTip = crewTips.back().at(0).GetArrayElement(0).GetInt();
+  const struct {
+    int language;
+    const char* decimal;  // a number with two decimals as the language writes it
+  } cases[] = {{Quill::QuillBase::Language::German, "^[0-9]+,[0-9]{2}$"},
+               {Quill::QuillBase::Language::Russian, "^[0-9]+,[0-9]{2}$"},
+               {Quill::QuillBase::Language::French, "^[0-9]+,[0-9]{2}$"},
+               {Quill::QuillBase::Language::Spanish, "^[0-9]+,[0-9]{2}$"},
+               {Quill::QuillBase::Language::English, "^[0-9]+\\.[0-9]{2}$"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    call("PauseMenuButtonPressed");
+    call("OptionsChanged", {VScaleformValue(OptionsUISync::Setting::Language), VScaleformValue(c.language - 1)});
+    call("OptionsAccepted");
+    call("PauseMainButtonPressed", {VScaleformValue(0)});
+    ASSERT_EQ(UISync::mRegistry.locaDatabase->getLanguage(), c.language);
+    frames(1);
+    answerAllPopups();
+    const std::regex decimal(c.decimal);
+    EXPECT_TRUE(std::regex_match(etaText(), decimal)) << etaText();
+
+    call("ShowTooltip", {VScaleformValue(crewTip)});
+    const auto tip = last("_root.guiManager.showTooltip");
+    ASSERT_EQ(tip.size(), 4u);
+    const std::string title = tip[0].GetString();
+    const std::string::size_type colon = title.rfind(": ");
+    ASSERT_NE(colon, std::string::npos) << title;
+    EXPECT_TRUE(std::regex_match(title.substr(colon + 2), std::regex(std::string(c.decimal).replace(1, 0, "-?"))))
+        << title;
   }
 }
 

@@ -1,6 +1,8 @@
 // Localised texts are data: only the game's own placeholders are filled, everything else stays text.
 #include "framework/TextFormatter.h"
 
+#include "framework/LocaDatabase.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,6 +18,20 @@ TEST(TextFormatter, FillsTheKnownPlaceholdersInOrder) {
   EXPECT_EQ(formatText("%s has %d", {"Nova", 12}), "Nova has 12");
   EXPECT_EQ(formatText("price %.2f of %d", {1.5, 4}), "price 1.50 of 4");
   EXPECT_EQ(formatText("%.0f%%", {99.6}), "100%%");
+}
+
+// Decimals take the sign of the language the text is shown in; nothing else changes with it.
+TEST(TextFormatter, DecimalsTakeTheLanguagesSign) {
+  using Quill::QuillBase::Language;
+  EXPECT_EQ(formatText("Condition: %.2f <BR>Recovery: %.1f s", {0.386, 12.0}, Language::DecimalSign(Language::German)),
+            "Condition: 0,39 <BR>Recovery: 12,0 s");
+  EXPECT_EQ(formatText("%s %i: %.0f%%", {"Nova 1.5", 3, 99.6}, ','), "Nova 1.5 3: 100%%");
+  EXPECT_EQ(Quill::QuillBase::formatDecimal(-0.386, 2, ','), "-0,39");
+  EXPECT_EQ(Quill::QuillBase::formatDecimal(1234.5, 1, '.'), "1234.5");
+  for (int language : {Language::German, Language::Russian, Language::French, Language::Spanish})
+    EXPECT_EQ(Language::DecimalSign(language), ',') << Language::Code(language);
+  EXPECT_EQ(Language::DecimalSign(Language::English), '.');
+  EXPECT_EQ(Language::DecimalSign(Language::None), '.');
 }
 
 TEST(TextFormatter, HostileOrMismatchedTextsStayLiteral) {
