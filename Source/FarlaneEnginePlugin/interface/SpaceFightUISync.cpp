@@ -568,6 +568,10 @@ void SpaceFightUISync::onInterfaceCall(VOnExternalInterfaceCall& call) {
     mIntercomOpen = false;
     resetPhone();
     openDiplomacy();
+  } else if (call.m_sMethodName.starts_with("diplomacy_") && !dialogueOpen()) {
+    // A dialogue call that comes with no dialogue on screen (no fight, or the fight's HUD only) is
+    // no word to the enemy: nothing is said, offered or paid.
+    return;
   } else if (IsCall(call, "diplomacy_respond")) {
     if (!mLinks.world) return;
     FarlaneBase::SpaceFightDiplomacy& diplomacy = mLinks.world->mSpaceFightDiplomacy;
@@ -617,6 +621,8 @@ void SpaceFightUISync::say(const std::string& line, std::int32_t label, std::int
     invokeMovie("_root.guiManager.diplomacy_say", line.c_str(), first.c_str(), second.c_str());
   }
 }
+
+bool SpaceFightUISync::dialogueOpen() const { return mStates && mStates->isSet(GameState::Diplomacy); }
 
 void SpaceFightUISync::openDiplomacy() {
   if (!mLinks.world) return;

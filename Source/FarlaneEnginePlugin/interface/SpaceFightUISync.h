@@ -133,6 +133,8 @@ private:
   void onPlayerHullChanged(float hull);
   void onEnemyHullChanged(float hull);
   void setGameState(QuillBase::GameState::Enum state, bool on);
+  // The diplomacy dialogue is on screen.
+  bool dialogueOpen() const;
   VScaleformValue goodsGroups(bool given) const;
   // One four-value group {key, name, price, amount} of the offer lists and the pick lists.
   static void appendGroup(VScaleformValue& groups, std::int32_t key, const std::string& name, std::int32_t price,

@@ -160,6 +160,8 @@ public:
   void doWork(float efficiency, float dt) override;
   void executeCommand(int index) override;
   void setPriority(bool flag, float value) override;
+  // An order belongs to the fight it was given in: each fight's pilot begins as a new one does.
+  void beginFight() { mCurrentManoeuvre = Manoeuvres[0]; }
 
   std::int32_t mOptions[CommandCount] = {Manoeuvres[0], Manoeuvres[1], Manoeuvres[2], Manoeuvres[3], Manoeuvres[4]};
   std::int32_t mCurrentManoeuvre = 1;

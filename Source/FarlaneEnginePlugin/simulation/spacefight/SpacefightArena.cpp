@@ -145,7 +145,10 @@ void SpacefightArena::finish(std::int32_t result) {
   mSpaceFightFinishedSignal.emit(result);
 }
 
-void SpacefightArena::decide(std::int32_t result) { finish(result); }
+void SpacefightArena::decide(std::int32_t result) {
+  // Only a fight that is on can be decided.
+  if (mWorld) finish(result);
+}
 
 void SpacefightArena::onShipDestroyed(ArenaShip* ship) {
   // Both ships can go in one step; the first destruction decides the fight.

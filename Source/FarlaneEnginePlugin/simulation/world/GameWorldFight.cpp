@@ -2,6 +2,7 @@
 // its result does to the player's ship and crew. A fight against a traveller, which may wait for
 // the docking and for the fights before it, is with the docking (GameWorld.cpp).
 
+#include "simulation/crew/CombatStationTasks.h"
 #include "simulation/crew/CrewTypes.h"
 #include "simulation/planets/EconomySimulation.h"
 #include "simulation/planets/SolarTraveller.h"
@@ -81,6 +82,8 @@ void GameWorld::startSpaceFight(SpaceShip& enemy, ContactInfo& contact, const st
 
 void GameWorld::beginSpaceFight(SpaceShip& enemy) {
   const bool docked = mPlayerShip.getMovementState() == SpaceShip::MovementState::Orbit;
+  for (Task* task : mPlayerShip.interior().mFightTasks.getTasks(TempTask::PilotShipSpaceFightTask))
+    if (auto* pilot = dynamic_cast<PilotTask*>(task)) pilot->beginFight();
   enemy.placeBehind(mPlayerShip, EnemyStartDistance);
   mSpacefightArena.startFight(mPlayerShip, enemy, &mSpaceFightDiplomacy, mClock.mLateRealTimeSignal,
                               mClock.mTenMinutesSignal);
