@@ -404,17 +404,24 @@ TEST_F(LauncherFixture, AQuitSignalFromTheFirstMomentEndsTheGameInOrder) {
 }
 
 // Every quest script of this data folder runs for as long as it is let, in its own instructions
-// (comparing megabyte texts) or inside one library call that no instruction count sees (a load fed
-// by a C function, which never ends): a signal while the new game's first one runs stops it and
-// every one after it at once, and the game shuts down as on any quit, saving the new game into its
-// slot.
+// (comparing megabyte texts) or inside library calls that no instruction count sees (a load fed
+// by a C function, which never ends; pattern searches of a second each, one after another): a
+// signal while the new game's first one runs stops it and every one after it at once, and the game
+// shuts down as on any quit, saving the new game into its slot.
 TEST_F(LauncherFixture, ASignalWhileAScriptRunsEndsTheGameWithItsSave) {
-  const std::pair<const char*, const char*> bodies[] = {
+  const struct {
+    const char* what;
+    const char* body;
+    int signal;
+  } bodies[] = {
       {"instructions", "local a = 'x' for i = 1, 20 do a = a .. a end\n"
-                       "local b, c = a .. 'y', a .. 'z'\nwhile true do local t = b < c end\n"},
-      {"one library call", "load(collectgarbage)\n"},
+                       "local b, c = a .. 'y', a .. 'z'\nwhile true do local t = b < c end\n", SIGTERM},
+      {"one library call", "load(collectgarbage)\n", SIGTERM},
+      // Each search reads a set of 20,000 entries at every position, inside one library call.
+      {"pattern searches", "local set, s = '[' .. string.rep('b', 20000) .. ']', string.rep('a', 2000)\n"
+                           "while true do string.find(s, set) end\n", SIGHUP},
   };
-  for (const auto& [what, body] : bodies) {
+  for (const auto& [what, body, signal] : bodies) {
     SCOPED_TRACE(what);
     TestHome runHome;
     const std::string data = dataFolderWithout(runHome, {"scripts"});
@@ -429,7 +436,7 @@ TEST_F(LauncherFixture, ASignalWhileAScriptRunsEndsTheGameWithItsSave) {
     writeFile(runHome.path() + "new.script", "1 call guiLoaded_base\n2 call MainMenu_GameSlotNew 0 1\n60 call guiLoaded_main\n");
     const int status = signalWhenLogged(
         runHome, {"--fixed-step", "0.016", "--data", data, "--script", runHome.path() + "new.script"},
-        "[script] hostile quest running", SIGTERM);
+        "[script] hostile quest running", signal);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     const std::string text = readFile(runHome.path() + "orvanta.log");

@@ -383,6 +383,48 @@ TEST(ScriptManager, PatternsAreRefusedOnlyWhenTheirSearchWouldPassTheBudget) {
   }
 }
 
+// A pattern search runs inside one C call, where no instruction runs: what the guard weighs it at
+// is paid before it runs (a test against a set a step per byte of the set, gsub's replacement text
+// at every match), and so is the weighing itself, also of a search it refuses. Each shape here ran
+// for seconds to hours out of reach of the budget, the time limit and a quit (a search let through
+// was never paid for); now the budget stops each within a few searches. The count decides, never
+// the clock.
+TEST(ScriptManager, PatternSearchesPayWhatTheyAreWeighedAt) {
+  VScriptLimits limits;
+  limits.instructionBudget = 2'000'000;
+  limits.timeLimitSeconds = kNoTimeLimit;
+  struct Case {
+    const char* body;  // line 3 holds the search
+    int mostTries;     // searches the script gets to make
+  };
+  const std::vector<Case> cases = {
+      // A set of 20,000 entries, read through at every position of the subject.
+      {"local set, s = '[' .. string.rep('b', 20000) .. ']', string.rep('a', 2000)\nstring.find(s, set) tries = 1", 0},
+      // Refused, and weighed again and again inside pcall (the last ones, refused for what little is
+      // left, weigh little: a quarter of a million went through unpaid before).
+      {"local s = string.rep('a', 3000)\nwhile true do pcall(string.find, s, '(a-)(a-)(a-)b') tries = tries + 1 end", 5000},
+      // Let through under the budget, again and again.
+      {"local s = string.rep('a', 120)\nwhile true do string.find(s, '(a-)(a-)b') tries = tries + 1 end", 20},
+      {"local s = string.rep('a', 200000)\nwhile true do string.find(s, 'b', 1, true) tries = tries + 1 end", 1000},
+      // A long replacement text, read through at every match.
+      {"local s, r = string.rep('a', 2000), string.rep('%0', 20000)\nstring.gsub(s, '', r) tries = 1", 0},
+      {"local s, r = string.rep('a', 200), string.rep('%0', 2000)\nwhile true do string.gsub(s, '', r) tries = tries + 1 end", 20},
+  };
+  ScriptHost host(limits);
+  for (const Case& c : cases) {
+    ASSERT_TRUE(host.load(std::string("function Fine(self) fine = true end\nfunction Search(self) tries = 0 ") + c.body +
+                          "\nend\n"));
+    const std::string error = host.call("Search");
+    EXPECT_NE(error.find("t.lua:3:"), std::string::npos) << c.body << " -> " << error;
+    // Stopped by the budget: spent, or too little of it left for the next search.
+    EXPECT_TRUE(error.find("instruction budget exceeded") != std::string::npos ||
+                error.find("pattern too costly") != std::string::npos)
+        << c.body << " -> " << error;
+    EXPECT_LE(std::stoi(host.global("tries")), c.mostTries) << c.body;
+    EXPECT_EQ(host.call("Fine"), "") << c.body;
+  }
+}
+
 // What the guards leave alone still works as the library does.
 TEST(ScriptManager, GuardedLibraryCallsKeepTheirResults) {
   const std::vector<std::pair<const char*, const char*>> cases = {

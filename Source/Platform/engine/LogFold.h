@@ -1,8 +1,11 @@
 #pragma once
 // Folds a log line that repeats: an unreachable service fails every second, a hostile one can
 // repeat a fault with every message. A line is written the first time; its repeats within a minute
-// are only counted, and its first repeat after the minute is written with their count. One fold
-// per writer (it takes no lock).
+// are only counted, and its first repeat after the minute is written with their count. It takes no
+// lock: the log's own (hkvLogFolded) serves every source on every thread; a source that must not
+// even pass its repeats on (the backend connection to the game thread) keeps one of its own.
+
+#include "Platform/engine/Log.h"
 
 #include <chrono>
 #include <cstddef>
@@ -26,3 +29,8 @@ private:
   static constexpr std::size_t MaxTexts = 64;
   std::map<std::string, Seen> mSeen;
 };
+
+// Logs a line from a source that can repeat it without end (a script's print, a service's message):
+// what is written goes through the log's fold, one for every such source and thread; the log's
+// listener hears every line.
+void hkvLogFolded(hkvLog::Level level, const char* format, ...) __attribute__((format(printf, 2, 3)));

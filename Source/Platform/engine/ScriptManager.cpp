@@ -2,6 +2,7 @@
 
 #include "Platform/engine/App.h"
 #include "Platform/engine/Log.h"
+#include "Platform/engine/LogFold.h"
 #include "Platform/engine/ScriptPatternCost.h"
 #include "Platform/engine/Vision.h"
 
@@ -597,7 +598,8 @@ int IVScriptManager::luaPrint(lua_State* L) {
     lua_pop(L, 1);
   }
   line[used] = 0;
-  hkvLog::Info("[script] %s", line);
+  // A script may print the same line in a loop: a million of them filled the log.
+  hkvLogFolded(hkvLog::Level::Info, "[script] %s", line);
   return 0;
 }
 
@@ -782,38 +784,54 @@ void IVScriptManager::PushNewEnvironment(lua_State* L) {
   lua_setfield(L, -2, "_G");
 }
 
-// The pattern functions weigh their worst case first; upvalue 1 is the library's function,
-// upvalue 2 how it walks the subject (PatternSearch), upvalue 3 whether argument 4 can ask for
-// plain text.
+// The pattern functions weigh their worst case first and pay for it: the weighing itself, whatever
+// it answers, and the search it lets through, with the replacement text gsub copies at every
+// match, so that neither a search repeated under the budget nor a refused one weighed again and
+// again (in a pcall) runs past the budget, the time limit or a quit. Upvalue 1 is the library's
+// function, upvalue 2 how it walks the subject (PatternSearch), upvalue 3 whether argument 4 can
+// ask for plain text.
 int IVScriptManager::guardedPattern(lua_State* L) {
   IVScriptManager* self = fromState(L);
+  const auto search = static_cast<PatternSearch>(lua_tointeger(L, lua_upvalueindex(2)));
   if (lua_type(L, 1) == LUA_TSTRING || lua_type(L, 1) == LUA_TNUMBER) {
     if (lua_type(L, 2) == LUA_TSTRING || lua_type(L, 2) == LUA_TNUMBER) {
       size_t subjectSize = 0, patternSize = 0;
       const char* subject = lua_tolstring(L, 1, &subjectSize);
       const char* pattern = lua_tolstring(L, 2, &patternSize);
-      const double left = static_cast<double>(self && self->mHostDepth > 0 ? self->mInstructionsLeft
-                                                                              : self ? self->mLimits.instructionBudget : 0);
+      const auto left = [self] {
+        return static_cast<double>(self && self->mHostDepth > 0 ? self->mInstructionsLeft
+                                                                : self ? self->mLimits.instructionBudget : 0);
+      };
       const bool plainAsked = lua_toboolean(L, lua_upvalueindex(3)) && lua_toboolean(L, 4);
       ScriptPatternCost cost;
       if (plainAsked || (lua_toboolean(L, lua_upvalueindex(3)) && IsPlainPattern(pattern, patternSize))) {
-        cost.steps = WeighPlainSearch(subjectSize, patternSize);
+        cost = WeighPlainSearch(subject, subjectSize, pattern, patternSize);
       } else {
-        // Most searches are far within the budget: a quick bound shows it without the weighing.
-        const auto search = static_cast<PatternSearch>(lua_tointeger(L, lua_upvalueindex(2)));
-        cost = BoundPattern(subject, subjectSize, pattern, patternSize, search, left, kMaxPatternDepth);
-        if (cost.depth <= kMaxPatternDepth && cost.steps > left)
-          cost = WeighPattern(subject, subjectSize, pattern, patternSize, search, left, kMaxPatternDepth);
+        // A quick bound settles most searches; where it is far above what they can cost, they are
+        // followed step by step, so that what is paid is near what they cost.
+        cost = BoundPattern(subject, subjectSize, pattern, patternSize, search, left(), kMaxPatternDepth);
+        if (cost.depth <= kMaxPatternDepth && cost.steps > cost.walk) {
+          const double bounding = cost.weighing;
+          cost = WeighPattern(subject, subjectSize, pattern, patternSize, search, left() - bounding, kMaxPatternDepth);
+          cost.weighing += bounding;
+        }
       }
+      if (search == PatternSearch::Replace && lua_type(L, 3) == LUA_TSTRING) {
+        // gsub reads its replacement text through at every match.
+        double matches = cost.matches >= 0 ? static_cast<double>(cost.matches) : static_cast<double>(subjectSize) + 1;
+        if (lua_type(L, 4) == LUA_TNUMBER && lua_tonumber(L, 4) < matches) matches = std::max(0.0, lua_tonumber(L, 4));
+        cost.steps += matches * static_cast<double>(lua_objlen(L, 3));
+      }
+      chargeLibraryWork(L, static_cast<size_t>(std::min(cost.weighing, 1e18)));
       if (cost.depth > kMaxPatternDepth) return luaL_error(L, "pattern too complex (more than %d items)", kMaxPatternDepth);
-      if (cost.steps > left)
+      if (cost.steps > left())
         return luaL_error(L, "pattern too costly for a subject of %d characters", static_cast<int>(subjectSize));
+      chargeLibraryWork(L, static_cast<size_t>(cost.steps));
     }
   }
   // A replacement function (or a table's __index) runs once a match inside the library's loop,
   // where no hook sees it: each run is counted and can stop the call.
-  if (static_cast<PatternSearch>(lua_tointeger(L, lua_upvalueindex(2))) == PatternSearch::Replace &&
-      (lua_isfunction(L, 3) || lua_istable(L, 3))) {
+  if (search == PatternSearch::Replace && (lua_isfunction(L, 3) || lua_istable(L, 3))) {
     lua_pushvalue(L, 3);
     lua_pushboolean(L, lua_istable(L, 3));
     lua_pushcclosure(L, countedCallback, 2);
@@ -1019,6 +1037,20 @@ int IVScriptManager::guardedCollect(lua_State* L) {
   return results;
 }
 
+// unpack: the library counts the range in an int, which a range of 2^31 elements or more
+// overflows, and then pushes past the end of the stack. Such a range is refused as the library
+// refuses any range longer than the stack takes. (Every other library function that takes a range,
+// a count or a width from a script clamps it to its text, stops at the table's first gap, or
+// refuses it itself.)
+int IVScriptManager::guardedUnpack(lua_State* L) {
+  luaL_checktype(L, 1, LUA_TTABLE);
+  const long long first = luaL_optint(L, 2, 1);
+  const long long last = lua_isnoneornil(L, 3) ? static_cast<long long>(lua_objlen(L, 1)) : luaL_checkint(L, 3);
+  if (first <= last && last - first + 1 > std::numeric_limits<int>::max())
+    return luaL_error(L, "too many results to unpack");
+  return callLibraryFunction(L);
+}
+
 void IVScriptManager::wrapLibraryFunction(lua_State* L, const char* name, lua_CFunction guard) {
   lua_getfield(L, -1, name);
   lua_pushcclosure(L, guard, 1);
@@ -1139,6 +1171,7 @@ void IVScriptManager::sealSandbox() {
   lua_pop(L, 1);
   lua_pushvalue(L, LUA_GLOBALSINDEX);
   wrapLibraryFunction(L, "collectgarbage", guardedCollect);
+  wrapLibraryFunction(L, "unpack", guardedUnpack);
   lua_pop(L, 1);
 }
 

@@ -14,7 +14,7 @@
 // cap; a runaway script is stopped with an error naming its file and line (also when it sits
 // inside pcall or xpcall, also inside a message handler) and the caller carries on. The string
 // functions that run long inside one C call (pattern matching, repetition) first weigh their
-// worst case against what is left of the budget. Work one instruction does on long texts counts
+// worst case against what is left of the budget, and pay for the weighing and the work let through. Work one instruction does on long texts counts
 // too: the bytes the state allocates, the texts the string functions return and the chunks a
 // script compiles. No library call runs unbounded where no instruction runs: what it will do is
 // counted before it starts (slots table.insert and table.remove move, a full collection), and a
@@ -193,6 +193,7 @@ private:
   static int guardedIteration(lua_State* L);
   static int guardedMaxn(lua_State* L);
   static int guardedCollect(lua_State* L);
+  static int guardedUnpack(lua_State* L);
   // Wraps the function name of the library table on top in a closure of guard (upvalue 1: the
   // library's function).
   static void wrapLibraryFunction(lua_State* L, const char* name, lua_CFunction guard);

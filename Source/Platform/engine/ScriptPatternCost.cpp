@@ -77,6 +77,11 @@ std::size_t classEnd(const char* p, std::size_t i, std::size_t size) {
   return j + 1;
 }
 
+// Steps one test of a subject character against the class costs: a set is read entry by entry.
+double itemUnit(const char* from, const char* to) {
+  return *from == '[' ? std::max(1.0, static_cast<double>(to - from) - 2) : 1.0;
+}
+
 // The longest stretch of the subject the class matches: how far one quantified item can reach.
 std::size_t longestRun(const char* s, std::size_t size, const char* item, const char* itemEnd) {
   if (*item == '.') return size;
@@ -91,7 +96,7 @@ std::size_t longestRun(const char* s, std::size_t size, const char* item, const 
 // The coarse bound: every start position walks the pattern once, and each quantified item
 // multiplies by the branches its longest run on the subject gives.
 double roughSteps(const char* subject, std::size_t subjectSize, const char* p, std::size_t size, bool anchored,
-                  double limit) {
+                  double limit, double& weighing) {
   std::size_t i = anchored ? 1 : 0;
   double steps = times(anchored ? 1.0 : static_cast<double>(subjectSize) + 1, static_cast<double>(size) + 1);
   // Past the limit the answer is known; weighing on would cost as much as the search.
@@ -123,7 +128,10 @@ double roughSteps(const char* subject, std::size_t subjectSize, const char* p, s
     const char q = end < size ? p[end] : 0;
     if (q == '*' || q == '+' || q == '-' || q == '?') {
       // Finding the run reads the subject once; an optional item that never matches adds no branch.
-      steps += static_cast<double>(subjectSize);
+      const double read = times(static_cast<double>(subjectSize), itemUnit(p + i, p + end));
+      steps += read;
+      if (steps > limit) break;
+      weighing += read;
       const std::size_t run = longestRun(subject, subjectSize, p + i, p + end);
       const double branches = q == '?' ? (run > 0 ? 2.0 : 1.0) : static_cast<double>(run) + 1;
       steps = times(steps, branches);
@@ -141,7 +149,16 @@ struct Item {
   const char* from = nullptr;  // a single item's class, a frontier's set: [from, to)
   const char* to = nullptr;
   char quantifier = 0;
+  double unit = 1;  // steps of one test of a subject character (a set's bytes)
 };
+
+// What following the search step by step costs itself: a few steps per item and position, and the
+// tests of each position against each item.
+double walkCost(const std::vector<Item>& items, double positions) {
+  double cost = 0;
+  for (const Item& item : items) cost += positions * (3 + 2 * item.unit);
+  return cost;
+}
 
 // The items as the library's matcher meets them; the last is always one that ends the walk.
 std::vector<Item> parseItems(const char* p, std::size_t size, bool anchored, int& depth) {
@@ -174,7 +191,7 @@ std::vector<Item> parseItems(const char* p, std::size_t size, bool anchored, int
         i += 2;
         const std::size_t end = i < size && p[i] == '[' ? classEnd(p, i, size) : 0;
         if (end == 0) return stop(Item::Malformed);
-        items.push_back({Item::Frontier, p + i, p + end});
+        items.push_back({Item::Frontier, p + i, p + end, '\0', itemUnit(p + i, p + end)});
         i = end;
         continue;
       }
@@ -189,7 +206,7 @@ std::vector<Item> parseItems(const char* p, std::size_t size, bool anchored, int
     const char q = end < size ? p[end] : 0;
     const bool quantified = q == '*' || q == '+' || q == '-' || q == '?';
     if (quantified) ++depth;
-    items.push_back({Item::Single, p + i, p + end, quantified ? q : '\0'});
+    items.push_back({Item::Single, p + i, p + end, quantified ? q : '\0', itemUnit(p + i, p + end)});
     i = quantified ? end + 1 : end;
   }
 }
@@ -267,7 +284,7 @@ private:
           const auto before = static_cast<unsigned char>(s == 0 ? 0 : s_[s - 1]);
           const auto here = static_cast<unsigned char>(s < n_ ? s_[s] : 0);
           const bool at = !setMatches(before, item.from, item.to - 1) && setMatches(here, item.from, item.to - 1);
-          cost[s] = capped(1 + (at ? cost_[s] : 0.0));
+          cost[s] = capped(2 * item.unit + (at ? cost_[s] : 0.0));
           end[s] = at ? end_[s] : -1;
         }
         break;
@@ -292,24 +309,25 @@ private:
         for (std::size_t s = positions; s-- > 0;) after[s] = end_[s] >= 0 ? static_cast<long>(s) : after[s + 1];
         for (std::size_t s = 0; s < positions; ++s)
           before[s] = end_[s] >= 0 ? static_cast<long>(s) : s > 0 ? before[s - 1] : -1;
+        const double u = item.unit;
         for (std::size_t s = 0; s < positions; ++s) {
           const bool m = matches(s);
           switch (item.quantifier) {
             case '?':
-              if (m && end_[s + 1] >= 0) cost[s] = 1 + cost_[s + 1], end[s] = end_[s + 1];
-              else cost[s] = 1 + (m ? cost_[s + 1] : 0.0) + cost_[s], end[s] = end_[s];
+              if (m && end_[s + 1] >= 0) cost[s] = u + cost_[s + 1], end[s] = end_[s + 1];
+              else cost[s] = u + (m ? cost_[s + 1] : 0.0) + cost_[s], end[s] = end_[s];
               break;
             case '*':
             case '+': {
               // The longest run first, then one repetition less at a time.
               if (item.quantifier == '+' && !m) {
-                cost[s] = 1;
+                cost[s] = u;
                 break;
               }
               const std::size_t low = item.quantifier == '+' ? s + 1 : s, high = s + run[s];
               const long found = before[high];
               const std::size_t from = found >= static_cast<long>(low) ? static_cast<std::size_t>(found) : low;
-              cost[s] = static_cast<double>(run[s]) + 1 + span(from, high);
+              cost[s] = (static_cast<double>(run[s]) + 1) * u + span(from, high);
               end[s] = found >= static_cast<long>(low) ? end_[static_cast<std::size_t>(found)] : -1;
               break;
             }
@@ -319,12 +337,12 @@ private:
               const long found = after[s];
               const std::size_t to =
                   found >= 0 && found <= static_cast<long>(high) ? static_cast<std::size_t>(found) : high;
-              cost[s] = span(s, to) + static_cast<double>(to - s + 1);
+              cost[s] = span(s, to) + static_cast<double>(to - s + 1) * u;
               end[s] = found >= 0 && found <= static_cast<long>(high) ? end_[to] : -1;
               break;
             }
             default:
-              cost[s] = 1 + (m ? cost_[s + 1] : 0.0);
+              cost[s] = u + (m ? cost_[s + 1] : 0.0);
               end[s] = m ? end_[s + 1] : -1;
           }
           cost[s] = capped(cost[s]);
@@ -383,17 +401,18 @@ ScriptPatternCost WeighPattern(const char* subject, std::size_t subjectSize, con
   ScriptPatternCost cost;
   const bool anchored = search != PatternSearch::Each && size > 0 && p[0] == '^';
   const std::vector<Item> items = parseItems(p, size, anchored, cost.depth);
+  cost.weighing = static_cast<double>(size);
   if (cost.depth > maxDepth) return cost;
   const bool backReference = std::any_of(items.begin(), items.end(),
                                          [](const Item& item) { return item.kind == Item::BackReference; });
-  // The walk costs a few steps per item and position itself.
-  const double walkSteps = static_cast<double>(items.size()) * (static_cast<double>(subjectSize) + 1);
-  if (backReference || subjectSize > kLargestWalkedSubject || walkSteps > limit) {
-    cost.steps = roughSteps(subject, subjectSize, p, size, anchored, limit);
+  cost.walk = walkCost(items, static_cast<double>(subjectSize) + 1);
+  if (backReference || subjectSize > kLargestWalkedSubject || cost.walk > limit) {
+    cost.steps = roughSteps(subject, subjectSize, p, size, anchored, limit, cost.weighing);
     return cost;
   }
   Walk walk(subject, subjectSize, std::min(limit, kSaturated) + 1);
   walk.run(items);
+  cost.weighing += cost.walk;
   cost.steps = walk.search(search, anchored, cost.matches);
   return cost;
 }
@@ -405,10 +424,11 @@ ScriptPatternCost BoundPattern(const char* subject, std::size_t subjectSize, con
   bound.steps = std::numeric_limits<double>::infinity();
   const bool anchored = search != PatternSearch::Each && size > 0 && p[0] == '^';
   const std::vector<Item> items = parseItems(p, size, anchored, bound.depth);
-  // Past the walk's own cost WeighPattern weighs coarsely, so the bound is never below it; that
-  // cost also bounds the subject reads below.
+  bound.weighing = static_cast<double>(size);
+  // Past the walk's own cost WeighPattern weighs coarsely, so the bound is never below it.
   const double positions = static_cast<double>(subjectSize) + 1;
-  const double walkSteps = static_cast<double>(items.size()) * positions;
+  const double walkSteps = walkCost(items, positions);
+  bound.walk = walkSteps;
   if (bound.depth > maxDepth || subjectSize > kLargestWalkedSubject || walkSteps > limit) return bound;
   // The walk's dearest call per item, from the last item back: each item adds its own step to the
   // dearest call of the next; a quantified item tries at most its longest run plus one positions.
@@ -420,21 +440,27 @@ ScriptPatternCost BoundPattern(const char* subject, std::size_t subjectSize, con
       if (item.kind == Item::BackReference) return std::numeric_limits<double>::infinity();
       if (item.kind == Item::Balance) {
         dearest = positions + dearest;
-      } else if (item.kind != Item::Single || item.quantifier == 0) {
+      } else if (item.kind == Item::Frontier) {
+        dearest = 2 * item.unit + dearest;
+      } else if (item.kind != Item::Single) {
         dearest = 1 + dearest;
+      } else if (item.quantifier == 0) {
+        dearest = item.unit + dearest;
       } else if (item.quantifier == '?') {
-        dearest = 1 + 2 * dearest;
+        dearest = item.unit + 2 * dearest;
       } else {
-        const std::size_t run =
-            readRuns ? longestRun(subject, subjectSize, item.from, item.to) : subjectSize;
-        dearest = (static_cast<double>(run) + 1) * (1 + dearest);
+        std::size_t run = subjectSize;
+        if (readRuns) {
+          bound.weighing += static_cast<double>(subjectSize) * item.unit;
+          if (bound.weighing > limit) return std::numeric_limits<double>::infinity();
+          run = longestRun(subject, subjectSize, item.from, item.to);
+        }
+        dearest = (static_cast<double>(run) + 1) * (item.unit + dearest);
       }
     }
     return dearest;
   };
-  const auto searched = [&](double dearest) {
-    return std::max(anchored ? 1 + dearest : positions * (1 + dearest), walkSteps);
-  };
+  const auto searched = [&](double dearest) { return anchored ? 1 + dearest : positions * (1 + dearest); };
   double dearest = dearestCall(false);
   if (dearest > limit || searched(dearest) > limit) dearest = dearestCall(true);
   if (dearest > limit) return bound;
@@ -444,8 +470,24 @@ ScriptPatternCost BoundPattern(const char* subject, std::size_t subjectSize, con
   return bound;
 }
 
-double WeighPlainSearch(std::size_t subjectSize, std::size_t patternSize) {
-  return times(static_cast<double>(subjectSize) + 1, static_cast<double>(patternSize) + 1);
+ScriptPatternCost WeighPlainSearch(const char* subject, std::size_t subjectSize, const char* pattern,
+                                   std::size_t patternSize) {
+  // The library finds the first byte and compares the rest with the C library's own loops, which
+  // take many bytes a step.
+  constexpr double kBytesPerStep = 16;
+  ScriptPatternCost cost;
+  if (patternSize == 0 || patternSize > subjectSize) return cost;
+  const std::size_t starts = subjectSize - patternSize + 1;
+  double tries = 0;
+  for (std::size_t from = 0; from < starts; ++from) {
+    const void* at = std::memchr(subject + from, pattern[0], starts - from);
+    if (!at) break;
+    from = static_cast<std::size_t>(static_cast<const char*>(at) - subject);
+    ++tries;
+  }
+  cost.weighing = static_cast<double>(starts) / kBytesPerStep;
+  cost.steps = cost.weighing + tries * (1 + static_cast<double>(patternSize) / kBytesPerStep);
+  return cost;
 }
 
 bool IsPlainPattern(const char* pattern, std::size_t) { return std::strpbrk(pattern, "^$*+?.([%-") == nullptr; }

@@ -1,7 +1,9 @@
 #pragma once
 // The worst case of one Lua 5.1 pattern search, weighed before the library runs it: the library
 // matches inside one C call, where no instruction budget reaches, recursing once per quantified
-// item and backtracking over every run a quantified class can take.
+// item and backtracking over every run a quantified class can take. A step is one test of a
+// subject character against an item, about what one instruction costs; a test against a set costs
+// a step per byte of the set, which the library reads entry by entry.
 
 #include <cstddef>
 
@@ -13,6 +15,11 @@ struct ScriptPatternCost {
   // The matches gmatch or gsub would find, when the search was followed step by step up to the
   // limit; -1 otherwise.
   long matches = -1;
+  // Steps the weighing itself took (reading the pattern and the subject), whatever it answers: it
+  // never goes on past the limit either.
+  double weighing = 0;
+  // What following the search step by step (WeighPattern) would take itself; BoundPattern answers it.
+  double walk = 0;
 };
 
 // How the library walks the subject: find and match stop at the first match (from any start the
@@ -35,7 +42,9 @@ ScriptPatternCost WeighPattern(const char* subject, std::size_t subjectSize, con
 // reference, a long subject); depth as WeighPattern answers it (nothing is bounded past maxDepth).
 ScriptPatternCost BoundPattern(const char* subject, std::size_t subjectSize, const char* pattern,
                                std::size_t patternSize, PatternSearch search, double limit, int maxDepth);
-// A plain search (find with plain, or a pattern without special characters).
-double WeighPlainSearch(std::size_t subjectSize, std::size_t patternSize);
+// A plain search (find with plain, or a pattern without special characters): the library looks for
+// the pattern's first byte and compares the rest where it is found.
+ScriptPatternCost WeighPlainSearch(const char* subject, std::size_t subjectSize, const char* pattern,
+                                   std::size_t patternSize);
 // Whether the library treats the pattern as plain text.
 bool IsPlainPattern(const char* pattern, std::size_t patternSize);

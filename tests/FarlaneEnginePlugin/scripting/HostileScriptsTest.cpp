@@ -4,6 +4,7 @@
 #include "support/RunningGame.h"
 #include "support/ScriptTestSupport.h"
 
+#include "Platform/engine/Log.h"
 #include "Platform/engine/SmartPtr.h"
 #include "framework/RecordFile.h"
 #include "simulation/planets/Planet.h"
@@ -178,6 +179,84 @@ TEST_F(HostileScripts, LibraryCallsThatHeldTheGameAreStopped) {
   board.createOffers(3);
   ASSERT_GT(board.getOfferCount(), 0);
   for (std::int32_t i = 0; i < board.getOfferCount(); ++i) EXPECT_FALSE(board.getOffer(i)->getName().empty()) << i;
+}
+
+// Ranges, counts and widths a quest script hands the library: a range of 2^31 elements or more
+// for unpack, which the library counts in an int that overflows (the game crashed writing past
+// its stack), ends in a clear error as any range too long for the stack does, and the script's
+// caller goes on; every other function that takes one clamps it, stops at the table's end or
+// refuses it itself, as here.
+TEST_F(HostileScripts, RangesCountsAndWidthsFromAScriptEndInAClearError) {
+  running(GameMode::NewGame);
+  struct Case {
+    const char* call;
+    const char* outcome;  // in what pcall of the call gives, as text
+  };
+  const Case cases[] = {
+      {"unpack, {}, 0, 2^31 - 1", "false too many results to unpack"},
+      {"unpack, {}, -2^31, 2^31 - 1", "false too many results to unpack"},
+      {"unpack, {}, -2^31, -1", "false too many results to unpack"},
+      {"unpack, {}, 1, 2^31 - 1", "false too many results to unpack"},
+      {"unpack, {}, 2^31 - 1, 2^31 - 1", "true nil"},
+      {"unpack, {'a', 'b', 'c'}, 2", "true b c"},
+      {"string.byte, 'abc', -2^31, 2^31 - 1", "true 97 98 99"},
+      {"string.sub, 'abc', -2^63, 2^63", "true "},
+      {"table.concat, {}, 'x', -2^31, 2^31 - 1", "false invalid value (nil) at index -2147483648 in table for 'concat'"},
+      {"select, -2^31, 1", "false bad argument #1 to '?' (index out of range)"},
+      {"string.format, '%100d', 1", "false invalid format (width or precision too long)"},
+      {"string.rep, '', 2^53", "true "},
+      {"function() local t = {} for i = 1, 9000 do t[i] = 65 end return string.char(unpack(t)) end",
+       "too many results to unpack"},
+  };
+  for (const Case& c : cases) {
+    const std::string source =
+        std::string("local function show(...) local r = {} for i = 1, select('#', ...) do r[i] = tostring((select(i, ...))) "
+                    "end return table.concat(r, ' ') end\noutcome = show(pcall(") +
+        c.call + "))\n";
+    VSmartPtr<IVScriptInstance> script = mScripts->CreateScriptInstanceFromString(source.c_str(), "@ranges.lua");
+    ASSERT_TRUE(script) << c.call << ": " << mScripts->GetLastError();
+    lua_State* L = mScripts->GetMasterState();
+    script->PushEnvironment(L);
+    lua_getfield(L, -1, "outcome");
+    const std::string outcome = lua_tostring(L, -1) ? lua_tostring(L, -1) : "?";
+    EXPECT_NE(outcome.find(c.outcome), std::string::npos) << c.call << " -> " << outcome;
+    lua_pop(L, 2);
+  }
+  // Outside pcall the script ends there, naming its line, and the next quest is drawn as before.
+  VSmartPtr<IVScriptInstance> script =
+      mScripts->CreateScriptInstanceFromString("local n = 1\nprint(unpack({}, 0, 2^31 - n))\nreached = true\n", "@crash.lua");
+  EXPECT_FALSE(script);
+  EXPECT_NE(mScripts->GetLastError().find("too many results to unpack"), std::string::npos) << mScripts->GetLastError();
+  EXPECT_NE(mScripts->GetLastError().find("crash.lua:2:"), std::string::npos) << mScripts->GetLastError();
+  Base::BulletinBoard& board = world().mPlayerShip.getOrbitedPlanet()->getBulletinBoard();
+  board.clearOffers();
+  board.createOffers(3);
+  ASSERT_GT(board.getOfferCount(), 0);
+  for (std::int32_t i = 0; i < board.getOfferCount(); ++i) EXPECT_FALSE(board.getOffer(i)->getName().empty()) << i;
+}
+
+// A quest that prints one line in a loop writes it to the log once (a quest wrote a million of
+// them), and a line it has not printed before is written at once.
+TEST_F(HostileScripts, AScriptsRepeatedLineIsWrittenOnce) {
+  running(GameMode::NewGame);
+  VScriptLimits limits = mScripts->GetLimits();
+  limits.timeLimitSeconds = OrvantaTest::kNoTimeLimit;
+  mScripts->SetLimits(limits);
+  const std::string path = ::testing::TempDir() + "orvanta-folded-print.log";
+  ASSERT_TRUE(hkvLog::OpenLogFile(path));
+  VSmartPtr<IVScriptInstance> script = mScripts->CreateScriptInstanceFromString(
+      "for i = 1, 20000 do print('the quest loops on one line') end\nprint('and then on to another')\n", "@print.lua");
+  hkvLog::CloseLogFile();
+  EXPECT_TRUE(script) << mScripts->GetLastError();
+  const std::string text = OrvantaTest::readFile(path);
+  std::filesystem::remove(path);
+  const auto written = [&text](const std::string& line) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++count;
+    return count;
+  };
+  EXPECT_EQ(written("Info: [script] the quest loops on one line\n"), 1u) << text.substr(0, 2000);
+  EXPECT_EQ(written("Info: [script] and then on to another\n"), 1u) << text.substr(0, 2000);
 }
 
 // The string work of a quest script over a long text, looped, under the game's own budget: each
