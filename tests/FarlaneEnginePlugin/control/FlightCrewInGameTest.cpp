@@ -1,6 +1,7 @@
 // The crew that flies the ship, in a running game: a departure from a station is flown by the pilot
 // on the flight plan and costs nothing, and only a ship without a cockpit, an engine or a pilot is
-// towed for a fee; a pilot who dies under way stops the ship.
+// towed for a fee; a pilot who dies under way stops the ship; a Continue in flight gives each
+// member back the task it held.
 #include "FarlaneEnginePlugin/interface/RunningScreens.h"
 
 #include "host/GameNotificationGroup.h"
@@ -120,6 +121,48 @@ TEST_F(FlightCrewInGame, APilotWhoDiesUnderWayStopsTheShip) {
   EXPECT_NE(stopped.text.find(OrvantaTest::shippedText(
                 GameNotificationGroup::reasonText(Quill::FarlaneBase::Player::TravelRequirement::Pilot))),
             std::string::npos);
+}
+
+// Two pilots on the same plan: whoever holds the cockpit flies, the other waits. A save in flight
+// and its Continue keep who flies, whatever the order the crew comes back in.
+TEST_F(FlightCrewInGame, AContinueInFlightGivesTheCockpitBackToWhoeverFlew) {
+  CrewMember* first = hireCrewMember(TempSkills::PilotingSkill, 79);
+  CrewMember* second = hireCrewMember(TempSkills::PilotingSkill, 80);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  const std::vector<std::uint32_t> flightPlan = first->taskPlan(TaskEnvironments::SpaceFlight).mTaskTypes;
+  ASSERT_EQ(second->taskPlan(TaskEnvironments::SpaceFlight).mTaskTypes, flightPlan);
+  ASSERT_EQ(flightPlan[0], static_cast<std::uint32_t>(TempTask::PilotShipTask));
+  // The second takes the cockpit while the first is off it, and keeps it when the first comes back.
+  first->setShiftPlan(TaskEnvironments::SpaceFlight,
+                      std::vector<std::uint32_t>(flightPlan.size(), TempTask::CleanRoomTask));
+  frames(1);
+  startFlight();
+  frames(5);
+  first->setShiftPlan(TaskEnvironments::SpaceFlight, flightPlan);
+  frames(5);
+  ASSERT_EQ(world->mPlayerShip.getMovementState(), MovementState::OnTrajectory);
+  const auto pilots = [this] {
+    std::vector<std::uint32_t> flying;
+    for (std::int32_t slot = 0; slot < Quill::FarlaneBase::CrewSlotCount; ++slot) {
+      auto* member = dynamic_cast<CrewMember*>(world->mPlayer.getCrewMember(slot));
+      if (member && member->isEmployed() && member->currentTask() &&
+          member->currentTask()->mTaskType == TempTask::PilotShipTask)
+        flying.push_back(member->getUniqueId());
+    }
+    return flying;
+  };
+  const std::vector<std::uint32_t> flew{second->getUniqueId()};
+  ASSERT_EQ(pilots(), flew);
+
+  GameManager::TryToSaveContinueFile();
+  GameManager::DestroyGameManager();
+  manager = &running(GameMode::LoadGame, 4);
+  world = &RunningGame::world();
+  ASSERT_EQ(world->mPlayerShip.getMovementState(), MovementState::OnTrajectory);
+  EXPECT_EQ(pilots(), flew) << "right after the Continue";
+  frames(5);
+  EXPECT_EQ(pilots(), flew) << "and on";
 }
 
 }  // namespace

@@ -780,6 +780,17 @@ std::uint32_t CrewMember::taskTypeOfShift() const {
   return plan.empty() ? none : plan.front();
 }
 
+namespace {
+
+// The member's own task is still its own while it walks there (reserved), not only once at work:
+// a Continue hands a task back reserved, and the member must go on to it rather than drop it.
+bool heldBySelf(TaskState::Enum state) {
+  return state == TaskState::Reserved || state == TaskState::Working || state == TaskState::Suspended ||
+         state == TaskState::ToDo;
+}
+
+}  // namespace
+
 bool CrewMember::findTask() {
   if (mCurrentTask && (mCurrentTask->state() == TaskState::Blocked || mCurrentTask->state() == TaskState::Done))
     setCurrentTask(nullptr);
@@ -789,8 +800,7 @@ bool CrewMember::findTask() {
     for (Task* task : registry->getTasks(static_cast<std::int32_t>(type))) {
       if (task->mUrgency <= 0.0f) break;
       const TaskState::Enum state = task->state();
-      const bool free = task == mCurrentTask ? (state == TaskState::Working || state == TaskState::Suspended)
-                                             : state == TaskState::ToDo;
+      const bool free = task == mCurrentTask ? heldBySelf(state) : state == TaskState::ToDo;
       if (!free) continue;
       if (!hasSkill(static_cast<std::uint32_t>(task->mRequiredSkill), task->mMinimumSkillLevel)) continue;
       if (task != mCurrentTask) setCurrentTask(task);
@@ -799,6 +809,14 @@ bool CrewMember::findTask() {
   }
   setWorkState(mCurrentTask ? WorkState::WorkingTime : WorkState::NoTask);
   return mCurrentTask != nullptr;
+}
+
+Task* CrewMember::savedTask() const {
+  const ShipTaskRegistry* registry = mPlans[mEnvironment].mRegistry;
+  if (mSavedTaskType == NoId || !registry) return nullptr;
+  for (Task* task : registry->getTasks(mSavedTaskType))
+    if (task->mOwnerContext.mRoom && task->mOwnerContext.mRoom->mUniqueId == mSavedTaskRoom) return task;
+  return nullptr;
 }
 
 void CrewMember::setCurrentTask(Task* task) {
@@ -963,8 +981,7 @@ BTStatus::Enum CrewMember::pickBestTask() {
   float bestUrgency = 0.0f;
   for (Task* task : registry->getTasks(static_cast<std::int32_t>(type))) {
     const TaskState::Enum state = task->state();
-    const bool free = state == TaskState::ToDo ||
-                      (task == mCurrentTask && (state == TaskState::Working || state == TaskState::Suspended));
+    const bool free = task == mCurrentTask ? heldBySelf(state) : state == TaskState::ToDo;
     if (!free || !(task->mUrgency > bestUrgency)) continue;
     if (!hasSkill(static_cast<std::uint32_t>(task->mRequiredSkill), task->mMinimumSkillLevel)) continue;
     best = task;
@@ -1032,6 +1049,10 @@ void CrewMember::save(OrvantaPB::CrewMember& message) const {
   }
   message.set_work_state(mWorkState);
   message.set_space_fight_duty(mAlwaysWork);
+  if (mCurrentTask && mCurrentTask->mOwnerContext.mRoom) {
+    message.set_task_room(mCurrentTask->mOwnerContext.mRoom->mUniqueId);
+    message.set_task_type(static_cast<std::uint32_t>(mCurrentTask->mTaskType));
+  }
   message.clear_task_lists();
   for (const TaskPlan& plan : mPlans) {
     OrvantaPB::TaskList* list = message.add_task_lists();
@@ -1131,6 +1152,8 @@ void CrewMember::load(const OrvantaPB::CrewMember& message, std::uint32_t saveVe
   mWorkStateChangedSignal.emit(mWorkState, mEnvironment, mCrewState);
   mWorkEffect.setValue(mWorkState == WorkState::LeisureTime ? 1.0f : -1.0f);
   mAlwaysWork = message.space_fight_duty();
+  mSavedTaskRoom = message.task_room();
+  mSavedTaskType = message.has_task_type() ? static_cast<std::int32_t>(message.task_type()) : NoId;
   for (int e = 0; e < EnvironmentCount; ++e) {
     mPlans[e].mTaskTypes.clear();
     if (e < message.task_lists_size())

@@ -233,6 +233,9 @@ public:
   void setShiftPlan(TaskEnvironments::Enum environment, const std::vector<std::uint32_t>& taskTypes);
   void setCurrentTask(Task* task);
   bool findTask();
+  // The task the member held when it was saved, in the registry of its environment; null when it
+  // held none or the task is gone. The load hands it back, also when another member took it first.
+  Task* savedTask() const;
   // NoId when the current shift has no task.
   std::uint32_t taskTypeOfShift() const;
   // StationWorker: a fight station sends its crew member to the ammunition store and back.
@@ -353,6 +356,8 @@ private:
   Quill::QuillBase::Callback<void (*)(std::int32_t)> mShiftCallback{0};
   Task* mCurrentTask = nullptr;
   std::int32_t mTaskSkillSlot = -1;
+  std::uint32_t mSavedTaskRoom = 0;
+  std::int32_t mSavedTaskType = NoId;
   MoodModifier mBaseEffect;
   MoodModifier mWorkEffect;
   CharacterIdentity mIdentity;

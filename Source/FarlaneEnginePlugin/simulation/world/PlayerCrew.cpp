@@ -177,6 +177,23 @@ void Player::loadCrew(const OrvantaPB::Player& message, std::uint32_t saveVersio
     member->setUniqueId(record.has_unique_id() ? record.unique_id() : ++mLastCrewUniqueId);
     member->setEmployed(true);
   }
+  // Each member found a task as it was loaded, in slot order; the tasks go back to whoever held
+  // them at the save (the pilot flies, not whoever came first), and those who made way look again.
+  std::vector<CrewMember*> madeWay;
+  for (PlayerCrewMember* slot : mCrew) {
+    CrewMember* member = asCrewMember(slot);
+    Task* held = member && member->isEmployed() ? member->savedTask() : nullptr;
+    if (!held || member->currentTask() == held) continue;
+    for (PlayerCrewMember* other : mCrew) {
+      CrewMember* holder = asCrewMember(other);
+      if (!holder || holder == member || holder->currentTask() != held) continue;
+      holder->setCurrentTask(nullptr);
+      madeWay.push_back(holder);
+    }
+    member->setCurrentTask(held);
+  }
+  for (CrewMember* member : madeWay)
+    if (!member->currentTask()) member->findTask();
   for (PlayerCrewMember* slot : mCrew) {
     CrewMember* member = asCrewMember(slot);
     if (!member || !member->isEmployed() || member->getCrewState() == CrewState::Dead) continue;
