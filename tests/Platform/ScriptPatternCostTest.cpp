@@ -144,4 +144,19 @@ TEST(ScriptPatternCost, TheQuickBoundSettlesOrdinarySearchesOnly) {
   }
 }
 
+// The quest texts' fill runs hundreds of times a board refresh: its bound is near what it costs,
+// so the guard neither follows it step by step nor charges it hundreds of times over.
+TEST(ScriptPatternCost, AFillBeginningWithAPlainItemIsBoundNearItsCost) {
+  for (std::size_t size : {24u, 140u, 2000u}) {
+    const std::string subject = std::string(size, 'x') + " to %PLANET% in %SYSTEM%";
+    for (PatternSearch search : {PatternSearch::Replace, PatternSearch::Each, PatternSearch::First}) {
+      const ScriptPatternCost weighed =
+          WeighPattern(subject.data(), subject.size(), "%%(%u+)%%", 9, search, 1e30, 200);
+      const ScriptPatternCost bound = BoundPattern(subject.data(), subject.size(), "%%(%u+)%%", 9, search, 1e30, 200);
+      EXPECT_LE(bound.steps, bound.walk) << size << " " << searchName(search);
+      EXPECT_LE(bound.steps, 4 * weighed.steps) << size << " " << searchName(search);
+    }
+  }
+}
+
 }  // namespace

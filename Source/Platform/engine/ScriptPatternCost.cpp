@@ -462,11 +462,30 @@ ScriptPatternCost BoundPattern(const char* subject, std::size_t subjectSize, con
   };
   const auto searched = [&](double dearest) { return anchored ? 1 + dearest : positions * (1 + dearest); };
   double dearest = dearestCall(false);
-  if (dearest > limit || searched(dearest) > limit) dearest = dearestCall(true);
+  bool runsRead = false;
+  if (dearest > limit || searched(dearest) > limit) {
+    dearest = dearestCall(true);
+    runsRead = true;
+  }
   if (dearest > limit) return bound;
   // The search calls the first item at most once per position, an anchored one at one position
   // (find and match may start anywhere, but stop there).
   bound.steps = searched(dearest);
+  // A pattern that begins with one plain item (the texts' fill, "%%(%u+)%%") gets past it only
+  // where the subject's character fits it; elsewhere that call is its one test. Counting those
+  // places is far cheaper than following the search.
+  const Item& first = items.front();
+  const double counting = static_cast<double>(subjectSize) * first.unit;
+  if (!anchored && first.kind == Item::Single && first.quantifier == 0 && bound.steps > bound.walk &&
+      bound.weighing + counting <= limit) {
+    bound.weighing += counting;
+    // Those few places are dear at the subject's own runs, not at its whole length.
+    if (!runsRead) dearest = std::min(dearest, dearestCall(true));
+    double fits = 0;
+    for (std::size_t s = 0; s < subjectSize; ++s)
+      if (itemMatches(static_cast<unsigned char>(subject[s]), first.from, first.to)) ++fits;
+    bound.steps = std::min(bound.steps, positions * (1 + first.unit) + fits * (dearest - first.unit));
+  }
   return bound;
 }
 
