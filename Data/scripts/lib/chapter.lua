@@ -1,6 +1,7 @@
 -- A campaign chapter: a chain of legs (fly to a planet, carry goods, fight a ship) with a
 -- story popup at each, then the next chapter joins the quest log. LuaStep counts the legs'
--- steps as the campaign's saves know them; CustomInt1 is 1 while a deliver leg's goods are aboard.
+-- steps as the campaign's saves know them; CustomInt1 is 1 while a deliver leg's goods are aboard,
+-- and CustomInt3 is 1 from the arrival that asks for a fight leg's fight until that fight ends.
 -- A deliver leg's goods take their hold space when the leg begins; a hold without room for them
 -- makes the leg wait, with a message, until the room is there. The legs' planets and the enemy of a fight leg (the
 -- chapter's only traveller) are asked for by their place: the host picks the planets and spawns
@@ -125,6 +126,14 @@ function chapter.new(cfg)
     self:solarTravellerSetToOrbit(id, planetOf(self, i))
   end
 
+  -- The arrival's save is made as the ship docks, before the fight it asks for, and nothing is
+  -- saved in a fight: a chapter loaded with its fight asked for asks again, and the fight begins as
+  -- the loaded game runs.
+  local function askForFight(self)
+    self.CustomInt3 = 1
+    self:triggerFightWithSolarTraveller(self:getSolarTraveller(0))
+  end
+
   function q.InitScriptRequirements(self)
     self.CampaignPart = cfg.part
     first = -1
@@ -154,9 +163,15 @@ function chapter.new(cfg)
   end
 
   -- A waiting leg waits for its room again. A deliver leg saved before the chapters kept
-  -- CustomInt1 gives back what space it held and takes it again as its goods.
+  -- CustomInt1 gives back what space it held and takes it again as its goods. A fight leg whose
+  -- enemy the load did not bring back (the host clears chapter 6's on the way to it) arms again.
   function q.ReloadScript(self)
     local i, leg = legIndex(self)
+    if i and leg.kind == "fight" then
+      if self:getSolarTraveller(0) < 0 then q.arm(self, i) end
+      if self.CustomInt3 == 1 then askForFight(self) end
+      return
+    end
     if not i or leg.kind ~= "deliver" or self.CustomInt1 == 1 then return end
     self:unblockCargoSpace()
     load(self, i)
@@ -172,7 +187,7 @@ function chapter.new(cfg)
       return
     end
     if leg.kind == "fight" then
-      self:triggerFightWithSolarTraveller(self:getSolarTraveller(0))
+      askForFight(self)
     else
       advance(self, i)
     end
@@ -183,6 +198,7 @@ function chapter.new(cfg)
   function q.SpaceFightFinished(self, result, enemy)
     local i, leg = legIndex(self)
     if not i or leg.kind ~= "fight" or enemy < 0 then return end
+    self.CustomInt3 = 0
     if Won[result] or (leg.chased and result == EnemyFled) then
       self:removeAllSolarTravelers()
       advance(self, i)

@@ -1338,6 +1338,82 @@ TEST_F(OwnEnemies, OnlyTheChaptersOwnEnemyBeatenFinishesChapterFive) {
   EXPECT_NE(chapter(world, 6), nullptr) << "chapter 6 opens";
 }
 
+// A chapter's fight leg across a Continue (chapters 2, 5 and 6 end their second leg in a fight on
+// arrival). Continued on the way, the chapter's enemy still waits at its planet. Quit during the
+// fight, the Continue is the arrival's save, docked there before the fight: the fight comes again,
+// and beating the enemy moves the chapter on, as without the quit, also across the next Continue.
+struct ChapterFight {
+  std::uint32_t part;
+  std::uint32_t fightStep;
+  std::uint32_t nextStep;  // the leg after the fight; 0 when the fight ends the chapter
+};
+
+class ChapterFightAcrossAContinue : public OwnEnemies, public ::testing::WithParamInterface<ChapterFight> {
+protected:
+  Base::GameWorld& continueGame() {
+    GameManager::TryToSaveContinueFile();
+    GameManager::DestroyGameManager();
+    return startGame(GameMode::LoadGame);
+  }
+};
+
+TEST_P(ChapterFightAcrossAContinue, TheFightComesAgainAndWonMovesTheChapterOn) {
+  const ChapterFight& leg = GetParam();
+  Base::GameWorld* world = &startGame();
+  VSmartPtr<IVScriptInstance> script = Vision::GetScriptManager()->CreateScriptInstanceFromString(
+      ("Quill.AddQuestToQuestlog('campaign" + std::to_string(leg.part) + ".lua', 5)").c_str(), "@t.lua");
+  ASSERT_TRUE(script) << Vision::GetScriptManager()->GetLastError();
+  frames(2);
+  Base::LuaQuest* quest = chapter(*world, leg.part);
+  ASSERT_NE(quest, nullptr);
+  ASSERT_GE(quest->mPlanetRequirements.size(), 2u);
+  const std::int32_t visit = quest->mPlanetRequirements[0].planetIndex;
+  const std::int32_t fight = quest->mPlanetRequirements[1].planetIndex;
+  ASSERT_NE(visit, fight);
+  auto planet = [&](std::int32_t index) {
+    return world->mActiveSolarSystem.getPlanet(static_cast<std::size_t>(index));
+  };
+  flyMeetingOnlyTheQuestsFight(*world, planet(visit), *quest);
+  ASSERT_EQ(quest->mLuaStep, leg.fightStep) << "the chapter sends the ship to its enemy";
+
+  world = &continueGame();
+  quest = chapter(*world, leg.part);
+  ASSERT_NE(quest, nullptr);
+  flyMeetingOnlyTheQuestsFight(*world, planet(fight), *quest);
+  ASSERT_TRUE(questsFight(*world, *quest)) << "the enemy waits at its planet";
+
+  frames(1);
+  GameManager::DestroyGameManager();
+  world = &startGame(GameMode::LoadGame);
+  quest = chapter(*world, leg.part);
+  ASSERT_NE(quest, nullptr);
+  ASSERT_EQ(world->mPlayerShip.getOrbitedPlanet(), planet(fight)) << "continued docked at the enemy's planet";
+  ASSERT_TRUE(framesUntil([&] { return questsFight(*world, *quest); }, 20)) << "the chapter's fight comes again";
+
+  world->mSpacefightArena.mEnemyShip->takeDamage(1.0e9f);
+  ASSERT_TRUE(framesUntil(
+      [&] { return quest->getQuestState() != Base::Quest::State::Accepted || quest->mLuaStep != leg.fightStep; }, 600));
+  closeTheFight(*world);
+  if (leg.nextStep == 0) {
+    EXPECT_GE(quest->getQuestState(), Base::Quest::State::Succeeded);
+    EXPECT_NE(chapter(*world, leg.part + 1), nullptr) << "the next chapter opens";
+    return;
+  }
+  EXPECT_EQ(quest->getQuestState(), Base::Quest::State::Accepted);
+  EXPECT_EQ(quest->mLuaStep, leg.nextStep) << "the next leg";
+
+  world = &continueGame();
+  quest = chapter(*world, leg.part);
+  ASSERT_NE(quest, nullptr) << "the chapter goes on after a Continue";
+  EXPECT_EQ(quest->mLuaStep, leg.nextStep);
+}
+
+const ChapterFight ChapterFights[] = {{2, 5, 8}, {5, 8, 0}, {6, 12, 14}};
+INSTANTIATE_TEST_SUITE_P(Chapters, ChapterFightAcrossAContinue, ::testing::ValuesIn(ChapterFights),
+                         [](const ::testing::TestParamInfo<ChapterFight>& info) {
+                           return "Chapter" + std::to_string(info.param.part);
+                         });
+
 // A fight decided before its loot screen or its result closed, quit there through the pause menu's
 // save and continued: the decision, the money that changed hands and the quest's end are all kept,
 // and the fight is not fought again. A lost ship keeps nothing after the fight: the game continues

@@ -2,10 +2,11 @@
 -- Sallow's flagship is armed as Vexa Roon's raider was, and turns tail when beaten: the ship that
 -- won chapter 5, repaired and with its ammunition store filled again, wins here too.
 local quest = require "lib.quest"
+-- The last leg is step 14: the loader takes this chapter saved at step 13 for one already finished.
 local q = require("lib.chapter").new{
   part = 6, reward = 14000, finale = true,
   legs = { { step = 1, kind = "visit" }, { step = 12, kind = "fight", arms = { 0.6, 0, 0, 0, 0 }, stores = 1, chased = true },
-           { step = 13, kind = "visit" } },
+           { step = 14, kind = "visit" } },
 }
 
 InitScriptRequirements, InitScriptBaseValues, InitSolarRequirements, KickOffScript, ReloadScript,
