@@ -830,8 +830,10 @@ void SpaceFightUISync::closeFight() {
   mLinks.endScene();
   if (!mLinks.world) return;
   mLinks.world->mSpacefightArena.endFight();
-  mLinks.world->mEconomy.onSpaceFightFinished(mResult);
-  mLinks.world->mPirates.onSpaceFightFinished(mResult);
+  // Each tells the ship it fought, if it was one of theirs.
+  const FarlaneBase::ContactInfo* opponent = mLinks.world->mSpaceFightOpponent.mContact;
+  mLinks.world->mEconomy.onSpaceFightFinished(mResult, opponent);
+  mLinks.world->mPirates.onSpaceFightFinished(mResult, opponent);
   mLinks.world->mPlayer.setTaskEnvironment(FarlaneBase::TaskEnvironments::SpaceFlight);
   mIntercomOpen = false;
   mPhoneRinging = false;

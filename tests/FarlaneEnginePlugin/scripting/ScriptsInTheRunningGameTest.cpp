@@ -31,6 +31,7 @@
 #include "scripting/LuaRandomEvent.h"
 #include "interface/SpaceFightUISync.h"
 #include "simulation/crew/CrewMember.h"
+#include "simulation/planets/PirateManager.h"
 #include "simulation/planets/Planet.h"
 #include "simulation/planets/SolarTraveller.h"
 #include "simulation/planets/SolarTravellerPool.h"
@@ -1336,6 +1337,48 @@ TEST_F(OwnEnemies, OnlyTheChaptersOwnEnemyBeatenFinishesChapterFive) {
   EXPECT_GE(five->getQuestState(), Base::Quest::State::Succeeded);
   EXPECT_GE(world.mPlayer.getMoney(), money + 34000.0f) << "the chapter's reward";
   EXPECT_NE(chapter(world, 6), nullptr) << "chapter 6 opens";
+}
+
+// A pirate whose chase ends at the ship while a job's fight is on is refused its fight: the job's
+// fight decides nothing of it. It is not beaten nor given a new captain; it breaks off, and a fight
+// with it later is its own.
+TEST_F(OwnEnemies, APirateReachingTheShipDuringAnotherFightIsNotBeatenByIt) {
+  Base::GameWorld& world = arriveAtTheFight();
+  ASSERT_TRUE(questsFight(world, *fightQuest));
+  Base::Pirate* pirate = nullptr;
+  for (std::size_t i = 0; i < Base::PirateManager::PirateCount && !pirate; ++i)
+    if (world.mPirates.pirate(i).state() == Base::Pirate::State::Travelling) pirate = &world.mPirates.pirate(i);
+  ASSERT_NE(pirate, nullptr);
+  Base::SolarTraveller* traveller = pirate->traveller();
+  const auto chaseEnds = [pirate] {
+    pirate->setState(Base::Pirate::State::Intercepting);
+    pirate->mInterceptionSignal.emit(pirate);
+  };
+  chaseEnds();
+  ASSERT_EQ(pirate->state(), Base::Pirate::State::Engaged);
+  ASSERT_TRUE(questsFight(world, *fightQuest)) << "the job's fight goes on";
+
+  const std::uint32_t captain = pirate->seed();
+  OrvantaTest::SignalRecorder<Base::Pirate*> defeated(world.mPirates.mPirateDefeatedSignal);
+  world.mSpacefightArena.mEnemyShip->takeDamage(1.0e9f);
+  closeTheFight(world);
+  EXPECT_GE(fightQuest->getQuestState(), Base::Quest::State::Succeeded) << "the job is won";
+  EXPECT_EQ(defeated.count(), 0u) << "the pirate was not fought";
+  EXPECT_EQ(pirate->seed(), captain) << "nor given a new captain";
+  EXPECT_NE(pirate->state(), Base::Pirate::State::Engaged) << "it broke off";
+  EXPECT_EQ(world.mPirates.selectedPirate(), Base::PirateManager::NoneSelected) << "others may chase the ship";
+
+  Base::PlanetaryObject* away = world.mActiveSolarSystem.getPlanet(target->getIndex() == 1 ? 2 : 1);
+  world.mPlayer.startFlight(false, world.mPlayerShip.calculateTrajectoryToPlanet(away, 1.0f, 0.0f));
+  frames(1);
+  chaseEnds();
+  ASSERT_TRUE(world.mSpacefightArena.isRunning());
+  ASSERT_EQ(world.mSpaceFightOpponent.mContact, traveller) << "its own fight";
+  world.mSpacefightArena.mEnemyShip->takeDamage(1.0e9f);
+  closeTheFight(world);
+  ASSERT_EQ(defeated.count(), 1u);
+  EXPECT_EQ(std::get<0>(defeated.seen[0]), pirate);
+  EXPECT_NE(pirate->seed(), captain) << "a new captain";
 }
 
 // A chapter's fight leg across a Continue (chapters 2, 5 and 6 end their second leg in a fight on

@@ -109,10 +109,15 @@ void EconomySimulation::selectTrader(SolarTraveller* traveller) {
   }
 }
 
-void EconomySimulation::onSpaceFightFinished(std::int32_t result) {
-  if (mSelected < 0) return;
-  Trader& trader = mTraders[static_cast<std::size_t>(mSelected)];
-  SolarTraveller& traveller = *mTravellers[static_cast<std::size_t>(mSelected)];
+// Only the trader fought loses its cargo or goes on, not one selected whose fight never began.
+void EconomySimulation::onSpaceFightFinished(std::int32_t result, const ContactInfo* opponent) {
+  mSelected = -1;
+  std::size_t slot = TraderCount;
+  for (std::size_t i = 0; i < TraderCount; ++i)
+    if (opponent && mTravellers[i] == opponent) slot = i;
+  if (slot == TraderCount) return;
+  Trader& trader = mTraders[slot];
+  SolarTraveller& traveller = *mTravellers[slot];
   traveller.restoreAfterFight();
   if (result != SpaceFightResult::PlayerWonByDiplomacy && result != SpaceFightResult::EnemyShipDestroyed) {
     if (PlanetaryObject* target = trader.currentRoute().target) traveller.ship().enterOrbit(target);
@@ -127,7 +132,6 @@ void EconomySimulation::onSpaceFightFinished(std::int32_t result) {
     traveller.ship().enterOrbit(target);
     mTraderDefeatedSignal.emit(&trader);
   }
-  mSelected = -1;
 }
 
 void EconomySimulation::reset() {

@@ -26,6 +26,7 @@ class EconomySimulation;
 namespace Quill::FarlaneBase {
 
 class ActiveSolarSystem;
+class ContactInfo;
 class PlanetaryObject;
 class SolarTraveller;
 class SolarTravellerPool;
@@ -83,8 +84,9 @@ public:
   void onDay(double gameTime);
   // The player's ship reached a traveller: when it is a trader's, that trader is selected.
   void selectTrader(SolarTraveller* traveller);
-  // The fight with the selected trader ended with a SpaceFightResult.
-  void onSpaceFightFinished(std::int32_t result);
+  // A fight ended with a SpaceFightResult against `opponent`: a trader of this economy when it is
+  // one's traveller. The selection ends either way.
+  void onSpaceFightFinished(std::int32_t result, const ContactInfo* opponent);
 
   // Leaving a system: the traders go inactive and the stations go. The world clears the active
   // system with them, so no planet is left pointing at a station.

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace Quill::FarlaneBase {
 
@@ -191,9 +192,16 @@ void PirateManager::onEncounter(SolarTraveller* traveller) {
     if (traveller && mTravellers[i] == traveller && mPirates[i].state() != Pirate::State::Free) return engage(i);
 }
 
-void PirateManager::onSpaceFightFinished(std::int32_t result) {
-  if (mSelected == NoneSelected) return;
-  const auto slot = static_cast<std::size_t>(mSelected);
+// Only the pirate fought is mended and sent off, and only its defeat is told: the engaged one may be
+// another, whose fight was refused while this one was on.
+void PirateManager::onSpaceFightFinished(std::int32_t result, const ContactInfo* opponent) {
+  const std::int32_t engaged = std::exchange(mSelected, NoneSelected);
+  std::size_t slot = PirateCount;
+  for (std::size_t i = 0; i < PirateCount; ++i)
+    if (opponent && mTravellers[i] == opponent) slot = i;
+  if (engaged != NoneSelected && static_cast<std::size_t>(engaged) != slot)
+    giveUpPursuit(mPirates[static_cast<std::size_t>(engaged)]);
+  if (slot == PirateCount) return;
   Pirate& pirate = mPirates[slot];
   SolarTraveller& traveller = travellerOf(slot);
   const int from = mDestinations.pick(mRandom);
@@ -204,7 +212,6 @@ void PirateManager::onSpaceFightFinished(std::int32_t result) {
   traveller.restoreAfterFight();
   if (result == SpaceFightResult::PlayerWonByDiplomacy || result == SpaceFightResult::EnemyShipDestroyed)
     mPirateDefeatedSignal.emit(&pirate);
-  mSelected = NoneSelected;
 }
 
 void PirateManager::reset() {

@@ -21,6 +21,7 @@ class PirateManager;
 namespace Quill::FarlaneBase {
 
 class ActiveSolarSystem;
+class ContactInfo;
 class SolarTraveller;
 class SolarTravellerPool;
 class SpaceShip;
@@ -72,8 +73,9 @@ public:
   void onPirateReachedPlayer(Pirate* pirate);
   // The player's ship reached a traveller: when it is a pirate's, that pirate is engaged.
   void onEncounter(SolarTraveller* traveller);
-  // The fight with the engaged pirate ended with a SpaceFightResult.
-  void onSpaceFightFinished(std::int32_t result);
+  // A fight ended with a SpaceFightResult against `opponent`: a pirate of this manager when it is
+  // one's traveller. An engaged pirate that was not the opponent (its fight never began) breaks off.
+  void onSpaceFightFinished(std::int32_t result, const ContactInfo* opponent);
   // Leaving the system: every ship deactivated, every slot free.
   void reset();
 

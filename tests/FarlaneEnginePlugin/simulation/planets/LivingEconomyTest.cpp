@@ -92,7 +92,7 @@ public:
   void frame() {
     if (mFightPending) {
       mFightPending = false;
-      mWorld.mPirates.onSpaceFightFinished(SpaceFightResult::PlayerFled);
+      mWorld.mPirates.onSpaceFightFinished(SpaceFightResult::PlayerFled, mFought);
     }
     SpaceShip& ship = mWorld.mPlayerShip;
     if (PlanetaryObject* docked = ship.getOrbitedPlanet();
@@ -127,8 +127,9 @@ public:
   std::map<std::size_t, std::set<std::tuple<const PlanetaryObject*, const PlanetaryObject*, std::int32_t>>> traderRoutes;
 
 private:
-  void onEngaged(SolarTraveller*) {
+  void onEngaged(SolarTraveller* pirate) {
     ++engagements;
+    mFought = pirate;
     mFightPending = true;
   }
 
@@ -174,6 +175,7 @@ private:
 
   GameWorld& mWorld;
   bool mFightPending = false;
+  SolarTraveller* mFought = nullptr;
   bool mWasEngaged = false;
   std::array<bool, PirateManager::PirateCount> mChasing{};
   std::map<std::size_t, std::int32_t> mApplicants;

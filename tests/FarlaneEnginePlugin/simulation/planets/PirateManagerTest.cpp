@@ -165,7 +165,7 @@ TEST_F(PirateHunt, AfterTheFightThePirateIsMendedRenamedAndSentOff) {
     const std::uint32_t seed = pirate.seed();
     SignalRecorder<Pirate*> defeated(fresh.world->mPirates.mPirateDefeatedSignal);
 
-    fresh.world->mPirates.onSpaceFightFinished(c.result);
+    fresh.world->mPirates.onSpaceFightFinished(c.result, &TravellerOf(pirate));
     EXPECT_EQ(fresh.world->mPirates.selectedPirate(), PirateManager::NoneSelected);
     EXPECT_NE(pirate.seed(), seed) << "a new captain";
     EXPECT_EQ(ship.getHull(), ship.getMaxHull());
@@ -240,7 +240,7 @@ TEST(EconomyFleet, TheTraderThePlayerMeetsLosesItsCargoOnlyWhenBeaten) {
     PlanetaryObject* target = trader.currentRoute().target;
     const float before = target->tradingStation()->getStock(good);
 
-    world->mEconomy.onSpaceFightFinished(c.result);
+    world->mEconomy.onSpaceFightFinished(c.result, &traveller);
     EXPECT_EQ(world->mEconomy.selectedTrader(), -1);
     EXPECT_EQ(defeated.count(), c.beaten ? 1u : 0u);
     EXPECT_TRUE(traveller.ship().isInOrbit());
