@@ -16,7 +16,7 @@ quest.names = {
   "SolarTravellerArrivedAtTarget", "QuestFailed", "SmuggleFailed", "TimedEventRemainingChanged",
 }
 
--- What "%PLANET%" reads while the quest is away from its system and has not seen the planet's name.
+-- The host's answer for a planet whose name it does not know.
 local Unknown = "RequirementIDNotFound!"
 
 function quest.text(identifier)
@@ -65,14 +65,12 @@ function quest.journey(cfg)
   local first = -1
   function q.stop(self, k) return first + k - 1 end
 
-  -- A stop's name, kept from the quest's own system: away from it the host names no planet of it.
-  local names = {}
+  -- A stop's name: the host keeps it from the quest's own system, also away and across a save;
+  -- a save older than that, continued away, leaves only the system's name.
   function q.planetName(self, k)
-    if not self:isSuspended() then
-      local name = self:getPlanetName(q.stop(self, k))
-      if name ~= Unknown then names[k] = name end
-    end
-    return names[k] or quest.fill(quest.text("QST_AWAY_PLANET"), { SYSTEM = self:getInitSystemName() })
+    local name = self:getPlanetName(q.stop(self, k))
+    if name ~= Unknown then return name end
+    return quest.fill(quest.text("QST_AWAY_PLANET"), { SYSTEM = self:getInitSystemName() })
   end
 
   local function values(self)

@@ -117,6 +117,9 @@ public:
   std::int32_t requireRoomOnShip(bool includeDestroyed, std::int32_t roomKind, std::int32_t alternativeRoomKind,
                                  std::int32_t secondAlternativeRoomKind);
   std::string getPlanetName(std::int32_t planetRequirementId);
+  // The name of the planet requirement at that place of the picks, from the active system when
+  // the requirement lies there, else as kept; empty when it is not known.
+  std::string planetNameAt(std::size_t pick, const LuaBaseContext& context) const;
   bool isCurrentSolarSystem(std::int32_t solarSystemRequirementId);
   std::string getSolarSystemName(std::int32_t solarSystemRequirementId);
   std::int32_t getSectorCordX(std::int32_t solarSystemRequirementId);
@@ -165,6 +168,9 @@ public:
   std::vector<SolarSystemRequirement> mSolarSystemRequirements;
   std::int32_t mNextSolarSystemRequirementId = 0;
   std::vector<PlanetRequirement> mPlanetRequirements;
+  // The planet requirements' names in pick order, as their own system named them: away from it
+  // (also after a load there) no planet of the active system is theirs. A save carries them.
+  std::vector<std::string> mKeptPlanetNames;
   std::vector<std::unique_ptr<SolarTravellerEntry>> mSolarTravellers;
   std::vector<OrvantaPB::QuestSolarTraveller> mStoredSolarTravellers;
   std::int32_t mNextId = 0;

@@ -221,12 +221,31 @@ std::int32_t LuaHelper::requireRoomOnShip(bool includeDestroyed, std::int32_t ro
   return static_cast<std::int32_t>(room->mUniqueId);
 }
 
+std::string LuaHelper::planetNameAt(std::size_t pick, const LuaBaseContext& context) const {
+  const GameWorld* world = context.world;
+  if (pick < mPlanetRequirements.size() && world) {
+    const PlanetRequirement& requirement = mPlanetRequirements[pick];
+    // A quest of one system loaded away from it picks where it is loaded only so that its ids come
+    // out the same: such a pick is no planet of its own.
+    const bool ownPick = context.interSolar || requirement.solarSystem == context.startSolarSystem;
+    if (ownPick && requirement.solarSystem == world->mCurrentSolarSystem)
+      if (const PlanetaryObject* planet =
+              world->mActiveSolarSystem.getPlanet(static_cast<std::size_t>(requirement.planetIndex)))
+        return planet->getName();
+  }
+  return pick < mKeptPlanetNames.size() ? mKeptPlanetNames[pick] : std::string();
+}
+
 std::string LuaHelper::getPlanetName(std::int32_t planetRequirementId) {
-  const PlanetRequirement* requirement = findPlanetRequirement(planetRequirementId);
-  GameWorld* world = getContext().world;
-  if (!requirement || !world || !(requirement->solarSystem == world->mCurrentSolarSystem)) return RequirementNotFound;
-  const PlanetaryObject* planet = world->mActiveSolarSystem.getPlanet(static_cast<std::size_t>(requirement->planetIndex));
-  return planet ? planet->getName() : RequirementNotFound;
+  const auto found = std::find_if(mPlanetRequirements.begin(), mPlanetRequirements.end(),
+                                  [&](const PlanetRequirement& r) { return r.id == planetRequirementId; });
+  if (found == mPlanetRequirements.end()) return RequirementNotFound;
+  const auto pick = static_cast<std::size_t>(found - mPlanetRequirements.begin());
+  std::string name = planetNameAt(pick, getContext());
+  if (name.empty()) return RequirementNotFound;
+  if (mKeptPlanetNames.size() <= pick) mKeptPlanetNames.resize(pick + 1);
+  mKeptPlanetNames[pick] = name;
+  return name;
 }
 
 double LuaHelper::getPlanetBanDays(std::int32_t planetRequirementId) {

@@ -397,6 +397,9 @@ void LuaQuest::finish() {
 void LuaQuest::save(OrvantaPB::Quest& message) const {
   Quest::save(message);
   saveSolarTravellers(message);
+  message.clear_planet_names();
+  const std::size_t picks = std::max(mPlanetRequirements.size(), mKeptPlanetNames.size());
+  for (std::size_t pick = 0; pick < picks; ++pick) message.add_planet_names(planetNameAt(pick, mContext));
 }
 
 void LuaQuest::saveSolarTravellers(OrvantaPB::Quest& message) const {
@@ -419,6 +422,7 @@ void LuaQuest::saveSolarTravellers(OrvantaPB::Quest& message) const {
 // last, so the quest continues its sequence.
 void LuaQuest::load(const OrvantaPB::Quest& message) {
   Quest::load(message);
+  mKeptPlanetNames.assign(message.planet_names().begin(), message.planet_names().end());
   repairCampaignState(message);
   initSolarRequirements(CurrentSystemRequirement);
   initScriptBaseValues();

@@ -2,7 +2,8 @@
 // shipped quest and campaign chapter comes back from a Continue naming and using the planets,
 // systems and travellers it had, though the player researched rings since it began, and holding
 // what it held aboard: smuggled goods, blocked hold space, passengers and the mood they put up with.
-// A smuggling job continued is scanned at its planet and paid. The customs tell how to get through
+// Continued in another system, a job and a chapter name their own planets. A smuggling job
+// continued is scanned at its planet and paid. The customs tell how to get through
 // as a scan opens, and tell of the fine and the ban only when the player is caught; a fight that
 // meets the ship on arrival comes first, and the scan waits for the next docking.
 
@@ -20,6 +21,7 @@
 #include "simulation/world/Research.h"
 #include "simulation/world/ResearchProject.h"
 #include "simulation/world/TipQueue.h"
+#include "support/LocaTexts.h"
 
 #include "Platform/engine/SmartPtr.h"
 
@@ -164,6 +166,18 @@ protected:
     ASSERT_TRUE(framesUntil([&] { return mManager->getLoadPhase() == 7 && world.mCurrentSolarSystem == system; },
                             20000));
   }
+  // The quest, naming its planet, through the tunnel to a neighbouring system and continued there,
+  // asleep; null when it does not run after the Continue.
+  Base::LuaQuest* continuedAway(Base::GameWorld*& world, const Base::LuaQuest& quest) {
+    const std::int32_t scriptId = quest.mQuestScriptId;
+    EXPECT_NE(quest.getDescription().find(stop(*world, quest)->getName()), std::string::npos);
+    const Base::SolarSystemCoordinate home = world->mCurrentSolarSystem;
+    jumpTo(*world, {home.sectorX, home.sectorY, home.systemIndex == 0 ? 1 : 0});
+    world = &continued();
+    Base::LuaQuest* continuedQuest = runningQuest(*world, scriptId);
+    EXPECT_TRUE(continuedQuest && continuedQuest->isSuspended());
+    return continuedQuest;
+  }
   bool scanOpen() const { return mManager->getStateMachine().isSet(GameState::Smuggle); }
   // Scans until the customs decide as wanted (each scan draws anew), then the screen's end.
   void scanUntil(Base::PlanetaryObject* planet, bool caught) {
@@ -305,6 +319,43 @@ TEST_F(ContinuedQuests, ASmugglingJobContinuedAwayHoldsItsGoodsOnceBackInItsSyst
   ASSERT_EQ(world->mPlayer.mQuestGoods.size(), 1u) << "aboard once";
   EXPECT_EQ(world->mPlayer.mQuestGoods.front().amount, 1);
   EXPECT_EQ(job->getDescription().substr(0, story.size()), story);
+}
+
+// Continued in another system, a delivery names its planet as it did in its own system: in the
+// mission list and in the message that tells of its failure when the deadline passes there.
+TEST_F(ContinuedQuests, ADeliveryContinuedAwayNamesItsPlanetWhenItFails) {
+  Base::GameWorld* world = &startGame();
+  roomForEveryJob(*world);
+  Base::LuaQuest* job = takeFromBoard(*world, "blackflu");
+  ASSERT_NE(job, nullptr);
+  const std::int32_t scriptId = job->mQuestScriptId;
+  const std::string planetName = stop(*world, *job)->getName();
+  job = continuedAway(world, *job);
+  ASSERT_NE(job, nullptr);
+  EXPECT_NE(job->getDescription().find(planetName), std::string::npos) << job->getDescription();
+  mMovie->ClearInvokes();
+  job->mDeadline = world->getGameTime() + 0.01;  // the days left run out
+  ASSERT_TRUE(framesUntil([&] { return runningQuest(*world, scriptId) == nullptr; }, 2000));
+  std::string told;
+  for (const auto& record : mMovie->GetInvokes())
+    if (record.path == "_root.guiManager.showPopup" && !record.args.empty())
+      told += std::string(record.args[0].GetArrayElement(2).GetString()) + "\n";
+  EXPECT_NE(told.find(OrvantaTest::shippedTextNamed("QST_BLACKFLU_FAIL").substr(0, 30)), std::string::npos) << told;
+  EXPECT_NE(told.find(planetName), std::string::npos) << told;
+}
+
+// A chapter continued in another system names its leg's planet in the quest log, not a planet of
+// the system it was continued in.
+TEST_F(ContinuedQuests, AChapterContinuedAwayNamesItsLegsPlanet) {
+  Base::GameWorld* world = &startGame();
+  const Base::QuestScriptEntry* entry = world->mQuestScripts.findByPath("campaign1");
+  ASSERT_NE(entry, nullptr);
+  Base::LuaQuest* chapter = runningQuest(*world, entry->id);
+  ASSERT_NE(chapter, nullptr);
+  const std::string planetName = stop(*world, *chapter)->getName();
+  chapter = continuedAway(world, *chapter);
+  ASSERT_NE(chapter, nullptr);
+  EXPECT_NE(chapter->getDescription().find(planetName), std::string::npos) << chapter->getDescription();
 }
 
 // ---- customs messages ----

@@ -214,13 +214,20 @@ TEST_F(Requirements, BansReachTheRequiredPlanet) {
   EXPECT_EQ(lifted.n, 1) << "an unknown requirement does nothing";
 }
 
-TEST_F(Requirements, NamesOnlyInTheSystemTheyWerePickedIn) {
+// A planet is named in the system it was picked in; away from it, only a name read there is known.
+TEST_F(Requirements, NamesInTheSystemTheyWerePickedInAndKeepsTheNameAway) {
   openRings();
-  std::int32_t id = number("self:requireRandomPlanet()");
-  EXPECT_EQ(run("result = self:getPlanetName(" + std::to_string(id) + ")"), planet(id)->getName());
-  EXPECT_EQ(run("result = self:getPlanetName(42)"), "RequirementIDNotFound!");
-  quest->mPlanetRequirements.back().solarSystem.systemIndex += 1;
-  EXPECT_EQ(run("result = self:getPlanetName(" + std::to_string(id) + ")"), "RequirementIDNotFound!");
+  const std::int32_t id = number("self:requireRandomPlanet()");
+  const std::int32_t unread = number("self:requireRandomPlanet()");
+  const auto name = [this](std::int32_t requirement) {
+    return run("result = self:getPlanetName(" + std::to_string(requirement) + ")");
+  };
+  const std::string named = planet(id)->getName();
+  EXPECT_EQ(name(id), named);
+  EXPECT_EQ(name(42), "RequirementIDNotFound!");
+  for (auto& requirement : quest->mPlanetRequirements) requirement.solarSystem.systemIndex += 1;
+  EXPECT_EQ(name(id), named) << "read in its system";
+  EXPECT_EQ(name(unread), "RequirementIDNotFound!") << "never read in its system";
 }
 
 }  // namespace
