@@ -246,8 +246,9 @@ TEST_F(RunningFight, TheSelectedGunnersAimIsShownAndItsGunTurnsTowardThePirate) 
 
 // ---- a gunner's ammunition run ----
 
-// An empty turret sends its gunner to the ammunition store; the rounds leave the ship's stock,
-// and a load still carried when the gunner is called away goes back to the ship, not into the room.
+// An empty turret sends its gunner to the ammunition store; the rounds leave the ship's stock but
+// are still the ship's while carried, and a load still carried when the gunner is called away goes
+// back to the ship, not into the room.
 TEST_F(RunningFight, AGunnerWalksForAmmunitionAndHandsItBackWhenCalledAway) {
   using namespace Quill::FarlaneBase;
   Room* turretRoom = place(TempRooms::Turret);
@@ -292,6 +293,7 @@ TEST_F(RunningFight, AGunnerWalksForAmmunitionAndHandsItBackWhenCalledAway) {
   EXPECT_EQ(gunner->needSystem().targetActivity(), turret->mActivity.get());
   EXPECT_EQ(ship.getAmmunition(type), 0);
   EXPECT_EQ(turretRoom->mWeapon.mStoredAmmunition, 0) << "not delivered yet";
+  EXPECT_EQ(ship.ammunitionLeft(), capacity) << "a load on its way is still the ship's to fire";
 
   turret->crewMemberStoppedWork();
   EXPECT_FALSE(gunner->mAmmunitionRun);

@@ -70,6 +70,10 @@ public:
   float coolDown() const;
 
   TurretState::Enum turretState() const { return mTurretState; }
+  // Rounds taken from the store and not yet in the gun.
+  std::int32_t carriedAmmunition() const {
+    return mTurretState == TurretState::CarryingBack && mCarriedType != NoId ? mCarriedAmount : 0;
+  }
 
   float mReloadTimer = 0.0f;
   std::int32_t mShotsLeft = 0;

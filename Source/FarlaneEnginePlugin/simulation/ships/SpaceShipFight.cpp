@@ -153,6 +153,10 @@ bool SpaceShip::targetPlanetPosition(hkvVec2& position) {
 std::int32_t SpaceShip::ammunitionLeft() const {
   std::int32_t sum = getStoredAmmunition(AllTypes);
   for (std::int32_t counter : mAmmunition) sum += counter;
+  // A load on its way from the store to a gun is in neither, but the ship has it still.
+  for (std::int32_t type : {TempTask::ManGunTurretTask, TempTask::ManTorpedoTurretTask, TempTask::ManCannonTask})
+    for (const Task* task : mInterior.mFightTasks.getTasks(type))
+      if (const auto* station = dynamic_cast<const ManTurretTask*>(task)) sum += station->carriedAmmunition();
   return sum;
 }
 

@@ -132,6 +132,15 @@ std::int32_t SpacefightArena::endCheck() const {
     return SpaceFightResult::TooBigDistance;
   }
   if (arrived(*mEnemyFightShip)) return SpaceFightResult::ArrivedAtSpaceStation;
+  // However close a pursuer keeps, it cannot stop a ship that turns tail once it has no rounds
+  // left: the fleeing ship gets away at once, or nothing would ever end the fight. Ramming is the
+  // one blow left without rounds, so a ramming pursuer keeps the chase.
+  const auto getsAway = [](const ArenaShip& fleeing, const ArenaShip& pursuer) {
+    return fleeing.getManouverType() == ManouverType::FleeManouver &&
+           pursuer.getManouverType() != ManouverType::RamManouver && pursuer.mShip.ammunitionLeft() <= 0;
+  };
+  if (getsAway(*mPlayerShip, *mEnemyShip)) return SpaceFightResult::PlayerFled;
+  if (getsAway(*mEnemyShip, *mPlayerShip)) return SpaceFightResult::EnemyFled;
   return SpaceFightResult::InvalidSpaceFightResult;
 }
 

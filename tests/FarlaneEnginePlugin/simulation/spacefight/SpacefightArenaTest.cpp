@@ -57,22 +57,33 @@ TEST_F(SpacefightArenaTest, EndChecksDecideFlightDistanceAndArrival) {
     float distance;
     std::int32_t playerManouver, enemyManouver;
     float playerPlanet, enemyPlanet;  // distance to the destination; 0 = bound nowhere
+    std::int32_t playerRounds, enemyRounds;
     std::int32_t expected;
   };
   const std::int32_t none = SpaceFightResult::InvalidSpaceFightResult;
   const std::int32_t flee = ManouverType::FleeManouver;
+  const std::int32_t ram = ManouverType::RamManouver;
   // clang-format off
   const Case cases[] = {
-    {"exactly 800",            800.0f,   0,    0,    0.0f,   0.0f,   none},
-    {"beyond 800",             800.001f, 0,    0,    0.0f,   0.0f,   SpaceFightResult::TooBigDistance},
-    {"player flees",           900.0f,   flee, 1,    0.0f,   0.0f,   SpaceFightResult::PlayerFled},
-    {"enemy flees",            900.0f,   1,    flee, 0.0f,   0.0f,   SpaceFightResult::EnemyFled},
-    {"both flee",              900.0f,   flee, flee, 0.0f,   0.0f,   SpaceFightResult::PlayerFled},
-    {"player at exactly 500",  100.0f,   0,    1,    500.0f, 0.0f,   none},
-    {"player arrives",         100.0f,   0,    1,    499.9f, 0.0f,   SpaceFightResult::ArrivedAtSpaceStation},
-    {"arrival beats distance", 900.0f,   flee, 1,    499.9f, 0.0f,   SpaceFightResult::ArrivedAtSpaceStation},
-    {"enemy arrives",          100.0f,   0,    1,    0.0f,   499.9f, SpaceFightResult::ArrivedAtSpaceStation},
-    {"distance beats enemy",   900.0f,   0,    1,    0.0f,   499.9f, SpaceFightResult::TooBigDistance},
+    {"exactly 800",            800.0f,   0,    0,    0.0f,   0.0f,   10, 10, none},
+    {"beyond 800",             800.001f, 0,    0,    0.0f,   0.0f,   10, 10, SpaceFightResult::TooBigDistance},
+    {"player flees",           900.0f,   flee, 1,    0.0f,   0.0f,   10, 10, SpaceFightResult::PlayerFled},
+    {"enemy flees",            900.0f,   1,    flee, 0.0f,   0.0f,   10, 10, SpaceFightResult::EnemyFled},
+    {"both flee",              900.0f,   flee, flee, 0.0f,   0.0f,   10, 10, SpaceFightResult::PlayerFled},
+    {"player at exactly 500",  100.0f,   0,    1,    500.0f, 0.0f,   10, 10, none},
+    {"player arrives",         100.0f,   0,    1,    499.9f, 0.0f,   10, 10, SpaceFightResult::ArrivedAtSpaceStation},
+    {"arrival beats distance", 900.0f,   flee, 1,    499.9f, 0.0f,   10, 10, SpaceFightResult::ArrivedAtSpaceStation},
+    {"enemy arrives",          100.0f,   0,    1,    0.0f,   499.9f, 10, 10, SpaceFightResult::ArrivedAtSpaceStation},
+    {"distance beats enemy",   900.0f,   0,    1,    0.0f,   499.9f, 10, 10, SpaceFightResult::TooBigDistance},
+    // Close by, a ship that turns tail gets away at once from a pursuer that has no rounds and
+    // does not ram; nobody out of rounds fleeing, the fight goes on.
+    {"enemy flees unarmed",    100.0f,   1,    flee, 0.0f,   0.0f,   0,  10, SpaceFightResult::EnemyFled},
+    {"enemy flees armed",      100.0f,   1,    flee, 0.0f,   0.0f,   1,  0,  none},
+    {"enemy flees a ram",      100.0f,   ram,  flee, 0.0f,   0.0f,   0,  0,  none},
+    {"player flees unarmed",   100.0f,   flee, 1,    0.0f,   0.0f,   10, 0,  SpaceFightResult::PlayerFled},
+    {"both unarmed, both flee",100.0f,   flee, flee, 0.0f,   0.0f,   0,  0,  SpaceFightResult::PlayerFled},
+    {"both unarmed, circling", 100.0f,   1,    1,    0.0f,   0.0f,   0,  0,  none},
+    {"arrival beats escape",   100.0f,   1,    flee, 499.9f, 0.0f,   0,  0,  SpaceFightResult::ArrivedAtSpaceStation},
   };
   // clang-format on
   for (const Case& c : cases) {
@@ -83,6 +94,8 @@ TEST_F(SpacefightArenaTest, EndChecksDecideFlightDistanceAndArrival) {
     world.enemy.hasPlanet = c.enemyPlanet > 0.0f;
     world.enemy.position = world.player.position + hkvVec2(c.distance, 0.0f);
     world.enemy.planet = world.enemy.position + hkvVec2(0.0f, c.enemyPlanet);
+    world.player.ammunition = c.playerRounds;
+    world.enemy.ammunition = c.enemyRounds;
     world.arena.mEnemyShip->mBody->SetTransform(b2Vec2(c.distance, 0.0f), 0.0f);
     world.arena.mPlayerShip->switchManouver(c.playerManouver);
     world.arena.mEnemyShip->switchManouver(c.enemyManouver);
