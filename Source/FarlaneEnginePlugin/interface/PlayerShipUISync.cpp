@@ -33,6 +33,7 @@
 #include <new>
 #include <string>
 #include <vector>
+#include <utility>
 
 namespace Quill::Farlane {
 
@@ -122,6 +123,7 @@ PlayerShipUISync::PlayerShipUISync(VScaleformMovieInstance* movie, const PlayerS
   mPortraits[1].loadImageResource(RoomInfoMovie, "portraitSlot_1");
   if (mShip) sendHull("_root.guiManager.setPlayerHull", mShip->getHull(), mShip->getMaxHull());
   if (inOrbit()) sendShipyardData(orbitedPlanet());
+  mScanAfterLoad = inOrbit() && mWorld && mWorld->mCustomsDue;
   fillOfficerSets();
   addRule(GameStateBits::Of({GameState::ShipYard}), ScreenMode::ShipYard, false);
   addRule(GameStateBits::Of({GameState::ShipView}), ScreenMode::ShipView, false);
@@ -165,6 +167,7 @@ int PlayerShipUISync::onStateChanged(int value) {
 }
 
 void PlayerShipUISync::onRealTimeTick(float seconds) {
+  if (std::exchange(mScanAfterLoad, false)) onDockingEnded(orbitedPlanet());
   mRefreshTimer -= seconds;
   if (mRefreshTimer <= 0.0f) {
     mRefreshTimer = 1.0f;
@@ -590,7 +593,8 @@ void PlayerShipUISync::onOrbitEntered(PlanetaryObject* planet) { sendShipyardDat
 // Customs scan a ship that stays docked. A fight that begins on arrival has taken the ship out of
 // the orbit by now: the scan waits for the docking after it, with whatever is still aboard.
 void PlayerShipUISync::onDockingEnded(PlanetaryObject* planet) {
-  if (mShip && planet && mShip->getOrbitedPlanet() == planet) startCustomsScan(planet);
+  if (mShip && planet && mShip->getOrbitedPlanet() == planet && mWorld && mWorld->mCustomsDue)
+    startCustomsScan(planet);
 }
 
 void PlayerShipUISync::onShipyardChanged(PlanetaryObject* planet) { sendShipyardData(planet); }
@@ -1066,7 +1070,10 @@ void PlayerShipUISync::startCustomsScan(PlanetaryObject* planet) {
     questFine += goods.fine;
     questDays += goods.banDays;
   }
-  if (illegalAmount < 1 && questAmount < 1) return;
+  if (illegalAmount < 1 && questAmount < 1) {
+    mWorld->mCustomsDue = false;
+    return;
+  }
   if (isSet(GameState::Clipboard)) {
     mStates->clearState(GameState::Clipboard);
     mStates->clearGroup(GameStateGroup::ClipboardPage);
@@ -1122,6 +1129,7 @@ void PlayerShipUISync::sendScanResult() {
 
 void PlayerShipUISync::finishSmuggling() {
   if (mStates) mStates->clearState(GameState::Smuggle);
+  if (mWorld) mWorld->mCustomsDue = false;
   PlanetaryObject* planet = orbitedPlanet();
   if (planet && planet->mCustomsScan.isCaught() && mPlayer && mShip) {
     FarlaneBase::CustomsScan& scan = planet->mCustomsScan;

@@ -209,6 +209,9 @@ private:
   float mRefreshTimer = 1.0f;
   const RoomConfigurator::IconList* mRoomIcons = nullptr;
   bool mRoomInfoVisible = false;
+  // A game loaded docked before its customs scan was through: the scan comes with the first tick,
+  // after a fight the arrival started has taken the ship away again.
+  bool mScanAfterLoad = false;
   float mLastCondition = 0.0f;
   float mLastCleanliness = 0.0f;
   float mLastRepairAllPrice = 0.0f;

@@ -434,6 +434,39 @@ protected:
   bool fightOn() { return world().mSpacefightArena.hasFight() && !world().mSpacefightArena.isDecided(); }
 };
 
+// The goods' planet opened its scan; quit with it on screen: the continued game, docked there,
+// scans the goods, and getting through pays the job. A scan passed is not asked again, though
+// other goods are still aboard.
+TEST_F(QuitAtAnArrival, TheCustomsScanOnScreenComesAgainAfterAContinue) {
+  Base::GameWorld* world = &startGame();
+  ASSERT_NE(takeFromBoard(*world, "holygrail"), nullptr);
+  Base::LuaQuest* job = takeFromBoard(*world, "huntedoutlaw");
+  ASSERT_NE(job, nullptr);
+  const std::int32_t scriptId = job->mQuestScriptId;
+  Base::PlanetaryObject* target = stop(*world, *job);
+  const std::size_t targetIndex = target->getIndex();
+  flyTo(*world, target);
+  ASSERT_TRUE(scanOpen());
+
+  world = &continued();
+  job = runningQuest(*world, scriptId);
+  ASSERT_NE(job, nullptr);
+  target = world->mActiveSolarSystem.getPlanet(targetIndex);
+  ASSERT_EQ(world->mPlayerShip.getOrbitedPlanet(), target) << "continued docked at the goods' planet";
+  ASSERT_TRUE(framesUntil([&] { return scanOpen(); }, 20)) << "the customs scan the goods again";
+  const float money = world->mPlayer.getMoney();
+  scanUntil(target, false);
+  EXPECT_FLOAT_EQ(world->mPlayer.getMoney(), money + 2200.0f) << "the job's reward";
+  EXPECT_EQ(runningQuest(*world, scriptId), nullptr);
+
+  // Through the customs and docked on: a later Continue there scans nothing.
+  EXPECT_FALSE(world->mPlayer.mQuestGoods.empty()) << "the relic is still aboard";
+  world = &continued();
+  frames(5);
+  EXPECT_EQ(world->mPlayerShip.getOrbitedPlanet(), world->mActiveSolarSystem.getPlanet(targetIndex));
+  EXPECT_FALSE(scanOpen());
+}
+
 // The enemy waiting at the job's planet attacked as the ship docked with smuggled goods aboard;
 // quit during the fight: the continued game meets the enemy first again, and the goods are
 // scanned at the docking after the fight, as without the quit.

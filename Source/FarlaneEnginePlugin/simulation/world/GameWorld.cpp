@@ -152,6 +152,7 @@ struct GameWorld::Parts {
   std::vector<SolarTraveller*> mFightsInLine;
   QuillBase::Callback<void (*)(float)> mFightInLineCallback{0};
   static void startFightInLine(void* world, float);
+  bool mCustomsDue = false;
   std::vector<PlanetaryObject*> mPlanetaryObjects;
   GalaxyCache mGalaxyCache;
   UpdateSignal mUpdateSignal;
@@ -257,6 +258,7 @@ GameWorld::GameWorld()
       mDockingCallback(mParts->mDockingCallback),
       mDocking(mParts->mDocking),
       mFightAfterDocking(mParts->mFightAfterDocking),
+      mCustomsDue(mParts->mCustomsDue),
       mPlanetaryObjects(mParts->mPlanetaryObjects),
       mGalaxyCache(mParts->mGalaxyCache),
       mUpdateSignal(mParts->mUpdateSignal),
@@ -740,6 +742,8 @@ void GameWorld::startNewGame(std::int32_t mode) {
   mPlayer.addMoney(StartCapital, TransactionType::StartCapital);
   mStatistics.open(statisticsContext());
   mBusy = false;
+  // A new game begins docked, never at customs.
+  mCustomsDue = false;
   if (mode != WorldStartMode::NewCampaignGame && mode != WorldStartMode::NewEpicQuestGame) return;
   LuaBaseContext context;
   context.world = this;
@@ -833,6 +837,7 @@ void GameWorld::writeSave(OrvantaPB::Game& game) const {
   mPirates.save(*game.mutable_pirate_manager());
   game.set_pirate_ship_unlocked(mPirateShipUnlocked);
   mStatistics.save(*game.mutable_statistics());
+  if (mCustomsDue && mPlayerShip.getOrbitedPlanet()) game.set_customs_due(true);
 }
 
 std::unique_ptr<GameWorld> GameWorld::Load(const void* bytes, std::size_t count, GalaxySettings settings,
@@ -924,6 +929,7 @@ bool GameWorld::applySave(const OrvantaPB::Game& game, std::string* error) {
   } else {
     mStatistics.open(statisticsContext());
   }
+  mCustomsDue = game.customs_due() && mPlayerShip.getOrbitedPlanet();
   mBusy = false;
   return true;
 }
@@ -992,7 +998,10 @@ void GameWorld::raiseAchievementEventWithValue(std::int32_t event, std::int32_t 
   mAchievementTracker.onEventWithValue(event, value);
 }
 
-void GameWorld::onDockingBegun(PlanetaryObject*) { mDocking = true; }
+void GameWorld::onDockingBegun(PlanetaryObject*) {
+  mDocking = true;
+  mCustomsDue = true;
+}
 
 // The last listener of a docking: the arrival is saved as a docking, and a fight asked for on
 // arrival begins only now, so that no listener sees the ship docked after it has left again.
@@ -1053,6 +1062,7 @@ void GameWorld::startTravellerFight(SolarTraveller* traveller) {
 }
 
 void GameWorld::onUndocked(PlanetaryObject*, PlanetaryObject*) {
+  mCustomsDue = false;
   save();
   raiseAchievementEventWithValue(UndockedEvent, mPlayer.getNumberOfPassengers());
 }

@@ -355,6 +355,13 @@ private:
   SolarTraveller*& mFightAfterDocking;
 
 public:
+  // The docked ship has not been through its docking's customs scan yet (the arrival's save comes
+  // before it); saved, so that a load there scans the ship as the docking would have.
+  bool& mCustomsDue;
+
+private:
+
+public:
   // Flat, in the generator's order; owned by the active system's sun.
   std::vector<PlanetaryObject*>& mPlanetaryObjects;
   GalaxyCache& mGalaxyCache;
