@@ -439,11 +439,14 @@ protected:
 // other goods are still aboard.
 TEST_F(QuitAtAnArrival, TheCustomsScanOnScreenComesAgainAfterAContinue) {
   Base::GameWorld* world = &startGame();
-  ASSERT_NE(takeFromBoard(*world, "holygrail"), nullptr);
+  Base::LuaQuest* relic = takeFromBoard(*world, "holygrail");
+  ASSERT_NE(relic, nullptr);
   Base::LuaQuest* job = takeFromBoard(*world, "huntedoutlaw");
   ASSERT_NE(job, nullptr);
   const std::int32_t scriptId = job->mQuestScriptId;
   Base::PlanetaryObject* target = stop(*world, *job);
+  // The board binds the relic for the same planet: both are scanned together and both paid.
+  ASSERT_EQ(stop(*world, *relic), target);
   const std::size_t targetIndex = target->getIndex();
   flyTo(*world, target);
   ASSERT_TRUE(scanOpen());
@@ -456,11 +459,11 @@ TEST_F(QuitAtAnArrival, TheCustomsScanOnScreenComesAgainAfterAContinue) {
   ASSERT_TRUE(framesUntil([&] { return scanOpen(); }, 20)) << "the customs scan the goods again";
   const float money = world->mPlayer.getMoney();
   scanUntil(target, false);
-  EXPECT_FLOAT_EQ(world->mPlayer.getMoney(), money + 2200.0f) << "the job's reward";
+  EXPECT_FLOAT_EQ(world->mPlayer.getMoney(), money + 2200.0f + 3500.0f) << "both jobs' rewards";
   EXPECT_EQ(runningQuest(*world, scriptId), nullptr);
+  EXPECT_TRUE(world->mPlayer.mQuestGoods.empty()) << "the goods were handed over";
 
   // Through the customs and docked on: a later Continue there scans nothing.
-  EXPECT_FALSE(world->mPlayer.mQuestGoods.empty()) << "the relic is still aboard";
   world = &continued();
   frames(5);
   EXPECT_EQ(world->mPlayerShip.getOrbitedPlanet(), world->mActiveSolarSystem.getPlanet(targetIndex));
