@@ -32,8 +32,8 @@
 #include <cmath>
 #include <new>
 #include <string>
-#include <vector>
 #include <utility>
+#include <vector>
 
 namespace Quill::Farlane {
 
@@ -92,7 +92,7 @@ PlayerShipUISync::PlayerShipUISync(VScaleformMovieInstance* movie, const PlayerS
   mShipModelReadyCallback.bind<&PlayerShipUISync::onShipModelReady>(this);
   mAmmunitionCallback.bind<&PlayerShipUISync::sendAmmoItems>(this);
   mMovieCallback.bind<&PlayerShipUISync::onMovieCall>(this);
-  mRealTimeCallback.bind<&PlayerShipUISync::onRealTimeTick>(this);
+  mRealTimeCallback.bind<&PlayerShipUISync::onClockTick>(this);
   mRoomAddedCallback.bind<&PlayerShipUISync::onRoomAdded>(this);
   mRoomRemovedCallback.bind<&PlayerShipUISync::onRoomRemoved>(this);
   mRoomReplacedCallback.bind<&PlayerShipUISync::onRoomReplaced>(this);
@@ -123,7 +123,6 @@ PlayerShipUISync::PlayerShipUISync(VScaleformMovieInstance* movie, const PlayerS
   mPortraits[1].loadImageResource(RoomInfoMovie, "portraitSlot_1");
   if (mShip) sendHull("_root.guiManager.setPlayerHull", mShip->getHull(), mShip->getMaxHull());
   if (inOrbit()) sendShipyardData(orbitedPlanet());
-  mScanAfterLoad = inOrbit() && mWorld && mWorld->mCustomsDue;
   fillOfficerSets();
   addRule(GameStateBits::Of({GameState::ShipYard}), ScreenMode::ShipYard, false);
   addRule(GameStateBits::Of({GameState::ShipView}), ScreenMode::ShipView, false);
@@ -166,8 +165,13 @@ int PlayerShipUISync::onStateChanged(int value) {
   return value;
 }
 
+// The world's clock, once a frame; the screens also refresh through onRealTimeTick at once.
+void PlayerShipUISync::onClockTick(float seconds) {
+  if (mWorld && std::exchange(mWorld->mCustomsAfterLoad, false)) resumeCustomsAfterLoad();
+  onRealTimeTick(seconds);
+}
+
 void PlayerShipUISync::onRealTimeTick(float seconds) {
-  if (std::exchange(mScanAfterLoad, false)) onDockingEnded(orbitedPlanet());
   mRefreshTimer -= seconds;
   if (mRefreshTimer <= 0.0f) {
     mRefreshTimer = 1.0f;
@@ -297,6 +301,7 @@ bool PlayerShipUISync::onSmuggleCall(VOnExternalInterfaceCall& call) {
     if (!FarlaneBase::CustomsScan::isBribeOption(option) || scan.getBribeCost(option) > mPlayer->getMoney()) return true;
     if (scan.tryBribe(option)) {
       mPlayer->addMoney(-scan.getBribeCost(option), TransactionType::Ship);
+      if (mWorld) mWorld->decideCustoms(false);
       mOfficerPlayer.play(mOfficerSets[OfficerSet::BribeAccepted]);
       invokeMovie("_root.guiManager.smuggle_setScanResult", false);
     } else {
@@ -593,8 +598,28 @@ void PlayerShipUISync::onOrbitEntered(PlanetaryObject* planet) { sendShipyardDat
 // Customs scan a ship that stays docked. A fight that begins on arrival has taken the ship out of
 // the orbit by now: the scan waits for the docking after it, with whatever is still aboard.
 void PlayerShipUISync::onDockingEnded(PlanetaryObject* planet) {
-  if (mShip && planet && mShip->getOrbitedPlanet() == planet && mWorld && mWorld->mCustomsDue)
+  if (mShip && planet && mShip->getOrbitedPlanet() == planet && mWorld &&
+      mWorld->mCustomsStep == FarlaneBase::GameWorld::CustomsStep::Due)
     startCustomsScan(planet);
+}
+
+// A game loaded docked while its customs scan was open: the scan comes again, or a scan decided
+// before the quit ends as it was decided (the bribe is paid, the catch drawn), never drawn anew. A
+// fight the load began has taken the ship away by the first tick: the scan waits for the docking
+// after it.
+void PlayerShipUISync::resumeCustomsAfterLoad() {
+  using Step = FarlaneBase::GameWorld::CustomsStep;
+  PlanetaryObject* planet = orbitedPlanet();
+  const Step step = mWorld->mCustomsStep;
+  if (!planet || !mPlayer || !mShip || step == Step::None) return;
+  if (step == Step::Due) {
+    onDockingEnded(planet);
+    return;
+  }
+  std::int32_t units = 0;
+  setUpCustomsScan(*planet, units);
+  planet->mCustomsScan.restoreDecision(step == Step::Caught);
+  finishSmuggling();
 }
 
 void PlayerShipUISync::onShipyardChanged(PlanetaryObject* planet) { sendShipyardData(planet); }
@@ -1046,13 +1071,12 @@ void PlayerShipUISync::fillOfficerSets() {
   }
 }
 
-void PlayerShipUISync::startCustomsScan(PlanetaryObject* planet) {
-  if (!mMovie || !planet || !mPlayer || !mShip || !mWorld) return;
-  FarlaneBase::CustomsScan& scan = planet->mCustomsScan;
+bool PlayerShipUISync::setUpCustomsScan(PlanetaryObject& planet, std::int32_t& units) {
+  FarlaneBase::CustomsScan& scan = planet.mCustomsScan;
   scan.reset();
   std::int32_t illegalAmount = 0;
   float illegalValue = 0.0f;
-  FarlaneBase::TradingStation* station = planet->tradingStation();
+  FarlaneBase::TradingStation* station = planet.tradingStation();
   for (const FarlaneBase::CargoPacket& lot : mPlayer->getCargo()) {
     if (!station || lot.good < 0 || lot.good >= station->entryCount() ||
         station->entry(lot.good).stockType != FarlaneBase::StockType::Illegal)
@@ -1070,16 +1094,26 @@ void PlayerShipUISync::startCustomsScan(PlanetaryObject* planet) {
     questFine += goods.fine;
     questDays += goods.banDays;
   }
-  if (illegalAmount < 1 && questAmount < 1) {
-    mWorld->mCustomsDue = false;
+  units = illegalAmount + questAmount;
+  if (illegalAmount < 1 && questAmount < 1) return false;
+  scan.setup(mShip->hasResearchFlag(CustomsResearch), illegalValue, questValue, mPlayer->getHackingStrength(),
+             questDays, questFine);
+  return true;
+}
+
+void PlayerShipUISync::startCustomsScan(PlanetaryObject* planet) {
+  if (!mMovie || !planet || !mPlayer || !mShip || !mWorld) return;
+  std::int32_t units = 0;
+  if (!setUpCustomsScan(*planet, units)) {
+    mWorld->mCustomsStep = FarlaneBase::GameWorld::CustomsStep::None;
     return;
   }
   if (isSet(GameState::Clipboard)) {
     mStates->clearState(GameState::Clipboard);
     mStates->clearGroup(GameStateGroup::ClipboardPage);
   }
+  FarlaneBase::CustomsScan& scan = planet->mCustomsScan;
   const bool customsFlag = mShip->hasResearchFlag(CustomsResearch);
-  scan.setup(customsFlag, illegalValue, questValue, mPlayer->getHackingStrength(), questDays, questFine);
 
   std::string scanner;
   for (const FarlaneBase::CustomsEffect& effect : scan.getScannerEffects()) {
@@ -1098,7 +1132,7 @@ void PlayerShipUISync::startCustomsScan(PlanetaryObject* planet) {
   }
   invokeMovie("_root.guiManager.smuggle_setEffects", scan.getScanChance(), scanner.c_str(), evasionText.c_str());
   const VScaleformValue base[] = {
-      VScaleformValue(illegalAmount + questAmount),
+      VScaleformValue(units),
       VScaleformValue(static_cast<std::int32_t>(std::ceil(scan.getFine()))),
       VScaleformValue(static_cast<std::int32_t>(scan.getBanDays())),
       VScaleformValue(scan.getBribeCost(0)),
@@ -1124,12 +1158,13 @@ void PlayerShipUISync::sendScanResult() {
   PlanetaryObject* planet = orbitedPlanet();
   if (!planet) return;
   const bool caught = planet->mCustomsScan.performScan();
+  if (mWorld) mWorld->decideCustoms(caught);
   if (mMovie) invokeMovie("_root.guiManager.smuggle_setScanResult", caught);
 }
 
 void PlayerShipUISync::finishSmuggling() {
   if (mStates) mStates->clearState(GameState::Smuggle);
-  if (mWorld) mWorld->mCustomsDue = false;
+  if (mWorld) mWorld->mCustomsStep = FarlaneBase::GameWorld::CustomsStep::None;
   PlanetaryObject* planet = orbitedPlanet();
   if (planet && planet->mCustomsScan.isCaught() && mPlayer && mShip) {
     FarlaneBase::CustomsScan& scan = planet->mCustomsScan;

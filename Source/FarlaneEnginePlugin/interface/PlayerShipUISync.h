@@ -160,6 +160,10 @@ private:
   void sellRoom();
   void repairShip(float fraction);
   void finishSmuggling();
+  // The planet's scan reset and set up for what is aboard; false (and no set-up) with nothing to scan.
+  bool setUpCustomsScan(FarlaneBase::PlanetaryObject& planet, std::int32_t& units);
+  void resumeCustomsAfterLoad();
+  void onClockTick(float seconds);
 
   // Signals of the ship and the configurator.
   void onHullChanged(float hull);
@@ -209,9 +213,6 @@ private:
   float mRefreshTimer = 1.0f;
   const RoomConfigurator::IconList* mRoomIcons = nullptr;
   bool mRoomInfoVisible = false;
-  // A game loaded docked before its customs scan was through: the scan comes with the first tick,
-  // after a fight the arrival started has taken the ship away again.
-  bool mScanAfterLoad = false;
   float mLastCondition = 0.0f;
   float mLastCleanliness = 0.0f;
   float mLastRepairAllPrice = 0.0f;

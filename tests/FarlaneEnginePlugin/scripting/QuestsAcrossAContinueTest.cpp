@@ -432,6 +432,12 @@ TEST_F(CustomsAtDocking, AFightOnArrivalComesFirstAndTheScanWaitsForTheNextDocki
 class QuitAtAnArrival : public ContinuedQuests {
 protected:
   bool fightOn() { return world().mSpacefightArena.hasFight() && !world().mSpacefightArena.isDecided(); }
+  // How often a customs screen opened since the movie's calls were last cleared.
+  int scansOpened() const {
+    int opened = 0;
+    for (const auto& record : mMovie->GetInvokes()) opened += record.path == "_root.guiManager.smuggle_start";
+    return opened;
+  }
 };
 
 // The goods' planet opened its scan; quit with it on screen: the continued game, docked there,
@@ -448,15 +454,21 @@ TEST_F(QuitAtAnArrival, TheCustomsScanOnScreenComesAgainAfterAContinue) {
   // The board binds the relic for the same planet: both are scanned together and both paid.
   ASSERT_EQ(stop(*world, *relic), target);
   const std::size_t targetIndex = target->getIndex();
+  mMovie->ClearInvokes();
   flyTo(*world, target);
   ASSERT_TRUE(scanOpen());
+  frames(20);
+  EXPECT_EQ(scansOpened(), 1) << "the docking opened one scan";
 
+  mMovie->ClearInvokes();
   world = &continued();
   job = runningQuest(*world, scriptId);
   ASSERT_NE(job, nullptr);
   target = world->mActiveSolarSystem.getPlanet(targetIndex);
   ASSERT_EQ(world->mPlayerShip.getOrbitedPlanet(), target) << "continued docked at the goods' planet";
   ASSERT_TRUE(framesUntil([&] { return scanOpen(); }, 20)) << "the customs scan the goods again";
+  frames(20);
+  EXPECT_EQ(scansOpened(), 1) << "once";
   const float money = world->mPlayer.getMoney();
   scanUntil(target, false);
   EXPECT_FLOAT_EQ(world->mPlayer.getMoney(), money + 2200.0f + 3500.0f) << "both jobs' rewards";
@@ -468,6 +480,72 @@ TEST_F(QuitAtAnArrival, TheCustomsScanOnScreenComesAgainAfterAContinue) {
   frames(5);
   EXPECT_EQ(world->mPlayerShip.getOrbitedPlanet(), world->mActiveSolarSystem.getPlanet(targetIndex));
   EXPECT_FALSE(scanOpen());
+}
+
+// The customs decided on screen and the game left before the screen's end, by a quit or a crash:
+// the continued game ends the scan as it was decided, neither scanning nor charging again. A bribe
+// taken or a scan passed pays the job; a catch fines once, bars the planet, throws the ship out and
+// ends the job.
+TEST_F(QuitAtAnArrival, AScanDecidedOnScreenEndsAsDecidedAfterAContinue) {
+  const struct {
+    const char* name;
+    bool bribe, caught, saved;
+  } decisions[] = {
+      {"a bribe taken", true, false, true},
+      {"the scan passed", false, false, true},
+      {"caught", false, true, true},
+      {"caught, then the game killed unsaved", false, true, false},
+  };
+  for (const auto& decision : decisions) {
+    SCOPED_TRACE(decision.name);
+    Base::GameWorld* world = &startGame();
+    Base::LuaQuest* job = takeFromBoard(*world, "huntedoutlaw");
+    ASSERT_NE(job, nullptr);
+    const std::int32_t scriptId = job->mQuestScriptId;
+    Base::PlanetaryObject* planet = stop(*world, *job);
+    const std::size_t planetIndex = planet->getIndex();
+    flyTo(*world, planet);
+    ASSERT_TRUE(scanOpen());
+    const float arrived = world->mPlayer.getMoney();
+    if (decision.bribe) {
+      const VScaleformValue best(2);
+      for (int i = 0; i < 100 && world->mPlayer.getMoney() == arrived; ++i)
+        mMovie->ExternalCall("smuggle_bribe", &best, 1);
+      ASSERT_FLOAT_EQ(world->mPlayer.getMoney(), arrived - 0.3f * 2 * 1800.0f) << "the bribe is paid";
+    } else {
+      // Each scan draws anew: scanned until the customs decide as wanted.
+      int scans = 0;
+      do mMovie->ExternalCall("smuggle_getScanChance");
+      while (planet->mCustomsScan.isCaught() != decision.caught && ++scans < 100);
+      ASSERT_EQ(planet->mCustomsScan.isCaught(), decision.caught);
+    }
+    ASSERT_TRUE(scanOpen()) << "the result is on screen";
+    const float decided = world->mPlayer.getMoney();
+
+    mMovie->ClearInvokes();
+    if (decision.saved) {
+      world = &continued();
+    } else {
+      GameManager::DestroyGameManager();
+      world = &startGame(GameMode::LoadGame);
+    }
+    frames(20);
+    EXPECT_EQ(scansOpened(), 0) << "no second scan";
+    EXPECT_FALSE(scanOpen());
+    planet = world->mActiveSolarSystem.getPlanet(planetIndex);
+    EXPECT_EQ(runningQuest(*world, scriptId), nullptr) << "the job is over";
+    EXPECT_TRUE(world->mPlayer.mQuestGoods.empty()) << "the goods are gone";
+    if (decision.caught) {
+      EXPECT_FLOAT_EQ(world->mPlayer.getMoney(), decided - 900.0f) << "the goods' fine, once";
+      EXPECT_GT(planet->getRemainingBan(), 29.0) << "the goods' ban and the customs' own";
+      EXPECT_EQ(world->mPlayerShip.getOrbitedPlanet(), nullptr) << "thrown out";
+    } else {
+      EXPECT_FLOAT_EQ(world->mPlayer.getMoney(), decided + 2200.0f) << "the job's reward, nothing charged";
+      EXPECT_EQ(planet->getRemainingBan(), 0.0);
+      EXPECT_EQ(world->mPlayerShip.getOrbitedPlanet(), planet) << "docked on";
+    }
+    GameManager::DestroyGameManager();
+  }
 }
 
 // The enemy waiting at the job's planet attacked as the ship docked with smuggled goods aboard;

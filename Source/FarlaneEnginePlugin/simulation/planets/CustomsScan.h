@@ -60,6 +60,8 @@ public:
   float getEvasion() const { return mEvasion; }
   float getBanDays() const { return mBanDays; }
   bool isCaught() const { return mCaught; }
+  // A decision kept from an earlier visit (a save made with the scan's screen open), not drawn anew.
+  void restoreDecision(bool caught) { mCaught = caught; }
   bool noBribeFailed() const { return mNoBribeFailed; }
   bool hasEvasionBonus() const { return mEvasionBonus; }
   const std::vector<CustomsEffect>& getScannerEffects() const { return mScannerEffects; }

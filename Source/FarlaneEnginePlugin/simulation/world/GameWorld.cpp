@@ -152,7 +152,8 @@ struct GameWorld::Parts {
   std::vector<SolarTraveller*> mFightsInLine;
   QuillBase::Callback<void (*)(float)> mFightInLineCallback{0};
   static void startFightInLine(void* world, float);
-  bool mCustomsDue = false;
+  CustomsStep mCustomsStep = CustomsStep::None;
+  bool mCustomsAfterLoad = false;
   std::vector<PlanetaryObject*> mPlanetaryObjects;
   GalaxyCache mGalaxyCache;
   UpdateSignal mUpdateSignal;
@@ -258,7 +259,8 @@ GameWorld::GameWorld()
       mDockingCallback(mParts->mDockingCallback),
       mDocking(mParts->mDocking),
       mFightAfterDocking(mParts->mFightAfterDocking),
-      mCustomsDue(mParts->mCustomsDue),
+      mCustomsStep(mParts->mCustomsStep),
+      mCustomsAfterLoad(mParts->mCustomsAfterLoad),
       mPlanetaryObjects(mParts->mPlanetaryObjects),
       mGalaxyCache(mParts->mGalaxyCache),
       mUpdateSignal(mParts->mUpdateSignal),
@@ -743,7 +745,8 @@ void GameWorld::startNewGame(std::int32_t mode) {
   mStatistics.open(statisticsContext());
   mBusy = false;
   // A new game begins docked, never at customs.
-  mCustomsDue = false;
+  mCustomsStep = CustomsStep::None;
+  mCustomsAfterLoad = false;
   if (mode != WorldStartMode::NewCampaignGame && mode != WorldStartMode::NewEpicQuestGame) return;
   LuaBaseContext context;
   context.world = this;
@@ -837,7 +840,8 @@ void GameWorld::writeSave(OrvantaPB::Game& game) const {
   mPirates.save(*game.mutable_pirate_manager());
   game.set_pirate_ship_unlocked(mPirateShipUnlocked);
   mStatistics.save(*game.mutable_statistics());
-  if (mCustomsDue && mPlayerShip.getOrbitedPlanet()) game.set_customs_due(true);
+  if (mCustomsStep != CustomsStep::None && mPlayerShip.getOrbitedPlanet())
+    game.set_customs_step(static_cast<std::uint32_t>(mCustomsStep));
 }
 
 std::unique_ptr<GameWorld> GameWorld::Load(const void* bytes, std::size_t count, GalaxySettings settings,
@@ -929,7 +933,8 @@ bool GameWorld::applySave(const OrvantaPB::Game& game, std::string* error) {
   } else {
     mStatistics.open(statisticsContext());
   }
-  mCustomsDue = game.customs_due() && mPlayerShip.getOrbitedPlanet();
+  mCustomsStep = mPlayerShip.getOrbitedPlanet() ? static_cast<CustomsStep>(game.customs_step()) : CustomsStep::None;
+  mCustomsAfterLoad = mCustomsStep != CustomsStep::None;
   mBusy = false;
   return true;
 }
@@ -1000,7 +1005,14 @@ void GameWorld::raiseAchievementEventWithValue(std::int32_t event, std::int32_t 
 
 void GameWorld::onDockingBegun(PlanetaryObject*) {
   mDocking = true;
-  mCustomsDue = true;
+  mCustomsStep = CustomsStep::Due;
+}
+
+static_assert(static_cast<unsigned>(GameWorld::CustomsStep::Caught) == SavedValueLimits::CustomsStep);
+
+void GameWorld::decideCustoms(bool caught) {
+  mCustomsStep = caught ? CustomsStep::Caught : CustomsStep::Passed;
+  save();
 }
 
 // The last listener of a docking: the arrival is saved as a docking, and a fight asked for on
@@ -1062,7 +1074,7 @@ void GameWorld::startTravellerFight(SolarTraveller* traveller) {
 }
 
 void GameWorld::onUndocked(PlanetaryObject*, PlanetaryObject*) {
-  mCustomsDue = false;
+  mCustomsStep = CustomsStep::None;
   save();
   raiseAchievementEventWithValue(UndockedEvent, mPlayer.getNumberOfPassengers());
 }

@@ -355,9 +355,14 @@ private:
   SolarTraveller*& mFightAfterDocking;
 
 public:
-  // The docked ship has not been through its docking's customs scan yet (the arrival's save comes
-  // before it); saved, so that a load there scans the ship as the docking would have.
-  bool& mCustomsDue;
+  // The docked ship's customs scan: due from the docking (whose save comes before the scan) until
+  // it finds nothing or decides; a decision stands until its screen ends. Saved, so that a load
+  // there scans the ship again, or ends the scan as it was decided, once (mCustomsAfterLoad).
+  enum class CustomsStep : std::uint8_t { None = 0, Due = 1, Passed = 2, Caught = 3 };
+  CustomsStep& mCustomsStep;
+  bool& mCustomsAfterLoad;
+  // The scan decided (a bribe taken or the scan run): kept at once, so that no quit scans again.
+  void decideCustoms(bool caught);
 
 private:
 

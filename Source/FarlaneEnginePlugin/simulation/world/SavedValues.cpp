@@ -219,6 +219,7 @@ LoadResult CheckSavedValues(const OrvantaPB::Game& game) {
       check.within(amount, SavedValueLimits::CargoUnits, "trader: route amount");
   }
   for (const OrvantaPB::Pirate& pirate : game.pirate_manager().pirates()) checkShip(check, pirate.ship(), "pirate ship");
+  check.atMost(game.customs_step(), SavedValueLimits::CustomsStep, "customs step");
   return check.result();
 }
 

@@ -40,6 +40,8 @@ struct SavedValueLimits {
   static constexpr double ShipDistance = 1.0e6;
   // A board shows at most ten offers; its target stays near that.
   static constexpr unsigned BoardTarget = 1000;
+  // The customs step of a docked ship: none, due, passed, caught.
+  static constexpr unsigned CustomsStep = 3;
 };
 
 Quill::QuillBase::LoadResult CheckSavedValues(const OrvantaPB::Game& game);

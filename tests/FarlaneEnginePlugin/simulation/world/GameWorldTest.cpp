@@ -953,6 +953,8 @@ TEST(GameWorldSave, SavesThatLieAreRefusedWithTheirReason) {
          node->set_row(0);
        },
        "crew: walk column 4000000000 is out of range"},
+      {"a customs step no scan takes", [](OrvantaPB::Game& g) { g.set_customs_step(4); },
+       "customs step 4 is out of range"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
