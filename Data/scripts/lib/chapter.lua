@@ -33,8 +33,16 @@ function chapter.new(cfg)
   local first = -1
   local function planetOf(self, i) return first + i - 1 end
 
+  -- A leg's planet by name; a save older than the kept names, continued away, leaves only the
+  -- system's name, which the chapters' sentences read in every language.
+  local function planetName(self, i)
+    local name = self:getPlanetName(planetOf(self, i))
+    if name == quest.UNKNOWN_NAME then return self:getInitSystemName() end
+    return name
+  end
+
   local function legText(self, part)
-    return quest.fill(t(part), { PLANET = self:getPlanetName(planetOf(self, (legIndex(self)) or 1)) })
+    return quest.fill(t(part), { PLANET = planetName(self, (legIndex(self)) or 1) })
   end
 
   -- The chapter's story, and once it runs the current leg with its planet: a popup is not saved,
@@ -52,11 +60,10 @@ function chapter.new(cfg)
   local function banNote(self, part)
     local i = string.match(part, "^LEG(%d+)$")
     if not i then return "" end
-    local planet = planetOf(self, tonumber(i))
-    local days = self:getPlanetBanDays(planet)
+    local days = self:getPlanetBanDays(planetOf(self, tonumber(i)))
     if days <= 0 then return "" end
     local text = days >= 9999 and "QST_STOP_BANNED_FOR_GOOD" or "QST_STOP_BANNED"
-    return "\n" .. quest.fill(quest.text(text), { PLANET = self:getPlanetName(planet), DAYS = math.ceil(days) })
+    return "\n" .. quest.fill(quest.text(text), { PLANET = planetName(self, tonumber(i)), DAYS = math.ceil(days) })
   end
 
   local function story(self, part)
@@ -78,7 +85,7 @@ function chapter.new(cfg)
 
   local function waitForRoom(self, i)
     self:showMessage(t("TITLE"), quest.fill(quest.text("QST_CHAPTER_HOLD_FULL"),
-      { PLANET = self:getPlanetName(planetOf(self, i)), AMOUNT = cfg.legs[i].amount }))
+      { PLANET = planetName(self, i), AMOUNT = cfg.legs[i].amount }))
   end
 
   -- The story of leg i as it begins: a deliver leg's once its goods are aboard.

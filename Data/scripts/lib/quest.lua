@@ -17,7 +17,8 @@ quest.names = {
 }
 
 -- The host's answer for a planet whose name it does not know.
-local Unknown = "RequirementIDNotFound!"
+quest.UNKNOWN_NAME = "RequirementIDNotFound!"
+local Unknown = quest.UNKNOWN_NAME
 
 function quest.text(identifier)
   return Quill.GetLocalizedString(identifier)

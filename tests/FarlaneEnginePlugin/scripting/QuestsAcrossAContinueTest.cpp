@@ -10,6 +10,8 @@
 #include "control/GameWorldSession.h"
 #include "support/RunningGame.h"
 #include "framework/GameState.h"
+#include "framework/RecordFile.h"
+#include "orvanta.pb.h"
 #include "scripting/LuaQuest.h"
 #include "simulation/crew/Passenger.h"
 #include "simulation/planets/Planet.h"
@@ -345,7 +347,7 @@ TEST_F(ContinuedQuests, ADeliveryContinuedAwayNamesItsPlanetWhenItFails) {
 }
 
 // A chapter continued in another system names its leg's planet in the quest log, not a planet of
-// the system it was continued in.
+// the system it was continued in; from a save older than the kept names, its own system.
 TEST_F(ContinuedQuests, AChapterContinuedAwayNamesItsLegsPlanet) {
   Base::GameWorld* world = &startGame();
   const Base::QuestScriptEntry* entry = world->mQuestScripts.findByPath("campaign1");
@@ -353,9 +355,24 @@ TEST_F(ContinuedQuests, AChapterContinuedAwayNamesItsLegsPlanet) {
   Base::LuaQuest* chapter = runningQuest(*world, entry->id);
   ASSERT_NE(chapter, nullptr);
   const std::string planetName = stop(*world, *chapter)->getName();
+  const std::string systemName = chapter->getInitSystemName();
+  const std::int32_t scriptId = entry->id;
   chapter = continuedAway(world, *chapter);
   ASSERT_NE(chapter, nullptr);
   EXPECT_NE(chapter->getDescription().find(planetName), std::string::npos) << chapter->getDescription();
+
+  GameManager::TryToSaveContinueFile();
+  GameManager::DestroyGameManager();
+  OrvantaPB::Game saved;
+  ASSERT_TRUE(Quill::QuillBase::RecordFile::readFile(slotFile(0), saved));
+  for (OrvantaPB::Quest& record : *saved.mutable_player()->mutable_quests()) record.clear_planet_names();
+  ASSERT_TRUE(Quill::QuillBase::RecordFile::writeFile(slotFile(0), saved));
+  world = &startGame(GameMode::LoadGame);
+  chapter = runningQuest(*world, scriptId);
+  ASSERT_NE(chapter, nullptr);
+  const std::string told = chapter->getDescription();
+  EXPECT_EQ(told.find("RequirementIDNotFound"), std::string::npos) << told;
+  EXPECT_NE(told.find(systemName), std::string::npos) << told;
 }
 
 // ---- customs messages ----
