@@ -593,8 +593,7 @@ void SpaceFightUISync::onInterfaceCall(VOnExternalInterfaceCall& call) {
   } else if (IsCall(call, "diplomacy_showDecision")) {
     showDecision();
   } else if (IsCall(call, "diplomacy_openPicklist")) {
-    std::int32_t list = 0;
-    if (intArgument(0, 1, 2, list)) sendPicklist(list);
+    if (const std::int32_t list = picklistOpenedBy(call)) sendPicklist(list);
   } else if (IsCall(call, "diplomacy_usedPicklist")) {
     if (mLinks.world) say(mLinks.world->mSpaceFightDiplomacy.getPicklistText(), 997, 996);
   } else if (IsCall(call, "diplomacy_close")) {
@@ -623,6 +622,12 @@ void SpaceFightUISync::say(const std::string& line, std::int32_t label, std::int
 }
 
 bool SpaceFightUISync::dialogueOpen() const { return mStates && mStates->isSet(GameState::Diplomacy); }
+
+std::int32_t SpaceFightUISync::picklistOpenedBy(const VOnExternalInterfaceCall& call) const {
+  int list = 0;
+  if (!IsCall(call, "diplomacy_openPicklist") || !dialogueOpen() || !IntArgument(call, 0, list)) return 0;
+  return list == 1 || list == 2 ? list : 0;
+}
 
 void SpaceFightUISync::openDiplomacy() {
   if (!mLinks.world) return;

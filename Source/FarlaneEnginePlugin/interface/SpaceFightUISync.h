@@ -91,6 +91,9 @@ public:
   // The dialogue.
   void openDiplomacy();
   void concludeDeal();
+  // The pick list (1 the player's, 2 the enemy's) that `call` opens; 0 when it opens none: no
+  // dialogue on screen, or no list named.
+  std::int32_t picklistOpenedBy(const VOnExternalInterfaceCall& call) const;
 
   std::int32_t shown() const { return mShown; }
   std::int32_t result() const { return mResult; }

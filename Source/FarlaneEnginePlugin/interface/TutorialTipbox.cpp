@@ -3,6 +3,7 @@
 #include "host/Game.h"
 #include "host/InputManager.h"
 #include "host/OptionsManager.h"
+#include "interface/SpaceFightUISync.h"
 
 #include "simulation/crew/CrewMember.h"
 #include "simulation/crew/CrewTypes.h"
@@ -155,7 +156,9 @@ void TutorialTipbox::onMovieCall(VOnExternalInterfaceCall& call) {
     showTip(41, false);
     showTip(42, true);
   } else if (UISync::IsCall(call, "diplomacy_openPicklist")) {
-    showTip(49, false);
+    // Only for a list the dialogue opened: a call with no dialogue on screen does nothing.
+    const auto* fight = UISync::mRegistry.get<SpaceFightUISync>(UISyncType::SpaceFight);
+    if (fight && fight->picklistOpenedBy(call) != 0) showTip(49, false);
   } else if (UISync::IsCall(call, "PauseMenuButtonPressed") || UISync::IsCall(call, "close_clipboard")) {
     clearTips();
   }

@@ -11,7 +11,9 @@
 #include "simulation/spacefight/ArenaShip.h"
 #include "simulation/spacefight/SpacefightArena.h"
 #include "simulation/world/GameWorld.h"
+#include "simulation/world/GuideTable.h"
 #include "simulation/world/Player.h"
+#include "simulation/world/TipQueue.h"
 #include "support/SignalRecorder.h"
 
 #include <gtest/gtest.h>
@@ -66,6 +68,15 @@ protected:
         if (holds(arg, part)) return true;
     return false;
   }
+  // The pick list's tip is on screen.
+  bool picklistTipShown() const {
+    const Quill::FarlaneBase::GuideTopic* tip = world->mTipQueue.guide().topic(PicklistTip);
+    if (!tip) return false;
+    for (const auto& shownTip : invokes("_root.guiManager.showTipbox"))
+      if (!shownTip.empty() && shownTip[0].IsString() && tip->title == shownTip[0].GetString()) return true;
+    return false;
+  }
+  static constexpr int PicklistTip = 49;
   static bool holds(const VScaleformValue& value, const std::string& part) {
     if (value.IsString()) return std::string(value.GetString()).find(part) != std::string::npos;
     if (!value.IsArray()) return false;
@@ -77,12 +88,13 @@ protected:
 
 // ---- the dialogue out of its screen ----
 
-enum class Before { NoFight, AFightPaidOff };
+enum class Before { NoFight, AFightPaidOff, AFightOnItsHud };
 
 class DialogueOutOfItsScreen : public FightEnd, public ::testing::WithParamInterface<Before> {};
 
 TEST_P(DialogueOutOfItsScreen, BuysNothing) {
   world->mPlayer.addMoney(100000.0f, Quill::FarlaneBase::TransactionType::Missions);
+  if (GetParam() == Before::AFightOnItsHud) pirateAttacks();
   if (GetParam() == Before::AFightPaidOff) {
     // A fight bought off through its dialogue leaves its demand behind.
     pirateAttacks();
@@ -100,6 +112,7 @@ TEST_P(DialogueOutOfItsScreen, BuysNothing) {
   OrvantaTest::SignalRecorder<std::int32_t> results(arena().mSpaceFightFinishedSignal);
   // Every word of the dialogue, as a stale screen of the movie might send them.
   call("diplomacy_respond");
+  call("diplomacy_openPicklist", {VScaleformValue(1)});
   call("diplomacy_accept");
   call("diplomacy_showDecision");
   call("diplomacy_close");
@@ -108,11 +121,38 @@ TEST_P(DialogueOutOfItsScreen, BuysNothing) {
   EXPECT_EQ(results.count(), 0u) << "no fight was decided";
   EXPECT_FALSE(shown("Deal made"));
   EXPECT_TRUE(invokes("_root.guiManager.diplomacy_say").empty());
+  EXPECT_TRUE(invokes("_root.guiManager.diplomacy_initPicklist").empty());
+  EXPECT_FALSE(picklistTipShown()) << "no tip for a list that did not open";
   EXPECT_FALSE(manager->getStateMachine().isSet(Quill::QuillBase::GameState::Diplomacy));
 }
 
-INSTANTIATE_TEST_SUITE_P(Before, DialogueOutOfItsScreen, ::testing::Values(Before::NoFight, Before::AFightPaidOff),
-                         [](const auto& info) { return info.param == Before::NoFight ? "no_fight" : "after_a_deal"; });
+INSTANTIATE_TEST_SUITE_P(Before, DialogueOutOfItsScreen,
+                         ::testing::Values(Before::NoFight, Before::AFightPaidOff, Before::AFightOnItsHud),
+                         [](const auto& info) {
+                           switch (info.param) {
+                             case Before::NoFight: return "no_fight";
+                             case Before::AFightPaidOff: return "after_a_deal";
+                             default: return "fight_hud_only";
+                           }
+                         });
+
+// In the dialogue, the list that opens brings its tip; a call naming no list opens nothing and
+// brings none.
+TEST_F(FightEnd, ThePicklistOpenedInTheDialogueBringsItsTip) {
+  pirateAttacks();
+  world->mSpaceFightDiplomacy.mHailSignal.emit();
+  frames(2);
+  call("CallAnswered");
+  ASSERT_TRUE(manager->getStateMachine().isSet(Quill::QuillBase::GameState::Diplomacy));
+  world->mTipQueue.clear();
+  mMovie->ClearInvokes();
+  call("diplomacy_openPicklist", {VScaleformValue(3)});
+  EXPECT_TRUE(invokes("_root.guiManager.diplomacy_initPicklist").empty());
+  EXPECT_FALSE(picklistTipShown());
+  call("diplomacy_openPicklist", {VScaleformValue(2)});
+  EXPECT_EQ(invokes("_root.guiManager.diplomacy_initPicklist").size(), 1u);
+  EXPECT_TRUE(picklistTipShown());
+}
 
 // ---- the pilot's order ----
 

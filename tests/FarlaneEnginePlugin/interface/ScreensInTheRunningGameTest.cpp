@@ -128,7 +128,18 @@ TEST_F(ScreensInGame, GalaxyChoicesAndTheFightDialogueQueueTheirTipOnce) {
   } cases[] = {
       {"a system picked on the galaxy map", 21, [&] { clickFirstGalaxySystem(); }},
       {"the enemy hails", 48, [&] { world->mSpaceFightDiplomacy.mHailSignal.emit(); }},
-      {"the dialogue's pick list opens", 49, [&] { call("diplomacy_openPicklist", {VScaleformValue(0)}); }},
+      {"the dialogue's pick list opens", 49,
+       [&] {
+         // In a fight's dialogue: a call with none on screen opens no list.
+         world->spawnPirateShip();
+         frames(2);
+         world->mSpaceFightDiplomacy.mHailSignal.emit();
+         frames(2);
+         call("CallAnswered");
+         world->mTipQueue.clear();
+         mMovie->ClearInvokes();
+         call("diplomacy_openPicklist", {VScaleformValue(1)});
+       }},
   };
   openGalaxyView();
   for (const auto& c : cases) {
