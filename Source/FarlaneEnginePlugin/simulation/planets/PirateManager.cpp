@@ -202,6 +202,12 @@ void PirateManager::onSpaceFightFinished(std::int32_t result, const ContactInfo*
   if (engaged != NoneSelected && static_cast<std::size_t>(engaged) != slot)
     giveUpPursuit(mPirates[static_cast<std::size_t>(engaged)]);
   if (slot == PirateCount) return;
+  sendOffAfterFight(slot);
+  if (result == SpaceFightResult::PlayerWonByDiplomacy || result == SpaceFightResult::EnemyShipDestroyed)
+    mPirateDefeatedSignal.emit(&mPirates[slot]);
+}
+
+void PirateManager::sendOffAfterFight(std::size_t slot) {
   Pirate& pirate = mPirates[slot];
   SolarTraveller& traveller = travellerOf(slot);
   const int from = mDestinations.pick(mRandom);
@@ -210,8 +216,6 @@ void PirateManager::onSpaceFightFinished(std::int32_t result, const ContactInfo*
   traveller.ship().enterOrbit(planetAt(from));
   pirate.generatePirate(mRandom.nextUInt());
   traveller.restoreAfterFight();
-  if (result == SpaceFightResult::PlayerWonByDiplomacy || result == SpaceFightResult::EnemyShipDestroyed)
-    mPirateDefeatedSignal.emit(&pirate);
 }
 
 void PirateManager::reset() {
@@ -233,14 +237,17 @@ void PirateManager::save(OrvantaPB::PirateManager& message) const {
 }
 
 void PirateManager::load(const OrvantaPB::PirateManager& message) {
-  if (mWorld.system) {
-    const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(message.pirates_size()), PirateCount);
-    for (std::size_t i = 0; i < count; ++i) {
-      mPirates[i].load(message.pirates(static_cast<int>(i)), *mWorld.system);
-      if (mTimeSignal) mTravellers[i]->activate(*mTimeSignal);
-    }
-  }
   if (message.has_random()) mRandom.load(message.random());
+  if (!mWorld.system) return;
+  const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(message.pirates_size()), PirateCount);
+  for (std::size_t i = 0; i < count; ++i) {
+    mPirates[i].load(message.pirates(static_cast<int>(i)), *mWorld.system);
+    if (mTimeSignal) mTravellers[i]->activate(*mTimeSignal);
+  }
+  // No fight is saved: a pirate saved engaged (a quit with its fight's loot on screen, or with its
+  // fight refused while another was on) goes on as a fight's end sends it, from the same draws.
+  for (std::size_t i = 0; i < count; ++i)
+    if (mPirates[i].state() == Pirate::State::Engaged) sendOffAfterFight(i);
 }
 
 }  // namespace Quill::FarlaneBase

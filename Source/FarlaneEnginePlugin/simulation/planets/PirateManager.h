@@ -80,7 +80,8 @@ public:
   void reset();
 
   void save(OrvantaPB::PirateManager& message) const;
-  // Pirate i of the message into slot i, active on the clock; the rest stay free.
+  // Pirate i of the message into slot i, active on the clock; the rest stay free. One saved engaged
+  // is sent off as after its fight.
   void load(const OrvantaPB::PirateManager& message);
 
   Pirate& pirate(std::size_t slot) { return mPirates[slot]; }
@@ -99,6 +100,8 @@ private:
   // Draws a destination other than `current`; none when there is nowhere else to go.
   PlanetaryObject* drawDestination(PlanetaryObject* current);
   void giveUpPursuit(Pirate& pirate);
+  // After its fight: mended, a new captain, in orbit at a drawn planet and bound for another.
+  void sendOffAfterFight(std::size_t slot);
   void engage(std::size_t slot);
   bool tryPursuit(Pirate& pirate, double gameTime, float speedFactor);
   SolarTraveller& travellerOf(std::size_t slot) { return *mTravellers[slot]; }
