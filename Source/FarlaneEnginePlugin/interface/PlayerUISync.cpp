@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <new>
 #include <string>
+#include <utility>
 
 namespace Quill::Farlane {
 
@@ -87,6 +88,12 @@ PlayerUISync::PlayerUISync(VScaleformMovieInstance* movie, const PlayerUISyncLin
   sendMoney();
   // The game is ready when the screens are made: the mission page starts with the accepted quests.
   if (mPlayer) updateClipboardMissions(&mPlayer->getQuests());
+  // A game saved before its loot was settled offers what was left of it again.
+  if (mWorld && std::exchange(mWorld->mSpacefightArena.mUnsettledLootLoaded, false) &&
+      mWorld->mSpacefightArena.mUnsettledLoot) {
+    FarlaneBase::LootRecord left = *mWorld->mSpacefightArena.mUnsettledLoot;
+    onLootReceived(&left);
+  }
 }
 
 PlayerUISync::~PlayerUISync() {
@@ -557,6 +564,7 @@ void PlayerUISync::onLootReceived(FarlaneBase::LootRecord* record) {
   mLootMoney = record->money;
   mLootFinished = record->finished;
   mLootKind = record->kind;
+  keepUnsettledLoot();
   if (mLootKind == FarlaneBase::LootRecord::Kind::AtOnce || mLootKind == FarlaneBase::LootRecord::Kind::AtOnceToo) {
     startLooting();
     return;
@@ -572,12 +580,14 @@ void PlayerUISync::onLootReceived(FarlaneBase::LootRecord* record) {
 void PlayerUISync::callLootFinished() {
   // The callback may hand over the next loot, so it runs on a copy.
   const FarlaneBase::LootRecord::FinishedCallback finished = mLootFinished;
+  if (mWorld) mWorld->mSpacefightArena.mUnsettledLoot.reset();
   if (finished) finished();
 }
 
 void PlayerUISync::startLooting() {
   if (!mPlayer) return;
-  if (mLootMoney != 0.0f) mPlayer->addMoney(mLootMoney, FarlaneBase::TransactionType::Loot);
+  if (mLootMoney != 0.0f) mPlayer->addMoney(std::exchange(mLootMoney, 0.0f), FarlaneBase::TransactionType::Loot);
+  keepUnsettledLoot();
   const bool anything =
       std::any_of(mCargoLoot.begin(), mCargoLoot.end(), [](const auto& entry) { return entry.amount > 0; }) ||
       std::any_of(mAmmunitionLoot.begin(), mAmmunitionLoot.end(), [](const auto& entry) { return entry.amount > 0; });
@@ -724,7 +734,27 @@ void PlayerUISync::takeAllCargo() {
   }
 }
 
+// What is still to take, kept by the world while the loot is open, so that a save keeps it: the
+// record as received until the screen lists it, then the screen's rows.
+void PlayerUISync::keepUnsettledLoot() {
+  if (!mWorld) return;
+  FarlaneBase::LootRecord left;
+  left.money = mLootMoney;
+  left.kind = mLootKind;
+  if (mLootItems.empty()) {
+    left.goods = mCargoLoot;
+    left.ammunition = mAmmunitionLoot;
+  }
+  for (const LootItem& item : mLootItems) {
+    if (item.loot <= 0) continue;
+    if (item.kind == LootItem::Kind::Goods) left.goods.push_back({item.id, item.loot});
+    else left.ammunition.push_back({item.id, item.loot});
+  }
+  mWorld->mSpacefightArena.mUnsettledLoot = std::move(left);
+}
+
 void PlayerUISync::sendLootUpdate() {
+  keepUnsettledLoot();
   if (!mMovie) return;
   const VScaleformValue columns[] = {lootColumn(&LootItem::loot), lootColumn(&LootItem::onBoard),
                                      lootColumn(&LootItem::freeSpace)};

@@ -131,6 +131,7 @@ public:
   // Each takes what fits of every row of its kind.
   void takeAllAmmunition();
   void takeAllCargo();
+  void keepUnsettledLoot();
   void sendLootUpdate();
   void finishLooting();
 

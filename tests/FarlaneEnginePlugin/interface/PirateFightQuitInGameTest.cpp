@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 using namespace Quill::Farlane;
 
@@ -27,6 +28,7 @@ namespace {
 namespace Base = Quill::FarlaneBase;
 
 constexpr int PirateQuitSlot = 3;
+constexpr const char* LootData = "_root.guiManager.setData_LootData";
 
 class PirateFightQuit : public OrvantaTest::RunningScreens {
 protected:
@@ -49,6 +51,28 @@ protected:
     Base::Pirate& pirate = world->mPirates.pirate(slot);
     pirate.setState(Base::Pirate::State::Intercepting);
     pirate.mInterceptionSignal.emit(&pirate);
+  }
+  // A new campaign game in the slot, for a test's next round.
+  void newGame() {
+    GameManager::DestroyGameManager();
+    manager = &running(GameMode::NewCampaignGame, PirateQuitSlot);
+    world = &RunningGame::world();
+  }
+  // Some hours under way (the pirates' hourly draws have begun), and the pirates picked.
+  void flyAndPickPirates() {
+    mAnswerPopups = true;
+    startFlight();
+    const double departure = world->getGameTime();
+    ASSERT_TRUE(framesUntil([&] { return world->getGameTime() > departure + 0.2; }, 3000));
+    pickPirates();
+  }
+  // The enemy ship destroyed, its loot asked about on screen and left unanswered.
+  void destroyEnemy() {
+    mAnswerPopups = false;
+    world->mSpacefightArena.mEnemyShip->takeDamage(1.0e9f);
+    frames(3);
+    ASSERT_EQ(world->mSpacefightArena.result(), Base::SpaceFightResult::EnemyShipDestroyed);
+    ASSERT_TRUE(world->mPopupQueue.isPopupOpen()) << "the loot is asked about";
   }
   // Back to the menu without a save, and the slot's last save continued.
   void continueTheSave() {
@@ -78,17 +102,9 @@ protected:
 TEST_F(PirateFightQuit, ThePiratesOfAFightDecidedOnScreenGoOnAfterAContinue) {
   for (const bool secondChase : {false, true}) {
     SCOPED_TRACE(secondChase ? "a second chase ended in the fight" : "the pirate fought alone");
-    if (secondChase) {
-      GameManager::DestroyGameManager();
-      manager = &running(GameMode::NewCampaignGame, PirateQuitSlot);
-      world = &RunningGame::world();
-    }
-    mAnswerPopups = true;
-    startFlight();
-    // Some hours under way: the pirates' hourly draws have begun.
-    const double departure = world->getGameTime();
-    ASSERT_TRUE(framesUntil([&] { return world->getGameTime() > departure + 0.2; }, 3000));
-    pickPirates();
+    if (secondChase) newGame();
+    flyAndPickPirates();
+    if (HasFatalFailure()) return;
     const std::uint32_t captain = world->mPirates.pirate(fought).seed();
     chaseEnds(fought);
     ASSERT_TRUE(world->isFightUndecided());
@@ -98,11 +114,8 @@ TEST_F(PirateFightQuit, ThePiratesOfAFightDecidedOnScreenGoOnAfterAContinue) {
       ASSERT_EQ(world->mPirates.pirate(late).state(), Base::Pirate::State::Engaged) << "its fight is refused";
     }
 
-    mAnswerPopups = false;
-    world->mSpacefightArena.mEnemyShip->takeDamage(1.0e9f);
-    frames(3);
-    ASSERT_EQ(world->mSpacefightArena.result(), Base::SpaceFightResult::EnemyShipDestroyed);
-    ASSERT_TRUE(world->mPopupQueue.isPopupOpen()) << "the loot is asked about";
+    destroyEnemy();
+    if (HasFatalFailure()) return;
     ASSERT_EQ(world->mPirates.pirate(fought).state(), Base::Pirate::State::Engaged);
     // The game saved at this moment, then the fight's end as the player leaves the loot.
     GameManager::TryToSaveContinueFile();
@@ -126,6 +139,9 @@ TEST_F(PirateFightQuit, ThePiratesOfAFightDecidedOnScreenGoOnAfterAContinue) {
     EXPECT_EQ(ship.getHull(), ship.getMaxHull()) << "mended";
     EXPECT_NE(world->mPirates.pirate(fought).seed(), captain) << "a new captain";
     EXPECT_EQ(world->mPirates.selectedPirate(), Base::PirateManager::NoneSelected);
+    // The loot, asked about again, is left.
+    frames(1);
+    call("loot_finish");
 
     // They are under way again within a few game hours, and no fight comes of them.
     const double from = world->getGameTime();
@@ -135,6 +151,49 @@ TEST_F(PirateFightQuit, ThePiratesOfAFightDecidedOnScreenGoOnAfterAContinue) {
       const Base::SpaceShip& moving = world->mPirates.pirate(slot).traveller()->ship();
       EXPECT_EQ(moving.getMovementState(), Base::SpaceShip::MovementState::OnTrajectory) << "slot " << slot;
     }
+  }
+}
+
+// The loot of a destroyed pirate, its question or its screen open at the quit: the continued game
+// asks about it again, and its screen lists every good of it.
+TEST_F(PirateFightQuit, TheLootOfAFightDecidedOnScreenIsOfferedAgainAfterAContinue) {
+  for (const bool screen : {false, true}) {
+    SCOPED_TRACE(screen ? "the loot screen open" : "the loot question open");
+    if (screen) newGame();
+    flyAndPickPirates();
+    if (HasFatalFailure()) return;
+    chaseEnds(fought);
+    ASSERT_TRUE(world->isFightUndecided());
+    destroyEnemy();
+    if (HasFatalFailure()) return;
+    const std::vector<Base::GoodAmount> loot = world->mSpaceFightOpponent.mCargo;
+    ASSERT_FALSE(loot.empty());
+    if (screen) {
+      answerPopups();
+      frames(1);
+      ASSERT_FALSE(world->mPopupQueue.isPopupOpen());
+    }
+    GameManager::TryToSaveContinueFile();
+
+    const std::size_t shown = invokes(LootData).size();
+    continueTheSave();
+    ASSERT_TRUE(world->mPopupQueue.isPopupOpen()) << "the loot is asked about again";
+    mAnswerPopups = true;
+    frames(2);
+    const auto screens = invokes(LootData);
+    ASSERT_EQ(screens.size(), shown + 1) << "the loot screen opens";
+    std::vector<std::int32_t> listed, expected;
+    const VScaleformValue& amounts = screens.back()[3];
+    for (unsigned row = 0; row < amounts.GetArraySize(); ++row)
+      if (amounts.GetArrayElement(row).GetInt() > 0) listed.push_back(amounts.GetArrayElement(row).GetInt());
+    for (const Base::GoodAmount& line : loot) expected.push_back(line.amount);
+    EXPECT_EQ(listed, expected) << "the fight's loot, every good of it";
+    // Left on the screen, it is not offered a second time.
+    call("loot_finish");
+    frames(1);
+    GameManager::TryToSaveContinueFile();
+    continueTheSave();
+    EXPECT_FALSE(world->mPopupQueue.isPopupOpen());
   }
 }
 

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace Quill::FarlaneBase {
 
@@ -73,6 +74,11 @@ public:
 
   // Raised by the fight screen with its loot record; the player screen settles it.
   LootSignal mLootSignal;
+  // What of the loot handed over is not settled yet (its callback left empty): saved, so that a
+  // quit before it is settled does not lose it.
+  std::optional<LootRecord> mUnsettledLoot;
+  // Loaded with the game: the player screen offers it again once.
+  bool mUnsettledLootLoaded = false;
   Quill::QuillBase::Signal<void (*)(std::int32_t)> mSpaceFightFinishedSignal;
   // After a clean-up let go of both ships: the owner of a temporary enemy ship may free it.
   PlainSignal mCleanedUpSignal;

@@ -842,6 +842,19 @@ void GameWorld::writeSave(OrvantaPB::Game& game) const {
   mStatistics.save(*game.mutable_statistics());
   if (mCustomsStep != CustomsStep::None && mPlayerShip.getOrbitedPlanet())
     game.set_customs_step(static_cast<std::uint32_t>(mCustomsStep));
+  if (const std::optional<LootRecord>& loot = mSpacefightArena.mUnsettledLoot) {
+    OrvantaPB::UnsettledLoot& saved = *game.mutable_unsettled_loot();
+    auto line = [](auto* entry, std::int32_t id, std::int32_t amount) {
+      entry->set_good(static_cast<std::uint32_t>(id));
+      entry->set_amount(static_cast<std::uint32_t>(amount));
+    };
+    for (const LootGoods& goods : loot->goods)
+      if (goods.good >= 0 && goods.amount > 0) line(saved.add_goods(), goods.good, goods.amount);
+    for (const LootAmmunition& packs : loot->ammunition)
+      if (packs.type >= 0 && packs.amount > 0) line(saved.add_ammunition(), packs.type, packs.amount);
+    saved.set_money(loot->money);
+    saved.set_kind(static_cast<std::uint32_t>(loot->kind));
+  }
 }
 
 std::unique_ptr<GameWorld> GameWorld::Load(const void* bytes, std::size_t count, GalaxySettings settings,
@@ -935,6 +948,19 @@ bool GameWorld::applySave(const OrvantaPB::Game& game, std::string* error) {
   }
   mCustomsStep = mPlayerShip.getOrbitedPlanet() ? static_cast<CustomsStep>(game.customs_step()) : CustomsStep::None;
   mCustomsAfterLoad = mCustomsStep != CustomsStep::None;
+  mSpacefightArena.mUnsettledLoot.reset();
+  if (game.has_unsettled_loot()) {
+    const OrvantaPB::UnsettledLoot& saved = game.unsettled_loot();
+    LootRecord loot;
+    for (const OrvantaPB::LootObject& goods : saved.goods())
+      loot.goods.push_back({static_cast<std::int32_t>(goods.good()), static_cast<std::int32_t>(goods.amount())});
+    for (const OrvantaPB::LootObject& packs : saved.ammunition())
+      loot.ammunition.push_back({static_cast<std::int32_t>(packs.good()), static_cast<std::int32_t>(packs.amount())});
+    loot.money = saved.money();
+    loot.kind = static_cast<std::int32_t>(saved.kind());
+    mSpacefightArena.mUnsettledLoot = std::move(loot);
+  }
+  mSpacefightArena.mUnsettledLootLoaded = mSpacefightArena.mUnsettledLoot.has_value();
   mBusy = false;
   return true;
 }
@@ -1009,6 +1035,8 @@ void GameWorld::onDockingBegun(PlanetaryObject*) {
 }
 
 static_assert(static_cast<unsigned>(GameWorld::CustomsStep::Caught) == SavedValueLimits::CustomsStep);
+
+static_assert(LootRecord::Kind::Ask == SavedValueLimits::LootKind);
 
 void GameWorld::decideCustoms(bool caught) {
   mCustomsStep = caught ? CustomsStep::Caught : CustomsStep::Passed;

@@ -42,6 +42,8 @@ struct SavedValueLimits {
   static constexpr unsigned BoardTarget = 1000;
   // The customs step of a docked ship: none, due, passed, caught.
   static constexpr unsigned CustomsStep = 3;
+  // How an unsettled loot is offered: at once, at once too, or asked about.
+  static constexpr unsigned LootKind = 2;
 };
 
 Quill::QuillBase::LoadResult CheckSavedValues(const OrvantaPB::Game& game);
