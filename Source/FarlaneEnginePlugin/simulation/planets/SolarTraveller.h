@@ -61,6 +61,7 @@ public:
   bool isTravelling() override { return mShip.isTravelling(); }
   Trajectory& getTrajectory() override { return mShip.getTrajectory(); }
   std::int32_t isSpaceShip() override { return BodyKind::SolarTraveller; }
+  std::uint32_t getContactId() override { return mSeed; }
   bool isDiplomacyBlocked() const { return mNoDiplomacy; }
 
   // ContactInfo

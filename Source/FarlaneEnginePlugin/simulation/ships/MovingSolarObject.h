@@ -27,6 +27,8 @@ public:
   virtual Trajectory& getTrajectory() = 0;
   // A BodyKind value; callers test for non-zero to tell ships from planets.
   virtual std::int32_t isSpaceShip() = 0;
+  // The id a traveller is found by again (a plan's target, a save); 0 for bodies that are not travellers.
+  virtual std::uint32_t getContactId() { return 0; }
 
 protected:
   // Bodies are owned and destroyed as what they are, never through this interface.
