@@ -233,3 +233,47 @@ TEST(LocaSource, GermanSentencesAfterAColonStartWithACapital) {
       ADD_FAILURE() << id << " " << row.identifier << ": " << german->second;
   }
 }
+
+// The pirates and the captain speak to each other as "tu", in the quotes a pirate hails with as in
+// the fight's dialogue: none of their French lines says "vous" or gives an order in its plural.
+TEST(LocaSource, FrenchPiratesAndTheCaptainSayTu) {
+  static const std::regex pirateLine(
+      "^(QUOTE_PIRATE_|DIPLOMACY_(GREETING|RESPONSE|ACCEPT|DECLINE|PICKLIST|NODEAL|OFFER|DEAL)_)");
+  static const std::regex plural("\\b(vous|votre|vos|v\xC3\xB4tre|[a-z]+ez)\\b", std::regex::icase);
+  for (const auto& [id, row] : OrvantaTest::locaSources().rows) {
+    const auto french = row.translations.find("fr");
+    if (french == row.translations.end() || !std::regex_search(row.identifier, pirateLine)) continue;
+    for (auto it = std::sregex_iterator(french->second.begin(), french->second.end(), plural);
+         it != std::sregex_iterator(); ++it)
+      if (it->str() != "chez" && it->str() != "assez" && it->str() != "nez")
+        ADD_FAILURE() << id << " " << row.identifier << ": \"" << it->str() << "\" in " << french->second;
+  }
+}
+
+// The kitchen makes "en-cas" in French, and the snack rooms, their machines and the material they
+// need name them alike: no French text says "snack".
+TEST(LocaSource, FrenchSnacksAreEnCasThroughout) {
+  static const std::regex snack("snack", std::regex::icase);
+  for (const auto& [id, row] : OrvantaTest::locaSources().rows) {
+    const auto french = row.translations.find("fr");
+    if (french != row.translations.end() && std::regex_search(french->second, snack))
+      ADD_FAILURE() << id << " " << row.identifier << ": " << french->second;
+  }
+}
+
+// The Spanish texts make a planet feminine ("Fría y abarrotada, %P%", "%P% es famosa"): no word
+// that agrees with %P% is masculine, where such a word stands in the descriptions (before or after
+// the name, after "es" or "está", as the reputation it has).
+TEST(LocaSource, SpanishPlanetsAreFeminine) {
+  static const std::regex masculine(
+      "\\btodo %P%|%P% (es|est\xC3\xA1|parece|queda|sigue)( muy| tan| m\xC3\xA1s)? [a-z\xC3\xA1\xC3\xA9\xC3\xAD\xC3\xB3\xC3"
+      "\xBA\xC3\xB1]+os?\\b|%P% [a-z\xC3\xA1\xC3\xA9\xC3\xAD\xC3\xB3\xC3\xBA\xC3\xB1]+(ado|ido|ierto|uerto|oso)s?\\b|"
+      "\\bfama de [a-z\xC3\xA1\xC3\xA9\xC3\xAD\xC3\xB3\xC3\xBA\xC3\xB1]+o\\b");
+  for (const auto& [id, row] : OrvantaTest::locaSources().rows) {
+    const auto spanish = row.translations.find("es");
+    if (spanish == row.translations.end()) continue;
+    std::smatch found;
+    if (std::regex_search(spanish->second, found, masculine))
+      ADD_FAILURE() << id << " " << row.identifier << ": \"" << found.str() << "\" in " << spanish->second;
+  }
+}
