@@ -48,6 +48,8 @@ char Language::DecimalSign(int id) {
   }
 }
 
+const char* Language::LabelColon(int id) { return id == French ? " : " : ": "; }
+
 LocaDatabase::LocaDatabase(const void* image, std::size_t size) {
   openDatabase(image, size);
   threadRing();

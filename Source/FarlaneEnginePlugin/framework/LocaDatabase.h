@@ -26,6 +26,9 @@ struct Language {
   // The sign between a number's whole part and its decimals in the language's texts: German,
   // Russian, French and Spanish write "0,39"; English and a language without texts "0.39".
   static char DecimalSign(int id);
+  // What stands between a label and its value: French puts a space before the colon ("Moral :
+  // 0,70"), as every French text of the database does; the other languages ": ".
+  static const char* LabelColon(int id);
 };
 
 class LocaDatabase {

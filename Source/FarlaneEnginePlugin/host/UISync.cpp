@@ -88,6 +88,11 @@ char UISync::DecimalSign() {
   return QuillBase::Language::DecimalSign(loca ? loca->getLanguage() : QuillBase::Language::None);
 }
 
+std::string UISync::Labelled(const std::string& label, const std::string& value) {
+  const QuillBase::LocaDatabase* loca = mRegistry.locaDatabase;
+  return label + QuillBase::Language::LabelColon(loca ? loca->getLanguage() : QuillBase::Language::None) + value;
+}
+
 VScaleformValue invokeMovie(VScaleformMovieInstance* movie, const char* path) {
   if (!movie) return VScaleformValue();
   return movie->Invoke(path, nullptr, 0u);

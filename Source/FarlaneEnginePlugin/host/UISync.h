@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 namespace Quill::QuillBase {
 class LocaDatabase;
@@ -166,6 +167,9 @@ public:
   // The sign the shown language writes between a number's whole part and its decimals: every
   // decimal a screen shows is written with it, so it follows a switch of the language.
   static char DecimalSign();
+  // "label: value" with the shown language's punctuation ("Moral : 0,70" in French), for the texts
+  // a screen puts together from a label of the database and a value.
+  static std::string Labelled(const std::string& label, const std::string& value);
 
   // An empty movie array (an empty array value also without a movie, so callers need not care).
   VScaleformValue createArray() const;

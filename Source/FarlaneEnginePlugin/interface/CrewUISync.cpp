@@ -519,15 +519,15 @@ void CrewUISync::provideTooltip(FarlaneBase::TooltipKey id, std::string* title, 
     const float value = effect->value() * effect->factor();
     sum += value;
     if (value == 0.0f || effect->mDescription.empty() || full) continue;
-    std::string entry = (body.empty() ? std::string() : std::string("<BR>")) + effect->mDescription + ": " +
-                        QuillBase::formatDecimal(value, 2, DecimalSign());
+    std::string entry = (body.empty() ? std::string() : std::string("<BR>")) +
+                        Labelled(effect->mDescription, QuillBase::formatDecimal(value, 2, DecimalSign()));
     if (body.size() + entry.size() > TooltipBytes - 1) {
       full = true;
       continue;
     }
     body += entry;
   }
-  *title = std::string(LocalizedText(MoraleTooltipText)) + ": " + QuillBase::formatDecimal(sum, 2, DecimalSign());
+  *title = Labelled(LocalizedText(MoraleTooltipText), QuillBase::formatDecimal(sum, 2, DecimalSign()));
   *text = body;
 }
 

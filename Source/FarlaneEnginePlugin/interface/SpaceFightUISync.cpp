@@ -489,7 +489,7 @@ void SpaceFightUISync::fillTooltip(int ship, int index, std::string& title, std:
   title = text(Titles[index]);
   switch (index) {
     case 0:
-      body = QuillBase::formatText("%s: %.1f / %.1f", {text(3566), own->getHull(), own->getMaxHull()}, DecimalSign());
+      body = Labelled(text(3566), QuillBase::formatText("%.1f / %.1f", {own->getHull(), own->getMaxHull()}, DecimalSign()));
       break;
     case 1: body = text(3634); break;
     case 2: body = text(3636); break;

@@ -98,6 +98,25 @@ protected:
     return all.empty() ? std::vector<VScaleformValue>{} : all.back();
   }
   std::string etaText() const { return mMovie->GetVariable(GameTimeUISync::EtaTextPath).GetString(); }
+  // In flight with a crew member hired; the key of the crew's morale tip, which shows that member
+  // (0 when there is none).
+  int inFlightWithACrewMember() {
+    answerAllPopups();
+    EXPECT_NE(hireCrewMember(0), nullptr);
+    startFlight();
+    const auto crewTips = invokes("_root.guiManager.crewBar_setTooltips");
+    return crewTips.empty() ? 0 : crewTips.back().at(0).GetArrayElement(0).GetInt();
+  }
+  // In the pause menu's options, as the player chooses it.
+  void chooseLanguage(int language) {
+    call("PauseMenuButtonPressed");
+    call("OptionsChanged", {VScaleformValue(OptionsUISync::Setting::Language), VScaleformValue(language - 1)});
+    call("OptionsAccepted");
+    call("PauseMainButtonPressed", {VScaleformValue(0)});
+    ASSERT_EQ(UISync::mRegistry.locaDatabase->getLanguage(), language);
+    frames(1);
+    answerAllPopups();
+  }
 
   std::unique_ptr<SoundManager> sound;
   std::unique_ptr<OptionsManager> options;
@@ -216,12 +235,8 @@ TEST_F(JoinedUp, TheTimeBarCountsDownTheArrivalAndShowsEveryKind) {
 // A language chosen in the pause menu's options writes every decimal on the screens with its own
 // sign: the time bar's arrival estimate and the crew's morale tip, in each language the game ships.
 TEST_F(JoinedUp, TheScreensWriteDecimalsAsTheChosenLanguageDoes) {
-  answerAllPopups();
-  ASSERT_NE(hireCrewMember(0), nullptr);  // whose morale the tip shows
-  startFlight();
-  const auto crewTips = invokes("_root.guiManager.crewBar_setTooltips");
-  ASSERT_FALSE(crewTips.empty());
-  const int crewTip = crewTips.back().at(0).GetArrayElement(0).GetInt();
+  const int crewTip = inFlightWithACrewMember();
+  ASSERT_NE(crewTip, 0) << "no crew tip";
   const struct {
     int language;
     const char* decimal;  // a number with two decimals as the language writes it
@@ -232,13 +247,7 @@ TEST_F(JoinedUp, TheScreensWriteDecimalsAsTheChosenLanguageDoes) {
                {Quill::QuillBase::Language::English, "^[0-9]+\\.[0-9]{2}$"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.language);
-    call("PauseMenuButtonPressed");
-    call("OptionsChanged", {VScaleformValue(OptionsUISync::Setting::Language), VScaleformValue(c.language - 1)});
-    call("OptionsAccepted");
-    call("PauseMainButtonPressed", {VScaleformValue(0)});
-    ASSERT_EQ(UISync::mRegistry.locaDatabase->getLanguage(), c.language);
-    frames(1);
-    answerAllPopups();
+    chooseLanguage(c.language);
     const std::regex decimal(c.decimal);
     EXPECT_TRUE(std::regex_match(etaText(), decimal)) << etaText();
 
@@ -250,6 +259,49 @@ TEST_F(JoinedUp, TheScreensWriteDecimalsAsTheChosenLanguageDoes) {
     ASSERT_NE(colon, std::string::npos) << title;
     EXPECT_TRUE(std::regex_match(title.substr(colon + 2), std::regex(std::string(c.decimal).replace(1, 0, "-?"))))
         << title;
+  }
+}
+
+// The tips the screens put together from a label of the texts and a value write the colon between
+// them as the language's own texts do: French with a space before it ("Moral : 0,70", "Points de
+// coque : 2000,0 / 2000,0"), as in the database's "Hackers : 0"; the other languages without.
+TEST_F(JoinedUp, TipsPutTogetherOnTheScreensWriteTheLanguagesColon) {
+  const int crewTip = inFlightWithACrewMember();
+  ASSERT_NE(crewTip, 0) << "no crew tip";
+  world->spawnPirateShip();
+  frames(2);
+  const auto fightTips = last("_root.guiManager.spacefight_InitTooltips");
+  ASSERT_EQ(fightTips.size(), 2u) << "no fight screen";
+  const int hullTip = fightTips[0].GetArrayElement(0).GetInt();
+  using Quill::QuillBase::Language;
+  const struct {
+    int language;
+    const char* colon;
+  } cases[] = {{Language::French, " : "}, {Language::English, ": "}, {Language::German, ": "},
+               {Language::Spanish, ": "}, {Language::Russian, ": "}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    chooseLanguage(c.language);
+    // A label (ending in a letter), the colon, a number.
+    const std::regex labelled(std::string("^[^:]*[^ :]") + c.colon + "-?[0-9]");
+    std::vector<std::string> lines;
+    call("ShowTooltip", {VScaleformValue(crewTip)});
+    const auto crew = last("_root.guiManager.showTooltip");
+    ASSERT_EQ(crew.size(), 4u);
+    lines.push_back(crew[0].GetString());
+    // The body: a line a morale effect.
+    const std::string body = crew[1].GetString();
+    for (std::size_t from = 0; !body.empty();) {
+      const std::size_t to = body.find("<BR>", from);
+      lines.push_back(body.substr(from, to - from));
+      if (to == std::string::npos) break;
+      from = to + 4;
+    }
+    call("ShowTooltip", {VScaleformValue(hullTip)});
+    const auto hull = last("_root.guiManager.showTooltip");
+    ASSERT_EQ(hull.size(), 4u);
+    lines.push_back(hull[1].GetString());
+    for (const std::string& line : lines) EXPECT_TRUE(std::regex_search(line, labelled)) << line;
   }
 }
 
