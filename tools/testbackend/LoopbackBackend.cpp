@@ -384,7 +384,8 @@ void LoopbackBackend::Impl::serve(tcp::socket accepted) {
         }
         asio::write(stream, asio::buffer(head), ec);
       } else if ((now == Fault::None || now == Fault::SilentService || now == Fault::SilentHello ||
-                  now == Fault::DeepHello || now == Fault::Flood) &&
+                  now == Fault::DeepHello || now == Fault::Flood || now == Fault::OversizeFrame ||
+                  now == Fault::HugeFrameHeader || now == Fault::ReservedOpcode) &&
                  websocket::is_upgrade(request)) {
         serveService(stream, request, own, now);
       } else if (now == Fault::None) {
@@ -458,6 +459,24 @@ void LoopbackBackend::Impl::serveService(ssl::stream<tcp::socket>& stream,
       const std::string frame = R"({"@class": ".FloodMessage", "pad": ")" + std::string(1'000'000, 'x') + "\"}";
       boost::system::error_code ec;
       for (int sent = 0; sent < 256 && !ec && !stopping; ++sent) ws.write(asio::buffer(frame), ec);
+      boost::beast::flat_buffer ignored;
+      while (!ec && !stopping) ws.read(ignored, ec);
+      return;
+    }
+    if (now == Fault::OversizeFrame || now == Fault::HugeFrameHeader || now == Fault::ReservedOpcode) {
+      // Written under the WebSocket layer, which sends no such frame itself.
+      std::string frame;
+      if (now == Fault::ReservedOpcode) {
+        frame.assign("\x83\x00", 2);  // final, opcode 3, no payload
+      } else {
+        const std::uint64_t length = now == Fault::HugeFrameHeader ? std::uint64_t{1} << 63 : (8u << 20) + 1u;
+        frame = "\x81\x7f";  // final, text, a 64-bit length
+        for (int shift = 56; shift >= 0; shift -= 8) frame += static_cast<char>((length >> shift) & 0xffu);
+        if (now == Fault::OversizeFrame) frame.append(static_cast<std::size_t>(length), 'x');
+      }
+      boost::system::error_code ec;
+      asio::write(stream, asio::buffer(frame), ec);
+      // Until the client gives up on the connection.
       boost::beast::flat_buffer ignored;
       while (!ec && !stopping) ws.read(ignored, ec);
       return;

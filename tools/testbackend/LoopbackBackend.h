@@ -28,6 +28,9 @@ public:
     SilentHello,    // the service connection is upgraded, then nothing is sent
     DeepHello,      // the service's hello holds arrays nested 4,000,000 deep
     Flood,          // the service connection authenticates, then sends 1 MB frames back to back (256)
+    OversizeFrame,    // the service connection authenticates, then sends a frame of 8 MiB and one byte
+    HugeFrameHeader,  // the service connection authenticates, then sends a frame header of 2^63 bytes
+    ReservedOpcode,   // the service connection authenticates, then sends a frame of reserved opcode 3
   };
 
   // How the service answers one kind of request (an event key such as "GET_ALL_SAVEDATA", or a

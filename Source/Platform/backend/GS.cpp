@@ -173,6 +173,37 @@ ParsedFrame parseFrame(const char* text, std::size_t size, std::size_t budget) {
 // service gets as U+FFFD rather than the game stopping at them.
 std::string frameText(const json& frame) { return frame.dump(-1, ' ', false, json::error_handler_t::replace); }
 
+// The connection's TLS layer. The WebSocket closes a connection it gives up with a close frame and
+// then the TLS close, and reports the TLS close's failure in place of its reason; a service
+// answers the close frame after the client's TLS close went out, so that failure is always
+// "application data after close notify". The client's own close needs no answer: its failure is
+// not reported, and the connection ends with the reason that ended it.
+class ServiceTls : public beast::ssl_stream<beast::tcp_stream> {
+public:
+  using beast::ssl_stream<beast::tcp_stream>::ssl_stream;
+};
+
+template <class Handler>
+void async_teardown(beast::role_type, ServiceTls& stream, Handler&& handler) {
+  stream.async_shutdown([handler = std::forward<Handler>(handler)](beast::error_code) mutable {
+    std::move(handler)(beast::error_code{});
+  });
+}
+
+// Why a session ended, as the log says it: the bound a service passed, as the client's bounds name it.
+std::string endReason(const boost::system::system_error& error, std::chrono::milliseconds handshakeTimeout) {
+  const beast::error_code& code = error.code();
+  // Only the handshake runs under a deadline.
+  if (code == beast::error::timeout)
+    return "the service did not complete the handshake within " + std::to_string(handshakeTimeout.count()) + " ms";
+  if (code == websocket::error::message_too_big)
+    return "the service sent a frame over " + std::to_string(GS::MaxFrameBytes >> 20) + " MiB: dropped";
+  if (code == websocket::error::closed) return "the service closed the connection";
+  if (code == websocket::condition::protocol_violation)
+    return "the service broke the WebSocket protocol (" + code.message() + "): dropped";
+  return error.what();
+}
+
 }  // namespace
 
 namespace {
@@ -265,7 +296,7 @@ public:
   }
 
 private:
-  using Stream = websocket::stream<beast::ssl_stream<beast::tcp_stream>>;
+  using Stream = websocket::stream<ServiceTls>;
 
   void push(Event::Kind kind, std::string text = {}) {
     std::lock_guard<std::mutex> lock(mInboxMutex);
@@ -331,11 +362,7 @@ private:
       try {
         co_await session();
       } catch (const boost::system::system_error& error) {
-        // Only the handshake runs under a deadline.
-        logFolded(error.code() == beast::error::timeout
-                      ? "connection ended: the service did not complete the handshake within " +
-                            std::to_string(mHandshakeTimeout.count()) + " ms"
-                      : std::string("connection ended: ") + error.what());
+        logFolded("connection ended: " + endReason(error, mHandshakeTimeout));
       } catch (const std::exception& error) {
         logFolded(std::string("connection ended: ") + error.what());
       }

@@ -130,6 +130,33 @@ TEST_F(HostileBackend, AServiceThatNeverWelcomesTheClientIsGivenUp) {
   EXPECT_EQ(mBackend.authenticatedConnectionCount(), 0);
 }
 
+// A frame past the bound, whole or only announced, or one of an opcode the protocol reserves: the
+// client drops the service, and the log says why rather than how the TLS close after it went.
+TEST_F(HostileBackend, AFrameOverTheBoundOrOutsideTheProtocolIsDroppedWithItsReason) {
+  const struct {
+    Fault fault;
+    const char* reason;
+  } cases[] = {
+      {Fault::OversizeFrame, "connection ended: the service sent a frame over 8 MiB: dropped"},
+      {Fault::HugeFrameHeader, "connection ended: the service sent a frame over 8 MiB: dropped"},
+      {Fault::ReservedOpcode, "connection ended: the service broke the WebSocket protocol (The WebSocket frame "
+                              "contained an illegal opcode): dropped"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.fault));
+    mBackend.setFault(c.fault);
+    mAvailability.clear();
+    const int linesBefore = linesWith(c.reason);
+    connect();
+    ASSERT_TRUE(runUntil([&] { return mAvailability.size() >= 2; })) << log();
+    EXPECT_TRUE(mAvailability[0]);
+    EXPECT_FALSE(mAvailability[1]);
+    EXPECT_EQ(linesWith(c.reason), linesBefore + 1) << log();
+    mClient.Disconnect();
+  }
+  EXPECT_EQ(linesWith("close notify"), 0) << log();
+}
+
 // Replies nested deeper than any the service gives are not parsed; each request runs into its
 // time-out like one never answered, and the log says so once, not once a frame.
 TEST_F(HostileBackend, RepliesNestedTooDeepAreIgnoredWithOneLogLine) {
