@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <sys/ptrace.h>
 #include <sys/wait.h>
 #include <thread>
 #include <fcntl.h>
@@ -89,11 +90,12 @@ TEST_F(LauncherFixture, StorefrontFailureShowsTheWarningBoxAndNeverStartsTheEngi
 }
 
 TEST_F(LauncherFixture, PluginThatDoesNotResolveIsFatalAndShutsDownInOrder) {
-  // A copy of the program in a folder without the game plug-in file: the engine's load by name
-  // fails, while the launcher's own link to the plug-in still resolves through the build folder.
+  // A copy of the launcher's programs in a folder without the game plug-in file: the engine's load
+  // by name fails, while the game program's own link to the plug-in still resolves through the
+  // build folder.
   std::string folder = home.path() + "bin/";
   std::filesystem::create_directories(folder);
-  for (const char* file : {"orvanta", "libOrvantaPlatform.so"})
+  for (const char* file : {"orvanta", "orvanta-game", "libOrvantaPlatform.so"})
     std::filesystem::copy_file(std::string(ORVANTA_BIN_DIR) + "/" + file, folder + file);
   auto result = runCommand("LD_LIBRARY_PATH=" + shellQuote(ORVANTA_BIN_DIR) + " " + shellQuote(folder + "orvanta") +
                            " --frames 5 --data " + shellQuote(ORVANTA_DATA_DIR));
@@ -315,10 +317,9 @@ TEST_F(LauncherFixture, ScriptFromStandardInput) {
   EXPECT_EQ(result.output.find("not available"), std::string::npos) << result.output;
 }
 
-// Runs the launcher with the arguments and the storage folder of home, waits until its log holds
-// text (however long a busy machine takes), then sends it the signal, as closing its window does;
-// a launcher that ended before is not signalled. Its exit status as waitpid gives it.
-int signalWhenLogged(const TestHome& home, const std::vector<std::string>& args, const std::string& text, int signal) {
+// Starts the launcher with the arguments, its output discarded; `beforeStart` runs in the new
+// process just before the program starts. The process id, or -1.
+pid_t startLauncher(const std::vector<std::string>& args, const std::function<void()>& beforeStart = {}) {
   std::vector<char*> argv{const_cast<char*>(kProgram.c_str())};
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
@@ -327,9 +328,18 @@ int signalWhenLogged(const TestHome& home, const std::vector<std::string>& args,
     int null = ::open("/dev/null", O_WRONLY);
     dup2(null, 1);
     dup2(null, 2);
+    if (beforeStart) beforeStart();
     execv(kProgram.c_str(), argv.data());
     _exit(127);
   }
+  return child < 0 ? -1 : child;
+}
+
+// Runs the launcher with the arguments and the storage folder of home, waits until its log holds
+// text (however long a busy machine takes), then sends it the signal, as closing its window does;
+// a launcher that ended before is not signalled. Its exit status as waitpid gives it.
+int signalWhenLogged(const TestHome& home, const std::vector<std::string>& args, const std::string& text, int signal) {
+  const pid_t child = startLauncher(args);
   if (child < 0) return -1;
   const std::string logPath = home.path() + "orvanta.log";
   int status = 0;
@@ -372,23 +382,14 @@ TEST_F(LauncherFixture, AQuitSignalFromTheFirstMomentEndsTheGameInOrder) {
   for (int signal : {SIGTERM, SIGHUP}) {
     SCOPED_TRACE(signal);
     TestHome runHome;
-    std::vector<char*> argv{const_cast<char*>(kProgram.c_str()), const_cast<char*>("--frames"),
-                            const_cast<char*>("600"), const_cast<char*>("--fixed-step"),
-                            const_cast<char*>("0.016"), nullptr};
-    pid_t child = fork();
-    if (child == 0) {
-      int null = ::open("/dev/null", O_WRONLY);
-      dup2(null, 1);
-      dup2(null, 2);
+    const pid_t child = startLauncher({"--frames", "600", "--fixed-step", "0.016"}, [signal] {
       // Held and sent before the program starts: it waits in the new program until that lets it in.
       sigset_t held;
       sigemptyset(&held);
       sigaddset(&held, signal);
       sigprocmask(SIG_BLOCK, &held, nullptr);
       kill(getpid(), signal);
-      execv(kProgram.c_str(), argv.data());
-      _exit(127);
-    }
+    });
     ASSERT_GT(child, 0);
     int status = 0;
     waitpid(child, &status, 0);
@@ -401,6 +402,74 @@ TEST_F(LauncherFixture, AQuitSignalFromTheFirstMomentEndsTheGameInOrder) {
                              [](const std::string& line) { return line.rfind("Info: Checking achievement", 0) == 0; }))
         << "a frame ran";
   }
+}
+
+namespace {
+
+// The program image the traced process was just started with is linked by the dynamic loader:
+// the kernel mapped the loader beside it.
+bool startsWithTheDynamicLoader(pid_t process) {
+  for (const std::string& line : readLines("/proc/" + std::to_string(process) + "/maps"))
+    if (line.find("/ld-linux") != std::string::npos) return true;
+  return false;
+}
+
+bool quitSignalsHeld(pid_t process) {
+  for (const std::string& line : readLines("/proc/" + std::to_string(process) + "/status"))
+    if (line.rfind("SigBlk:", 0) == 0) {
+      const unsigned long long held = std::stoull(line.substr(7), nullptr, 16);
+      const int quit[] = {SIGINT, SIGTERM, SIGHUP};
+      return std::all_of(std::begin(quit), std::end(quit), [held](int signal) { return (held >> (signal - 1)) & 1u; });
+    }
+  return false;
+}
+
+}  // namespace
+
+// The dynamic loader maps and links the game's libraries before any code of its program runs, a
+// time a busy machine stretches to half a second. Traced from its first instruction, the launcher
+// is stopped at every program it starts; at the first one the dynamic loader links, the quit
+// signals are held already, and a SIGTERM sent there waits for the handler: the game ends in
+// order without running a frame.
+TEST_F(LauncherFixture, AQuitSignalWhileTheLibrariesLoadEndsTheGameInOrder) {
+  const pid_t child =
+      startLauncher({"--frames", "600", "--fixed-step", "0.016"}, [] { ptrace(PTRACE_TRACEME, 0, nullptr, nullptr); });
+  ASSERT_GT(child, 0);
+  struct Reaper {
+    pid_t child;
+    bool done = false;
+    ~Reaper() {
+      if (done) return;
+      kill(child, SIGKILL);
+      waitpid(child, nullptr, 0);
+    }
+  } reaper{child};
+  int status = 0;
+  // Stopped at its first instruction; from then on at each program it starts.
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_EQ(ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACEEXEC), 0);
+  for (bool first = true;; first = false) {
+    ASSERT_TRUE(WIFSTOPPED(status)) << "ended before the game's program started: status " << status;
+    const bool started = WSTOPSIG(status) == SIGTRAP && (first || (status >> 16) == PTRACE_EVENT_EXEC);
+    if (started && startsWithTheDynamicLoader(child)) {
+      EXPECT_TRUE(quitSignalsHeld(child)) << "the game's program starts with the quit signals open";
+      kill(child, SIGTERM);
+      ASSERT_EQ(ptrace(PTRACE_DETACH, child, nullptr, nullptr), 0);
+      break;
+    }
+    // Any other signal goes on to the program.
+    ASSERT_EQ(ptrace(PTRACE_CONT, child, nullptr, started ? 0 : WSTOPSIG(status)), 0);
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+  }
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  reaper.done = true;
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const std::vector<std::string> lines = log();
+  expectQuitInOrder(lines);
+  EXPECT_TRUE(std::none_of(lines.begin(), lines.end(),
+                           [](const std::string& line) { return line.rfind("Info: Checking achievement", 0) == 0; }))
+      << "a frame ran";
 }
 
 // Every quest script of this data folder runs for as long as it is let, in its own instructions
