@@ -385,10 +385,10 @@ TEST(ScriptManager, PatternsAreRefusedOnlyWhenTheirSearchWouldPassTheBudget) {
 
 // A pattern search runs inside one C call, where no instruction runs: what the guard weighs it at
 // is paid before it runs (a test against a set a step per byte of the set, gsub's replacement text
-// at every match), and so is the weighing itself, also of a search it refuses. Each shape here ran
-// for seconds to hours out of reach of the budget, the time limit and a quit (a search let through
-// was never paid for); now the budget stops each within a few searches. The count decides, never
-// the clock.
+// and the captures it refers to at every match), and so is the weighing itself, also of a search it
+// refuses. Each shape here ran for seconds to hours out of reach of the budget, the time limit and a
+// quit (a search let through was never paid for); now the budget stops each within a few searches.
+// The count decides, never the clock.
 TEST(ScriptManager, PatternSearchesPayWhatTheyAreWeighedAt) {
   VScriptLimits limits;
   limits.instructionBudget = 2'000'000;
@@ -409,6 +409,9 @@ TEST(ScriptManager, PatternSearchesPayWhatTheyAreWeighedAt) {
       // A long replacement text, read through at every match.
       {"local s, r = string.rep('a', 2000), string.rep('%0', 20000)\nstring.gsub(s, '', r) tries = 1", 0},
       {"local s, r = string.rep('a', 200), string.rep('%0', 2000)\nwhile true do string.gsub(s, '', r) tries = tries + 1 end", 20},
+      // A replacement that refers to a position capture: a number formatted at every match, a
+      // hundred times (a hundred instructions' work each, paid as two bytes of text).
+      {"local s, r = string.rep('a', 200), string.rep('%1', 100)\nwhile true do string.gsub(s, '()', r) tries = tries + 1 end", 1},
   };
   ScriptHost host(limits);
   for (const Case& c : cases) {

@@ -816,11 +816,16 @@ int IVScriptManager::guardedPattern(lua_State* L) {
           cost.weighing += bounding;
         }
       }
-      if (search == PatternSearch::Replace && lua_type(L, 3) == LUA_TSTRING) {
-        // gsub reads its replacement text through at every match.
+      if (search == PatternSearch::Replace && (lua_type(L, 3) == LUA_TSTRING || lua_type(L, 3) == LUA_TNUMBER)) {
+        // gsub reads its replacement text through at every match, and builds what it refers to.
         double matches = cost.matches >= 0 ? static_cast<double>(cost.matches) : static_cast<double>(subjectSize) + 1;
         if (lua_type(L, 4) == LUA_TNUMBER && lua_tonumber(L, 4) < matches) matches = std::max(0.0, lua_tonumber(L, 4));
-        cost.steps += matches * static_cast<double>(lua_objlen(L, 3));
+        size_t replacementSize = 0;
+        const char* replacement = lua_tolstring(L, 3, &replacementSize);
+        const ScriptPatternCost replacing =
+            WeighReplacement(pattern, patternSize, replacement, replacementSize, subjectSize, matches);
+        cost.steps += replacing.steps;
+        cost.weighing += replacing.weighing;
       }
       chargeLibraryWork(L, static_cast<size_t>(std::min(cost.weighing, 1e18)));
       if (cost.depth > kMaxPatternDepth) return luaL_error(L, "pattern too complex (more than %d items)", kMaxPatternDepth);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <utility>
@@ -487,6 +488,51 @@ ScriptPatternCost BoundPattern(const char* subject, std::size_t subjectSize, con
     bound.steps = std::min(bound.steps, positions * (1 + first.unit) + fits * (dearest - first.unit));
   }
   return bound;
+}
+
+ScriptPatternCost WeighReplacement(const char* pattern, std::size_t patternSize, const char* replacement,
+                                   std::size_t replacementSize, std::size_t subjectSize, double matches) {
+  // Steps of one reference at one match, beside the bytes it copies: formatting a number and
+  // making a text of it cost as much as a hundred instructions; making a capture's text (and
+  // finding it among the state's texts) as much as a few.
+  constexpr double kPositionReferenceSteps = 128;
+  constexpr double kTextReferenceSteps = 8;
+  // Which captures are positions "()": bit k for capture k + 1 (the library has at most 32).
+  std::uint64_t positions = 0;
+  int captures = 0;
+  const std::size_t size = strnlen(pattern, patternSize);
+  for (std::size_t i = size > 0 && pattern[0] == '^' ? 1 : 0; i < size;) {
+    if (pattern[i] == '(') {
+      const bool position = i + 1 < size && pattern[i + 1] == ')';
+      if (position && captures < 64) positions |= std::uint64_t{1} << captures;
+      ++captures;
+      i += position ? 2 : 1;
+      continue;
+    }
+    const char escaped = pattern[i] == '%' && i + 1 < size ? pattern[i + 1] : 0;
+    const std::size_t end = escaped == 'b'   ? i + 4
+                            : escaped == 'f' ? (i + 2 < size ? classEnd(pattern, i + 2, size) : 0)
+                                             : classEnd(pattern, i, size);
+    if (end == 0) break;
+    i = end;
+  }
+  ScriptPatternCost cost;
+  cost.weighing = static_cast<double>(replacementSize);
+  double perMatch = static_cast<double>(replacementSize);
+  double copied = 0;
+  for (std::size_t i = 0; i + 1 < replacementSize; ++i) {
+    if (replacement[i] != '%' || !std::isdigit(static_cast<unsigned char>(replacement[++i]))) continue;
+    const int capture = replacement[i] - '1';
+    if (capture >= 0 && capture < captures && capture < 64 && (positions >> capture & 1)) {
+      perMatch += kPositionReferenceSteps;
+      continue;
+    }
+    // %0 copies the match; %1 without captures makes a text of it.
+    if (capture >= 0) perMatch += kTextReferenceSteps;
+    copied += static_cast<double>(subjectSize);
+  }
+  cost.steps = std::min(kSaturated, times(matches, perMatch) + copied);
+  return cost;
 }
 
 ScriptPatternCost WeighPlainSearch(const char* subject, std::size_t subjectSize, const char* pattern,

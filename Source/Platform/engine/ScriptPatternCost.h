@@ -42,6 +42,13 @@ ScriptPatternCost WeighPattern(const char* subject, std::size_t subjectSize, con
 // reference, a long subject); depth as WeighPattern answers it (nothing is bounded past maxDepth).
 ScriptPatternCost BoundPattern(const char* subject, std::size_t subjectSize, const char* pattern,
                                std::size_t patternSize, PatternSearch search, double limit, int maxDepth);
+// What gsub's replacement text costs over a search that finds `matches` matches: it is read at
+// every match, and each reference in it (%0 to %9) costs what the library does for it: a position
+// capture is a number it formats into a new text at every match, another capture a text it makes
+// at every match; the texts they copy (the matches, the captures) come to at most the subject's
+// length over the search. The weighing is reading the replacement text once.
+ScriptPatternCost WeighReplacement(const char* pattern, std::size_t patternSize, const char* replacement,
+                                   std::size_t replacementSize, std::size_t subjectSize, double matches);
 // A plain search (find with plain, or a pattern without special characters): the library looks for
 // the pattern's first byte and compares the rest where it is found.
 ScriptPatternCost WeighPlainSearch(const char* subject, std::size_t subjectSize, const char* pattern,

@@ -154,8 +154,9 @@ TEST_F(HostileScripts, WhatScriptsPostIsCountedAndBounded) {
 
 // The library calls that held the game inside one C call, where no instruction runs (two thousand
 // million slots moved, a reader that never ends, comparisons of a long text with itself, a text up
-// to the memory cap), are each stopped under the game's own budget and caps, and the boards draw
-// their quests after them as before. The count stops them, not the clock: the same on a busy machine.
+// to the memory cap, a replacement that formats millions of numbers), are each stopped under the
+// game's own budget and caps, and the boards draw their quests after them as before. The count
+// stops them, not the clock: the same on a busy machine.
 TEST_F(HostileScripts, LibraryCallsThatHeldTheGameAreStopped) {
   running(GameMode::NewGame);
   VScriptLimits limits = mScripts->GetLimits();
@@ -167,6 +168,9 @@ TEST_F(HostileScripts, LibraryCallsThatHeldTheGameAreStopped) {
       {"@sort.lua", "local s, t = string.rep('x', 2^23), {} for i = 1, 3000 do t[i] = s end\ntable.sort(t)",
        "sort.lua:2: script stopped: instruction budget exceeded"},
       {"@rep.lua", "local s\ns = string.rep('x', 2^26)", "memory cap exceeded"},
+      // A hundred positions formatted as numbers at each of 65,537 matches (seconds of work).
+      {"@positions.lua", "local s, r = string.rep('a', 2^16), string.rep('%1', 100)\ns:gsub('()', r)",
+       "pattern too costly for a subject of 65536 characters"},
   };
   for (const HostileScript& c : cases) {
     VSmartPtr<IVScriptInstance> script = mScripts->CreateScriptInstanceFromString(c.source, c.name);
