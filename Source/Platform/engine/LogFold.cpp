@@ -2,25 +2,47 @@
 
 #include "Platform/engine/Utf8.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
+#include <utility>
+
+bool hkvLogFold::Due(Seen& seen, std::chrono::steady_clock::time_point now) {
+  seen.last = now;
+  if (now - seen.written < Period) {
+    ++seen.folded;
+    return false;
+  }
+  seen.written = now;
+  return true;
+}
 
 std::optional<std::string> hkvLogFold::Pass(const std::string& text) {
   const auto now = std::chrono::steady_clock::now();
-  auto [seen, fresh] = mSeen.try_emplace(text, Seen{now, 0});
-  if (!fresh && now - seen->second.written < Period) {
-    ++seen->second.folded;
-    return std::nullopt;
+  auto seen = mSeen.find(text);
+  if (seen != mSeen.end()) {
+    if (!Due(seen->second, now)) return std::nullopt;
+    const unsigned folded = std::exchange(seen->second.folded, 0);
+    if (folded == 0) return text;
+    return text + " (" + std::to_string(folded + 1) + " times since the last report)";
   }
-  const unsigned folded = fresh ? 0 : seen->second.folded;
-  seen->second = {now, 0};
-  if (mSeen.size() > MaxTexts) {
-    std::erase_if(mSeen, [&](const auto& entry) { return entry.second.folded == 0 && now - entry.second.written >= Period; });
-    if (mSeen.size() > MaxTexts) mSeen.clear();
+  if (mSeen.size() >= MaxTexts) {
+    const auto oldest = std::min_element(mSeen.begin(), mSeen.end(),
+                                         [](const auto& a, const auto& b) { return a.second.last < b.second.last; });
+    // Pushing out a text that still comes would let a cycle of one text more than the record
+    // holds meet each of its texts gone again.
+    if (now - oldest->second.last < Period) {
+      if (!mOthers) mOthers = Seen{now - Period, now, 0};
+      if (!Due(*mOthers, now)) return std::nullopt;
+      const unsigned folded = std::exchange(mOthers->folded, 0);
+      if (folded == 0) return text;
+      return text + " (" + std::to_string(folded) + " lines of other texts not written since the last report)";
+    }
+    mSeen.erase(oldest);
   }
-  if (folded == 0) return text;
-  return text + " (" + std::to_string(folded + 1) + " times since the last report)";
+  mSeen.emplace(text, Seen{now, now, 0});
+  return text;
 }
 
 void hkvLogFolded(hkvLog::Level level, const char* format, ...) {

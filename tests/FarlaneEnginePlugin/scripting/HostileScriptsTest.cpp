@@ -5,6 +5,7 @@
 #include "support/ScriptTestSupport.h"
 
 #include "Platform/engine/Log.h"
+#include "Platform/engine/LogFold.h"
 #include "Platform/engine/SmartPtr.h"
 #include "framework/RecordFile.h"
 #include "simulation/planets/Planet.h"
@@ -240,8 +241,9 @@ TEST_F(HostileScripts, RangesCountsAndWidthsFromAScriptEndInAClearError) {
 }
 
 // A quest that prints one line in a loop writes it to the log once (a quest wrote a million of
-// them), and a line it has not printed before is written at once.
-TEST_F(HostileScripts, AScriptsRepeatedLineIsWrittenOnce) {
+// them), and a line it has not printed before is written at once. So does a quest that prints a
+// cycle of more lines than the fold keeps apart (a cycle of one line more wrote every line).
+TEST_F(HostileScripts, AScriptsRepeatedLinesAreWrittenOnce) {
   running(GameMode::NewGame);
   VScriptLimits limits = mScripts->GetLimits();
   limits.timeLimitSeconds = OrvantaTest::kNoTimeLimit;
@@ -250,8 +252,13 @@ TEST_F(HostileScripts, AScriptsRepeatedLineIsWrittenOnce) {
   ASSERT_TRUE(hkvLog::OpenLogFile(path));
   VSmartPtr<IVScriptInstance> script = mScripts->CreateScriptInstanceFromString(
       "for i = 1, 20000 do print('the quest loops on one line') end\nprint('and then on to another')\n", "@print.lua");
-  hkvLog::CloseLogFile();
   EXPECT_TRUE(script) << mScripts->GetLastError();
+  const std::size_t cycle = 3 * hkvLogFold::MaxTexts;
+  const std::string cycling = "for round = 1, 100 do for i = 1, " + std::to_string(cycle) +
+                              " do print('the quest cycles on line ' .. i .. ' of many') end end\n";
+  VSmartPtr<IVScriptInstance> cycles = mScripts->CreateScriptInstanceFromString(cycling.c_str(), "@cycle.lua");
+  hkvLog::CloseLogFile();
+  EXPECT_TRUE(cycles) << mScripts->GetLastError();
   const std::string text = OrvantaTest::readFile(path);
   std::filesystem::remove(path);
   const auto written = [&text](const std::string& line) {
@@ -261,6 +268,8 @@ TEST_F(HostileScripts, AScriptsRepeatedLineIsWrittenOnce) {
   };
   EXPECT_EQ(written("Info: [script] the quest loops on one line\n"), 1u) << text.substr(0, 2000);
   EXPECT_EQ(written("Info: [script] and then on to another\n"), 1u) << text.substr(0, 2000);
+  EXPECT_EQ(written("Info: [script] the quest cycles on line 1 of many\n"), 1u) << text.substr(0, 2000);
+  EXPECT_LE(written("Info: [script] the quest cycles on line "), cycle) << "each line at most once";
 }
 
 // The string work of a quest script over a long text, looped, under the game's own budget: each
