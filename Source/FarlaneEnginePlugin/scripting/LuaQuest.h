@@ -77,9 +77,11 @@ public:
   // The conditional event (LuaQuestConditions.cpp).
   void addEventConditionPlayerOnPlanet(std::int32_t planetRequirementId);
   void addEventConditionGood(std::int32_t good, std::int32_t amount);
-  void addEventConditionFreeCargo(std::int32_t amount);
-  void addEventConditionPassengersLoaded(std::int32_t count);
-  void addEventConditionFreePassengerSeats(std::int32_t count);
+  // These three add up their counts: false, and nothing changed, for a count that would take the
+  // sum out of int32.
+  bool addEventConditionFreeCargo(std::int32_t amount);
+  bool addEventConditionPassengersLoaded(std::int32_t count);
+  bool addEventConditionFreePassengerSeats(std::int32_t count);
   void addEventConditionActivityOnBoard(std::int32_t activity);
   void addEventConditionTaskOnBoard(std::int32_t task);
   void addEventConditionSkillOnBoard(std::int32_t skill);

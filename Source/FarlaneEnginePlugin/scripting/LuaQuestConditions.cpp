@@ -25,6 +25,14 @@ std::int32_t heldAmount(const Player& player, std::int32_t good) {
   return packet ? packet->amount : 0;
 }
 
+// Adds a condition's count to its sum; false, the sum unchanged, where the sum would leave int32.
+bool addToSum(std::int32_t& sum, std::int32_t count) {
+  std::int32_t total = 0;
+  if (__builtin_add_overflow(sum, count, &total)) return false;
+  sum = total;
+  return true;
+}
+
 }  // namespace
 
 void LuaQuest::addEventConditionPlayerOnPlanet(std::int32_t planetRequirementId) {
@@ -44,26 +52,29 @@ void LuaQuest::addEventConditionGood(std::int32_t good, std::int32_t amount) {
   if (!holds) mConditionMask &= ~static_cast<std::uint32_t>(Condition::Goods);
 }
 
-void LuaQuest::addEventConditionFreeCargo(std::int32_t amount) {
+bool LuaQuest::addEventConditionFreeCargo(std::int32_t amount) {
+  if (!addToSum(mRequiredFreeCargo, amount)) return false;
   mConditionalEventActive = true;
-  mRequiredFreeCargo += amount;
   if (freeCargoSpace() >= mRequiredFreeCargo) mConditionMask |= Condition::FreeCargo;
   else mConditionMask &= ~static_cast<std::uint32_t>(Condition::FreeCargo);
+  return true;
 }
 
-void LuaQuest::addEventConditionPassengersLoaded(std::int32_t count) {
+bool LuaQuest::addEventConditionPassengersLoaded(std::int32_t count) {
+  if (!addToSum(mRequiredPassengersLoaded, count)) return false;
   mConditionalEventActive = true;
-  mRequiredPassengersLoaded += count;
   const std::int32_t onBoard = mContext.world ? mContext.world->mPlayer.getNumberOfPassengers() : 0;
   if (onBoard >= mRequiredPassengersLoaded) mConditionMask |= Condition::PassengersLoaded;
   else mConditionMask &= ~static_cast<std::uint32_t>(Condition::PassengersLoaded);
+  return true;
 }
 
-void LuaQuest::addEventConditionFreePassengerSeats(std::int32_t count) {
+bool LuaQuest::addEventConditionFreePassengerSeats(std::int32_t count) {
+  if (!addToSum(mRequiredFreeSeats, count)) return false;
   mConditionalEventActive = true;
-  mRequiredFreeSeats += count;
   if (freePassengerSeats() >= mRequiredFreeSeats) mConditionMask |= Condition::FreeSeats;
   else mConditionMask &= ~static_cast<std::uint32_t>(Condition::FreeSeats);
+  return true;
 }
 
 void LuaQuest::addEventConditionActivityOnBoard(std::int32_t activity) {

@@ -131,6 +131,13 @@ template <class Host> int postMessage(Call& c, bool withImage) {
   return pushNumber(c, host.mMessagePopupId);
 }
 
+// A condition whose count the quest adds to a sum: a count that would take the sum out of 32 bits
+// is refused.
+int addToConditionSum(Call& c, bool (LuaQuest::*add)(std::int32_t), const char* name) {
+  if (!(H<LuaQuest>(c).*add)(I(c, 1))) failure(c.L, name, "the conditions' total would lie outside 32 bits");
+  return 0;
+}
+
 // The methods both classes offer, under the same names and arguments.
 template <class Host> std::vector<Binding> sharedMethods() {
   return {
@@ -316,9 +323,9 @@ std::vector<Binding> questMethods() {
       method<Q>("addEventConditionPlayerOnPlanet", {kInt}, [](Call& c) { H<Q>(c).addEventConditionPlayerOnPlanet(I(c, 1)); return 0; }),
       method<Q>("addEventConditionPlayerArrivedAtSolarSys", {kInt}, [](Call& c) { H<Q>(c).addEventConditionPlayerArrivedAtSolarSys(I(c, 1)); return 0; }),
       method<Q>("addEventConditionGood", {kInt, kInt}, [](Call& c) { H<Q>(c).addEventConditionGood(I(c, 1), I(c, 2)); return 0; }),
-      method<Q>("addEventConditionFreeCargo", {kInt}, [](Call& c) { H<Q>(c).addEventConditionFreeCargo(I(c, 1)); return 0; }),
-      method<Q>("addEventConditionPassengersLoaded", {kInt}, [](Call& c) { H<Q>(c).addEventConditionPassengersLoaded(I(c, 1)); return 0; }),
-      method<Q>("addEventConditionFreePassengerSeats", {kInt}, [](Call& c) { H<Q>(c).addEventConditionFreePassengerSeats(I(c, 1)); return 0; }),
+      method<Q>("addEventConditionFreeCargo", {kInt}, [](Call& c) { return addToConditionSum(c, &LuaQuest::addEventConditionFreeCargo, "addEventConditionFreeCargo"); }),
+      method<Q>("addEventConditionPassengersLoaded", {kInt}, [](Call& c) { return addToConditionSum(c, &LuaQuest::addEventConditionPassengersLoaded, "addEventConditionPassengersLoaded"); }),
+      method<Q>("addEventConditionFreePassengerSeats", {kInt}, [](Call& c) { return addToConditionSum(c, &LuaQuest::addEventConditionFreePassengerSeats, "addEventConditionFreePassengerSeats"); }),
       method<Q>("addEventConditionActivityOnBoard", {kInt}, [](Call& c) { H<Q>(c).addEventConditionActivityOnBoard(I(c, 1)); return 0; }),
       method<Q>("addEventConditionTaskOnBoard", {kInt}, [](Call& c) { H<Q>(c).addEventConditionTaskOnBoard(I(c, 1)); return 0; }),
       method<Q>("addEventConditionSkillOnBoard", {kInt}, [](Call& c) { H<Q>(c).addEventConditionSkillOnBoard(I(c, 1)); return 0; }),

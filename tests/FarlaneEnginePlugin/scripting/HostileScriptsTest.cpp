@@ -8,6 +8,7 @@
 #include "Platform/engine/LogFold.h"
 #include "Platform/engine/SmartPtr.h"
 #include "framework/RecordFile.h"
+#include "scripting/LuaQuest.h"
 #include "simulation/planets/Planet.h"
 #include "simulation/ships/SpaceShip.h"
 #include "simulation/world/Player.h"
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -270,6 +272,55 @@ TEST_F(HostileScripts, AScriptsRepeatedLinesAreWrittenOnce) {
   EXPECT_EQ(written("Info: [script] and then on to another\n"), 1u) << text.substr(0, 2000);
   EXPECT_EQ(written("Info: [script] the quest cycles on line 1 of many\n"), 1u) << text.substr(0, 2000);
   EXPECT_LE(written("Info: [script] the quest cycles on line "), cycle) << "each line at most once";
+}
+
+// The free-cargo, passengers-loaded and free-seats conditions of a quest add up what its script
+// asks for: a count that would take a sum out of 32 bits (the sum overflowed) ends the script's
+// function in an error naming the call, and the sum keeps what the script added before.
+TEST_F(HostileScripts, AQuestsConditionSumsStayWithin32Bits) {
+  running(GameMode::NewGame);
+  const std::string folder = ::testing::TempDir() + "orvanta-condition-sums/";
+  std::vector<std::string> paths = Vision::File.GetSearchPaths();
+  Vision::File.RemoveAllSearchPaths();
+  Vision::File.AddSearchPath(folder.c_str());
+  for (const std::string& searched : paths) Vision::File.AddSearchPath(searched.c_str());
+  struct Case {
+    const char* method;
+    std::int32_t first;
+    std::int32_t second;  // takes the sum out of 32 bits
+    std::int32_t Base::LuaBase::*sum;
+  };
+  constexpr std::int32_t lowest = std::numeric_limits<std::int32_t>::min();
+  constexpr std::int32_t highest = std::numeric_limits<std::int32_t>::max();
+  const Case cases[] = {
+      {"addEventConditionFreeCargo", lowest, -1, &Base::LuaBase::mRequiredFreeCargo},
+      {"addEventConditionPassengersLoaded", lowest, -1, &Base::LuaBase::mRequiredPassengersLoaded},
+      {"addEventConditionFreePassengerSeats", lowest, -1, &Base::LuaBase::mRequiredFreeSeats},
+      {"addEventConditionFreeCargo", highest, 1, &Base::LuaBase::mRequiredFreeCargo},
+      {"addEventConditionFreePassengerSeats", 5, highest, &Base::LuaBase::mRequiredFreeSeats},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method);
+    const std::string path = "scripts/hostile/sums" + std::to_string(++n) + ".lua";
+    OrvantaTest::writeFile(folder + path, std::string("function KickOffScript(self)\n") + "  self:" + c.method + "(" +
+                                              std::to_string(c.first) + ")\n  self:" + c.method + "(" +
+                                              std::to_string(c.second) + ")\n  self:setName('reached')\nend\n");
+    world().mQuestScripts.addChapterScript(path, Base::GameWorld::QuestScriptLoader);
+    mLog.clear();
+    const std::string start = "assert(Quill.AddQuestToQuestlog('" + path + "', 7))";
+    VSmartPtr<IVScriptInstance> starting = mScripts->CreateScriptInstanceFromString(start.c_str(), "@start.lua");
+    ASSERT_TRUE(starting) << mScripts->GetLastError();
+    const auto* quest = dynamic_cast<const Base::LuaQuest*>(world().mPlayer.getQuests().back().get());
+    ASSERT_NE(quest, nullptr);
+    EXPECT_TRUE(
+        logged(std::to_string(n) + ".lua:3) in " + c.method + ", the conditions' total would lie outside 32 bits"));
+    EXPECT_EQ(quest->*c.sum, c.first);
+    EXPECT_NE(quest->getName(), "reached") << "the function ended at the refused call";
+  }
+  Vision::File.RemoveAllSearchPaths();
+  for (const std::string& searched : paths) Vision::File.AddSearchPath(searched.c_str());
+  std::filesystem::remove_all(folder);
 }
 
 // The string work of a quest script over a long text, looped, under the game's own budget: each
