@@ -69,6 +69,22 @@ double threadCpuSeconds() {
 double wallSeconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
+
+// The processor time of the calling thread as a host call starting at wall time `now` takes it for
+// its start. Reading the clock is a system call that costs more than a short call itself, so a
+// reading serves the calls that start within kCpuReadingServesSeconds of it on the same thread:
+// each of them counts at most that much of the thread's time before it as its own.
+const double kCpuReadingServesSeconds = 0.001;
+double threadCpuSecondsSince(double now) {
+  thread_local double readAt = -std::numeric_limits<double>::infinity();
+  thread_local double seconds = 0.0;
+  if (now - readAt >= kCpuReadingServesSeconds) {
+    seconds = threadCpuSeconds();
+    readAt = now;
+  }
+  return seconds;
+}
+
 // Hash slots an environment starts with.
 const int kEnvironmentSlots = 16;
 
@@ -490,9 +506,10 @@ void IVScriptManager::checkTimeAndQuit(lua_State* L) {
 void IVScriptManager::beginHostCall() {
   if (mHostDepth++ > 0) return;
   mInstructionsLeft = mLimits.instructionBudget;
-  mCpuAtStart = threadCpuSeconds();
+  const double now = wallSeconds();
+  mCpuAtStart = threadCpuSecondsSince(now);
   mWorkSinceLook = 0;
-  mNextTimeCheck = wallSeconds() + mLimits.timeLimitSeconds;
+  mNextTimeCheck = now + mLimits.timeLimitSeconds;
   mAbortReason.clear();
   mRefusedAt[0] = 0;
   lua_sethook(mState, countHook, LUA_MASKCOUNT, kHookStep);

@@ -233,8 +233,8 @@ private:
   VScriptLimits mLimits;
   size_t mMemoryInUse = 0;
   long long mInstructionsLeft = 0;
-  // The processor time of the calling thread when the outermost host call began, and the wall time
-  // of the next look at the processor clock.
+  // The processor time of the calling thread when the outermost host call began (as the thread's
+  // latest reading gives it), and the wall time of the next look at the processor clock.
   double mCpuAtStart = 0.0;
   double mNextTimeCheck = 0.0;
   // Work counted inside library calls since their last look at memory, time and the quit request.
