@@ -924,6 +924,30 @@ int IVScriptManager::chargedResults(lua_State* L) {
   return lua_gettop(L);
 }
 
+// table.concat makes a text of every number in its range inside one C call, and a number's text
+// costs far more than its few bytes: the range is read first (as far as the library will read it)
+// and its numbers paid for before the call starts; the text it returns counts after it, as
+// chargedResults counts it (same upvalues).
+int IVScriptManager::guardedConcat(lua_State* L) {
+  if (lua_istable(L, 1) && (lua_isnoneornil(L, 3) || lua_isnumber(L, 3)) &&
+      (lua_isnoneornil(L, 4) || lua_isnumber(L, 4))) {
+    // As the library takes them: ints.
+    const int first = lua_isnumber(L, 3) ? static_cast<int>(lua_tointeger(L, 3)) : 1;
+    const int last = lua_isnumber(L, 4) ? static_cast<int>(lua_tointeger(L, 4)) : static_cast<int>(lua_objlen(L, 1));
+    size_t read = 0, numbers = 0;
+    for (long long i = first; i <= static_cast<long long>(last); ++i, ++read) {
+      lua_rawgeti(L, 1, static_cast<int>(i));
+      const int type = lua_type(L, -1);
+      lua_pop(L, 1);
+      // The library stops at the first value that is no text.
+      if (type != LUA_TNUMBER && type != LUA_TSTRING) break;
+      if (type == LUA_TNUMBER) ++numbers;
+    }
+    chargeLibraryWork(L, read + static_cast<size_t>(std::min(static_cast<double>(numbers) * kNumberTextSteps, 1e18)));
+  }
+  return chargedResults(L);
+}
+
 // table.insert and table.remove move every slot from the position to the end of the list, inside
 // one C call: the moves count before it starts. The library takes the position as an int and would
 // move from the end down to a position far below the list (two thousand million slots for
@@ -1181,7 +1205,7 @@ void IVScriptManager::sealSandbox() {
   lua_getglobal(L, "table");
   lua_getfield(L, -1, "concat");
   lua_pushinteger(L, static_cast<lua_Integer>(TextWork::AfterTheCall));
-  lua_pushcclosure(L, chargedResults, 2);
+  lua_pushcclosure(L, guardedConcat, 2);
   lua_setfield(L, -2, "concat");
   wrapLibraryFunction(L, "insert", guardedInsert);
   wrapLibraryFunction(L, "remove", guardedRemove);

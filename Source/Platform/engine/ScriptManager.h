@@ -17,14 +17,14 @@
 // worst case against what is left of the budget, and pay for the weighing and the work let through. Work one instruction does on long texts counts
 // too: the bytes the state allocates, the texts the string functions return and the chunks a
 // script compiles. No library call runs unbounded where no instruction runs: what it will do is
-// counted before it starts (slots table.insert and table.remove move, a full collection), and a
-// library loop (table.sort's comparisons, load's reader, gsub's replacements, table.foreach,
-// table.maxn) counts each step and is stopped inside the call. What no count sees (a long text the
-// state already holds, built again) is stopped by a limit on the processor time the call's own
-// thread used, and every script is stopped once the game is asked to quit, between instructions
-// and inside those loops, so that no script holds a frame for long. A function that failed (or was
-// stopped) is not called again on that instance, and a file that failed to load is not loaded
-// again until the state is reset.
+// counted before it starts (slots table.insert and table.remove move, the numbers table.concat
+// makes texts of, a full collection), and a library loop (table.sort's comparisons, load's reader,
+// gsub's replacements, table.foreach, table.maxn) counts each step and is stopped inside the call.
+// What no count sees (a long text the state already holds, built again) is stopped by a limit on
+// the processor time the call's own thread used, and every script is stopped once the game is
+// asked to quit, between instructions and inside those loops, so that no script holds a frame for
+// long. A function that failed (or was stopped) is not called again on that instance, and a file
+// that failed to load is not loaded again until the state is reset.
 
 #include "Platform/engine/Callbacks.h"
 #include "Platform/engine/RefCounter.h"
@@ -185,6 +185,7 @@ private:
   static int guardedPattern(lua_State* L);
   static int guardedRep(lua_State* L);
   static int chargedResults(lua_State* L);
+  static int guardedConcat(lua_State* L);
   static int guardedInsert(lua_State* L);
   static int guardedRemove(lua_State* L);
   static int guardedSort(lua_State* L);

@@ -492,10 +492,9 @@ ScriptPatternCost BoundPattern(const char* subject, std::size_t subjectSize, con
 
 ScriptPatternCost WeighReplacement(const char* pattern, std::size_t patternSize, const char* replacement,
                                    std::size_t replacementSize, std::size_t subjectSize, double matches) {
-  // Steps of one reference at one match, beside the bytes it copies: formatting a number and
-  // making a text of it cost as much as a hundred instructions; making a capture's text (and
-  // finding it among the state's texts) as much as a few.
-  constexpr double kPositionReferenceSteps = 128;
+  // Steps of one reference at one match, beside the bytes it copies: a position is a number made a
+  // text (kNumberTextSteps); making another capture's text (and finding it among the state's
+  // texts) costs as much as a few instructions.
   constexpr double kTextReferenceSteps = 8;
   // Which captures are positions "()": bit k for capture k + 1 (the library has at most 32).
   std::uint64_t positions = 0;
@@ -524,7 +523,7 @@ ScriptPatternCost WeighReplacement(const char* pattern, std::size_t patternSize,
     if (replacement[i] != '%' || !std::isdigit(static_cast<unsigned char>(replacement[++i]))) continue;
     const int capture = replacement[i] - '1';
     if (capture >= 0 && capture < captures && capture < 64 && (positions >> capture & 1)) {
-      perMatch += kPositionReferenceSteps;
+      perMatch += kNumberTextSteps;
       continue;
     }
     // %0 copies the match; %1 without captures makes a text of it.

@@ -7,6 +7,10 @@
 
 #include <cstddef>
 
+// Steps of making a text of a number inside a library call (formatting it, then making and finding
+// the text among the state's texts): as much as a hundred instructions.
+constexpr double kNumberTextSteps = 128;
+
 struct ScriptPatternCost {
   // Nested calls of the matcher the pattern can cause.
   int depth = 0;

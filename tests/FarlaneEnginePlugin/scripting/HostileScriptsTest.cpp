@@ -157,9 +157,9 @@ TEST_F(HostileScripts, WhatScriptsPostIsCountedAndBounded) {
 
 // The library calls that held the game inside one C call, where no instruction runs (two thousand
 // million slots moved, a reader that never ends, comparisons of a long text with itself, a text up
-// to the memory cap, a replacement that formats millions of numbers), are each stopped under the
-// game's own budget and caps, and the boards draw their quests after them as before. The count
-// stops them, not the clock: the same on a busy machine.
+// to the memory cap, a replacement or a join that formats millions of numbers), are each stopped
+// under the game's own budget and caps, and the boards draw their quests after them as before. The
+// count stops them, not the clock: the same on a busy machine.
 TEST_F(HostileScripts, LibraryCallsThatHeldTheGameAreStopped) {
   running(GameMode::NewGame);
   VScriptLimits limits = mScripts->GetLimits();
@@ -174,6 +174,9 @@ TEST_F(HostileScripts, LibraryCallsThatHeldTheGameAreStopped) {
       // A hundred positions formatted as numbers at each of 65,537 matches (seconds of work).
       {"@positions.lua", "local s, r = string.rep('a', 2^16), string.rep('%1', 100)\ns:gsub('()', r)",
        "pattern too costly for a subject of 65536 characters"},
+      // A million numbers made texts in one join.
+      {"@concat.lua", "local t = {} for i = 1, 2^20 do t[i] = i end\nlocal s = table.concat(t)",
+       "concat.lua:2: script stopped: instruction budget exceeded"},
   };
   for (const HostileScript& c : cases) {
     VSmartPtr<IVScriptInstance> script = mScripts->CreateScriptInstanceFromString(c.source, c.name);
