@@ -557,6 +557,12 @@ std::int32_t PlayerUISync::cargoOnBoard(std::int32_t good) const {
   return lot ? lot->amount : 0;
 }
 
+std::int64_t PlayerUISync::lootGoodsUnits() const {
+  std::int64_t units = 0;
+  for (const FarlaneBase::LootGoods& entry : mCargoLoot) units += entry.amount;
+  return units;
+}
+
 void PlayerUISync::onLootReceived(FarlaneBase::LootRecord* record) {
   if (!record || !mWorld) return;
   mCargoLoot = record->goods;
@@ -569,12 +575,12 @@ void PlayerUISync::onLootReceived(FarlaneBase::LootRecord* record) {
     startLooting();
     return;
   }
-  std::int32_t goods = 0;
-  for (const FarlaneBase::LootGoods& entry : mCargoLoot) goods += entry.amount;
   const std::string text =
       mLootKind == FarlaneBase::LootRecord::Kind::Ask ? std::string(textOf(LootQuestionText)) : std::string();
-  mLootPopupId = mWorld->mPopupQueue.addPopup(LootPopupKind, textOf(LootTitleText), text, {textOf(LootButtonText)},
-                                              std::string(), {static_cast<std::int32_t>(mLootMoney), goods});
+  // A fight's loot is small; a loaded one is held to rows and money whose figures fit.
+  mLootPopupId = mWorld->mPopupQueue.addPopup(
+      LootPopupKind, textOf(LootTitleText), text, {textOf(LootButtonText)}, std::string(),
+      {static_cast<std::int32_t>(mLootMoney), static_cast<std::int32_t>(lootGoodsUnits())});
 }
 
 void PlayerUISync::callLootFinished() {
@@ -605,10 +611,8 @@ void PlayerUISync::startLooting() {
   }
   std::int64_t counters = 0;
   for (std::int32_t type = 0; type < AmmunitionTypeCount; ++type) counters += mShip->getAmmunition(type);
-  std::int64_t goods = 0;
-  for (const FarlaneBase::LootGoods& entry : mCargoLoot) goods += entry.amount;
   const bool ammunitionFits = ammunitionKnown && ammunitionUnits <= mShip->getAmmunitionCapacity() - counters;
-  const bool goodsFit = goods <= mPlayer->getFreeCargoSpace();
+  const bool goodsFit = lootGoodsUnits() <= mPlayer->getFreeCargoSpace();
   if (ammunitionFits && goodsFit && mLootKind != FarlaneBase::LootRecord::Kind::Ask) {
     takeAllAmmunition();
     takeAllCargo();
@@ -686,7 +690,8 @@ void PlayerUISync::takeLootItem(std::int32_t row, std::int32_t amount) {
   LootItem& item = mLootItems[static_cast<std::size_t>(row)];
   // A move within what the loot, the ship and its free space hold; anything else leaves the row
   // as it was and the update shows the movie the row again.
-  const bool allowed = amount >= 0 ? amount <= item.loot && amount <= item.freeSpace : -amount <= item.onBoard;
+  // Compared without negating the amount: the movie may send the lowest int.
+  const bool allowed = amount >= 0 ? amount <= item.loot && amount <= item.freeSpace : amount >= -item.onBoard;
   bool moved = false;
   if (allowed && amount != 0) {
     if (item.kind == LootItem::Kind::Ammunition) {

@@ -155,6 +155,8 @@ private:
   std::int32_t ammunitionPacksOnBoard(std::int32_t type) const;
   std::int32_t ammunitionPacksFree(std::int32_t type) const;
   std::int32_t cargoOnBoard(std::int32_t good) const;
+  // The units of every goods row of the loot.
+  std::int64_t lootGoodsUnits() const;
   // The free spaces the screen shows follow the hold and the magazine as they are now.
   void refreshLootFreeSpace();
   void callLootFinished();

@@ -221,11 +221,13 @@ LoadResult CheckSavedValues(const OrvantaPB::Game& game) {
   for (const OrvantaPB::Pirate& pirate : game.pirate_manager().pirates()) checkShip(check, pirate.ship(), "pirate ship");
   check.atMost(game.customs_step(), SavedValueLimits::CustomsStep, "customs step");
   const OrvantaPB::UnsettledLoot& loot = game.unsettled_loot();
+  check.atMost(static_cast<std::uint64_t>(loot.goods_size()), SavedValueLimits::LootRows, "loot: goods rows");
+  check.atMost(static_cast<std::uint64_t>(loot.ammunition_size()), SavedValueLimits::LootRows, "loot: ammunition rows");
   for (const OrvantaPB::LootObject& goods : loot.goods())
     check.atMost(goods.amount(), SavedValueLimits::CargoUnits, "loot: goods");
   for (const OrvantaPB::LootObject& packs : loot.ammunition())
     check.atMost(packs.amount(), SavedValueLimits::AmmunitionUnits, "loot: ammunition");
-  check.within(loot.money(), SavedValueLimits::Money, "loot: money");
+  check.within(loot.money(), SavedValueLimits::LootMoney, "loot: money");
   check.atMost(loot.kind(), SavedValueLimits::LootKind, "loot: kind");
   return check.result();
 }

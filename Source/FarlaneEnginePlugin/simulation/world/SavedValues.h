@@ -44,6 +44,13 @@ struct SavedValueLimits {
   static constexpr unsigned CustomsStep = 3;
   // How an unsettled loot is offered: at once, at once too, or asked about.
   static constexpr unsigned LootKind = 2;
+  // Goods or ammunition rows of an unsettled loot: the loot screen lists a fight's loot (ten
+  // entries at most) and what the ship carries, a row per good and ammunition type. Far above
+  // that, yet the screen stays quick and its goods' units sum to a whole number of 32 bits.
+  static constexpr unsigned LootRows = 1000;
+  // The loot's money is paid as it arrives; what a save keeps, the loot question shows as a whole
+  // number of 32 bits.
+  static constexpr double LootMoney = 2.0e9;
 };
 
 Quill::QuillBase::LoadResult CheckSavedValues(const OrvantaPB::Game& game);
