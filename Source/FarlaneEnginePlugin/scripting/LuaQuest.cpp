@@ -435,7 +435,11 @@ void LuaQuest::load(const OrvantaPB::Quest& message) {
 void LuaQuest::loadSolarTravellers(const OrvantaPB::Quest& message) {
   for (const OrvantaPB::QuestSolarTraveller& record : message.quest_solar_traveller()) {
     if (isSuspended()) {
-      mStoredSolarTravellers.push_back(record);
+      // A traveller carries ten loot entries: a record's further ones would only be kept and
+      // written again with every save.
+      OrvantaPB::QuestSolarTraveller& kept = mStoredSolarTravellers.emplace_back(record);
+      constexpr int MaxLoot = static_cast<int>(MaxTravellerLoot);
+      if (kept.loot_size() > MaxLoot) kept.mutable_loot()->DeleteSubrange(MaxLoot, kept.loot_size() - MaxLoot);
       continue;
     }
     const std::int32_t id =

@@ -375,6 +375,50 @@ TEST_F(ContinuedQuests, AChapterContinuedAwayNamesItsLegsPlanet) {
   EXPECT_NE(told.find(systemName), std::string::npos) << told;
 }
 
+// A quest asleep in another system keeps its travellers as saved records until the player returns:
+// of a record's loot it keeps the ten entries a traveller carries, not every row the save held.
+TEST_F(ContinuedQuests, AQuestAwayKeepsTheTenLootEntriesOfItsTravellers) {
+  Base::GameWorld* world = &startGame();
+  const Base::SolarSystemCoordinate home = world->mCurrentSolarSystem;
+  GameManager::TryToSaveContinueFile();
+  GameManager::DestroyGameManager();
+  OrvantaPB::Game saved;
+  ASSERT_TRUE(Quill::QuillBase::RecordFile::readFile(slotFile(0), saved));
+  ASSERT_GT(saved.player().quests_size(), 0);
+  OrvantaPB::Quest& quest = *saved.mutable_player()->mutable_quests(0);
+  quest.set_inter_solar(false);
+  quest.mutable_solar_system_coordinate()->set_system_index(home.systemIndex == 0 ? 1 : 0);
+  OrvantaPB::QuestSolarTraveller& traveller = *quest.add_quest_solar_traveller();
+  *traveller.mutable_ship() = saved.player().ship();
+  traveller.set_seed(77);
+  traveller.set_name("Vex");
+  traveller.set_race(0);
+  traveller.set_gender(0);
+  traveller.set_ship_model(3);
+  for (auto set :
+       {&OrvantaPB::QuestSolarTraveller::set_turret_factor, &OrvantaPB::QuestSolarTraveller::set_cannon_factor,
+        &OrvantaPB::QuestSolarTraveller::set_torpedo_factor, &OrvantaPB::QuestSolarTraveller::set_hacking_factor,
+        &OrvantaPB::QuestSolarTraveller::set_shield_factor})
+    (traveller.*set)(0.5f);
+  for (std::uint32_t row = 0; row < 1000; ++row) {
+    OrvantaPB::LootObject* loot = traveller.add_loot();
+    loot->set_good(row % 37);
+    loot->set_amount(row + 1);
+  }
+  ASSERT_TRUE(Quill::QuillBase::RecordFile::writeFile(slotFile(0), saved));
+
+  startGame(GameMode::LoadGame);
+  continued();
+  ASSERT_TRUE(Quill::QuillBase::RecordFile::readFile(slotFile(0), saved));
+  ASSERT_GT(saved.player().quests_size(), 0);
+  ASSERT_EQ(saved.player().quests(0).quest_solar_traveller_size(), 1) << "kept while the quest is away";
+  const OrvantaPB::QuestSolarTraveller& kept = saved.player().quests(0).quest_solar_traveller(0);
+  EXPECT_EQ(kept.name(), "Vex");
+  ASSERT_EQ(kept.loot_size(), 10);
+  for (int row = 0; row < kept.loot_size(); ++row)
+    EXPECT_EQ(kept.loot(row).amount(), static_cast<std::uint32_t>(row + 1));
+}
+
 // ---- customs messages ----
 
 class CustomsAtDocking : public ContinuedQuests {

@@ -58,8 +58,10 @@ void restoreQuestTraveller(void*, SolarTraveller* traveller, const OrvantaPB::Qu
   captain.quotes = traveller->quoteSource();
   traveller->setCaptain(captain);
   std::vector<LootEntry> loot(traveller->loot().begin(), traveller->loot().begin() + traveller->lootCount());
-  for (const OrvantaPB::LootObject& entry : record->loot())
+  for (const OrvantaPB::LootObject& entry : record->loot()) {
+    if (loot.size() >= SolarTraveller::MaxLoot) break;
     loot.push_back({static_cast<std::int32_t>(entry.good()), static_cast<std::int32_t>(entry.amount())});
+  }
   traveller->setLoot(loot);
   if (record->has_no_diplomacy()) {
     traveller->setNoDiplomacy(record->no_diplomacy());
