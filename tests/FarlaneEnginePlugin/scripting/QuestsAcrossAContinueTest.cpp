@@ -14,6 +14,7 @@
 #include "orvanta.pb.h"
 #include "scripting/LuaQuest.h"
 #include "simulation/crew/Passenger.h"
+#include "simulation/planets/EconomyTypes.h"
 #include "simulation/planets/Planet.h"
 #include "simulation/planets/SolarTraveller.h"
 #include "simulation/ships/SpaceShip.h"
@@ -373,6 +374,32 @@ TEST_F(ContinuedQuests, AChapterContinuedAwayNamesItsLegsPlanet) {
   const std::string told = chapter->getDescription();
   EXPECT_EQ(told.find("RequirementIDNotFound"), std::string::npos) << told;
   EXPECT_NE(told.find(systemName), std::string::npos) << told;
+}
+
+// A chapter saved with a start ring level past the outer ring keeps every ring open, as the outer
+// ring does, and is saved so: the level is no number an int turns negative.
+TEST_F(ContinuedQuests, AStartRingLevelPastTheOuterRingComesBackAsTheOuterRing) {
+  Base::GameWorld* world = &startGame();
+  const Base::QuestScriptEntry* entry = world->mQuestScripts.findByPath("campaign1");
+  ASSERT_NE(entry, nullptr);
+  const std::int32_t scriptId = entry->id;
+  ASSERT_NE(runningQuest(*world, scriptId), nullptr);
+  GameManager::TryToSaveContinueFile();
+  GameManager::DestroyGameManager();
+  OrvantaPB::Game saved;
+  ASSERT_TRUE(Quill::QuillBase::RecordFile::readFile(slotFile(0), saved));
+  for (OrvantaPB::Quest& record : *saved.mutable_player()->mutable_quests()) record.set_start_ring_level(4000000000u);
+  ASSERT_TRUE(Quill::QuillBase::RecordFile::writeFile(slotFile(0), saved));
+
+  world = &startGame(GameMode::LoadGame);
+  Base::LuaQuest* chapter = runningQuest(*world, scriptId);
+  ASSERT_NE(chapter, nullptr);
+  EXPECT_EQ(chapter->mContext.startRingLevel, Base::OrbitRing::OuterRing);
+  continued();
+  ASSERT_TRUE(Quill::QuillBase::RecordFile::readFile(slotFile(0), saved));
+  ASSERT_GT(saved.player().quests_size(), 0);
+  for (const OrvantaPB::Quest& record : saved.player().quests())
+    EXPECT_EQ(record.start_ring_level(), static_cast<std::uint32_t>(Base::OrbitRing::OuterRing));
 }
 
 // A quest asleep in another system keeps its travellers as saved records until the player returns:

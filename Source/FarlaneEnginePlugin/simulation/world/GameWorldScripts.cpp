@@ -3,6 +3,7 @@
 #include "framework/QuillLog.h"
 #include "simulation/planets/Planet.h"
 #include "simulation/world/GameWorld.h"
+#include "simulation/world/LuaBaseSave.h"
 #include "simulation/world/Player.h"
 #include "simulation/world/Quest.h"
 #include "simulation/world/RandomEvent.h"
@@ -34,7 +35,7 @@ template <class Message> LuaBaseContext contextOf(GameWorld& world, const Messag
   context.startSolarSystem = coordinateOf(message.solar_system_coordinate());
   if (message.has_start_planet()) context.startPlanet = static_cast<std::int32_t>(message.start_planet());
   if (message.has_start_ring_level()) {
-    context.startRingLevel = static_cast<std::int32_t>(message.start_ring_level());
+    context.startRingLevel = SavedStartRingLevel(message.start_ring_level());
     context.savedStartRingLevel = true;
   }
   context.suspended = !context.interSolar && !(context.startSolarSystem == world.mCurrentSolarSystem);

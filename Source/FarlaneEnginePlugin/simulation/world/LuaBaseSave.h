@@ -2,12 +2,21 @@
 // The save fields that quests and random events share: their messages differ only in the
 // script's id, the state, the real timer and the quest's travellers.
 
+#include "simulation/planets/EconomyTypes.h"
 #include "simulation/world/GameWorld.h"
 #include "simulation/world/LuaBase.h"
 
 #include "orvanta.pb.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace Quill::FarlaneBase {
+
+// A saved start ring level: one past the outer ring opens every ring, as the outer ring does.
+inline std::int32_t SavedStartRingLevel(std::uint32_t level) {
+  return static_cast<std::int32_t>(std::min(level, static_cast<std::uint32_t>(OrbitRing::OuterRing)));
+}
 
 // The saved member fields that quests and random events share.
 template <class Message> inline void saveLuaBaseFields(const LuaBase& script, Message& message) {
@@ -72,7 +81,7 @@ template <class Message> inline void loadLuaBaseFields(LuaBase& script, const Me
   for (const auto& room : message.affected_rooms()) {
     script.mContext.affectedRooms.push_back(static_cast<std::int32_t>(room.room_id()));
   }
-  if (message.has_start_ring_level()) script.mContext.startRingLevel = static_cast<std::int32_t>(message.start_ring_level());
+  if (message.has_start_ring_level()) script.mContext.startRingLevel = SavedStartRingLevel(message.start_ring_level());
 }
 
 }  // namespace Quill::FarlaneBase

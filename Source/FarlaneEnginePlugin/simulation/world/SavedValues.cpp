@@ -145,6 +145,7 @@ void checkCrew(Check& check, const OrvantaPB::Player& player) {
   for (const OrvantaPB::PlayersPassenger& entry : player.passengers()) {
     checkNeeds(check, entry.passenger().need_system(), "passenger");
     checkPath(check, entry.passenger().movement_path(), "passenger: walk");
+    check.finite(entry.passenger().mood(), "passenger: mood");
     check.time(entry.passenger().boarding_time(), "passenger: boarding time");
   }
 }

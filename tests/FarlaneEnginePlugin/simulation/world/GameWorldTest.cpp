@@ -955,6 +955,22 @@ TEST(GameWorldSave, SavesThatLieAreRefusedWithTheirReason) {
        "crew: walk column 4000000000 is out of range"},
       {"a customs step no scan takes", [](OrvantaPB::Game& g) { g.set_customs_step(4); },
        "customs step 4 is out of range"},
+      {"a passenger's mood no number",
+       [nan](OrvantaPB::Game& g) {
+         OrvantaPB::CrewMember member = g.player().crew_members(0).crew_member();
+         OrvantaPB::PlayersPassenger* entry = g.mutable_player()->add_passengers();
+         entry->set_index(0);
+         OrvantaPB::Passenger* passenger = entry->mutable_passenger();
+         *passenger->mutable_need_system() = member.need_system();
+         *passenger->mutable_movement_path() = *WalkOf(member);
+         passenger->set_boarding_time(0.0);
+         passenger->set_passenger_type(0);
+         passenger->set_gender(0);
+         passenger->set_seed(7);
+         passenger->set_unused_flag(false);
+         passenger->set_mood(nan);
+       },
+       "passenger: mood is not a number"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
