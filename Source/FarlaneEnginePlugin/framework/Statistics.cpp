@@ -231,9 +231,15 @@ bool Statistics::readImage(const void* image, std::size_t size, std::string& rea
   int entries = 0;
   int rc;
   while ((rc = sqlite3_step(schema)) == SQLITE_ROW) {
+    // SQLite keeps its schema as text: an entry stored otherwise reads as the log's, yet is none of
+    // its making, and an image holding one is copied rather than taken as it is. The types are
+    // asked before the values, whose reading converts them.
+    bool asWritten = true;
+    for (int column = 0; column < 4; ++column)
+      asWritten = asWritten && sqlite3_column_type(schema, column) == SQLITE_TEXT;
     const auto text = [schema](int column) {
-      const unsigned char* value = sqlite3_column_text(schema, column);
-      return std::string(value ? reinterpret_cast<const char*>(value) : "");
+      const auto* value = reinterpret_cast<const char*>(sqlite3_column_text(schema, column));
+      return value ? std::string(value, static_cast<std::size_t>(sqlite3_column_bytes(schema, column))) : std::string();
     };
     const std::string type = text(0), name = text(1), table = text(2), sql = text(3);
     const bool logTable = type == "table" && name == "Transactions" && sql.rfind("CREATE TABLE", 0) == 0 &&
@@ -245,7 +251,7 @@ bool Statistics::readImage(const void* image, std::size_t size, std::string& rea
     }
     ++entries;
     for (const SchemaEntry& own : LogSchema)
-      if (own.keptAs(sql)) ++ownEntries;
+      if (asWritten && own.keptAs(sql)) ++ownEntries;
   }
   sqlite3_finalize(schema);
   if (!reason.empty()) return false;

@@ -601,3 +601,60 @@ TEST(Statistics, ALoadedLogKeepsOnlyTheRowsOfItsImage) {
 }
 
 }  // namespace
+
+namespace {
+
+// SQLite keeps its schema as text. An image of the log's own form whose schema entries are stored
+// otherwise reads as the log's, yet only its rows are taken: the log goes on in a schema of its own
+// making, every entry of it a table or an index, as text. An entry whose type only begins as a
+// table's is no table of the log.
+TEST(Statistics, AnImageWhoseSchemaIsNotStoredAsSQLiteWritesItKeepsOnlyItsRows) {
+  const struct Case {
+    const char* name;
+    const char* change;
+    const char* refusal;  // null: loaded
+  } cases[] = {
+      {"the table's type a blob", "UPDATE sqlite_master SET type = CAST(type AS BLOB) WHERE name = 'Transactions'",
+       nullptr},
+      {"an index's table name a blob",
+       "UPDATE sqlite_master SET tbl_name = CAST(tbl_name AS BLOB) WHERE name = 'TransactionsByTime'", nullptr},
+      {"the table's statement a blob", "UPDATE sqlite_master SET sql = CAST(sql AS BLOB) WHERE name = 'Transactions'",
+       nullptr},
+      {"a type with more after the table's",
+       "UPDATE sqlite_master SET type = 'table' || char(0) || 'x' WHERE name = 'Transactions'", "holds a table"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeWorld world;
+    Statistics played;
+    played.open(world.context());
+    world.time = 1.5;
+    world.addMoney(-300.0f, TransactionType::Crew);
+    Quill::QuillBase::QuillSQLiteDatabase changed;
+    ASSERT_TRUE(changed.createEmptyDatabaseToMemory(played.imageData(), played.imageSize()));
+    ASSERT_EQ(sqlite3_exec(changed.db, "PRAGMA writable_schema = ON", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(changed.db, c.change, nullptr, nullptr, nullptr), SQLITE_OK);
+    StatisticsRecord record;
+    record.set_database_image(reinterpret_cast<const char*>(changed.imageData()), changed.imageSize());
+    FakeWorld loadedWorld;
+    Statistics loaded;
+    std::string reason;
+    const bool read = loaded.load(loadedWorld.context(), record, &reason);
+    if (c.refusal) {
+      EXPECT_FALSE(read);
+      EXPECT_NE(reason.find(c.refusal), std::string::npos) << reason;
+      continue;
+    }
+    ASSERT_TRUE(read) << reason;
+    EXPECT_EQ(Rows(loaded, 0, 10), Rows(played, 0, 10));
+    sqlite3_stmt* schema = loaded.database.prepareStatement(
+        "SELECT COUNT(*) FROM sqlite_master WHERE type NOT IN ('table', 'index') OR typeof(type) <> 'text' OR "
+        "typeof(name) <> 'text' OR typeof(tbl_name) <> 'text' OR typeof(sql) <> 'text'");
+    ASSERT_NE(schema, nullptr);
+    ASSERT_EQ(sqlite3_step(schema), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(schema, 0), 0);
+    sqlite3_finalize(schema);
+  }
+}
+
+}  // namespace
