@@ -115,6 +115,7 @@ void Pirate::save(OrvantaPB::Pirate& message) const {
   message.set_state(static_cast<std::uint32_t>(mState));
   message.set_seed(mSeed);
   if (mNextPlanet) message.set_target_planet(static_cast<std::uint32_t>(mNextPlanet->getIndex()));
+  if (mState == State::Intercepting) message.set_interception_reference(mInterceptionStart);
 }
 
 void Pirate::load(const OrvantaPB::Pirate& message, const ActiveSolarSystem& system) {
@@ -122,6 +123,8 @@ void Pirate::load(const OrvantaPB::Pirate& message, const ActiveSolarSystem& sys
   generatePirate(message.seed());
   mState = static_cast<std::int32_t>(message.state());
   mTraveller->setIntercepting(mState == State::Intercepting);
+  // Without its reference a chase would be planned again, faster, as if the player had turned.
+  mInterceptionStart = message.has_interception_reference() ? message.interception_reference() : NoInterception;
   mNextPlanet = nullptr;
   if (message.has_target_planet() && message.target_planet() < system.getPlanetCount())
     mNextPlanet = system.getPlanet(message.target_planet());

@@ -2,7 +2,7 @@
 // One pirate of the active system: its captain, temperament and loot, all regenerated from one
 // seed, and the small state machine that carries it between planets and onto the player's
 // course. The pirate manager decides where it goes and when it hunts; only the seed, the state,
-// the next planet and the ship are saved.
+// the next planet, the ship and a chase's reference are saved.
 
 #include "framework/Signal.h"
 #include "simulation/crew/TaskOwnerContext.h"

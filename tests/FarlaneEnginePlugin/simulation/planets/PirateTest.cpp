@@ -148,6 +148,7 @@ TEST_F(PirateTest, SaveAndLoadRestoreSeedStateAndNextPlanet) {
   spawn(9);
   pirate.setNextPlanet(planet(2));
   pirate.setState(Pirate::State::Intercepting);
+  pirate.setInterceptionStart(2.5);
   OrvantaPB::Pirate message;
   pirate.save(message);
   EXPECT_EQ(message.target_planet(), 2u);
@@ -164,12 +165,14 @@ TEST_F(PirateTest, SaveAndLoadRestoreSeedStateAndNextPlanet) {
   EXPECT_EQ(loadedShip.getName(), ship.getName());
   EXPECT_EQ(loaded.boldness(), pirate.boldness());
   EXPECT_EQ(loadedShip.lootCount(), ship.lootCount());
-  EXPECT_EQ(loaded.interceptionStart(), Pirate::NoInterception) << "the interception reference is not saved";
+  EXPECT_EQ(loaded.interceptionStart(), 2.5) << "the chase goes on against the course it was planned for";
 
   message.set_target_planet(4000);
   message.set_state(Pirate::State::Travelling);
+  message.clear_interception_reference();
   loaded.load(message, world.world->mActiveSolarSystem);
   EXPECT_EQ(loaded.nextPlanet(), nullptr);
+  EXPECT_EQ(loaded.interceptionStart(), Pirate::NoInterception) << "an older save holds no reference";
   EXPECT_FALSE(loadedShip.isIntercepting());
   loadedShip.ship().enterOrbit(planet(0));
   EXPECT_EQ(loaded.state(), Pirate::State::InOrbit) << "the loaded pirate hears its ship";
