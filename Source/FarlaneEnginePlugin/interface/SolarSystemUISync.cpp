@@ -15,6 +15,7 @@
 #include "simulation/world/GameWorld.h"
 #include "simulation/world/Player.h"
 #include "simulation/world/ResearchProject.h"
+#include "simulation/world/SpaceFightOpponent.h"
 #include "simulation/world/TimeKeeper.h"
 
 #include "Platform/engine/Renderer.h"
@@ -561,10 +562,14 @@ void SolarSystemUISync::onSpaceFightStarted() {
   if (!mLinks.world) return;
   // The fight takes the ship off its course right after this signal: keep where it was going.
   const FarlaneBase::Trajectory& flown = mLinks.world->mPlayerShip.getTrajectory();
-  if (flown.mTarget && flown.mTarget->isSpaceShip() == FarlaneBase::MovingSolarObject::BodyKind::PlanetaryObject)
+  if (flown.mTarget && flown.mTarget->isSpaceShip() == FarlaneBase::MovingSolarObject::BodyKind::PlanetaryObject) {
     mInterruptedPlanet = static_cast<PlanetaryObject*>(flown.mTarget);
-  else
-    mInterruptedTraveller = flown.mTargetTravellerId;
+    return;
+  }
+  // A pursuit of the enemy itself is not taken up again.
+  const FarlaneBase::ContactInfo* pursued =
+      flown.mTargetTravellerId ? mLinks.world->findSolarTraveller(flown.mTargetTravellerId) : nullptr;
+  if (pursued != mLinks.world->mSpaceFightOpponent.mContact) mInterruptedTraveller = flown.mTargetTravellerId;
 }
 
 void SolarSystemUISync::onSpaceFightEnded() {

@@ -4,9 +4,7 @@
 // drag costs and refunds nothing, and the ship's scene and the yard's icons follow the room.
 #include "interface/PlayerShipUISync.h"
 
-#include "control/SystemManager.h"
-
-#include "support/RunningGame.h"
+#include "support/MenuStartedGame.h"
 #include "presentation/PlayerShip.h"
 #include "presentation/RoomConfigurator.h"
 #include "simulation/ships/Room.h"
@@ -46,30 +44,12 @@ struct ScreenPoint {
 // Where the pointer goes during a drag, relative to the dragged room.
 enum class Target { FreeCellThatFits, OtherRoomsCell, FreeCellTooNarrow, OffTheShip, OwnCell };
 
-class RoomDragInGame : public OrvantaTest::RunningGame {
+class RoomDragInGame : public OrvantaTest::MenuStartedGame {
 protected:
   void SetUp() override {
     RunningGame::SetUp();
     if (HasFatalFailure()) return;
-    // The pointer reaches the game through the system manager's input. The game starts from its
-    // menu, as in the launcher: a press would otherwise still skip the menu's intro and take the
-    // camera with it. Its sound manager loads the sound project itself.
-    mSound.reset();
-    protobufShutdown = SystemManager::ShutdownProtobufLibrary;
-    SystemManager::ShutdownProtobufLibrary = [] {};  // later tests still use the records
-    SystemManager::CreateSystemManager("en");
-    movie = SystemManager::Get().getMovie();
-    ASSERT_NE(movie, nullptr);
-    call("guiLoaded_base");
-    frames(1);
-    call("MainMenu_GameSlotNew", {VScaleformValue(1), VScaleformValue(1)});
-    ASSERT_TRUE(framesUntil([] { return GameManager::Find() != nullptr; }));
-    manager = GameManager::Find();
-    untilGenerated(*manager);
-    call("guiLoaded_main");
-    untilReady(*manager);
-    ASSERT_EQ(manager->getLoadPhase(), 7);
-    frames(1);
+    ASSERT_NO_FATAL_FAILURE(startFromMenu(1, 1));
     game = &world();
     screen = UISync::mRegistry.get<PlayerShipUISync>(UISyncType::PlayerShip);
     ship = dynamic_cast<SceneShip*>(manager->getPresentation().playerShip.get());
@@ -93,14 +73,6 @@ protected:
     // The camera's move to the yard ends before the pointer means a fixed cell.
     frames(100);
   }
-  void TearDown() override {
-    VInputManager::GetMouse().Reset();
-    SystemManager::DestroySystemManager();
-    if (protobufShutdown) SystemManager::ShutdownProtobufLibrary = protobufShutdown;
-    VFmodManager::GlobalManager().Reset();
-    RunningGame::TearDown();
-  }
-
   RoomConfigurator& configurator() { return screen->roomConfigurator(); }
   ShipInterior& interior() { return game->mPlayerShip.interior(); }
   bool dragging() { return manager->getStateMachine().isSet(RoomConfigurator::DraggingState); }
@@ -174,18 +146,12 @@ protected:
     VInputManager::GetMouse().SetPosition(point.x, point.y);
     frames(1);
   }
-  void call(const char* method, std::vector<VScaleformValue> args = {}) {
-    movie->ExternalCall(method, args.empty() ? nullptr : args.data(), static_cast<unsigned>(args.size()));
-  }
   int invoked(const std::string& path) const {
     int count = 0;
     for (const auto& record : movie->GetInvokes()) count += record.path == path ? 1 : 0;
     return count;
   }
 
-  void (*protobufShutdown)() = nullptr;
-  VScaleformMovieInstance* movie = nullptr;
-  GameManager* manager = nullptr;
   GameWorld* game = nullptr;
   PlayerShipUISync* screen = nullptr;
   SceneShip* ship = nullptr;

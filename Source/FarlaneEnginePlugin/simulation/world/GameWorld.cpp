@@ -930,6 +930,7 @@ bool GameWorld::applySave(const OrvantaPB::Game& game, std::string* error) {
   }
   mRandomEventManager.load(game.random_event_manager());
   loadScripts(game);
+  mPlayer.relinkPursuedTraveller();
   if (game.has_pirate_ship_unlocked()) {
     mPirateShipUnlocked = game.pirate_ship_unlocked();
     if (mPirateShipUnlocked) unlockReward(GameReward::UnlockPirateShipI);

@@ -310,6 +310,8 @@ public:
   // Connects the docking handlers to the ship (the game manager, once the system exists).
   void connectShipOrbitSignals();
   SolarTraveller* getDestinationTraveller();
+  // Once a loaded game's traders, pirates and quests are back: the pursued traveller is the flight's target again.
+  void relinkPursuedTraveller();
   // What a normal departure needs, as reasons in this order: 1 no intact cockpit, 0 no intact
   // engine, 2 nobody to pilot. True when nothing is missing; missing may be null.
   bool checkTravelRequirements(std::vector<std::int32_t>* missing) const;

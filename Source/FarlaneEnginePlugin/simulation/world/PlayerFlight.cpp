@@ -3,6 +3,7 @@
 
 #include "orvanta.pb.h"
 #include "simulation/crew/CrewTypes.h"
+#include "simulation/planets/SolarTraveller.h"
 #include "simulation/ships/ShipCatalogueTypes.h"
 #include "simulation/ships/SpaceShip.h"
 #include "simulation/ships/Trajectory.h"
@@ -101,7 +102,11 @@ void Player::checkCurrentTrajectory() {
     mTrajectoryChangedSignal.emit(&replanned);
     return;
   }
-  if (target->isTravelling() && target->getTrajectory().mTotalDuration != mTargetTrajectoryDuration) {
+  // A traveller that is itself coming for the ship (a pirate's pursuit) meets it wherever the flight
+  // goes: following each of its re-plans, as it follows each of the flight's, neither ever arrives.
+  const Trajectory& course = target->getTrajectory();
+  if (course.mTarget && course.mTarget == dynamic_cast<MovingSolarObject*>(&mShip)) return;
+  if (target->isTravelling() && course.mTotalDuration != mTargetTrajectoryDuration) {
     // The traveller changed course: follow it with a fresh plan.
     const Trajectory plan = mShip.calculateTrajectoryToPlanet(target, pilotingEfficiencyFor(AskTheCrew), 0.0f);
     if (!plan.mConverged) return;
@@ -136,9 +141,24 @@ void Player::onTrajectoryFinished(Trajectory*) {
 }
 
 SolarTraveller* Player::getDestinationTraveller() {
-  if (!mDestinationTraveller && mShip.getTrajectory().mTargetTravellerId != 0)
-    mDestinationTraveller = mWorld.findSolarTraveller(mShip.getTrajectory().mTargetTravellerId);
+  const std::uint32_t id = mShip.getTrajectory().mTargetTravellerId;
+  // A ship docked, drifting or in a fight since pursues nobody, whatever it pursued before.
+  if (id == 0)
+    mDestinationTraveller = nullptr;
+  else if (!mDestinationTraveller)
+    mDestinationTraveller = mWorld.findSolarTraveller(id);
   return mDestinationTraveller;
+}
+
+void Player::relinkPursuedTraveller() {
+  Trajectory& flight = mShip.getTrajectory();
+  if (flight.mTargetTravellerId == 0) return;
+  // The ship was loaded before the travellers had their captains: it found nobody by the id then.
+  SolarTraveller* traveller = mWorld.findSolarTraveller(flight.mTargetTravellerId);
+  flight.mTarget = traveller;
+  mDestinationTraveller = traveller;
+  // The course it flies now is the one the pursuit was last planned for; a later change is followed.
+  if (traveller && traveller->isTravelling()) mTargetTrajectoryDuration = traveller->getTrajectory().mTotalDuration;
 }
 
 bool Player::checkTravelRequirements(std::vector<std::int32_t>* missing) const {

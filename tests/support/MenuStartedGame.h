@@ -1,0 +1,62 @@
+#pragma once
+// A running game started as the launcher starts one: the system manager with its movie and input,
+// and a new game chosen in its menu. The pointer reaches the game through the system manager's
+// input (VInputManager's mouse), movie calls through the system manager's movie.
+#include "control/SystemManager.h"
+#include "support/RunningGame.h"
+
+#include "Platform/engine/Input.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace OrvantaTest {
+
+class MenuStartedGame : public RunningGame {
+protected:
+  using SystemManager = Quill::Farlane::SystemManager;
+
+  // The game of the menu's start mode (0 free, 1 campaign, 2 epic) in the slot, until its
+  // screens are up. The game starts from the menu, as in the launcher: a press would otherwise
+  // still skip the menu's intro and take the camera with it. Its sound manager loads the sound
+  // project itself.
+  void startFromMenu(int slot, int mode) {
+    mSound.reset();
+    protobufShutdown = SystemManager::ShutdownProtobufLibrary;
+    SystemManager::ShutdownProtobufLibrary = [] {};  // later tests still use the records
+    SystemManager::CreateSystemManager("en");
+    movie = SystemManager::Get().getMovie();
+    ASSERT_NE(movie, nullptr);
+    call("guiLoaded_base");
+    frames(1);
+    call("MainMenu_GameSlotNew", {VScaleformValue(slot), VScaleformValue(mode)});
+    ASSERT_NO_FATAL_FAILURE(untilPlaying());
+  }
+  // The game the system manager starts, until it runs with its screens up.
+  void untilPlaying() {
+    ASSERT_TRUE(framesUntil([] { return GameManager::Find() != nullptr; }));
+    manager = GameManager::Find();
+    untilGenerated(*manager);
+    call("guiLoaded_main");
+    untilReady(*manager);
+    ASSERT_EQ(manager->getLoadPhase(), 7);
+    frames(1);
+  }
+  void TearDown() override {
+    VInputManager::GetMouse().Reset();
+    SystemManager::DestroySystemManager();
+    if (protobufShutdown) SystemManager::ShutdownProtobufLibrary = protobufShutdown;
+    VFmodManager::GlobalManager().Reset();
+    RunningGame::TearDown();
+  }
+  void call(const char* method, std::vector<VScaleformValue> args = {}) {
+    movie->ExternalCall(method, args.empty() ? nullptr : args.data(), static_cast<unsigned>(args.size()));
+  }
+
+  void (*protobufShutdown)() = nullptr;
+  VScaleformMovieInstance* movie = nullptr;
+  GameManager* manager = nullptr;
+};
+
+}  // namespace OrvantaTest
