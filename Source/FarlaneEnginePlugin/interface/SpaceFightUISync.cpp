@@ -19,7 +19,9 @@
 #include "simulation/world/PopupQueue.h"
 #include "simulation/world/TimeKeeper.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <new>
 
 namespace Quill::Farlane {
@@ -55,6 +57,18 @@ constexpr ResultPopup ResultPopups[] = {
     {SpaceFightResult::ArrivedAtSpaceStation, 3622, 3623},
 };
 // clang-format on
+
+// An offer's amounts are negated, summed and shown as ints: whatever number the movie sends is
+// held to what the int range can take after a negation, and money to what its list can show.
+constexpr std::int32_t MostOffered = std::numeric_limits<std::int32_t>::max();
+constexpr double MostOfferedMoney = 2.0e9;
+
+std::int32_t offeredAmount(const VScaleformValue& value) {
+  if (value.IsInt()) return std::max(value.GetInt(), -MostOffered);
+  const double number = value.GetNumber();
+  if (std::isnan(number)) return 0;
+  return static_cast<std::int32_t>(std::clamp(number, -static_cast<double>(MostOffered), static_cast<double>(MostOffered)));
+}
 
 std::int32_t commandIcon(std::int32_t taskType) {
   using FarlaneBase::TempTask;
@@ -655,14 +669,13 @@ void SpaceFightUISync::makeOffer(const VScaleformValue& give, const VScaleformVa
   if (!give.IsArray() || !want.IsArray()) return;
   const FarlaneBase::SpaceFightDiplomacy& diplomacy = mLinks.world->mSpaceFightDiplomacy;
   FarlaneBase::DiplomacyOffer offer;
+  double money = 0.0;
   const auto read = [&](const VScaleformValue& pairs, int sign) {
     for (unsigned i = 0; i + 1 < pairs.GetArraySize(); i += 2) {
-      const VScaleformValue key = pairs.GetArrayElement(i);
-      const VScaleformValue amount = pairs.GetArrayElement(i + 1);
-      const std::int32_t k = key.IsInt() ? key.GetInt() : static_cast<std::int32_t>(key.GetNumber());
-      const std::int32_t n = amount.IsInt() ? amount.GetInt() : static_cast<std::int32_t>(amount.GetNumber());
+      const std::int32_t k = offeredAmount(pairs.GetArrayElement(i));
+      const std::int32_t n = offeredAmount(pairs.GetArrayElement(i + 1));
       if (k == 0) {
-        offer.money += static_cast<float>(sign * n);
+        money += sign * static_cast<double>(n);
       } else if (diplomacy.goodDefinition(k - 1)) {  // keys outside the goods table are ignored
         offer.goods.push_back({k - 1, sign * n});
       }
@@ -670,6 +683,7 @@ void SpaceFightUISync::makeOffer(const VScaleformValue& give, const VScaleformVa
   };
   read(give, -1);
   read(want, 1);
+  offer.money = static_cast<float>(std::clamp(money, -MostOfferedMoney, MostOfferedMoney));
   mOffer = std::move(offer);
 }
 

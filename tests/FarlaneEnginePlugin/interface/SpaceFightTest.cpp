@@ -35,6 +35,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <set>
@@ -449,6 +450,39 @@ TEST_F(FightScreen, OffersReadOnlyKnownGoodsAndNeedTwoArrays) {
   EXPECT_EQ(fight->screen->offer().money, -30.0f);
   const std::vector<GoodAmount> expected{{2, -2}, {4, 1}};
   EXPECT_EQ(fight->screen->offer().goods, expected);
+}
+
+// The movie may send any number: each amount is held where its negation and the money's sum
+// still mean what was offered, instead of wrapping into the other side of the deal.
+TEST_F(FightScreen, OfferedAmountsBeyondTheIntRangeKeepTheirSide) {
+  const auto numbers = [](std::vector<float> values) {
+    VScaleformValue array;
+    array.SetEmptyArray();
+    array.SetArraySize(static_cast<unsigned>(values.size()));
+    for (unsigned i = 0; i < values.size(); ++i) array.SetArrayElement(i, VScaleformValue(values[i]));
+    return array;
+  };
+  constexpr int Lowest = std::numeric_limits<int>::min();
+  constexpr int Highest = std::numeric_limits<int>::max();
+  struct Case {
+    const char* what;
+    VScaleformValue give, want;
+    float money;
+    std::vector<GoodAmount> goods;
+  };
+  const Case cases[] = {
+      {"three billion given", numbers({0.0f, 3.0e9f}), Pairs({}), -2.0e9f, {}},
+      {"no number wanted", Pairs({}), numbers({0.0f, std::nanf("")}), 0.0f, {}},
+      {"the highest int wanted twice", Pairs({}), Pairs({0, Highest, 0, Highest}), 2.0e9f, {}},
+      {"the lowest int of a good given", Pairs({3, Lowest}), Pairs({}), 0.0f, {{2, Highest}}},
+      {"the lowest int of a good wanted", Pairs({}), Pairs({3, Lowest}), 0.0f, {{2, -Highest}}},
+  };
+  openDialogue();
+  for (const Case& c : cases) {
+    fight->call("diplomacy_makeOffer", {c.give, c.want});
+    EXPECT_EQ(fight->screen->offer().money, c.money) << c.what;
+    EXPECT_EQ(fight->screen->offer().goods, c.goods) << c.what;
+  }
 }
 
 TEST_F(FightScreen, GoodsThePlayerDoesNotCarryAreNoDeal) {
