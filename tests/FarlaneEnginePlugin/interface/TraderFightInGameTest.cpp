@@ -1,0 +1,284 @@
+// A trader fight played in a running campaign game as a player plays it: the trader's marker
+// picked on the solar map, the travel panel's start pressed, the trader reached; then the fight's
+// dialogue or its guns, the loot screen, and the trader sent on as the fight's end sends it.
+#include "FarlaneEnginePlugin/interface/RunningScreens.h"
+
+#include "control/SystemManager.h"
+#include "interface/SolarSystemUISync.h"
+#include "presentation/SolarTravellerMarkerPool.h"
+#include "presentation/SpacePresentation.h"
+#include "simulation/crew/CrewMember.h"
+#include "simulation/crew/CrewTypes.h"
+#include "simulation/planets/EconomySimulation.h"
+#include "simulation/planets/Planet.h"
+#include "simulation/planets/SolarTraveller.h"
+#include "simulation/planets/Trader.h"
+#include "simulation/planets/TradingStation.h"
+#include "simulation/ships/ShipCatalogueTypes.h"
+#include "simulation/ships/SpaceShip.h"
+#include "simulation/spacefight/ArenaShip.h"
+#include "simulation/spacefight/SpacefightArena.h"
+#include "simulation/world/GameWorld.h"
+#include "simulation/world/Player.h"
+#include "simulation/world/PopupQueue.h"
+#include "simulation/world/SpaceFightOpponent.h"
+
+#include "framework/GameState.h"
+#include "framework/TransactionType.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <vector>
+
+using namespace Quill::Farlane;
+
+namespace {
+
+namespace Base = Quill::FarlaneBase;
+using Base::SpaceFightResult;
+using Quill::QuillBase::GameState;
+
+constexpr int TraderFightSlot = 5;
+constexpr const char* TraderLootData = "_root.guiManager.setData_LootData";
+// The ship's course to the trader must end well before the trader's own: a trader that reaches
+// its planet first changes course, which is another story.
+constexpr double CourseMargin = 0.5;
+
+// A trader's loot: good -> amount.
+using Goods = std::map<std::int32_t, std::int32_t>;
+
+class TraderFight : public OrvantaTest::RunningScreens {
+protected:
+  TraderFight() : RunningScreens(TraderFightSlot) {}
+  // Picks on the map reach the game through the system manager's input; its sound manager loads
+  // the sound project itself.
+  void beforeGame() override {
+    mSound.reset();
+    protobufShutdown = SystemManager::ShutdownProtobufLibrary;
+    SystemManager::ShutdownProtobufLibrary = [] {};  // later tests still use the records
+    SystemManager::CreateSystemManager("en");
+  }
+  void TearDown() override {
+    GameManager::DestroyGameManager();
+    SystemManager::DestroySystemManager();
+    if (protobufShutdown) SystemManager::ShutdownProtobufLibrary = protobufShutdown;
+    VFmodManager::GlobalManager().Reset();
+    RunningScreens::TearDown();
+  }
+
+  SolarSystemUISync& navigation() { return *UISync::mRegistry.get<SolarSystemUISync>(UISyncType::SolarSystem); }
+  Base::EconomySimulation& economy() { return world->mEconomy; }
+  Base::Trader& trader() { return economy().trader(slot); }
+  Base::SolarTraveller& traveller() { return *trader().traveller(); }
+
+  // The traveller's marker picked on the solar map, as the input raises a click on it.
+  bool pickMarkerOf(Base::SolarTraveller& target) {
+    auto* markers = dynamic_cast<TravellerMarkers*>(manager->getPresentation().travellerMarkers.get());
+    SolarTravellerMarker* marker = markers ? markers->markerOf(&target) : nullptr;
+    if (!marker) return false;
+    SystemManager::Get().getInputManager().mTravellerPickedSignal.emit(marker);
+    frames(1);
+    return navigation().selectedTraveller() == &target;
+  }
+  // On the navigation screen every flying trader's marker is picked; the flight the travel panel
+  // offers to the trader it catches longest before the trader's own flight ends is started, at fast
+  // speed. `slot` is the trader chased.
+  void chaseATrader() {
+    // A hold for the loot, as the yard installs one.
+    ASSERT_NE(installRoom([](const Base::RoomType& type) { return type.mStats.mCargoCapacity > 0; }), nullptr);
+    // A pilot at the helm on every shift: no chase without one.
+    Base::CrewMember* pilot = hireCrewMember(Base::TempSkills::PilotingSkill);
+    ASSERT_NE(pilot, nullptr);
+    const std::uint32_t helm = Base::TempTask::PilotShipTask;
+    pilot->setShiftPlan(Base::TaskEnvironments::SpaceFlight, {helm, helm, helm, helm});
+    call("solarMapNavigation_pressed", {VScaleformValue(2)});
+    frames(1);
+    slot = Base::EconomySimulation::TraderCount;
+    double best = CourseMargin;
+    for (std::size_t i = 0; i < Base::EconomySimulation::TraderCount; ++i) {
+      Base::SolarTraveller* flying = economy().trader(i).traveller();
+      if (!flying || !flying->isActive() || !flying->isTravelling()) continue;
+      Base::SolarTraveller& target = *flying;
+      if (!pickMarkerOf(target)) continue;
+      const FlightPlan& plan = navigation().plannedFlight();
+      if (plan.kind != FlightTargetKind::Traveller || plan.status != FlightPlanStatus::Ready) continue;
+      const double margin = target.remainingFlightTime() - plan.trajectory.mTotalDuration;
+      if (margin > best) {
+        best = margin;
+        slot = i;
+      }
+    }
+    ASSERT_LT(slot, Base::EconomySimulation::TraderCount) << "no trader the ship can catch on its course";
+    ASSERT_TRUE(pickMarkerOf(traveller()));
+    // What the trader carries as it is chased: its loot is its hold, three times over.
+    carried.clear();
+    for (const Base::TraderCargoSlot& hold : trader().cargo())
+      if (hold.used() && hold.amount > 0) carried[hold.good] += hold.amount * Base::Trader::LootPerUnit;
+    ASSERT_FALSE(carried.empty()) << "an empty trader proves nothing of its loot";
+    call("flightPlanStartFlightButtonPressed");
+    frames(1);
+    call("SetSpeed", {VScaleformValue(1)});
+  }
+  // The chase ends at the trader: its fight starts.
+  void reachTheTrader() {
+    chaseATrader();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(framesUntil([&] { return world->mSpacefightArena.hasFight(); }, 4000)) << "the trader is never reached";
+    ASSERT_TRUE(world->isFightUndecided());
+    frames(2);  // the fight's screen comes up
+    ASSERT_EQ(world->mSpaceFightOpponent.mContact, static_cast<Base::ContactInfo*>(&traveller()));
+    ASSERT_EQ(economy().selectedTrader(), static_cast<std::int32_t>(slot));
+  }
+  // The enemy ship shot to pieces; its loot is asked about on screen.
+  void destroyTheTrader() {
+    mAnswerPopups = false;
+    world->mSpacefightArena.mEnemyShip->takeDamage(1.0e9f);
+    frames(3);
+    ASSERT_EQ(world->mSpacefightArena.result(), SpaceFightResult::EnemyShipDestroyed);
+    ASSERT_TRUE(world->mPopupQueue.isPopupOpen()) << "the loot is asked about";
+  }
+  std::int32_t held(std::int32_t good) {
+    std::int32_t amount = 0;
+    for (const Base::CargoPacket& packet : world->mPlayer.getCargo())
+      if (packet.good == good) amount += packet.amount;
+    return amount;
+  }
+  // Won by the player: mended, its cargo gone with the fight, and put at its next route's start,
+  // where it buys for that route and sets out; without one, at a planet where it waits.
+  void expectSentOnAfterAWin(const Base::TradeRoute& next) {
+    const Base::SpaceShip& ship = traveller().ship();
+    EXPECT_EQ(ship.getHull(), ship.getMaxHull()) << "mended";
+    EXPECT_EQ(economy().selectedTrader(), -1);
+    EXPECT_TRUE(traveller().isActive());
+    if (next.hasGood()) {
+      EXPECT_EQ(trader().currentRoute().start, next.start) << "on its next route";
+      EXPECT_EQ(trader().currentRoute().target, next.target) << "on its next route";
+      for (const Base::TraderCargoSlot& hold : trader().cargo())
+        if (hold.used()) {
+          EXPECT_EQ(hold.good, next.good) << "only what it bought for the next route";
+        }
+    } else {
+      EXPECT_EQ(trader().state(), Base::Trader::State::Waiting);
+      EXPECT_NE(ship.getOrbitedPlanet(), nullptr);
+      EXPECT_TRUE(traderEmpty());
+    }
+  }
+  bool traderEmpty() {
+    for (const Base::TraderCargoSlot& hold : trader().cargo())
+      if (hold.used()) return false;
+    return traveller().lootCount() == 0;
+  }
+
+  std::size_t slot = Base::EconomySimulation::TraderCount;
+  Goods carried;
+  void (*protobufShutdown)() = nullptr;
+};
+
+// Shot to pieces: the loot question, then the loot screen lists the trader's hold three times over;
+// the player takes what fits. The trader comes back mended and empty, in orbit where the fight's end
+// puts it, and its trade goes on from there.
+TEST_F(TraderFight, ADestroyedTraderLeavesItsHoldAsLootAndTradesOnEmptyAndMended) {
+  reachTheTrader();
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(world->mSpaceFightOpponent.mCargo.size(), carried.size());
+  for (const Base::GoodAmount& line : world->mSpaceFightOpponent.mCargo)
+    EXPECT_EQ(line.amount, carried[line.good]) << "good " << line.good;
+  const Base::TradeRoute next = trader().nextRoute();
+  destroyTheTrader();
+  if (HasFatalFailure()) return;
+
+  const std::size_t shown = invokes(TraderLootData).size();
+  answerPopups();
+  frames(1);
+  ASSERT_EQ(invokes(TraderLootData).size(), shown + 1) << "the loot screen opens";
+  EXPECT_TRUE(manager->getStateMachine().isSet(GameState::Loot));
+  // The goods rows with loot, in the screen's order.
+  std::vector<std::int32_t> amounts, expected;
+  const auto screen = invokes(TraderLootData).back();
+  for (unsigned row = 0; row < screen[3].GetArraySize(); ++row)
+    if (screen[1].GetArrayElement(row).GetInt() == 0 && screen[3].GetArrayElement(row).GetInt() > 0)
+      amounts.push_back(screen[3].GetArrayElement(row).GetInt());
+  for (const Base::GoodAmount& line : world->mSpaceFightOpponent.mCargo) expected.push_back(line.amount);
+  EXPECT_EQ(amounts, expected) << "every good of the hold, three times over";
+
+  std::map<std::int32_t, std::int32_t> before;
+  for (const auto& [good, amount] : carried) before[good] = held(good);
+  const float free = world->mPlayer.getFreeCargoSpace();
+  call("loot_cargo");
+  call("loot_finish");
+  mAnswerPopups = true;
+  ASSERT_TRUE(framesUntil([&] { return !world->mSpacefightArena.hasFight(); }, 600));
+  std::int32_t taken = 0;
+  for (const auto& [good, amount] : carried) {
+    EXPECT_LE(held(good) - before[good], amount) << "good " << good;
+    taken += held(good) - before[good];
+  }
+  EXPECT_GT(taken, 0) << "the loot went into the hold";
+  EXPECT_LE(static_cast<float>(taken), free);
+
+  expectSentOnAfterAWin(next);
+  const Base::SpaceShip& ship = traveller().ship();
+  // It trades on: within days it flies again, or waits at a planet for a route.
+  const double from = world->getGameTime();
+  ASSERT_TRUE(framesUntil([&] { return world->getGameTime() > from + 1.0; }, 4000));
+  EXPECT_FALSE(world->mSpacefightArena.hasFight());
+  EXPECT_TRUE(ship.getMovementState() == Base::SpaceShip::MovementState::OnTrajectory ||
+              ship.getOrbitedPlanet() != nullptr)
+      << "movement state " << ship.getMovementState();
+}
+
+// Talked to over the intercom: the enemy answers with its demand, the player accepts it and the
+// money changes hands. A trader paid off keeps its cargo and sells it where it was bound; one that
+// paid the player loses it.
+TEST_F(TraderFight, ATraderTalkedToSettlesTheDemandTheDialogueShows) {
+  reachTheTrader();
+  if (HasFatalFailure()) return;
+  const Base::TradeRoute current = trader().currentRoute();
+  const Base::TradeRoute next = trader().nextRoute();
+  ASSERT_NE(current.target, nullptr);
+  Base::TradingStation* market = current.target->tradingStation();
+  ASSERT_NE(market, nullptr);
+  // Enough to pay whatever the trader asks.
+  world->mPlayer.addMoney(100000.0f, Base::TransactionType::Missions);
+
+  // The player calls; the ring ends in the dialogue, which greets with the captain's name.
+  call("CallingShip");
+  ASSERT_TRUE(framesUntil([&] { return manager->getStateMachine().isSet(GameState::Diplomacy); }, 100));
+  const auto greeting = invokes("_root.guiManager.diplomacy_initData");
+  ASSERT_FALSE(greeting.empty());
+  EXPECT_EQ(greeting.back()[0].GetArrayElement(0).GetString(), traveller().getName());
+  call("diplomacy_respond");
+  const auto lists = invokes("_root.guiManager.diplomacy_fillList");
+  ASSERT_EQ(lists.size(), 2u);
+  auto moneyIn = [](const VScaleformValue& groups) {
+    for (unsigned i = 0; i + 3 < groups.GetArraySize(); i += 4)
+      if (groups.GetArrayElement(i).GetInt() == 0) return groups.GetArrayElement(i + 3).GetInt();
+    return 0;
+  };
+  const std::int32_t paid = moneyIn(lists[0][1]);
+  const std::int32_t received = moneyIn(lists[1][1]);
+  ASSERT_NE(paid + received, 0) << "the enemy named a sum";
+  std::map<std::int32_t, float> stock;
+  for (const auto& [good, amount] : carried) stock[good] = market->getStock(good);
+  const float money = world->mPlayer.getMoney();
+  call("diplomacy_accept");
+  call("diplomacy_close");
+  ASSERT_TRUE(framesUntil([&] { return !world->mSpacefightArena.hasFight(); }, 600));
+  EXPECT_EQ(world->mPlayer.getMoney() - money, static_cast<float>(received - paid));
+
+  if (received > 0) {
+    expectSentOnAfterAWin(next);
+  } else {
+    // Paid off: mended, it arrived where it was bound and sold its hold there.
+    const Base::SpaceShip& ship = traveller().ship();
+    EXPECT_EQ(ship.getHull(), ship.getMaxHull()) << "mended";
+    EXPECT_EQ(economy().selectedTrader(), -1);
+    for (const auto& [good, amount] : carried)
+      EXPECT_GT(market->getStock(good), stock[good]) << "good " << good << " sold at the route's target";
+  }
+}
+
+}  // namespace
