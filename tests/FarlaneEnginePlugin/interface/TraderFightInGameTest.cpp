@@ -1,6 +1,7 @@
 // A trader fight played in a running campaign game as a player plays it: the trader's marker
 // picked on the solar map, the travel panel's start pressed, the trader reached; then the fight's
-// dialogue or its guns, the loot screen, and the trader sent on as the fight's end sends it.
+// dialogue or its guns, the loot screen, and the trader sent on as the fight's end sends it. A quit
+// with the trader's loot on screen continues to the same trader and the same loot.
 #include "FarlaneEnginePlugin/interface/RunningScreens.h"
 
 #include "control/SystemManager.h"
@@ -140,6 +141,15 @@ protected:
     ASSERT_EQ(world->mSpacefightArena.result(), SpaceFightResult::EnemyShipDestroyed);
     ASSERT_TRUE(world->mPopupQueue.isPopupOpen()) << "the loot is asked about";
   }
+  // The loot amounts of the last loot screen, row by row.
+  std::vector<std::int32_t> lootColumn() {
+    std::vector<std::int32_t> amounts;
+    const auto screens = invokes(TraderLootData);
+    if (screens.empty()) return amounts;
+    for (unsigned row = 0; row < screens.back()[3].GetArraySize(); ++row)
+      amounts.push_back(screens.back()[3].GetArrayElement(row).GetInt());
+    return amounts;
+  }
   std::int32_t held(std::int32_t good) {
     std::int32_t amount = 0;
     for (const Base::CargoPacket& packet : world->mPlayer.getCargo())
@@ -170,6 +180,35 @@ protected:
     for (const Base::TraderCargoSlot& hold : trader().cargo())
       if (hold.used()) return false;
     return traveller().lootCount() == 0;
+  }
+
+  // Back to the menu without a save, and the slot's last save continued; the trader chased is
+  // found by its captain, since a load fills the slots in order.
+  void continueTheSave() {
+    const std::uint32_t captain = trader().seed();
+    GameManager::DestroyGameManager();
+    manager = &running(GameMode::LoadGame, TraderFightSlot);
+    world = &RunningGame::world();
+    slot = Base::EconomySimulation::TraderCount;
+    for (std::size_t i = 0; i < Base::EconomySimulation::TraderCount; ++i)
+      if (economy().trader(i).state() != Base::Trader::State::Inactive && economy().trader(i).seed() == captain)
+        slot = i;
+    ASSERT_LT(slot, Base::EconomySimulation::TraderCount) << "the trader is gone";
+  }
+  // Where the trader is and is bound, and what it does; planets by their number, which a load keeps.
+  struct Whereabouts {
+    std::int32_t state;
+    std::int32_t orbited;
+    std::int32_t bound;
+    std::int32_t routeStart;
+    std::int32_t routeTarget;
+    bool operator==(const Whereabouts&) const = default;
+  };
+  Whereabouts whereabouts() {
+    auto number = [](const Base::PlanetaryObject* planet) { return planet ? planet->getIndex() : -1; };
+    const Base::SpaceShip& ship = traveller().ship();
+    return {trader().state(), number(ship.getOrbitedPlanet()), number(ship.getTargetPlanet()),
+            number(trader().currentRoute().start), number(trader().currentRoute().target)};
   }
 
   std::size_t slot = Base::EconomySimulation::TraderCount;
@@ -279,6 +318,59 @@ TEST_F(TraderFight, ATraderTalkedToSettlesTheDemandTheDialogueShows) {
     for (const auto& [good, amount] : carried)
       EXPECT_GT(market->getStock(good), stock[good]) << "good " << good << " sold at the route's target";
   }
+}
+
+// Shot to pieces, its loot screen on screen at the quit: the save holds the fight decided and the
+// trader not yet sent on. Continued, the trader is where the fight's end puts it without the quit,
+// mended and empty, and trades on; the loot is offered again, once.
+TEST_F(TraderFight, AQuitWithATradersLootOnScreenContinuesWithTheTraderSentOnAndTheLootOfferedAgain) {
+  reachTheTrader();
+  if (HasFatalFailure()) return;
+  destroyTheTrader();
+  if (HasFatalFailure()) return;
+  answerPopups();
+  frames(1);
+  ASSERT_TRUE(manager->getStateMachine().isSet(GameState::Loot)) << "the loot screen is open";
+  const std::vector<std::int32_t> offered = lootColumn();
+  GameManager::TryToSaveContinueFile();
+  // The game played on without the quit: the loot left, the fight's end sends the trader on.
+  call("loot_finish");
+  mAnswerPopups = true;
+  ASSERT_TRUE(framesUntil([&] { return !world->mSpacefightArena.hasFight(); }, 600));
+  const Whereabouts expected = whereabouts();
+  const auto hold = trader().cargo();
+
+  continueTheSave();
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(whereabouts(), expected) << "sent on as the fight's end sends it";
+  for (std::size_t i = 0; i < hold.size(); ++i) {
+    EXPECT_EQ(trader().cargo()[i].good, hold[i].good) << "its cargo went with the fight";
+    EXPECT_EQ(trader().cargo()[i].amount, hold[i].amount) << "its cargo went with the fight";
+  }
+  const Base::SpaceShip& ship = traveller().ship();
+  EXPECT_EQ(ship.getHull(), ship.getMaxHull()) << "mended";
+  EXPECT_EQ(economy().selectedTrader(), -1);
+
+  // The loot, asked about again, lists what was left on the screen.
+  ASSERT_TRUE(world->mPopupQueue.isPopupOpen()) << "the loot is asked about again";
+  const std::size_t shown = invokes(TraderLootData).size();
+  answerPopups();
+  frames(1);
+  ASSERT_EQ(invokes(TraderLootData).size(), shown + 1) << "the loot screen opens";
+  EXPECT_EQ(lootColumn(), offered) << "the same loot";
+  call("loot_finish");
+  frames(1);
+  // It trades on: within a day it flies, or waits at a planet for a route; no fight comes of it.
+  const double from = world->getGameTime();
+  ASSERT_TRUE(framesUntil([&] { return world->getGameTime() > from + 1.0; }, 4000));
+  EXPECT_FALSE(world->mSpacefightArena.hasFight());
+  EXPECT_TRUE(ship.getMovementState() == Base::SpaceShip::MovementState::OnTrajectory || ship.getOrbitedPlanet())
+      << "movement state " << ship.getMovementState();
+  // Left on the screen, the loot is not offered a second time.
+  GameManager::TryToSaveContinueFile();
+  continueTheSave();
+  if (HasFatalFailure()) return;
+  EXPECT_FALSE(world->mPopupQueue.isPopupOpen());
 }
 
 }  // namespace

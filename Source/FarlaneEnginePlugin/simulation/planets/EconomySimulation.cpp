@@ -109,29 +109,38 @@ void EconomySimulation::selectTrader(SolarTraveller* traveller) {
   }
 }
 
+std::size_t EconomySimulation::slotOf(const ContactInfo* opponent) const {
+  for (std::size_t i = 0; i < TraderCount; ++i)
+    if (opponent && mTravellers[i] == opponent) return i;
+  return TraderCount;
+}
+
 // Only the trader fought loses its cargo or goes on, not one selected whose fight never began.
 void EconomySimulation::onSpaceFightFinished(std::int32_t result, const ContactInfo* opponent) {
   mSelected = -1;
-  std::size_t slot = TraderCount;
-  for (std::size_t i = 0; i < TraderCount; ++i)
-    if (opponent && mTravellers[i] == opponent) slot = i;
+  const std::size_t slot = slotOf(opponent);
   if (slot == TraderCount) return;
+  sendOffAfterFight(slot, result);
+  if (result == SpaceFightResult::PlayerWonByDiplomacy || result == SpaceFightResult::EnemyShipDestroyed)
+    mTraderDefeatedSignal.emit(&mTraders[slot]);
+}
+
+void EconomySimulation::sendOffAfterFight(std::size_t slot, std::int32_t result) {
   Trader& trader = mTraders[slot];
   SolarTraveller& traveller = *mTravellers[slot];
   traveller.restoreAfterFight();
   if (result != SpaceFightResult::PlayerWonByDiplomacy && result != SpaceFightResult::EnemyShipDestroyed) {
     if (PlanetaryObject* target = trader.currentRoute().target) traveller.ship().enterOrbit(target);
-  } else {
-    trader.clearCargo();
-    PlanetaryObject* target = trader.nextRoute().start;
-    if (!trader.nextRoute().hasGood()) {
-      const std::size_t planets = mWorld.system ? mWorld.system->getPlanetCount() : 0;
-      // A system without planets has nowhere to put the ship.
-      target = planets > 0 ? mWorld.system->getPlanet(mRandom.nextUInt() % planets) : nullptr;
-    }
-    traveller.ship().enterOrbit(target);
-    mTraderDefeatedSignal.emit(&trader);
+    return;
   }
+  trader.clearCargo();
+  PlanetaryObject* target = trader.nextRoute().start;
+  if (!trader.nextRoute().hasGood()) {
+    const std::size_t planets = mWorld.system ? mWorld.system->getPlanetCount() : 0;
+    // A system without planets has nowhere to put the ship.
+    target = planets > 0 ? mWorld.system->getPlanet(mRandom.nextUInt() % planets) : nullptr;
+  }
+  traveller.ship().enterOrbit(target);
 }
 
 void EconomySimulation::reset() {

@@ -103,8 +103,10 @@ public:
   std::int32_t selectedTrader() const { return mSelected; }
   const TradeRoutePlanner& planner() const { return mPlanner; }
 
-  // The generator state and the active traders with their routes.
-  void save(OrvantaPB::EconomySimulation& message) const;
+  // The generator state and the active traders with their routes. `fought` is the opponent of a
+  // fight decided with `result` but not over yet (its loot on screen): when that is the selected
+  // trader, its record keeps the result, and the load sends it on as the fight's end does.
+  void save(OrvantaPB::EconomySimulation& message, const ContactInfo* fought = nullptr, std::int32_t result = 0) const;
   void load(const OrvantaPB::EconomySimulation& message);
 
   TravellerSignal mTraderSelectedSignal;
@@ -114,6 +116,11 @@ public:
 
 private:
   std::vector<EconomyStation> stationViews() const;
+  // The slot whose traveller the opponent is; TraderCount for none.
+  std::size_t slotOf(const ContactInfo* opponent) const;
+  // After its fight: mended; won by the player, emptied and put at its next route's start or a
+  // drawn planet, else at its current route's target.
+  void sendOffAfterFight(std::size_t slot, std::int32_t result);
 
   std::vector<GoodDefinition> mGoods;
   // Stations stay where they are: planets and traits keep pointers to them.

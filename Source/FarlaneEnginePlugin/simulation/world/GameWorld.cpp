@@ -835,7 +835,11 @@ void GameWorld::writeSave(OrvantaPB::Game& game) const {
   mPlayer.savePassengers(*player);
   saveScripts(game);
   if (!player->has_research()) mPlayerResearch.save(*player->mutable_research());
-  mEconomy.save(*game.mutable_economy_simulation());
+  // A decided fight is saved before its end: its trader keeps what the end must do to it.
+  if (mSpacefightArena.hasFight() && mSpacefightArena.isDecided())
+    mEconomy.save(*game.mutable_economy_simulation(), mSpaceFightOpponent.mContact, mSpacefightArena.result());
+  else
+    mEconomy.save(*game.mutable_economy_simulation());
   mRandomEventManager.save(*game.mutable_random_event_manager());
   mPirates.save(*game.mutable_pirate_manager());
   game.set_pirate_ship_unlocked(mPirateShipUnlocked);
@@ -1038,6 +1042,7 @@ void GameWorld::onDockingBegun(PlanetaryObject*) {
 static_assert(static_cast<unsigned>(GameWorld::CustomsStep::Caught) == SavedValueLimits::CustomsStep);
 
 static_assert(LootRecord::Kind::Ask == SavedValueLimits::LootKind);
+static_assert(SpaceFightResult::ArrivedAtSpaceStation == SavedValueLimits::FightResult);
 
 void GameWorld::decideCustoms(bool caught) {
   mCustomsStep = caught ? CustomsStep::Caught : CustomsStep::Passed;

@@ -218,6 +218,7 @@ LoadResult CheckSavedValues(const OrvantaPB::Game& game) {
     check.atMost(units, SavedValueLimits::CargoUnits, "trader: cargo units");
     for (float amount : {trader.next_route().amount(), trader.current_route().amount()})
       check.within(amount, SavedValueLimits::CargoUnits, "trader: route amount");
+    check.atMost(trader.fight_result(), SavedValueLimits::FightResult, "trader: fight result");
   }
   for (const OrvantaPB::Pirate& pirate : game.pirate_manager().pirates()) checkShip(check, pirate.ship(), "pirate ship");
   check.atMost(game.customs_step(), SavedValueLimits::CustomsStep, "customs step");

@@ -51,6 +51,8 @@ struct SavedValueLimits {
   // The loot's money is paid as it arrives; what a save keeps, the loot question shows as a whole
   // number of 32 bits.
   static constexpr double LootMoney = 2.0e9;
+  // A decided fight's result, as the arena gives it.
+  static constexpr unsigned FightResult = 7;
 };
 
 Quill::QuillBase::LoadResult CheckSavedValues(const OrvantaPB::Game& game);

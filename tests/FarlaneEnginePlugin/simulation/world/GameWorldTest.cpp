@@ -899,6 +899,8 @@ TEST(GameWorldSave, SavesThatLieAreRefusedWithTheirReason) {
       {"a trader at no number",
        [nan](OrvantaPB::Game& g) { AddedTrader(g).mutable_ship()->mutable_polar_position()->set_angle(nan); },
        "trader ship: position is not a number"},
+      {"a trader fought to a result no fight has", [](OrvantaPB::Game& g) { AddedTrader(g).set_fight_result(8); },
+       "trader: fight result 8 is out of range"},
       {"a pirate's flight of fifteen million days",
        [](OrvantaPB::Game& g) {
          if (!g.pirate_manager().has_random()) *g.mutable_pirate_manager()->mutable_random() = g.player().random();
