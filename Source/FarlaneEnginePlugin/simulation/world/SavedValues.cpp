@@ -1,6 +1,8 @@
 #include "simulation/world/SavedValues.h"
 
+#include "framework/NoneValue.h"
 #include "orvanta.pb.h"
+#include "simulation/planets/EconomyTypes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -211,13 +213,20 @@ LoadResult CheckSavedValues(const OrvantaPB::Game& game) {
   for (const OrvantaPB::Trader& trader : game.economy_simulation().traders()) {
     checkShip(check, trader.ship(), "trader ship");
     std::uint64_t units = 0;
+    // A trader's goods index the stations' markets, at its arrival or as a fight's end puts it somewhere.
+    const auto checkGood = [&check](std::uint32_t good, const char* what) {
+      if (good != static_cast<std::uint32_t>(QuillBase::None)) check.atMost(good, kGoodCount - 1, what);
+    };
     for (const OrvantaPB::CargoPacket& packet : trader.cargo()) {
       units += packet.amount();
+      checkGood(packet.good(), "trader: cargo good");
       check.within(packet.total_price(), SavedValueLimits::Money, "trader: cargo price");
     }
     check.atMost(units, SavedValueLimits::CargoUnits, "trader: cargo units");
-    for (float amount : {trader.next_route().amount(), trader.current_route().amount()})
-      check.within(amount, SavedValueLimits::CargoUnits, "trader: route amount");
+    for (const OrvantaPB::TradeRoute& route : {trader.next_route(), trader.current_route()}) {
+      check.within(route.amount(), SavedValueLimits::CargoUnits, "trader: route amount");
+      checkGood(route.good(), "trader: route good");
+    }
     check.atMost(trader.fight_result(), SavedValueLimits::FightResult, "trader: fight result");
   }
   for (const OrvantaPB::Pirate& pirate : game.pirate_manager().pirates()) checkShip(check, pirate.ship(), "pirate ship");

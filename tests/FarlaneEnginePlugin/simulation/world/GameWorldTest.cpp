@@ -901,6 +901,17 @@ TEST(GameWorldSave, SavesThatLieAreRefusedWithTheirReason) {
        "trader ship: position is not a number"},
       {"a trader fought to a result no fight has", [](OrvantaPB::Game& g) { AddedTrader(g).set_fight_result(8); },
        "trader: fight result 8 is out of range"},
+      {"a trader carrying a good no market has",
+       [](OrvantaPB::Game& g) {
+         OrvantaPB::CargoPacket* packet = AddedTrader(g).add_cargo();
+         packet->set_good(5000);
+         packet->set_amount(3);
+         packet->set_total_price(0.0f);
+       },
+       "trader: cargo good 5000 is out of range"},
+      {"a trader bound to trade a good no market has",
+       [](OrvantaPB::Game& g) { AddedTrader(g).mutable_next_route()->set_good(37); },
+       "trader: route good 37 is out of range"},
       {"a pirate's flight of fifteen million days",
        [](OrvantaPB::Game& g) {
          if (!g.pirate_manager().has_random()) *g.mutable_pirate_manager()->mutable_random() = g.player().random();
