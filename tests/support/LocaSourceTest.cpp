@@ -48,9 +48,9 @@ std::size_t CodePoints(const std::string& text) {
 }
 }  // namespace
 
-// Buttons, column headings, option names, the navigation's labels and every name shown in a cell
-// stand in a space laid out for the English: a translation may take twice the English length or ten
-// characters more, no more.
+// Buttons, column headings, option names, the navigation's labels, every name shown in a cell and
+// the titles of popups, tips and missions stand in a space laid out for the English: a translation
+// may take twice the English length or ten characters more, no more.
 TEST(LocaSource, TranslatedLabelsFitTheSpaceTheEnglishHas) {
   static const std::regex labels(
       "(_BUTTON$|^OPTIONS_(?!.*(_TEXT|_TITLE)$)|^NAV|^JOBMARKET_|^OVERVIEW_|^SHIPYARD_LABEL_|^FINANCE_|^POPUP_(YES|NO)$|"
@@ -59,7 +59,9 @@ TEST(LocaSource, TranslatedLabelsFitTheSpaceTheEnglishHas) {
       "_NAME$|^GOOD_|^TRAIT_|^RACE_|^GENDER_|^SKILL_(?!.*_DESCRIPTION$)|^ACTIVITY_|^SYSTEM_(?!DESCRIPTION)|"
       "^CUSTOMS_EFFECT_|^NOTIFY_|^HACKING_|^TRANSACTION_|^RELATION_TITLE_|^FIGHT_(PILOT|SYSTEM)_|_STATION$|"
       "^SHIPYARD_(STAT|INFO)_|^RESEARCH_RING_|^MORALE_EFFECT_|"
-      "^DIPLOMACY_(ACCEPT|DECLINE|DEAL|NODEAL|MONEY|OFFER|RESPONSE|PICKLIST)|^DIPLOMACY_LABEL_(?!.*_HINT$))");
+      "^DIPLOMACY_(ACCEPT|DECLINE|DEAL|NODEAL|MONEY|OFFER|RESPONSE|PICKLIST)|^DIPLOMACY_LABEL_(?!.*_HINT$)|"
+      // A title's line.
+      "_TITLE$)");
   for (const auto& [id, row] : OrvantaTest::locaSources().rows) {
     if (!std::regex_search(row.identifier, labels)) continue;
     const std::size_t english = CodePoints(row.english);
@@ -276,4 +278,60 @@ TEST(LocaSource, SpanishPlanetsAreFeminine) {
     if (std::regex_search(spanish->second, found, masculine))
       ADD_FAILURE() << id << " " << row.identifier << ": \"" << found.str() << "\" in " << spanish->second;
   }
+}
+
+// A term a correction set holds in every text of its language that names the same thing: none of
+// them keeps the word it replaced.
+TEST(LocaSource, EachLanguageNamesAThingAlikeInEveryText) {
+  const struct {
+    const char* code;
+    const char* identifiers;  // the texts where the word names that thing
+    const char* word;
+    const char* term;  // what they say instead
+  } terms[] = {
+      {"es", "", "snack", "tentempié"},
+      {"fr", "", "recouvreur", "agent de recouvrement"},
+      {"ru", "", "сборщик(?! долгов)", "сборщик долгов"},
+      // A fight tip names the system it defends or attacks with its article, not as a bare tag.
+      {"fr", "^FIGHT_TIP_(DEFEND|ATTACK)_", "^(Défense|Attaque) (?!(des|de la|du) )", "Défense des armes"},
+      // The material a room's upgrade needs is needed for the hold, not for the goods in it.
+      {"de", "^MATERIAL_", "\\bFracht\\b", "Frachträume"},
+      // (The cryo cargo of 837 is goods kept cold, no room of the ship.)
+      {"fr", "^MATERIAL_", "\\bau fret\\b(?! cryog)", "aux soutes"},
+      {"es", "^MATERIAL_", ", carga\\b", "bodegas"},
+  };
+  for (const auto& t : terms) {
+    const std::regex identifiers(t.identifiers), word(t.word, std::regex::icase);
+    for (const auto& [id, row] : OrvantaTest::locaSources().rows) {
+      const auto text = row.translations.find(t.code);
+      if (text == row.translations.end() || !std::regex_search(row.identifier, identifiers)) continue;
+      if (std::regex_search(text->second, word))
+        ADD_FAILURE() << t.code << " " << id << " " << row.identifier << " says \"" << t.word << "\" where its texts say \""
+                      << t.term << "\": " << text->second;
+    }
+  }
+}
+
+// A number of five digits or more is grouped by thousands as its language writes it: German with a
+// point ("25.000"), Russian, French and Spanish with a no-break space, which keeps the number on
+// one line.
+TEST(LocaSource, LargeNumbersAreGroupedAsTheLanguageWritesThem) {
+  static const std::regex marks("%[A-Za-z_.0-9]+%?|<[^>]+>");
+  static const std::regex ungrouped("[0-9]{5}");
+  const std::map<std::string, std::regex> grouped{{"de", std::regex("[0-9]\\.[0-9]{3}")},
+                                                  {"ru", std::regex("[0-9]\xC2\xA0[0-9]{3}")},
+                                                  {"fr", std::regex("[0-9]\xC2\xA0[0-9]{3}")},
+                                                  {"es", std::regex("[0-9]\xC2\xA0[0-9]{3}")}};
+  for (const auto& [id, row] : OrvantaTest::locaSources().rows)
+    for (const auto& [code, text] : row.translations) {
+      const std::string words = std::regex_replace(text, marks, "");
+      if (std::regex_search(words, ungrouped))
+        ADD_FAILURE() << id << " " << row.identifier << " (" << code << "): " << text;
+      // A number grouped with a plain space may break over two lines.
+      if (std::regex_search(words, std::regex("[0-9] [0-9]{3}\\b")))
+        ADD_FAILURE() << id << " " << row.identifier << " (" << code << ") groups with a plain space: " << text;
+      if (row.english.find("25000") != std::string::npos) {
+        EXPECT_TRUE(std::regex_search(words, grouped.at(code))) << id << " (" << code << "): " << text;
+      }
+    }
 }
