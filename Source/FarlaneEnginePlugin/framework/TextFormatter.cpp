@@ -15,6 +15,18 @@ std::string formatDecimal(double value, int digits, char decimalSign) {
   return buffer;
 }
 
+namespace {
+
+// A name that ends in an abbreviation's point ("Cheap-O-Cash Bros.") ends a sentence with that
+// point: the full stop the text puts after it (at `at`) is not written again. An ellipsis or a
+// point that goes on into a word stays.
+bool endsSentenceWithIt(const std::string& value, const char* text, std::size_t at, std::size_t length) {
+  if (value.empty() || value.back() != '.' || at >= length || text[at] != '.') return false;
+  return at + 1 == length || text[at + 1] == ' ' || text[at + 1] == '\n';
+}
+
+}  // namespace
+
 std::string formatText(const char* text, std::initializer_list<TextArgument> arguments, char decimalSign) {
   std::string out;
   if (!text) return out;
@@ -31,9 +43,14 @@ std::string formatText(const char* text, std::initializer_list<TextArgument> arg
     if ((k == 's' || k == 'i' || k == 'd') && next != end) {
       const bool wantsText = k == 's';
       if (wantsText) {
-        if (next->kind() == TextArgument::Kind::Text) out += next->text();
-        else if (next->kind() == TextArgument::Kind::Integer) out += std::to_string(next->integer());
-        else out += formatDecimal(next->real(), 6, decimalSign);
+        if (next->kind() == TextArgument::Kind::Text) {
+          out += next->text();
+          if (endsSentenceWithIt(next->text(), text, i + 2, length)) ++i;
+        } else if (next->kind() == TextArgument::Kind::Integer) {
+          out += std::to_string(next->integer());
+        } else {
+          out += formatDecimal(next->real(), 6, decimalSign);
+        }
       } else {
         if (next->kind() == TextArgument::Kind::Text) {
           out += c;  // a text where a number belongs is left unfilled

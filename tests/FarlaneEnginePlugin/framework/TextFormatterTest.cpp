@@ -52,6 +52,24 @@ TEST(TextFormatter, HostileOrMismatchedTextsStayLiteral) {
   EXPECT_EQ(formatText(nullptr, {"Nova"}), "");
 }
 
+// A name that ends in an abbreviation's point ends the sentence the text ends after it: one point.
+TEST(TextFormatter, ANameEndingInAPointEndsTheSentenceWithIt) {
+  const struct {
+    const char* text;
+    const char* name;
+    const char* shown;
+  } cases[] = {
+      {"Your loan from %s. Amount due: %i.", "Cheap-O-Cash Bros.", "Your loan from Cheap-O-Cash Bros. Amount due: 5500."},
+      {"Repaid to %s.", "Hyperpurse Inc.", "Repaid to Hyperpurse Inc."},
+      {"Repaid to %s.\nNext", "Hyperpurse Inc.", "Repaid to Hyperpurse Inc.\nNext"},
+      {"Repaid to %s.", "Gigax Funds", "Repaid to Gigax Funds."},
+      {"%s, then %i.", "Cheap-O-Cash Bros.", "Cheap-O-Cash Bros., then 5500."},
+      {"%s... %i", "Cheap-O-Cash Bros.", "Cheap-O-Cash Bros.... 5500"},  // an ellipsis stays
+      {"%s.sav", "slot.", "slot..sav"},                                 // a point inside a word stays
+  };
+  for (const auto& c : cases) EXPECT_EQ(formatText(c.text, {c.name, 5500}), c.shown) << c.text;
+}
+
 TEST(TextFormatter, CutsOnWholeUtf8Characters) {
   const std::string text = "ab\xC3\xA4\xE2\x82\xAC";  // "abä€"
   EXPECT_EQ(cutUtf8(text, 3), "ab");
