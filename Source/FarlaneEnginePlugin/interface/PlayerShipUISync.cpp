@@ -49,7 +49,7 @@ using QuillBase::GameStateGroup;
 
 namespace {
 
-constexpr std::int32_t InfoButtonTexts[] = {3554, 3555, 3556};  // after the literal "Ok"
+constexpr std::int32_t InfoButtonTexts[] = {3554, 3555, 3556};  // after "Ok"
 constexpr std::int32_t LabelTexts[] = {3557, 3558, 3559, 3560, 3561, 3562, 3563, 3564, 3565, 3566, 3567, 3310, 3568};
 constexpr std::int32_t RoomItemCategoryOfAmmunition = 10;
 constexpr std::int32_t ShipItemCategory = 50;
@@ -558,7 +558,7 @@ void PlayerShipUISync::sendShipyardData(PlanetaryObject* planet) {
 
   VScaleformValue infoButtons = createArray();
   infoButtons.SetArraySize(4);
-  infoButtons.SetArrayElement(0, VScaleformValue("Ok"));
+  infoButtons.SetArrayElement(0, textValue(FarlaneBase::PopupQueue::OkButtonText));
   for (unsigned k = 0; k < 3; ++k) infoButtons.SetArrayElement(k + 1, textValue(InfoButtonTexts[k]));
   VScaleformValue labels = createArray();
   labels.SetArraySize(static_cast<unsigned>(std::size(LabelTexts)));

@@ -508,7 +508,7 @@ void ResearchUISync::onResearchFinished(const ResearchProject* finished) {
   refreshPages(project.type);
   mFinishedPopupId = mLinks.world->mPopupQueue.addPopup(
       FinishedKind, text(FinishedTexts[0]), popupMessage(FinishedTexts[1], project.name),
-      {text(FinishedTexts[2]), "Ok"}, "", {}, std::string());
+      {text(FinishedTexts[2]), text(FarlaneBase::PopupQueue::OkButtonText)}, "", {}, std::string());
   stopFastForward();
 }
 

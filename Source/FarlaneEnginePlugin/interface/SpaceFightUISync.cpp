@@ -659,7 +659,7 @@ void SpaceFightUISync::openDiplomacy() {
   data.SetArrayElement(2, VScaleformValue(mPortraitVariant));
   data.SetArrayElement(3, VScaleformValue(text(3624).c_str()));
   data.SetArrayElement(4, VScaleformValue(text(3625).c_str()));
-  data.SetArrayElement(5, VScaleformValue("Ok"));
+  data.SetArrayElement(5, VScaleformValue(text(FarlaneBase::PopupQueue::OkButtonText).c_str()));
   data.SetArrayElement(6, VScaleformValue(text(3310).c_str()));
   data.SetArrayElement(7, VScaleformValue(text(3626).c_str()));
   invokeMovie("_root.guiManager.diplomacy_initData", data);
@@ -858,8 +858,9 @@ void SpaceFightUISync::closeFight() {
   mPhoneRinging = false;
   for (const ResultPopup& popup : ResultPopups)
     if (popup.result == mResult) {
-      const std::string title = text(popup.title), body = text(popup.text);
-      mLinks.world->mPopupQueue.postPopup("", title.c_str(), body.c_str(), "Ok", nullptr, nullptr, nullptr);
+      const std::string title = text(popup.title), body = text(popup.text),
+                        ok = text(FarlaneBase::PopupQueue::OkButtonText);
+      mLinks.world->mPopupQueue.postPopup("", title.c_str(), body.c_str(), ok.c_str(), nullptr, nullptr, nullptr);
     }
 }
 

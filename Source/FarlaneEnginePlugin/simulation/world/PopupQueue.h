@@ -38,6 +38,8 @@ public:
   using PopupClosedSignal = QuillBase::Signal<void (*)(const Popup*, std::int32_t)>;
 
   static constexpr std::int32_t NotificationKindWithPopup = 2;
+  // "Ok" in the shown language: the button that acknowledges a message.
+  static constexpr std::int32_t OkButtonText = 3609;
   // The notification list keeps the newest this many; older ones leave it.
   static constexpr std::size_t MaxKeptNotifications = 500;
   // Scripts may not post while this many popups wait: the player closes them one at a time.

@@ -1,6 +1,7 @@
 #include "simulation/world/TipQueue.h"
 
 #include "framework/QuillLog.h"
+#include "simulation/world/PopupQueue.h"
 #include "simulation/world/ProfileHooks.h"
 
 namespace Quill::FarlaneBase {
@@ -60,7 +61,7 @@ std::string TipQueue::getButtonText(std::int32_t topicId, std::int32_t page) con
   const GuideTopic* topic = mGuide.topic(topicId);
   const bool lastPage = topic && page + 1 >= static_cast<std::int32_t>(topic->pages.size());
   if (!lastPage || mTips.size() > 1) return localized(NextButtonTextId);
-  return LastButtonText;
+  return localized(PopupQueue::OkButtonText);
 }
 
 void TipQueue::showPage(const GuideTopic& topic, std::int32_t page) {

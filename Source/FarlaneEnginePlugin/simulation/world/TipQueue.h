@@ -21,7 +21,6 @@ public:
   using TipsClearedSignal = QuillBase::Signal<void (*)()>;
 
   static constexpr std::int32_t NextButtonTextId = 3700;
-  static constexpr const char* LastButtonText = "Ok";
 
   ShowTipPageSignal mShowTipPageSignal;
   TipsClearedSignal mTipsClearedSignal;

@@ -1,6 +1,7 @@
 #include "simulation/world/TipQueue.h"
 
 #include "online/PlayerProfileImpl.h"
+#include "simulation/world/PopupQueue.h"
 #include "Platform/storefront/Storefront.h"
 #include "support/LocaTexts.h"
 #include "support/TestHome.h"
@@ -19,7 +20,7 @@ namespace {
 
 const char* textById(void*, std::int32_t id) {
   static std::string text;
-  text = id == TipQueue::NextButtonTextId ? "Next" : "page " + std::to_string(id);
+  text = id == TipQueue::NextButtonTextId ? "Next" : id == PopupQueue::OkButtonText ? "Ok" : "page " + std::to_string(id);
   return text.c_str();
 }
 
@@ -198,7 +199,8 @@ TEST(TipQueueWithoutProfile, TipsAreShownAndNotRemembered) {
   tips.showTip(3, false);
   tips.onTipboxOk();
   tips.showTip(3, false);
-  EXPECT_EQ(buttons, (std::vector<std::string>{"Ok", "Ok"}));
+  // Without texts the button reads as empty as the page.
+  EXPECT_EQ(buttons, (std::vector<std::string>{"", ""}));
 }
 
 TEST(TipQueueWithProfile, ReadTopicsStayReadInTheNextGameUntilTheTutorialsAreReset) {
