@@ -1,7 +1,8 @@
 // What the game manager joins up in a running game: every link its screens and popups need, in
 // every kind of game; popups that stop the clock until the last is answered; tooltips answered by
 // the world; the time bar following the ship's flight; the options screen of the pause menu; the
-// music following the docking; the developer's world report.
+// music following the docking; the developer's world report; the texts of each language where the
+// screens show them.
 #include "FarlaneEnginePlugin/interface/RunningScreens.h"
 
 #include "host/OptionsManager.h"
@@ -9,6 +10,7 @@
 #include "host/SoundManager.h"
 #include "interface/CrewUISync.h"
 #include "interface/GameTimeUISync.h"
+#include "interface/PlayerUISync.h"
 
 #include "framework/LocaDatabase.h"
 
@@ -16,6 +18,9 @@
 #include "simulation/ships/SpaceShip.h"
 #include "simulation/world/DescriptionSource.h"
 #include "simulation/world/GameWorld.h"
+#include "simulation/world/Player.h"
+#include "simulation/world/PopupQueue.h"
+#include "simulation/world/TimeKeeper.h"
 #include "simulation/world/TipQueue.h"
 
 #include "Platform/engine/Input.h"
@@ -23,13 +28,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 
 using namespace Quill::Farlane;
 using Quill::FarlaneBase::SpaceShip;
+using Quill::QuillBase::GameState;
 
 namespace {
 
@@ -304,6 +313,140 @@ TEST_F(JoinedUp, TipsPutTogetherOnTheScreensWriteTheLanguagesColon) {
     for (const std::string& line : lines) EXPECT_TRUE(std::regex_search(line, labelled)) << line;
   }
 }
+
+// A game started in a language the options offer, as after a player chose it in the main menu.
+class InTheChosenLanguage : public JoinedUp, public ::testing::WithParamInterface<int> {
+protected:
+  void beforeGame() override {
+    JoinedUp::beforeGame();
+    options->mLanguage = GetParam();
+    options->applyLanguage();
+    // The ship yard's offers go to the movie while the game loads, long before a test looks.
+    mMovie->SetFunctionAnswer("_root.guiManager.InitData_Items", [this](const VScaleformValue* args, unsigned count) {
+      if (count == 1) yardItems = args[0];
+      return VScaleformValue();
+    });
+  }
+  // Frames until the popup is on screen, the popups before it answered; its [kind, title, text,
+  // buttons, ...] as the movie got them.
+  VScaleformValue shownPopup(const std::function<bool(std::int32_t)>& wanted) {
+    for (int i = 0; i < 3000; ++i) {
+      if (world->mPopupQueue.isPopupOpen() && wanted(world->mPopupQueue.getOpenPopupId()))
+        return last("_root.guiManager.showPopup").at(0);
+      if (world->mPopupQueue.isPopupOpen()) call("PopupButtonClicked", {VScaleformValue(0)});
+      frames(1);
+    }
+    ADD_FAILURE() << "the popup never showed";
+    return VScaleformValue();
+  }
+
+  VScaleformValue yardItems;
+};
+
+std::size_t codePoints(const std::string& text) {
+  std::size_t count = 0;
+  for (const unsigned char c : text) count += (c & 0xC0) != 0x80;
+  return count;
+}
+
+// Where the game shows them, texts read as their language writes them: the torpedo's description
+// in the ship yard; the popup of a loan that fell due, whose title fits the space of the English
+// "Loan due" (twice its 8 characters or 10 more: 18) and whose text names the lender "Cheap-O-Cash
+// Bros." with one point; the French fight tips, which say what is defended or attacked with its
+// article; the fight dialogue's button, which reads as the language's other OK buttons.
+TEST_P(InTheChosenLanguage, TheScreensShowTheTextsAsTheLanguageWritesThem) {
+  using Quill::QuillBase::Language;
+  struct Case {
+    int language;
+    const char* torpedo;
+    const char* loanTitle;  // null: held to its space only
+    const char* loanText;   // null: held to one point after the lender only
+    const char* ok;
+  };
+  static const Case cases[] = {
+      {Language::German,
+       "Ein zielsuchender Torpedo mit schwerem Sprengkopf. Er ist gepanzert und muss abgeschossen werden, bevor er "
+       "einschlägt.",
+       nullptr, nullptr, "OK"},
+      {Language::Russian,
+       "Самонаводящаяся торпеда с тяжёлой боеголовкой. Торпеда бронирована: её нужно сбить, пока она не попала в "
+       "цель.",
+       "Платёж по кредиту", "Кредит, взятый у Cheap-O-Cash Bros., пора вернуть. Сумма к возврату: 5500.", "ОК"},
+      {Language::French,
+       "Une torpille à tête chercheuse dotée d'une lourde charge. Blindée, elle doit être abattue avant l'impact.",
+       nullptr, nullptr, "OK"},
+      {Language::Spanish,
+       "Un torpedo guiado con una cabeza explosiva pesada. Está blindado: hay que derribarlo antes de que impacte.",
+       nullptr, nullptr, "OK"},
+  };
+  const Case& c = *std::find_if(std::begin(cases), std::end(cases), [](const Case& each) {
+    return each.language == GetParam();
+  });
+  ASSERT_EQ(UISync::mRegistry.locaDatabase->getLanguage(), c.language);
+
+  // The ship yard of the station the campaign starts at: an item a kind of ammunition.
+  bool torpedoShown = false;
+  for (unsigned i = 0; i < yardItems.GetArraySize(); ++i) {
+    const VScaleformValue item = yardItems.GetArrayElement(i);
+    torpedoShown = torpedoShown || (item.GetArraySize() > 10 && item.GetArrayElement(10).IsString() &&
+                                    item.GetArrayElement(10).GetString() == std::string(c.torpedo));
+  }
+  EXPECT_TRUE(torpedoShown) << "the yard's items: " << yardItems.ToText();
+
+  // A loan of the first lender, taken on the finance page, falls due when its 25 days are over:
+  // the clock is set on to a moment before the hour after them, when the player looks at the loans.
+  answerAllPopups();
+  call("ClipboardCredit_Borrow", {VScaleformValue(0)});
+  ASSERT_TRUE(world->mPlayer.hasLoan(0));
+  world->mClock.setGameTime(std::floor(gameTime()) + 26.0 - 0.0001);
+  const auto* finance = UISync::mRegistry.get<PlayerUISync>(UISyncType::Player);
+  const VScaleformValue due = shownPopup([&](std::int32_t open) { return open == finance->getLoanPopupId(); });
+  ASSERT_GE(due.GetArraySize(), 3u);
+  const std::string title = due.GetArrayElement(1).GetString(), text = due.GetArrayElement(2).GetString();
+  EXPECT_LE(codePoints(title), 18u) << title;
+  if (c.loanTitle) {
+    EXPECT_EQ(title, c.loanTitle);
+  }
+  EXPECT_NE(text.find("Cheap-O-Cash Bros."), std::string::npos) << text;
+  EXPECT_EQ(text.find(".."), std::string::npos) << text;
+  if (c.loanText) {
+    EXPECT_EQ(text, c.loanText);
+  }
+  call("PopupButtonClicked", {VScaleformValue(0)});
+  answerAllPopups();
+
+  // A pirate on the way: the fight's tips on its screen, then the dialogue the intercom opens.
+  mAnswerPopups = true;
+  startFlight();
+  world->spawnPirateShip();
+  frames(2);
+  const auto fightTips = last("_root.guiManager.spacefight_InitTooltips");
+  ASSERT_EQ(fightTips.size(), 2u) << "no fight screen";
+  // Tips 3 to 5 defend the weapons, the navigation and the shields; 6 to 8 attack them.
+  static const std::regex frenchTip("^(Défense|Attaque) (des|de la) [a-z]");
+  for (unsigned tip = 3; tip <= 8; ++tip) {
+    call("ShowTooltip", {fightTips[0].GetArrayElement(tip)});
+    const auto shown = last("_root.guiManager.showTooltip");
+    ASSERT_EQ(shown.size(), 4u);
+    const std::string tipTitle = shown[0].GetString();
+    EXPECT_FALSE(tipTitle.empty()) << tip;
+    if (c.language == Language::French) {
+      EXPECT_TRUE(std::regex_search(tipTitle, frenchTip)) << tipTitle;
+    }
+  }
+  call("CallingShip");
+  ASSERT_TRUE(framesUntil([&] { return manager->getStateMachine().isSet(GameState::Diplomacy); }, 100));
+  const auto dialogue = last("_root.guiManager.diplomacy_initData");
+  ASSERT_EQ(dialogue.size(), 1u);
+  EXPECT_EQ(std::string(dialogue[0].GetArrayElement(5).GetString()), c.ok);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryTranslation, InTheChosenLanguage,
+                         ::testing::Values(Quill::QuillBase::Language::German, Quill::QuillBase::Language::Russian,
+                                           Quill::QuillBase::Language::French, Quill::QuillBase::Language::Spanish),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::string(Quill::QuillBase::Language::Code(info.param));
+                         });
 
 TEST_F(JoinedUp, ThePauseMenusOptionsKnowTheRunningGame) {
   answerAllPopups();
