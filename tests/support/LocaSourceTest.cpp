@@ -312,26 +312,31 @@ TEST(LocaSource, EachLanguageNamesAThingAlikeInEveryText) {
   }
 }
 
-// A number of five digits or more is grouped by thousands as its language writes it: German with a
-// point ("25.000"), Russian, French and Spanish with a no-break space, which keeps the number on
-// one line.
+// A number of five digits or more is grouped by thousands as its language writes it: English with
+// a comma ("25,000"), German with a point ("25.000"), Russian, French and Spanish with a no-break
+// space, which keeps the number on one line.
 TEST(LocaSource, LargeNumbersAreGroupedAsTheLanguageWritesThem) {
   static const std::regex marks("%[A-Za-z_.0-9]+%?|<[^>]+>");
-  static const std::regex ungrouped("[0-9]{5}");
-  const std::map<std::string, std::regex> grouped{{"de", std::regex("[0-9]\\.[0-9]{3}")},
+  static const std::regex ungrouped("[0-9]{5}"), plainSpace("[0-9] [0-9]{3}\\b");
+  const std::map<std::string, std::regex> grouped{{"en", std::regex("[0-9],[0-9]{3}")},
+                                                  {"de", std::regex("[0-9]\\.[0-9]{3}")},
                                                   {"ru", std::regex("[0-9]\xC2\xA0[0-9]{3}")},
                                                   {"fr", std::regex("[0-9]\xC2\xA0[0-9]{3}")},
                                                   {"es", std::regex("[0-9]\xC2\xA0[0-9]{3}")}};
-  for (const auto& [id, row] : OrvantaTest::locaSources().rows)
-    for (const auto& [code, text] : row.translations) {
+  for (const auto& [id, row] : OrvantaTest::locaSources().rows) {
+    std::map<std::string, std::string> texts = row.translations;
+    texts.emplace("en", row.english);
+    // The epic quest's reward, the one large number of the texts, in every language.
+    const bool reward = row.identifier == "QST_EPIC_DONE";
+    for (const auto& [code, text] : texts) {
       const std::string words = std::regex_replace(text, marks, "");
-      if (std::regex_search(words, ungrouped))
-        ADD_FAILURE() << id << " " << row.identifier << " (" << code << "): " << text;
+      if (std::regex_search(words, ungrouped)) ADD_FAILURE() << id << " " << row.identifier << " (" << code << "): " << text;
       // A number grouped with a plain space may break over two lines.
-      if (std::regex_search(words, std::regex("[0-9] [0-9]{3}\\b")))
+      if (std::regex_search(words, plainSpace))
         ADD_FAILURE() << id << " " << row.identifier << " (" << code << ") groups with a plain space: " << text;
-      if (row.english.find("25000") != std::string::npos) {
+      if (reward) {
         EXPECT_TRUE(std::regex_search(words, grouped.at(code))) << id << " (" << code << "): " << text;
       }
     }
+  }
 }
