@@ -23,7 +23,8 @@ public:
   // Finite and within the limit; any other saved float is held to SavedValueLimits::Magnitude.
   bool within(double value, double limit, const std::string& what) {
     if (!mReason.empty()) return false;
-    if (!std::isfinite(value)) return fail(what + " is not a number");
+    if (std::isnan(value)) return fail(what + " is not a number");
+    if (std::isinf(value)) return fail(what + (value > 0 ? " is +infinity" : " is -infinity"));
     if (std::fabs(value) <= limit) return true;
     char text[32];
     std::snprintf(text, sizeof text, "%g", value);

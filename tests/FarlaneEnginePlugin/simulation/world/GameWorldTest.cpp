@@ -750,6 +750,23 @@ OrvantaPB::MovementPath* WalkOf(OrvantaPB::CrewMember& member) {
   return path;
 }
 
+// A passenger with the first crew member's needs and walk.
+OrvantaPB::Passenger& AddedPassenger(OrvantaPB::Game& g) {
+  OrvantaPB::CrewMember member = g.player().crew_members(0).crew_member();
+  OrvantaPB::PlayersPassenger* entry = g.mutable_player()->add_passengers();
+  entry->set_index(0);
+  OrvantaPB::Passenger* passenger = entry->mutable_passenger();
+  *passenger->mutable_need_system() = member.need_system();
+  *passenger->mutable_movement_path() = *WalkOf(member);
+  passenger->set_boarding_time(0.0);
+  passenger->set_passenger_type(0);
+  passenger->set_gender(0);
+  passenger->set_seed(7);
+  passenger->set_unused_flag(false);
+  passenger->set_mood(0.5f);
+  return *passenger;
+}
+
 // A started game whose player employed one generated crew member.
 std::unique_ptr<GameWorld> StartedGameWithACrewMember() {
   auto world = StartedGame();
@@ -800,6 +817,7 @@ TEST(GameWorldSave, SavesThatLieAreRefusedWithTheirReason) {
   ASSERT_GT(original.player().ship().rooms_size(), 1);
   ASSERT_GT(original.active_solar_system().planets_size(), 0);
   const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
   using Edit = std::function<void(OrvantaPB::Game&)>;
   const struct Case {
     const char* name;
@@ -968,22 +986,14 @@ TEST(GameWorldSave, SavesThatLieAreRefusedWithTheirReason) {
        "crew: walk column 4000000000 is out of range"},
       {"a customs step no scan takes", [](OrvantaPB::Game& g) { g.set_customs_step(4); },
        "customs step 4 is out of range"},
-      {"a passenger's mood no number",
-       [nan](OrvantaPB::Game& g) {
-         OrvantaPB::CrewMember member = g.player().crew_members(0).crew_member();
-         OrvantaPB::PlayersPassenger* entry = g.mutable_player()->add_passengers();
-         entry->set_index(0);
-         OrvantaPB::Passenger* passenger = entry->mutable_passenger();
-         *passenger->mutable_need_system() = member.need_system();
-         *passenger->mutable_movement_path() = *WalkOf(member);
-         passenger->set_boarding_time(0.0);
-         passenger->set_passenger_type(0);
-         passenger->set_gender(0);
-         passenger->set_seed(7);
-         passenger->set_unused_flag(false);
-         passenger->set_mood(nan);
-       },
+      {"a passenger's mood no number", [nan](OrvantaPB::Game& g) { AddedPassenger(g).set_mood(nan); },
        "passenger: mood is not a number"},
+      {"a passenger's mood of infinity", [inf](OrvantaPB::Game& g) { AddedPassenger(g).set_mood(inf); },
+       "passenger: mood is +infinity"},
+      {"a passenger's mood of minus infinity", [inf](OrvantaPB::Game& g) { AddedPassenger(g).set_mood(-inf); },
+       "passenger: mood is -infinity"},
+      {"money of minus infinity", [inf](OrvantaPB::Game& g) { g.mutable_player()->set_money(-inf); },
+       "player: money is -infinity"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
