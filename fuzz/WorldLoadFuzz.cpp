@@ -72,7 +72,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Half a game day at the normal speed: the loaded quests and events get their clock signals and
   // run their scripts.
   session->setClockSpeed(500.0f);
-  for (int frame = 0; frame < 20; ++frame) session->update(4.0f);
+  for (int frame = 0; frame < 20; ++frame) {
+    // As the game does every frame: a burst of board scripts holds the collector until the next.
+    IVScriptManager::StepCollectors();
+    session->update(4.0f);
+  }
   SaveCatcher catcher;
   Quill::QuillBase::Callback<void (*)(const std::uint8_t*, std::size_t)> listener;
   listener.bind<&SaveCatcher::store>(&catcher);

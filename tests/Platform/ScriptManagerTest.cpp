@@ -4,6 +4,7 @@
 #include "Platform/engine/ScriptManager.h"
 #include "Platform/engine/Vision.h"
 #include "support/ResourceSnapshotFile.h"
+#include "support/LogCapture.h"
 #include "support/ScriptTestSupport.h"
 #include "support/TestHome.h"
 
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <limits>
 #include <string>
 #include <thread>
@@ -718,6 +720,50 @@ TEST(ScriptManager, AHeldCollectorLeavesTheBurstsGarbageToLaterFrames) {
   ASSERT_EQ(host.call("Waste"), "");
   EXPECT_FALSE(manager.IsCollectorHeld()) << "past the limit of held garbage the collector works again";
   EXPECT_LT(manager.GetMemoryInUse(), live + 2 * IVScriptManager::HeldGarbageLimit);
+}
+
+// The host's own work on a full heap (a new instance's environment, a proxy for an argument, the
+// name of a function looked up) is refused with its reason instead of ending the game, and refuses
+// only that instance or call: once there is room again the same file loads and the same call runs.
+TEST(ScriptManager, AFullHeapRefusesTheHostsWorkAndTheGameGoesOn) {
+  TestHome home;
+  writeFile(home.path() + "data/scripts/quests/offer.lua", "function Keep(self) kept = self end\n");
+  Vision::File.AddSearchPath((home.path() + "data").c_str());
+  OrvantaTest::LogCapture log;
+  ScriptHost host;
+  ASSERT_TRUE(host.manager.PrepareScriptFile("scripts/quests/offer.lua"));
+  host.script = host.manager.CreateScriptInstanceFromFile("scripts/quests/offer.lua");
+  ASSERT_TRUE(host.script);
+  const VScriptLimits roomy = host.manager.GetLimits();
+  const auto fillHeap = [&] {
+    lua_gc(host.L(), LUA_GCCOLLECT, 0);
+    VScriptLimits full = roomy;
+    full.memoryHardCap = full.memorySoftCap = host.manager.GetMemoryInUse();
+    host.manager.SetLimits(full);
+  };
+  VTypedObject object;
+  const struct {
+    const char* refused;
+    std::function<bool()> work;
+  } cases[] = {
+      {"scripts/quests/offer.lua",
+       [&] { return static_cast<bool>(VSmartPtr<IVScriptInstance>(host.manager.CreateScriptInstanceFromFile("scripts/quests/offer.lua"))); }},
+      {"scripts/quests/offer.lua:Keep", [&] { return host.script->ExecuteFunctionArg("Keep", "t", &object); }},
+      {"scripts/quests/offer.lua:KeepEverythingForever", [&] { return host.script->HasFunction("KeepEverythingForever"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.refused);
+    fillHeap();
+    EXPECT_FALSE(c.work());
+    EXPECT_TRUE(log.contains(std::string("Script ") + c.refused + " refused: memory cap exceeded (not enough memory)"))
+        << (log.lines.empty() ? std::string() : log.lines.back().second);
+    host.manager.SetLimits(roomy);
+  }
+  EXPECT_TRUE(host.script->ExecuteFunctionArg("Keep", "t", &object)) << "the call was not given up";
+  EXPECT_NE(host.global("kept"), "nil");
+  EXPECT_TRUE(VSmartPtr<IVScriptInstance>(host.manager.CreateScriptInstanceFromFile("scripts/quests/offer.lua")))
+      << "the file was not given up";
+  Vision::File.RemoveAllSearchPaths();
 }
 
 TEST(ScriptManager, ARunawayMainChunkFailsTheLoad) {

@@ -274,10 +274,9 @@ void IVScriptInstance::PushEnvironment(lua_State* L) const {
 bool IVScriptInstance::HasFunction(const char* name) {
   if (IsDisposed() || !mManager || !name) return false;
   lua_State* L = mManager->mState;
-  PushEnvironment(L);
-  lua_getfield(L, -1, name);
+  if (!mManager->pushFunction(*this, name)) return false;
   bool found = lua_isfunction(L, -1);
-  lua_pop(L, 2);
+  lua_pop(L, 1);
   return found;
 }
 
@@ -288,9 +287,7 @@ bool IVScriptInstance::HasFailed(const char* name) const {
 bool IVScriptInstance::ExecuteFunctionArg(const char* name, const char* format, ...) {
   if (IsDisposed() || !mManager || !name || HasFailed(name)) return false;
   lua_State* L = mManager->mState;
-  PushEnvironment(L);
-  lua_getfield(L, -1, name);
-  lua_remove(L, -2);
+  if (!mManager->pushFunction(*this, name)) return false;
   if (!lua_isfunction(L, -1)) {
     lua_pop(L, 1);
     return false;
@@ -300,7 +297,16 @@ bool IVScriptInstance::ExecuteFunctionArg(const char* name, const char* format, 
   int count = 0;
   for (const char* f = format ? format : ""; *f; ++f, ++count) {
     switch (*f) {
-      case 't': LUA_PushObjectProxy(L, va_arg(args, VTypedObject*)); break;
+      case 't': {
+        VTypedObject* object = va_arg(args, VTypedObject*);
+        if (!mManager->hostProtected([object](lua_State* L) { return LUA_PushObjectProxy(L, object), 1; }, 0, 1)) {
+          va_end(args);
+          lua_pop(L, count + 1);
+          mManager->noteRefused((mPath + ":" + name).c_str());
+          return false;
+        }
+        break;
+      }
       case 'i': lua_pushinteger(L, va_arg(args, int)); break;
       case 'f': lua_pushnumber(L, va_arg(args, double)); break;
       default:
@@ -371,8 +377,16 @@ void IVScriptManager::StepCollectors() {
     if (manager->mCollectorHeld) manager->releaseHeldCollector();
     // A step of twice the collector's usual size (what two kilobytes allocated pay) a frame: the
     // two owed cycle ends come about as soon as one usual-size cycle would.
-    if (manager->mCyclesOwed > 0 && lua_gc(manager->mState, LUA_GCSTEP, 2)) --manager->mCyclesOwed;
+    if (manager->mCyclesOwed > 0 && manager->collect(LUA_GCSTEP, 2) > 0) --manager->mCyclesOwed;
   }
+}
+
+int IVScriptManager::collect(int what, int data) {
+  int result = -1;
+  // A step may shrink the string table, a new allocation, and runs the finalisers of bound objects.
+  if (!hostProtected([what, data, &result](lua_State* L) { return result = lua_gc(L, what, data), 0; }, 0, 0))
+    noteRefused("collector step");
+  return result;
 }
 
 void IVScriptManager::closeState() {
@@ -523,7 +537,7 @@ void IVScriptManager::endHostCall() {
   }
   if (!mAbortReason.empty()) {
     mAbortReason.clear();
-    lua_gc(mState, LUA_GCCOLLECT, 0);
+    collect(LUA_GCCOLLECT, 0);
   }
   lua_sethook(mState, countHook, LUA_MASKCOUNT, kHookStep);
 }
@@ -551,10 +565,57 @@ int IVScriptManager::errorHandler(lua_State* L) {
   return 1;
 }
 
+// Lua ends the process after this: an error outside a protected call cannot return to the game.
+int IVScriptManager::panicked(lua_State* L) {
+  hkvLog::Error("Script state: an error outside a protected call ends the game: %s",
+                lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "?");
+  return 0;
+}
+
+int IVScriptManager::hostCall(lua_State* L) {
+  using Invoke = int (*)(const void*, lua_State*);
+  const auto* invoke = static_cast<const Invoke*>(lua_touserdata(L, -2));
+  const void* work = lua_touserdata(L, -1);
+  lua_pop(L, 2);
+  return (*invoke)(work, L);
+}
+
+bool IVScriptManager::runHostWork(int (*invoke)(const void*, lua_State*), const void* work, int nargs, int nresults) {
+  lua_State* L = mState;
+  // The kept function, the invoker and the work: none of them allocates to push.
+  lua_rawgeti(L, LUA_REGISTRYINDEX, mHostCallRef);
+  lua_insert(L, -(nargs + 1));
+  lua_pushlightuserdata(L, &invoke);
+  lua_pushlightuserdata(L, const_cast<void*>(work));
+  const int status = lua_pcall(L, nargs + 2, nresults, 0);
+  if (status == 0) return true;
+  if (status == LUA_ERRMEM) mLastError = "memory cap exceeded (not enough memory)";
+  else mLastError = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "(error object is not a string)";
+  lua_pop(L, 1);
+  return false;
+}
+
+template <class Work> bool IVScriptManager::hostProtected(const Work& work, int nargs, int nresults) {
+  const auto invoke = [](const void* w, lua_State* L) { return (*static_cast<const Work*>(w))(L); };
+  return runHostWork(invoke, &work, nargs, nresults);
+}
+
+void IVScriptManager::noteRefused(const char* what) const {
+  hkvLogFolded(hkvLog::Level::Error, "Script %s refused: %s", what, mLastError.c_str());
+}
+
+bool IVScriptManager::pushFunction(const IVScriptInstance& instance, const char* name) {
+  instance.PushEnvironment(mState);
+  // The name may be a new text, and the environment's reader may make a library's shadow.
+  if (hostProtected([name](lua_State* L) { return lua_getfield(L, 1, name), 1; }, 1, 1)) return true;
+  noteRefused((instance.GetPath() + ":" + name).c_str());
+  return false;
+}
+
 bool IVScriptManager::ProtectedCall(int nargs, const char* what) {
   lua_State* L = mState;
   int base = lua_gettop(L) - nargs;
-  lua_pushcfunction(L, errorHandler);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, mErrorHandlerRef);
   lua_insert(L, base);
   beginHostCall();
   int status = lua_pcall(L, nargs, 0, base);
@@ -1228,6 +1289,15 @@ void IVScriptManager::openState() {
     hkvLog::Error("Script manager: the Lua state could not be created");
     return;
   }
+  lua_atpanic(mState, panicked);
+  lua_pushcfunction(mState, hostCall);
+  mHostCallRef = luaL_ref(mState, LUA_REGISTRYINDEX);
+  lua_pushcfunction(mState, errorHandler);
+  mErrorHandlerRef = luaL_ref(mState, LUA_REGISTRYINDEX);
+  // A reference let go writes the head of the free list, slot 0 of the registry: made now, letting
+  // go (from destructors, outside any protected call) never allocates.
+  lua_pushinteger(mState, 0);
+  lua_rawseti(mState, LUA_REGISTRYINDEX, 0);
   installSandbox();
   // A new collection cycle as soon as one ends: with the default pause the state grows to twice
   // its live size between cycles, and that garbage, spread through the heap, raised the peak
@@ -1247,15 +1317,22 @@ void IVScriptManager::openState() {
 
 bool IVScriptManager::pushFileChunk(const char* path, bool keep) {
   lua_State* L = mState;
-  if (mCompiledLayout != VisFile_cl::GetLayoutGeneration()) {
-    // The same name may now be another file.
-    mCompiledLayout = VisFile_cl::GetLayoutGeneration();
-    lua_newtable(L);
-    lua_setfield(L, LUA_REGISTRYINDEX, kCompiledFiles);
+  // The same name may be another file in another layout.
+  const bool newLayout = mCompiledLayout != VisFile_cl::GetLayoutGeneration();
+  const auto keptChunk = [newLayout, path](lua_State* L) {
+    if (newLayout) {
+      lua_newtable(L);
+      lua_setfield(L, LUA_REGISTRYINDEX, kCompiledFiles);
+    }
+    lua_getfield(L, LUA_REGISTRYINDEX, kCompiledFiles);
+    lua_getfield(L, -1, path);
+    return 1;
+  };
+  if (!hostProtected(keptChunk, 0, 1)) {
+    noteRefused(path);
+    return false;
   }
-  lua_getfield(L, LUA_REGISTRYINDEX, kCompiledFiles);
-  lua_getfield(L, -1, path);
-  lua_remove(L, -2);
+  mCompiledLayout = VisFile_cl::GetLayoutGeneration();
   if (!lua_isnil(L, -1) && keep) return true;
   lua_pop(L, 1);
   std::string text;
@@ -1269,11 +1346,16 @@ bool IVScriptManager::pushFileChunk(const char* path, bool keep) {
     hkvLog::Error("Script %s is not loaded again", path);
     return false;
   }
-  if (keep) {
+  const auto keepChunk = [path](lua_State* L) {
     lua_getfield(L, LUA_REGISTRYINDEX, kCompiledFiles);
-    lua_pushvalue(L, -2);
+    lua_pushvalue(L, 1);
     lua_setfield(L, -2, path);
-    lua_pop(L, 1);
+    return 0;
+  };
+  if (keep) {
+    lua_pushvalue(L, -1);
+    // Refused, the chunk still runs; the next instance compiles the file again.
+    if (!hostProtected(keepChunk, 1, 0)) noteRefused(path);
   }
   return true;
 }
@@ -1304,12 +1386,14 @@ IVScriptInstance* IVScriptManager::CreateScriptInstanceFromFile(const char* path
   lua_pushvalue(L, -1);
   lua_insert(L, -2);
   mRunningFiles.emplace_back(path);
-  IVScriptInstance* instance = runInNewEnvironment(path);
+  // A full heap refuses this instance, not the file.
+  bool refused = false;
+  IVScriptInstance* instance = runInNewEnvironment(path, &refused);
   mRunningFiles.erase(std::find(mRunningFiles.begin(), mRunningFiles.end(), path));
   lua_getfield(L, LUA_REGISTRYINDEX, kCompiledFiles);
   lua_setfenv(L, -2);
   lua_pop(L, 1);
-  if (!instance) {
+  if (!instance && !refused) {
     mFailedLoads.emplace_back(path);
     hkvLog::Error("Script %s is not loaded again", path);
   }
@@ -1323,24 +1407,38 @@ IVScriptInstance* IVScriptManager::CreateScriptInstanceFromString(const char* so
 }
 
 bool IVScriptManager::compile(const char* source, const char* chunkName) {
-  lua_State* L = mState;
+  const size_t size = std::strlen(source);
+  // Its error message is a new text too.
+  const auto load = [this, source, size, chunkName](lua_State* L) {
+    if (!loadText(source, size, chunkName)) lua_error(L);
+    return 1;
+  };
   beginHostCall();
-  bool loaded = loadText(source, std::strlen(source), chunkName);
+  const bool loaded = hostProtected(load, 0, 1);
   endHostCall();
   if (loaded) return true;
-  mLastError = lua_tostring(L, -1) ? lua_tostring(L, -1) : "?";
   hkvLog::Error("Script %s could not be compiled: %s", chunkName[0] == '@' ? chunkName + 1 : chunkName,
                 mLastError.c_str());
-  lua_pop(L, 1);
   return false;
 }
 
-IVScriptInstance* IVScriptManager::runInNewEnvironment(const char* shown) {
+IVScriptInstance* IVScriptManager::runInNewEnvironment(const char* shown, bool* refused) {
   lua_State* L = mState;
-  PushNewEnvironment(L);
+  int envRef = LUA_NOREF;
+  const auto giveEnvironment = [this, &envRef](lua_State* L) {
+    PushNewEnvironment(L);
+    lua_pushvalue(L, -1);
+    envRef = luaL_ref(L, LUA_REGISTRYINDEX);
+    lua_setfenv(L, 1);
+    return 0;
+  };
   lua_pushvalue(L, -1);
-  int envRef = luaL_ref(L, LUA_REGISTRYINDEX);
-  lua_setfenv(L, -2);
+  if (!hostProtected(giveEnvironment, 1, 0)) {
+    lua_pop(L, 1);
+    noteRefused(shown);
+    if (refused) *refused = true;
+    return nullptr;
+  }
   if (!ProtectedCall(0, shown)) {
     luaL_unref(L, LUA_REGISTRYINDEX, envRef);
     return nullptr;
@@ -1409,11 +1507,15 @@ void IVScriptManager::onObjectDied(VTypedObject* object) {
   lua_getfield(mState, LUA_REGISTRYINDEX, kProxies);
   lua_pushlightuserdata(mState, object);
   lua_rawget(mState, -2);
-  if (auto* record = static_cast<VScriptProxyRecord*>(lua_touserdata(mState, -1))) record->object = nullptr;
+  auto* record = static_cast<VScriptProxyRecord*>(lua_touserdata(mState, -1));
   lua_pop(mState, 1);
-  lua_pushlightuserdata(mState, object);
-  lua_pushnil(mState);
-  lua_rawset(mState, -3);
+  // Clearing a key the table holds never allocates; a new key could.
+  if (record) {
+    record->object = nullptr;
+    lua_pushlightuserdata(mState, object);
+    lua_pushnil(mState);
+    lua_rawset(mState, -3);
+  }
   lua_pop(mState, 1);
 }
 

@@ -224,13 +224,32 @@ private:
   bool pushFileChunk(const char* path, bool keep);
   // Compiles the text and pushes its function; false, with the error logged and kept, when it does not compile.
   bool compile(const char* source, const char* chunkName);
-  // Runs the function on the stack in a new environment: the instance, or null when it fails.
-  IVScriptInstance* runInNewEnvironment(const char* shown);
+  // Runs the function on the stack in a new environment: the instance, or null when it fails
+  // (refused set when a full heap refused the environment before the function ran).
+  IVScriptInstance* runInNewEnvironment(const char* shown, bool* refused = nullptr);
+  // Runs work(L) in protected mode on the nargs values on top, leaving its nresults results; false,
+  // the values gone and the error in mLastError, when it failed. Host work that allocates (a table,
+  // a text, a registry slot, a collector step) is refused under a full heap, where outside a
+  // protected call Lua would end the game. Work keeps nothing that needs destroying while it calls
+  // Lua: an error leaves it by longjmp.
+  template <class Work> bool hostProtected(const Work& work, int nargs, int nresults);
+  bool runHostWork(int (*invoke)(const void*, lua_State*), const void* work, int nargs, int nresults);
+  static int hostCall(lua_State* L);
+  static int panicked(lua_State* L);
+  // Logs host work for what (a file, a file's function) refused, folded: it may come every frame.
+  void noteRefused(const char* what) const;
+  // Pushes the value of the instance's global name (its function); false, logged, when refused.
+  bool pushFunction(const IVScriptInstance& instance, const char* name);
+  // lua_gc in protected mode: its result, or -1 when the collector's work was refused.
+  int collect(int what, int data);
   void noteAbort(lua_State* L, const char* why);
   void beginHostCall();
   void endHostCall();
 
   lua_State* mState = nullptr;
+  // Registry references of hostCall and errorHandler: pushing a C function anew allocates.
+  int mHostCallRef = 0;
+  int mErrorHandlerRef = 0;
   VScriptLimits mLimits;
   size_t mMemoryInUse = 0;
   long long mInstructionsLeft = 0;
