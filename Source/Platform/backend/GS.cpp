@@ -28,6 +28,7 @@
 #include <openssl/hmac.h>
 #include <openssl/x509v3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <deque>
 #include <mutex>
@@ -286,12 +287,18 @@ public:
     });
   }
 
-  std::vector<Event> take() {
+  // The events so far; seconds of the game's time passed since the last take give the service back
+  // that much of what it may send.
+  std::vector<Event> take(float seconds) {
     std::lock_guard<std::mutex> lock(mInboxMutex);
     std::vector<Event> out(std::make_move_iterator(mInbox.begin()), std::make_move_iterator(mInbox.end()));
     mInbox.clear();
     mUnreadBytes = 0;
     mUnreadFrames = 0;
+    if (seconds > 0.0f) {
+      mAllowedFrames = std::min<double>(GS::BurstFrames, mAllowedFrames + seconds * double(GS::FramesPerSecond));
+      mAllowedBytes = std::min<double>(GS::BurstBytes, mAllowedBytes + seconds * double(GS::BytesPerSecond));
+    }
     return out;
   }
 
@@ -301,6 +308,27 @@ private:
   void push(Event::Kind kind, std::string text = {}) {
     std::lock_guard<std::mutex> lock(mInboxMutex);
     mInbox.push_back({kind, std::move(text), nullptr});
+  }
+
+  // The bytes the next frame may have by the rate: none when no frame is left.
+  std::size_t rateRoom() {
+    std::lock_guard<std::mutex> lock(mInboxMutex);
+    return mAllowedFrames < 1.0 ? 0 : static_cast<std::size_t>(mAllowedBytes);
+  }
+
+  // Counts a frame received against the rate; false once the service is past it.
+  bool spendRate(std::size_t bytes) {
+    std::lock_guard<std::mutex> lock(mInboxMutex);
+    mAllowedFrames -= 1.0;
+    mAllowedBytes -= static_cast<double>(bytes);
+    return mAllowedFrames >= 0.0 && mAllowedBytes >= 0.0;
+  }
+
+  static std::string rateReason() {
+    return "the service sent more than its rate allows (" + std::to_string(GS::FramesPerSecond) + " frames and " +
+           std::to_string(GS::BytesPerSecond >> 20) + " MiB a second of the game's time, " +
+           std::to_string(GS::BurstFrames) + " frames and " + std::to_string(GS::BurstBytes >> 20) +
+           " MiB at once): dropped";
   }
 
   // What the unread frames leave of their bounds: bytes for the next document, none when the
@@ -436,12 +464,27 @@ private:
     beast::get_lowest_layer(ws).expires_never();
     ws.set_option(websocket::stream_base::timeout::suggested(beast::role_type::client));
 
+    // A ping or pong costs what a frame does; past the rate the connection is cut, ending the read.
+    mPastRate = false;
+    ws.control_callback([this, &ws](websocket::frame_type, beast::string_view payload) {
+      if (mPastRate || spendRate(payload.size())) return;
+      mPastRate = true;
+      beast::get_lowest_layer(ws).close();
+    });
     mReady = true;
     push(Event::Available);
     logFolded("connected");
     flush();
     for (;;) {
-      co_await ws.async_read(buffer, asio::use_awaitable);
+      // A frame larger than the rate leaves room for is refused by its header, before it is read.
+      const std::size_t limit = std::clamp<std::size_t>(rateRoom(), 1, GS::MaxFrameBytes);
+      ws.read_message_max(limit);
+      beast::error_code error;
+      co_await ws.async_read(buffer, asio::redirect_error(asio::use_awaitable, error));
+      if (mPastRate || (error == websocket::error::message_too_big && limit < GS::MaxFrameBytes))
+        throw std::runtime_error(rateReason());
+      if (error) throw boost::system::system_error(error);
+      if (!spendRate(buffer.size())) throw std::runtime_error(rateReason());
       receive(buffer);
       buffer.consume(buffer.size());
     }
@@ -460,6 +503,8 @@ private:
   std::shared_ptr<Stream> mWs;
   bool mStopping = false;
   bool mReady = false;
+  // A control frame took the service past the rate.
+  bool mPastRate = false;
   hkvLogFold mLogFold;  // the connection thread's own
   bool mWriting = false;
   std::deque<std::string> mOutbox;
@@ -467,6 +512,9 @@ private:
   std::deque<Event> mInbox;
   std::size_t mUnreadBytes = 0;
   std::size_t mUnreadFrames = 0;
+  // What the service may still send by the rate (under the inbox's lock).
+  double mAllowedFrames = GS::BurstFrames;
+  double mAllowedBytes = GS::BurstBytes;
 };
 
 GS::GS() = default;
@@ -542,7 +590,7 @@ void GS::deliver(const std::shared_ptr<const json>& frame) {
 
 void GS::Update(float dt) {
   if (mConnection) {
-    for (auto& event : mConnection->take()) {
+    for (auto& event : mConnection->take(dt)) {
       if (event.kind == Connection::Event::Frame) {
         deliver(event.frame);
       } else if (event.kind == Connection::Event::Log) {

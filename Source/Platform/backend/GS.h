@@ -3,8 +3,9 @@
 // replies, pushed messages. Everything it reports (availability, responses, messages, time-outs)
 // is delivered on the caller's thread inside Update, never from the network thread, which parses
 // each frame, so that a service flooding the client costs that thread, not the game's. A service
-// that does not welcome the client in time, sends more than the game has read so far allows, or
-// nests its JSON deeper than any reply needs, is dropped (and tried again a second later).
+// that does not welcome the client in time, sends more than the game has read so far allows or
+// faster than the game's time allows, or nests its JSON deeper than any reply needs, is dropped (and
+// tried again a second later).
 
 #include "Platform/backend/GSPlatform.h"
 
@@ -110,6 +111,14 @@ public:
   static constexpr std::size_t MaxUnreadBytes = 16u << 20;
   static constexpr std::size_t MaxUnreadFrames = 4096;
   static constexpr int MaxJsonDepth = 64;
+  // The rate a service may send at, in the game's time (what Update is given): every frame counts,
+  // control frames and frames the client ignores too. What it may send at once grows back by
+  // FramesPerSecond and BytesPerSecond up to BurstFrames and BurstBytes (beyond the unread bounds,
+  // which a service that keeps to the rate never meets); a service past it is dropped.
+  static constexpr std::size_t FramesPerSecond = 64;
+  static constexpr std::size_t BytesPerSecond = 1u << 20;
+  static constexpr std::size_t BurstFrames = 2 * MaxUnreadFrames;
+  static constexpr std::size_t BurstBytes = 2 * MaxUnreadBytes;
 
   class Connection;
 

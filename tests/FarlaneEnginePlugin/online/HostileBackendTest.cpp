@@ -196,4 +196,58 @@ TEST_F(HostileBackend, AReplyThatUnfoldsPastTheUnreadBoundIsGivenUpWhileParsed) 
   EXPECT_TRUE(mReplies.empty());
 }
 
+// What a service sends counts against a rate in the game's time, frames the client ignores too:
+// endless empty frames, or frames of 8 MiB of brackets each refused at their first levels, are
+// dropped with the reason once what they may send at once is spent and no game time gives it back.
+TEST_F(HostileBackend, AServiceThatSendsFasterThanTheGamesTimeAllowsIsDropped) {
+  const std::string reason = "connection ended: the service sent more than its rate allows (64 frames and 1 MiB a "
+                             "second of the game's time, 8192 frames and 32 MiB at once): dropped";
+  const struct {
+    const char* name;
+    std::string frame;
+    int times;
+  } cases[] = {
+      {"empty frames", "", static_cast<int>(GameSparks::Core::GS::BurstFrames) + 10},
+      {"frames of brackets", std::string(GameSparks::Core::GS::MaxFrameBytes, '['), 6},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    mAvailability.clear();
+    const int linesBefore = linesWith(reason);
+    connect();
+    ASSERT_TRUE(runUntil([&] { return !mAvailability.empty(); })) << log();
+    mBackend.pushToClients(c.frame, c.times);
+    ASSERT_TRUE(runUntil([&] { return mAvailability.size() >= 2; })) << log();
+    EXPECT_FALSE(mAvailability[1]);
+    EXPECT_EQ(linesWith(reason), linesBefore + 1) << log();
+    mClient.Disconnect();
+  }
+}
+
+// Messages at a pace the game's time allows keep the connection however many come; the same
+// messages with no game time passing are dropped once the burst is spent.
+TEST_F(HostileBackend, TheRateIsCountedInTheGamesTime) {
+  int received = 0;
+  mClient.SetMessageListener(".Tick", [&](GameSparks::Core::GS&, const GameSparks::Core::GSMessage&) { ++received; });
+  connect();
+  ASSERT_TRUE(runUntilLogged("connected")) << log();
+  const int perRound = 200;
+  // Ten seconds of the game give back more than the round took.
+  const float roundSeconds = 10.0f;
+  const int rounds = static_cast<int>(GameSparks::Core::GS::BurstFrames) / perRound + 5;
+  for (int round = 0; round < rounds; ++round) {
+    mBackend.pushToClients(R"({"@class": ".Tick"})", perRound);
+    ASSERT_TRUE(runUntil([&] { return received == (round + 1) * perRound; })) << round << "\n" << log();
+    mClient.Update(roundSeconds);
+  }
+  EXPECT_EQ(mAvailability, std::vector<bool>{true});
+  for (int round = 0; round < rounds && mAvailability.size() < 2; ++round) {
+    const int before = received;
+    mBackend.pushToClients(R"({"@class": ".Tick"})", perRound);
+    ASSERT_TRUE(runUntil([&] { return received == before + perRound || mAvailability.size() >= 2; })) << log();
+  }
+  ASSERT_EQ(mAvailability.size(), 2u) << log();
+  EXPECT_EQ(linesWith("connection ended: the service sent more than its rate allows"), 1) << log();
+}
+
 }  // namespace
