@@ -1,13 +1,16 @@
 // A trader fight played in a running campaign game as a player plays it: the trader's marker
 // picked on the solar map, the travel panel's start pressed, the trader reached; then the fight's
 // dialogue or its guns, the loot screen, and the trader sent on as the fight's end sends it. A quit
-// with the trader's loot on screen continues to the same trader and the same loot.
+// with the trader's loot on screen continues to the same trader and the same loot. A raider bought
+// and crewed in the yard shoots a trader to pieces with its crew at the stations.
 #include "FarlaneEnginePlugin/interface/RunningScreens.h"
 
 #include "control/SystemManager.h"
+#include "interface/PlayerShipUISync.h"
 #include "interface/SolarSystemUISync.h"
 #include "presentation/SolarTravellerMarkerPool.h"
 #include "presentation/SpacePresentation.h"
+#include "simulation/crew/CombatStationTasks.h"
 #include "simulation/crew/CrewMember.h"
 #include "simulation/crew/CrewTypes.h"
 #include "simulation/planets/EconomySimulation.h"
@@ -15,9 +18,11 @@
 #include "simulation/planets/SolarTraveller.h"
 #include "simulation/planets/Trader.h"
 #include "simulation/planets/TradingStation.h"
+#include "simulation/ships/Room.h"
 #include "simulation/ships/ShipCatalogueTypes.h"
 #include "simulation/ships/SpaceShip.h"
 #include "simulation/spacefight/ArenaShip.h"
+#include "simulation/spacefight/Projectile.h"
 #include "simulation/spacefight/SpacefightArena.h"
 #include "simulation/world/GameWorld.h"
 #include "simulation/world/Player.h"
@@ -47,6 +52,17 @@ constexpr const char* TraderLootData = "_root.guiManager.setData_LootData";
 // The ship's course to the trader must end well before the trader's own: a trader that reaches
 // its planet first changes course, which is another story.
 constexpr double CourseMargin = 0.5;
+
+// The navigation bar's button that opens the yard, the icon of a free cell there, the pilot's
+// fly-by among the fight's commands.
+constexpr int YardButton = 7;
+constexpr int FreeCellIcon = 1;
+constexpr int FlyByOrder = 3;
+// The aim a cannon's button shows: at the distances a fly-by keeps it seldom rises above 0.6, the
+// range counting against it; above this the player fires.
+constexpr float GoodAim = 0.45f;
+// A fight's frames of 0.2 s: about twenty minutes of fighting.
+constexpr int FightFrames = 6000;
 
 // A trader's loot: good -> amount.
 using Goods = std::map<std::int32_t, std::int32_t>;
@@ -91,7 +107,7 @@ protected:
     // A hold for the loot, as the yard installs one.
     ASSERT_NE(installRoom([](const Base::RoomType& type) { return type.mStats.mCargoCapacity > 0; }), nullptr);
     // A pilot at the helm on every shift: no chase without one.
-    Base::CrewMember* pilot = hireCrewMember(Base::TempSkills::PilotingSkill);
+    pilot = hireCrewMember(Base::TempSkills::PilotingSkill);
     ASSERT_NE(pilot, nullptr);
     const std::uint32_t helm = Base::TempTask::PilotShipTask;
     pilot->setShiftPlan(Base::TaskEnvironments::SpaceFlight, {helm, helm, helm, helm});
@@ -148,6 +164,17 @@ protected:
     if (screens.empty()) return amounts;
     for (unsigned row = 0; row < screens.back()[3].GetArraySize(); ++row)
       amounts.push_back(screens.back()[3].GetArrayElement(row).GetInt());
+    return amounts;
+  }
+  // The goods rows with loot on the last loot screen, in the screen's order.
+  std::vector<std::int32_t> goodsOffered() {
+    std::vector<std::int32_t> amounts;
+    const auto screens = invokes(TraderLootData);
+    if (screens.empty()) return amounts;
+    const auto& screen = screens.back();
+    for (unsigned row = 0; row < screen[3].GetArraySize(); ++row)
+      if (screen[1].GetArrayElement(row).GetInt() == 0 && screen[3].GetArrayElement(row).GetInt() > 0)
+        amounts.push_back(screen[3].GetArrayElement(row).GetInt());
     return amounts;
   }
   std::int32_t held(std::int32_t good) {
@@ -211,6 +238,140 @@ protected:
             number(trader().currentRoute().start), number(trader().currentRoute().target)};
   }
 
+
+  // The crew slot of a hired crew member, as the crew bar and the fight's buttons count them.
+  std::int32_t slotOf(const Base::CrewMember* member) const {
+    std::int32_t at = 0;
+    while (at < Base::Player::CrewSlotCount && world->mPlayer.getCrewMember(at) != member) ++at;
+    return at;
+  }
+  // The task page's fight plan: one task in every shift.
+  void planFight(const Base::CrewMember* member, std::int32_t task) {
+    VScaleformValue plan;
+    plan.SetEmptyArray();
+    plan.SetArraySize(4);
+    for (unsigned shift = 0; shift < 4; ++shift) plan.SetArrayElement(shift, VScaleformValue(task));
+    call("taskManagerArrayUpdate", {VScaleformValue(slotOf(member)), VScaleformValue(1), plan});
+  }
+  // Rooms of a kind picked in the yard's list, dropped on the first free cell its icons mark, and
+  // paid.
+  void buyRooms(std::int32_t kind, int count) {
+    call("PickedRoom", {VScaleformValue(kind)});
+    frames(1);
+    for (int n = 0; n < count; ++n) {
+      const auto icons = invokes("_root.guiManager.initShipyardRoomIcons");
+      ASSERT_FALSE(icons.empty()) << "room kind " << kind;
+      int cell = -1;
+      for (unsigned i = 0; i < icons.back()[0].GetArraySize() && cell < 0; ++i)
+        if (icons.back()[0].GetArrayElement(i).GetInt() == FreeCellIcon) cell = static_cast<int>(i);
+      ASSERT_GE(cell, 0) << "no free cell for room kind " << kind;
+      call("roomIconUp", {VScaleformValue(cell)});
+    }
+    call("BoughtRooms");
+    frames(1);
+  }
+  // At the start planet's yard, with the money a player earns first: the raider, its cannons and
+  // torpedo bay, a turret, ammunition stores and shields, then rounds for every gun: a turret
+  // load, a dozen torpedoes and cannonballs for the rest of the stores.
+  void buyAndArmARaider() {
+    auto* yardScreen = UISync::mRegistry.get<PlayerShipUISync>(UISyncType::PlayerShip);
+    ASSERT_NE(yardScreen, nullptr);
+    Base::PlanetaryObject* planet = world->mPlayerShip.getOrbitedPlanet();
+    Base::Shipyard* yard = planet ? planet->getShipyard() : nullptr;
+    ASSERT_NE(yard, nullptr) << "the campaign starts at a yard";
+    const Base::ShipModel* raider = nullptr;
+    for (const Base::Shipyard::ShipOffer& offer : yard->shipOffers())
+      if (offer.count > 0 && offer.shipModel && offer.shipModel->mId == Base::TempShips::RaiderLvl1) raider = offer.shipModel;
+    ASSERT_NE(raider, nullptr) << "the yard sells the raider";
+    world->mPlayer.addMoney(raider->mPrice + 200000.0f, Base::TransactionType::Trade);
+    call("solarMapNavigation_pressed", {VScaleformValue(YardButton)});
+    frames(1);
+    call("BoughtShip", {VScaleformValue(yardScreen->shipOffset() + raider->mId)});
+    ASSERT_EQ(world->mPlayerShip.getShipModel().mId, raider->mId) << "the raider is bought";
+    for (const auto& [kind, count] : {std::pair{Base::TempRooms::Cannon, 2}, {Base::TempRooms::TorpedoBay, 1},
+                                      {Base::TempRooms::AmmunitionSmall, 4}, {Base::TempRooms::Turret, 1},
+                                      {Base::TempRooms::ShieldRoom, 2}}) {
+      ASSERT_NO_FATAL_FAILURE(buyRooms(kind, count));
+    }
+    const std::int32_t rounds = yardScreen->ammunitionOffset();
+    call("BoughtAmmo", {VScaleformValue(rounds + Base::ProjectileKind::TurretBullet), VScaleformValue(60)});
+    call("BoughtAmmo", {VScaleformValue(rounds + Base::ProjectileKind::Torpedo), VScaleformValue(12)});
+    call("BoughtAmmo", {VScaleformValue(rounds + Base::ProjectileKind::Cannonball), VScaleformValue(1000)});
+    ASSERT_GT(world->mPlayerShip.getAmmunition(Base::ProjectileKind::Cannonball), 0) << "no cannonballs in the stores";
+  }
+  // Hired at the bar and put at the stations by the task page: a gunner for every gun, an operator
+  // for every shield. A fight goes on across shifts, so each keeps its station in all of them.
+  void manTheStations() {
+    std::uint32_t seed = 100;
+    for (const auto& room : world->mPlayerShip.interior().rooms()) {
+      std::int32_t task = -1;
+      std::int32_t skill = Base::TempSkills::ManTurretSkill;
+      switch (room->mKind) {
+        case Base::TempRooms::Cannon: task = Base::TempTask::ManCannonTask; break;
+        case Base::TempRooms::TorpedoBay: task = Base::TempTask::ManTorpedoTurretTask; break;
+        case Base::TempRooms::Turret: task = Base::TempTask::ManGunTurretTask; break;
+        case Base::TempRooms::ShieldRoom:
+          task = Base::TempTask::ActivateShieldTask;
+          skill = Base::TempSkills::DoScienceSkill;
+          break;
+        default: continue;
+      }
+      Base::CrewMember* member = hireCrewMember(skill, seed++);
+      ASSERT_NE(member, nullptr);
+      planFight(member, task);
+      ASSERT_EQ(member->taskPlan(Base::TaskEnvironments::SpaceFight).mTaskTypes.front(), static_cast<std::uint32_t>(task));
+      stations.push_back(slotOf(member));
+    }
+  }
+  // The fight as the player fights it from its screen, to its end: the pilot told to fly by the
+  // trader; a cannon or the turret fired when its button shows the aim good, the torpedo when the
+  // bow points at the trader close by, a shield raised when a shot of the trader's is about to
+  // strike. Returns the fight's seconds.
+  float fightItOut() {
+    mAnswerPopups = false;  // the loot question stays for the player
+    std::map<std::int32_t, float> shownAim;
+    bool flyingBy = false;
+    framesUntil(
+        [&] {
+          // The buttons' figures of the frame; the movie keeps only so much of its history.
+          for (const auto& record : mMovie->GetInvokes())
+            if (record.path == "_root.guiManager.updateCommandButtonStats")
+              shownAim[record.args[0].GetInt()] = record.args[1].GetArrayElement(0).GetNumber();
+          mMovie->ClearInvokes();
+          const Base::SpacefightArena& arena = world->mSpacefightArena;
+          if (!arena.mPlayerShip || !arena.mEnemyShip) return true;
+          if (!flyingBy && dynamic_cast<Base::PilotTask*>(pilot->currentTask())) {
+            call("crewCommandFired", {VScaleformValue(slotOf(pilot)), VScaleformValue(FlyByOrder)});
+            flyingBy = true;
+          }
+          const b2Body& own = *arena.mPlayerShip->mBody;
+          b2Vec2 toTrader = arena.mEnemyShip->mBody->GetPosition() - own.GetPosition();
+          const float distance = toTrader.Normalize();
+          const bool facing = distance < 200.0f && b2Dot(toTrader, b2Rot(own.GetAngle()).GetXAxis()) > 0.8f;
+          bool incoming = false;
+          for (const auto& group : arena.mProjectileGroups)
+            for (const Base::Projectile& shot : group->mProjectiles)
+              incoming = incoming || (shot.mActive && shot.mTarget == arena.mPlayerShip.get() &&
+                                      (shot.mBody->GetPosition() - own.GetPosition()).Length() < 40.0f);
+          for (std::int32_t at : stations) {
+            auto* member = dynamic_cast<Base::CrewMember*>(world->mPlayer.getCrewMember(at));
+            const Base::Task* task = member ? member->currentTask() : nullptr;
+            const Base::Room* room = task ? task->mOwnerContext.mRoom : nullptr;
+            if (!room) continue;
+            bool fire = shownAim[at] > GoodAim;
+            if (room->mKind == Base::TempRooms::TorpedoBay) fire = facing;
+            if (room->mKind == Base::TempRooms::ShieldRoom) fire = incoming;
+            if (fire) call("crewCommandFired", {VScaleformValue(at), VScaleformValue(0)});
+          }
+          return !world->isFightUndecided();
+        },
+        FightFrames);
+    return world->mSpacefightArena.mFightTime;
+  }
+
+  std::vector<std::int32_t> stations;  // crew slots at the guns and shields
+  Base::CrewMember* pilot = nullptr;
+
   std::size_t slot = Base::EconomySimulation::TraderCount;
   Goods carried;
   void (*protobufShutdown)() = nullptr;
@@ -234,14 +395,9 @@ TEST_F(TraderFight, ADestroyedTraderLeavesItsHoldAsLootAndTradesOnEmptyAndMended
   frames(1);
   ASSERT_EQ(invokes(TraderLootData).size(), shown + 1) << "the loot screen opens";
   EXPECT_TRUE(manager->getStateMachine().isSet(GameState::Loot));
-  // The goods rows with loot, in the screen's order.
-  std::vector<std::int32_t> amounts, expected;
-  const auto screen = invokes(TraderLootData).back();
-  for (unsigned row = 0; row < screen[3].GetArraySize(); ++row)
-    if (screen[1].GetArrayElement(row).GetInt() == 0 && screen[3].GetArrayElement(row).GetInt() > 0)
-      amounts.push_back(screen[3].GetArrayElement(row).GetInt());
+  std::vector<std::int32_t> expected;
   for (const Base::GoodAmount& line : world->mSpaceFightOpponent.mCargo) expected.push_back(line.amount);
-  EXPECT_EQ(amounts, expected) << "every good of the hold, three times over";
+  EXPECT_EQ(goodsOffered(), expected) << "every good of the hold, three times over";
 
   std::map<std::int32_t, std::int32_t> before;
   for (const auto& [good, amount] : carried) before[good] = held(good);
@@ -371,6 +527,46 @@ TEST_F(TraderFight, AQuitWithATradersLootOnScreenContinuesWithTheTraderSentOnAnd
   continueTheSave();
   if (HasFatalFailure()) return;
   EXPECT_FALSE(world->mPopupQueue.isPopupOpen());
+}
+
+
+// Fought as a player fights it: the yard's raider bought and fitted with guns, stores and shields,
+// filled with the yard's rounds, its crew put at the stations on the task page; the pilot flies by
+// the trader and the guns fire from the fight's buttons. The trader is shot to pieces, its hold is
+// looted from the loot screen, and the trader comes back mended and empty on its way.
+TEST_F(TraderFight, ARaiderCrewedAtItsGunsShootsATraderToPiecesAndLootsItsHold) {
+  ASSERT_NO_FATAL_FAILURE(buyAndArmARaider());
+  ASSERT_NO_FATAL_FAILURE(manTheStations());
+  reachTheTrader();
+  if (HasFatalFailure()) return;
+  planFight(pilot, Base::TempTask::PilotShipSpaceFightTask);
+
+  const float seconds = fightItOut();
+  // Where the trader goes next is settled when it is sent on; the fight took days.
+  const Base::TradeRoute next = trader().nextRoute();
+  ASSERT_EQ(world->mSpacefightArena.result(), SpaceFightResult::EnemyShipDestroyed)
+      << "after " << seconds << " s the trader's hull is " << traveller().ship().getHull() << ", the raider's "
+      << world->mPlayerShip.getHull();
+  EXPECT_GT(world->mPlayerShip.getHull(), 0.0f);
+  ASSERT_TRUE(world->mPopupQueue.isPopupOpen()) << "the loot is asked about";
+
+  answerPopups();
+  frames(1);
+  ASSERT_TRUE(manager->getStateMachine().isSet(GameState::Loot)) << "the loot screen opens";
+  std::vector<std::int32_t> hold;
+  for (const Base::GoodAmount& line : world->mSpaceFightOpponent.mCargo) hold.push_back(line.amount);
+  EXPECT_EQ(goodsOffered(), hold) << "the trader's hold, three times over";
+
+  std::map<std::int32_t, std::int32_t> before;
+  for (const auto& [good, amount] : carried) before[good] = held(good);
+  call("loot_cargo");
+  call("loot_finish");
+  mAnswerPopups = true;
+  ASSERT_TRUE(framesUntil([&] { return !world->mSpacefightArena.hasFight(); }, 600));
+  std::int32_t taken = 0;
+  for (const auto& [good, amount] : carried) taken += held(good) - before[good];
+  EXPECT_GT(taken, 0) << "the loot went into the hold";
+  expectSentOnAfterAWin(next);
 }
 
 }  // namespace
