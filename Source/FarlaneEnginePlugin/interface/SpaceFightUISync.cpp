@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <new>
 
 namespace Quill::Farlane {
@@ -590,10 +591,12 @@ void SpaceFightUISync::onInterfaceCall(VOnExternalInterfaceCall& call) {
     if (!mLinks.world) return;
     FarlaneBase::SpaceFightDiplomacy& diplomacy = mLinks.world->mSpaceFightDiplomacy;
     say(diplomacy.getResponseText(), 993, 994);
-    mOffer = diplomacy.makeDemand(diplomacy.encounter());
-    fillList();
+    tableTheDemand();
   } else if (IsCall(call, "diplomacy_accept")) {
     if (!mLinks.world) return;
+    // What is accepted is the enemy's demand, heard or not: unheard, or replaced by the player's own
+    // offer, it is put on the table as hearing it puts it there.
+    if (!mDemandOnTable) tableTheDemand();
     mDiplomacyOutcome = Outcome::AcceptedDemand;
     say(mLinks.world->mSpaceFightDiplomacy.getAcceptText(), 999, -1);
   } else if (IsCall(call, "diplomacy_decline")) {
@@ -648,8 +651,7 @@ void SpaceFightUISync::openDiplomacy() {
   setGameState(GameState::Diplomacy, true);
   mLinks.pauseGame();
   mLinks.world->mSpacefightArena.pause();
-  mDiplomacyOutcome = Outcome::None;
-  mOffer = {};
+  table({}, false);
   FarlaneBase::SpaceFightDiplomacy& diplomacy = mLinks.world->mSpaceFightDiplomacy;
   say(diplomacy.getGreetingText(diplomacy.encounter()), 992, -1);
   VScaleformValue data = createArray();
@@ -684,27 +686,57 @@ void SpaceFightUISync::makeOffer(const VScaleformValue& give, const VScaleformVa
   read(give, -1);
   read(want, 1);
   offer.money = static_cast<float>(std::clamp(money, -MostOfferedMoney, MostOfferedMoney));
+  table(std::move(offer), false);
+}
+
+void SpaceFightUISync::table(FarlaneBase::DiplomacyOffer offer, bool demand) {
+  // Whatever was agreed was agreed to the offer it replaces.
   mOffer = std::move(offer);
+  mDemandOnTable = demand;
+  mDiplomacyOutcome = Outcome::None;
+}
+
+void SpaceFightUISync::tableTheDemand() {
+  FarlaneBase::SpaceFightDiplomacy& diplomacy = mLinks.world->mSpaceFightDiplomacy;
+  table(diplomacy.makeDemand(diplomacy.encounter()), true);
+  fillList();
+}
+
+bool SpaceFightUISync::bothSidesHold(const FarlaneBase::DiplomacyOffer& offer) const {
+  const FarlaneBase::Player& player = mLinks.world->mPlayer;
+  const SpaceFightEncounter& encounter = mLinks.world->mSpaceFightOpponent;
+  // The enemy's purse is the most money it will hand over, as its list shows it.
+  if (offer.money < 0.0f && player.getMoney() < -offer.money) return false;
+  if (offer.money > 0.0f && encounter.dialogueValue(SpaceFightEncounter::OfferCap) < offer.money) return false;
+  // Each good's total, however many lines name it, from the hold of the side that gives it.
+  std::map<std::int32_t, std::int64_t> given, wanted;
+  for (const GoodAmount& line : offer.goods) {
+    if (line.amount < 0)
+      given[line.good] -= line.amount;
+    else
+      wanted[line.good] += line.amount;
+  }
+  for (const auto& [good, amount] : given) {
+    std::int64_t held = 0;
+    for (const FarlaneBase::CargoPacket& packet : player.getCargo())
+      if (packet.good == good) held += packet.amount;
+    if (held < amount) return false;
+  }
+  for (const auto& [good, amount] : wanted) {
+    std::int64_t carried = 0;
+    for (const GoodAmount& line : encounter.mCargo)
+      if (line.good == good) carried += line.amount;
+    if (carried < amount) return false;
+  }
+  return true;
 }
 
 void SpaceFightUISync::showDecision() {
   if (!mLinks.world) return;
   FarlaneBase::SpaceFightDiplomacy& diplomacy = mLinks.world->mSpaceFightDiplomacy;
   const SpaceFightEncounter& encounter = diplomacy.encounter();
-  const FarlaneBase::Player& player = mLinks.world->mPlayer;
-  // What the player offers must be in the hold and the purse.
-  bool covered = mOffer.money >= 0.0f || player.getMoney() >= -mOffer.money;
-  for (const GoodAmount& line : mOffer.goods) {
-    if (line.amount >= 0) continue;
-    std::int32_t held = 0;
-    for (const FarlaneBase::CargoPacket& packet : player.getCargo())
-      if (packet.good == line.good) held += packet.amount;
-    if (held < -line.amount) covered = false;
-  }
   const float value = diplomacy.getGoodsValue(mOffer.goods);
-  const bool willing = encounter.balance() < 0.0f ||
-                       encounter.dialogueValue(SpaceFightEncounter::OfferCap) >= mOffer.money;
-  if (covered && willing && value + mOffer.money <= encounter.dialogueValue(SpaceFightEncounter::MinOffer)) {
+  if (bothSidesHold(mOffer) && value + mOffer.money <= encounter.dialogueValue(SpaceFightEncounter::MinOffer)) {
     mDiplomacyOutcome = Outcome::Deal;
     say(diplomacy.getDealText(), 999, -1);
   } else {
@@ -763,19 +795,20 @@ void SpaceFightUISync::concludeDeal() {
   if (!mLinks.world) return;
   FarlaneBase::Player& player = mLinks.world->mPlayer;
   const FarlaneBase::SpaceFightDiplomacy& diplomacy = mLinks.world->mSpaceFightDiplomacy;
-  // An accepted demand the player cannot pay is no deal either.
-  if (mOffer.money < 0.0f && player.getMoney() < -mOffer.money) {
+  // What a side cannot hand over is no deal, as an accepted demand the player cannot pay: the
+  // fight goes on.
+  if (!bothSidesHold(mOffer)) {
     mDiplomacyOutcome = Outcome::NoDeal;
     setGameState(GameState::Diplomacy, false);
     mLinks.resumeGame();
     mLinks.world->mSpacefightArena.resume();
     return;
   }
-  float worth = 0.0f;
-  std::int32_t lootCount = 0;
+  double worth = 0.0;
+  std::int64_t lootCount = 0;
   FarlaneBase::LootRecord record;
   for (const GoodAmount& line : mOffer.goods) {
-    worth += static_cast<float>(line.amount) * diplomacy.basePrice(line.good);
+    worth += static_cast<double>(line.amount) * diplomacy.basePrice(line.good);
     if (line.amount < 0) {
       player.dumpCargo(line.good, -line.amount);
     } else if (line.amount > 0) {
@@ -783,8 +816,8 @@ void SpaceFightUISync::concludeDeal() {
       lootCount += line.amount;
     }
   }
-  mResult = worth + mOffer.money <= 0.0f ? SpaceFightResult::PlayerLostByDiplomacy
-                                         : SpaceFightResult::PlayerWonByDiplomacy;
+  mResult =
+      worth + mOffer.money <= 0.0 ? SpaceFightResult::PlayerLostByDiplomacy : SpaceFightResult::PlayerWonByDiplomacy;
   // A fight won by talking counts as won, with no fight time.
   if (mResult == SpaceFightResult::PlayerWonByDiplomacy)
     mLinks.world->mAchievementTracker.onEnemyShipDestroyed(FarlaneBase::SpacefightArena::EnemyDestroyedEvent, true,

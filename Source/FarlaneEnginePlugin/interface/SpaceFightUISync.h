@@ -130,6 +130,13 @@ private:
   void fillList();
   void sendPicklist(std::int32_t list);
   void makeOffer(const VScaleformValue& give, const VScaleformValue& want);
+  // Puts an offer on the table; a decision on the one it replaces no longer holds.
+  void table(FarlaneBase::DiplomacyOffer offer, bool demand);
+  // The enemy's demand on the table and in the dialogue's lists.
+  void tableTheDemand();
+  // Each side has what the offer takes from it: the player the goods and money given, the enemy
+  // the goods in its hold and the money up to its offer cap.
+  bool bothSidesHold(const FarlaneBase::DiplomacyOffer& offer) const;
   void showDecision();
   void raiseLoot(FarlaneBase::LootRecord::FinishedCallback finished);
   void onPopupClosed(const FarlaneBase::Popup* popup, std::int32_t button);
@@ -151,6 +158,7 @@ private:
   bool mIntercomOpen = false;
   bool mPhoneRinging = false;
   bool mDealLoot = false;  // a deal is deciding the fight; its loot closes it
+  bool mDemandOnTable = false;  // mOffer is the enemy's demand, not the player's offer
   float mHailTimer = 0.0f;
   float mRingTimer = 0.0f;
   float mPopupTimer = 0.0f;

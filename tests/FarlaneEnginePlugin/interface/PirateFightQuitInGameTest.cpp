@@ -28,7 +28,7 @@ namespace {
 namespace Base = Quill::FarlaneBase;
 
 constexpr int PirateQuitSlot = 3;
-constexpr const char* LootData = "_root.guiManager.setData_LootData";
+constexpr const char* PirateLootData = "_root.guiManager.setData_LootData";
 
 class PirateFightQuit : public OrvantaTest::RunningScreens {
 protected:
@@ -175,12 +175,12 @@ TEST_F(PirateFightQuit, TheLootOfAFightDecidedOnScreenIsOfferedAgainAfterAContin
     }
     GameManager::TryToSaveContinueFile();
 
-    const std::size_t shown = invokes(LootData).size();
+    const std::size_t shown = invokes(PirateLootData).size();
     continueTheSave();
     ASSERT_TRUE(world->mPopupQueue.isPopupOpen()) << "the loot is asked about again";
     mAnswerPopups = true;
     frames(2);
-    const auto screens = invokes(LootData);
+    const auto screens = invokes(PirateLootData);
     ASSERT_EQ(screens.size(), shown + 1) << "the loot screen opens";
     std::vector<std::int32_t> listed, expected;
     const VScaleformValue& amounts = screens.back()[3];

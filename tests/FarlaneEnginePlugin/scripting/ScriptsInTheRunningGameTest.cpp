@@ -1505,7 +1505,9 @@ TEST_P(QuitAfterTheDecision, KeepsTheDecisionAcrossAContinue) {
   Base::SpacefightArena& arena = world->mSpacefightArena;
   switch (quit.decision) {
     case Decision::DealWithLoot: {
-      // 112 credits for three units of the first good, which the start ship has no hold for.
+      // 112 credits for the three units of the first good the enemy carries, which the start ship
+      // has no hold for.
+      world->mSpaceFightOpponent.mCargo.push_back({0, 3});
       answerTheHail(*world);
       world->mSpaceFightOpponent.dialogueValue(Base::SpaceFightEncounter::MinOffer) = 1.0e9f;
       const VScaleformValue offer[] = {pairs({0, 112}), pairs({1, 3})};
