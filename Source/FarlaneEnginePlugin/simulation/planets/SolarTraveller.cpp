@@ -4,6 +4,7 @@
 #include "orvanta.pb.h"
 #include "simulation/planets/Planet.h"
 #include "simulation/ships/SpaceShipCatalogue.h"
+#include "simulation/ships/TrajectoryPlanner.h"
 
 #include <algorithm>
 #include <cmath>
@@ -97,8 +98,73 @@ void SolarTraveller::placeOnCourse(PlanetaryObject* from, PlanetaryObject* to, f
 
 void SolarTraveller::travelToPlanet(PlanetaryObject* planet, float speedFactor) {
   if (!planet) return;
+  // The flight foreseen from here is the one others planned to meet: it is flown as foreseen.
+  const std::vector<OnwardLeg>& legs = mForecast.legs;
+  if (!legs.empty() && legs.front().course.mTarget == planet && mShip.getOrbitedPlanet() == mForecast.departure &&
+      mShip.getAcceleration() * speedFactor == mForecast.acceleration &&
+      std::abs(legs.front().start - mShip.getShipTime()) <= ForeseenDepartureSlack) {
+    const Trajectory course = legs.front().course;
+    mShip.startTrajectory(course, false);
+    return;
+  }
   const Trajectory course = mShip.calculateTrajectoryToPlanet(planet, speedFactor, 0.0f);
   mShip.startTrajectory(course, false);
+}
+
+const std::vector<SolarTraveller::OnwardLeg>& SolarTraveller::onwardLegs() {
+  const Trajectory& course = mShip.getTrajectory();
+  const TravellerItinerary::Stops stops = mItinerary->onwardStops();
+  const float acceleration = mShip.getAcceleration() * stops.speedFactor;
+  if (course.mStartTime == mForecast.courseStart && course.mTotalDuration == mForecast.courseDuration &&
+      acceleration == mForecast.acceleration && stops == mForecast.stops &&
+      course.mTarget == static_cast<MovingSolarObject*>(mForecast.departure))
+    return mForecast.legs;
+  mForecast.courseStart = course.mStartTime;
+  mForecast.courseDuration = course.mTotalDuration;
+  mForecast.acceleration = acceleration;
+  mForecast.stops = stops;
+  mForecast.departure = nullptr;
+  mForecast.legs.clear();
+  if (!course.mTarget || course.mTarget->isSpaceShip() != BodyKind::PlanetaryObject || !course.isPlanned())
+    return mForecast.legs;
+  auto* from = static_cast<PlanetaryObject*>(course.mTarget);
+  mForecast.departure = from;
+  double start = course.mStartTime + static_cast<double>(course.mTotalDuration);
+  for (std::size_t i = 0; i < stops.count; ++i) {
+    PlanetaryObject* to = stops.planets[i];
+    if (to == from) continue;
+    // As the ship plans on arrival: from the planet's orbit at that moment.
+    const auto offset = static_cast<float>(start - mShip.getShipTime());
+    const PolarMotion departure = from->getPolarPositionAndVelocity(offset);
+    Trajectory leg = TrajectoryPlanner::planToPlanet(to, acceleration, offset, departure.position, departure.velocity);
+    if (!leg.mConverged || !leg.isPlanned()) break;
+    leg.mStartTime = start;
+    mForecast.legs.push_back({start, start + static_cast<double>(leg.mTotalDuration), std::move(leg)});
+    start = mForecast.legs.back().end;
+    from = to;
+  }
+  return mForecast.legs;
+}
+
+std::optional<PolarMotion> SolarTraveller::foreseenMotion(float t) {
+  if (t == 0.0f || !mItinerary || !mShip.isTravelling()) return std::nullopt;
+  const double at = mShip.getShipTime() + static_cast<double>(t);
+  const std::vector<OnwardLeg>& legs = onwardLegs();
+  if (legs.empty() || at <= legs.front().start) return std::nullopt;
+  for (const OnwardLeg& leg : legs)
+    if (at <= leg.end) return leg.course.getPositionAndVelocity(static_cast<float>(at - leg.start));
+  // Arrived at the last stop it knows of: it stays there.
+  return legs.back().course.mTarget->getPolarPositionAndVelocity(t);
+}
+
+PolarMotion SolarTraveller::getPolarPositionAndVelocity(float t) {
+  if (const std::optional<PolarMotion> foreseen = foreseenMotion(t)) return *foreseen;
+  return mShip.getPolarPositionAndVelocity(t);
+}
+
+hkvVec2 SolarTraveller::getPosition(float t) {
+  if (const std::optional<PolarMotion> foreseen = foreseenMotion(t)) return foreseen->position.toCartesian(0.0f, 0.0f);
+  return mShip.getPosition(t);
 }
 
 double SolarTraveller::remainingFlightTime() {

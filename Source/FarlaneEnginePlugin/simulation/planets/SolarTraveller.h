@@ -6,6 +6,7 @@
 
 #include "framework/Signal.h"
 #include "simulation/crew/TaskOwnerContext.h"
+#include "simulation/planets/TravellerItinerary.h"
 #include "simulation/planets/TravellerTypes.h"
 #include "simulation/ships/MovingSolarObject.h"
 #include "simulation/ships/ShipCatalogueTypes.h"
@@ -14,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -51,11 +53,12 @@ public:
   SpaceShip& ship() { return mShip; }
   const SpaceShip& ship() const { return mShip; }
 
-  // MovingSolarObject: the ship's answers, except that a traveller is never a planet's orbit.
-  PolarCoordinate getPolarPosition(float t) override { return mShip.getPolarPosition(t); }
-  PolarCoordinate getPolarVelocity(float t) override { return mShip.getPolarVelocity(t); }
-  PolarMotion getPolarPositionAndVelocity(float t) override { return mShip.getPolarPositionAndVelocity(t); }
-  hkvVec2 getPosition(float t) override { return mShip.getPosition(t); }
+  // MovingSolarObject: the ship's answers, except that a traveller is never a planet's orbit and that
+  // past the end of its course it is on the flights its itinerary foresees.
+  PolarCoordinate getPolarPosition(float t) override { return getPolarPositionAndVelocity(t).position; }
+  PolarCoordinate getPolarVelocity(float t) override { return getPolarPositionAndVelocity(t).velocity; }
+  PolarMotion getPolarPositionAndVelocity(float t) override;
+  hkvVec2 getPosition(float t) override;
   hkvVec2 getOrientation(float t) override { return mShip.getOrientation(t); }
   bool isInOrbit() override { return false; }
   bool isTravelling() override { return mShip.isTravelling(); }
@@ -84,6 +87,8 @@ public:
   void deactivate();
   void placeOnCourse(PlanetaryObject* from, PlanetaryObject* to, float speedFactor, double offset);
   void travelToPlanet(PlanetaryObject* planet, float speedFactor);
+  // Who tells where the ship goes after its course (not owned; null: nobody knows).
+  void setItinerary(const TravellerItinerary* itinerary) { mItinerary = itinerary; }
   PlanetaryObject* orbitedPlanet() { return mShip.getOrbitedPlanet(); }
   double remainingFlightTime();
   TravellerOrbitSignal& orbitEnteredSignal() { return mShip.mOrbitEnteredSignal; }
@@ -125,7 +130,29 @@ public:
   SolarTraveller* mNextFree = nullptr;
 
 private:
+  // A flight the itinerary foresees, planned as the ship will plan it on arrival.
+  struct OnwardLeg {
+    double start = 0.0;  // game days
+    double end = 0.0;
+    Trajectory course;
+  };
+  // A ship that arrives this late after its foreseen departure still flies the foreseen flight.
+  static constexpr double ForeseenDepartureSlack = 0.25;
+  // The onward flights for the present course and itinerary; planned again when either changed.
+  const std::vector<OnwardLeg>& onwardLegs();
+  // Where the itinerary puts the ship t days from now; nothing when it foresees nothing then.
+  std::optional<PolarMotion> foreseenMotion(float t);
+
   SpaceShip mShip;
+  const TravellerItinerary* mItinerary = nullptr;
+  struct {
+    double courseStart = -1.0;
+    float courseDuration = -1.0f;
+    float acceleration = 0.0f;
+    PlanetaryObject* departure = nullptr;  // where the present course ends
+    TravellerItinerary::Stops stops;
+    std::vector<OnwardLeg> legs;
+  } mForecast;
   bool mActive = false;
   bool mIntercepting = false;
   std::int32_t mLootCount = 0;

@@ -115,6 +115,12 @@ void TradeRoutePlanner::assignRoutes(std::span<const EconomyStation> stations, s
         continue;
       }
       if (assigned & bit) continue;
+      // A flying trader keeps the route it was given for its arrival: who plans to meet it there
+      // must be able to rely on where it goes next.
+      if (traders[t].nextRoute().hasGood()) {
+        assigned |= bit;
+        continue;
+      }
       // A trader goes on from where its current route ends.
       const PlanetaryObject* from = traders[t].currentRoute().target;
       if (!from) continue;

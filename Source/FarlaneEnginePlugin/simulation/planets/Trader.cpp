@@ -55,6 +55,22 @@ void describeRoute(std::ostream& out, const char* title, const TradeRoute& route
 
 Trader::Trader() { mArrivalCallback.bind<&Trader::arrivedInOrbit>(this); }
 
+void Trader::setTraveller(SolarTraveller* traveller) {
+  mTraveller = traveller;
+  if (mTraveller) mTraveller->setItinerary(this);
+}
+
+TravellerItinerary::Stops Trader::onwardStops() const {
+  Stops stops;
+  stops.speedFactor = SpeedFactor;
+  if (mState == State::FlyingToStart) stops.add(mCurrentRoute.target);
+  if ((mState == State::FlyingToStart || mState == State::Flying) && mNextRoute.hasGood() && mNextRoute.hasPlanets()) {
+    stops.add(mNextRoute.start);
+    stops.add(mNextRoute.target);
+  }
+  return stops;
+}
+
 void Trader::startTrader(std::uint32_t seed, const TaskOwnerContext& context, const ShipModel& model,
                          const TradeRoute& route, double t, TravellerTimeSignal& gameTime) {
   const double offset = t * MaxStartOffset;

@@ -7,6 +7,7 @@
 #include "simulation/crew/TaskOwnerContext.h"
 #include "simulation/planets/TravellerTypes.h"
 #include "simulation/planets/TradeRoute.h"
+#include "simulation/planets/TravellerItinerary.h"
 
 #include <array>
 #include <cstdint>
@@ -31,7 +32,7 @@ struct TraderCargoSlot {
   bool used() const { return good != QuillBase::None; }
 };
 
-class Trader {
+class Trader final : public TravellerItinerary {
 public:
   struct State {
     enum Enum : std::int32_t { Inactive = 0, Waiting = 1, FlyingToStart = 2, Flying = 3 };
@@ -48,7 +49,7 @@ public:
   Trader& operator=(const Trader&) = delete;
 
   // Assigned once by the world from its traveller pool.
-  void setTraveller(SolarTraveller* traveller) { mTraveller = traveller; }
+  void setTraveller(SolarTraveller* traveller);
   SolarTraveller* traveller() const { return mTraveller; }
   void setOwnerContext(const TaskOwnerContext& context) { mContext = context; }
 
@@ -78,6 +79,9 @@ public:
   void save(OrvantaPB::Trader& message) const;
   // Routes are looked up in `system`; an index outside its planet list loads as no planet.
   void load(const OrvantaPB::Trader& message, const ActiveSolarSystem& system);
+
+  // On arrival it leaves at once for the start of the route it is to fly next, then for its target.
+  Stops onwardStops() const override;
 
   std::int32_t state() const { return mState; }
   std::uint32_t seed() const { return mSeed; }

@@ -301,6 +301,8 @@ public:
   void startFlight(bool flag, const Trajectory& trajectory);
   // Re-plans the flight when the crew's piloting falls behind or runs ahead of the plan.
   void checkCurrentTrajectory();
+  // Whether the flight still ends where its traveller target will be by then.
+  bool flightMeetsTarget(const Trajectory& flight);
   // The shift change's part for the flight: while on a trajectory, checkCurrentTrajectory.
   void checkTrajectoryOnShift();
   void onOrbitEntered(PlanetaryObject* planet);
@@ -395,7 +397,6 @@ private:
   PlayerFlightCrew mFlightCrew;
   float mRequiredPilotingWork = 0.0f;
   float mPilotingEfficiency = NewFlightPilotingEfficiency;
-  float mTargetTrajectoryDuration = 0.0f;
   QuillBase::Callback<void (*)(Trajectory*)> mTrajectoryFinishedCallback;
   QuillBase::Callback<void (*)(PlanetaryObject*)> mOrbitEnteredCallback;
   QuillBase::Callback<void (*)(PlanetaryObject*, PlanetaryObject*)> mOrbitLeftCallback;

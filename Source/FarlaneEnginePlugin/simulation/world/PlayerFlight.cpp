@@ -25,6 +25,9 @@ constexpr float ReplanTolerance = 0.5f;
 constexpr float MinimumPilotingEfficiency = 0.3f;
 constexpr float PilotingEfficiencyRange = 0.7f;
 constexpr float AskTheCrew = -1.0f;
+// A pursuit's plan meets its traveller within the planner's arrival tolerance; a flight whose end
+// lies within the traveller's motion over this many days of its arrival still meets it.
+constexpr float MeetingSlackDays = 0.25f;
 
 bool isPlanetTarget(MovingSolarObject* target) {
   return target && target->isSpaceShip() == MovingSolarObject::BodyKind::PlanetaryObject;
@@ -60,8 +63,6 @@ void Player::startFlight(bool flag, const Trajectory& trajectory) {
   mRequiredPilotingWork = trajectory.mTotalDuration * average * RequiredWorkShare;
   const Trajectory& flown = mShip.getTrajectory();
   if (flown.mTargetTravellerId != 0) mDestinationTraveller = mWorld.findSolarTraveller(flown.mTargetTravellerId);
-  if (flown.mTarget && flown.mTarget->isTravelling())
-    mTargetTrajectoryDuration = flown.mTarget->getTrajectory().mTotalDuration;
 }
 
 void Player::checkTrajectoryOnShift() {
@@ -106,13 +107,23 @@ void Player::checkCurrentTrajectory() {
   // goes: following each of its re-plans, as it follows each of the flight's, neither ever arrives.
   const Trajectory& course = target->getTrajectory();
   if (course.mTarget && course.mTarget == dynamic_cast<MovingSolarObject*>(&mShip)) return;
-  if (target->isTravelling() && course.mTotalDuration != mTargetTrajectoryDuration) {
-    // The traveller changed course: follow it with a fresh plan.
-    const Trajectory plan = mShip.calculateTrajectoryToPlanet(target, pilotingEfficiencyFor(AskTheCrew), 0.0f);
-    if (!plan.mConverged) return;
-    startFlight(false, plan);
-    mTrajectoryChangedSignal.emit(&plan);
-  }
+  // A course the traveller was foreseen to take keeps the flight; what nobody foresaw (a new route,
+  // a purchase that failed) is followed with a fresh plan.
+  if (flightMeetsTarget(current)) return;
+  const Trajectory plan = mShip.calculateTrajectoryToPlanet(target, pilotingEfficiencyFor(AskTheCrew), 0.0f);
+  if (!plan.mConverged) return;
+  startFlight(false, plan);
+  mTrajectoryChangedSignal.emit(&plan);
+}
+
+bool Player::flightMeetsTarget(const Trajectory& flight) {
+  const auto left = static_cast<float>(flight.mStartTime + static_cast<double>(flight.mTotalDuration) - mShip.getShipTime());
+  if (left <= 0.0f) return true;
+  MovingSolarObject* target = flight.mTarget;
+  const hkvVec2 there = target->getPosition(left);
+  // The plan meets the target within its arrival tolerance: as far as the target moves meanwhile.
+  const float slack = (target->getPosition(left + MeetingSlackDays) - there).getLength();
+  return (there - flight.mEndPosition).getLength() <= slack;
 }
 
 void Player::onOrbitEntered(PlanetaryObject*) {
@@ -157,8 +168,6 @@ void Player::relinkPursuedTraveller() {
   SolarTraveller* traveller = mWorld.findSolarTraveller(flight.mTargetTravellerId);
   flight.mTarget = traveller;
   mDestinationTraveller = traveller;
-  // The course it flies now is the one the pursuit was last planned for; a later change is followed.
-  if (traveller && traveller->isTravelling()) mTargetTrajectoryDuration = traveller->getTrajectory().mTotalDuration;
 }
 
 bool Player::checkTravelRequirements(std::vector<std::int32_t>* missing) const {

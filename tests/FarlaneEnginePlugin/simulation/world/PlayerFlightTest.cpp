@@ -256,12 +256,21 @@ TEST_F(PlayerFlight, OnlyAnOrdinaryFlightToAPlanetIsReplanned) {
 TEST_F(PlayerFlight, AChasedShipThatTurnsIsFollowed) {
   SpaceShip other{world.services(), &world.ships};
   build(other);
-  other.startTrajectory(straightFlight(host.outer, 0.0, 8.0f), false);
+  // Chased from elsewhere: a flight that starts where the other ship is meets it at once.
+  Trajectory course = straightFlight(host.outer, 0.0, 8.0f);
+  course.mStartPosition = {9.0f, 1.0f};
+  other.startTrajectory(course, false);
+  other.onGameTime(host.gameTime);
   player.startFlight(false, ship.calculateTrajectoryToPlanet(&other, 0.7f, 0.0f));
+  ASSERT_GT(ship.getTrajectory().mTotalDuration, 0.0f);
   player.checkCurrentTrajectory();
   EXPECT_TRUE(changes.empty());  // still on the course it was chased on
 
-  other.startTrajectory(straightFlight(host.middle, 0.0, 5.0f), false);
+  // A new course along the same path would still be met where the flight ends: this one turns away.
+  Trajectory turned = course;
+  turned.mPhases.front().acceleration = {-0.5f, -0.01f};
+  other.startTrajectory(turned, false);
+  other.onGameTime(host.gameTime);
   player.checkCurrentTrajectory();
   ASSERT_EQ(changes.size(), 1u);
   EXPECT_EQ(ship.getTrajectory().mTarget, &other);
