@@ -5,7 +5,12 @@
 #include "control/SystemManager.h"
 #include "support/RunningGame.h"
 
+#include "simulation/crew/CrewMember.h"
+#include "simulation/crew/CrewTypes.h"
+#include "simulation/planets/SolarTraveller.h"
+
 #include "Platform/engine/Input.h"
+#include "Platform/engine/MeshDrawing.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +54,42 @@ protected:
     if (protobufShutdown) SystemManager::ShutdownProtobufLibrary = protobufShutdown;
     VFmodManager::GlobalManager().Reset();
     RunningGame::TearDown();
+  }
+  // A pilot hired and put at the helm on every shift of a flight.
+  void hirePilot() {
+    Quill::FarlaneBase::CrewMember* pilot = hireCrewMember(Quill::FarlaneBase::TempSkills::PilotingSkill);
+    ASSERT_NE(pilot, nullptr);
+    const std::uint32_t helm = Quill::FarlaneBase::TempTask::PilotShipTask;
+    pilot->setShiftPlan(Quill::FarlaneBase::TaskEnvironments::SpaceFlight, {helm, helm, helm, helm});
+  }
+  // The navigation bar's solar map, once the camera has come to it.
+  void openSolarMap() {
+    call("solarMapNavigation_pressed", {VScaleformValue(2)});
+    frames(150);
+  }
+  // A click on the ship's marker where the solar map shows it; the travel panel's last go button,
+  // empty when the panel last shown is not the ship's (none opened, or a planet beside the marker
+  // took the click).
+  std::vector<VScaleformValue> clickOn(Quill::FarlaneBase::SolarTraveller& traveller) {
+    movie->ClearInvokes();
+    const hkvVec2 at = traveller.getPosition(0.0f);
+    float x = 0.0f, y = 0.0f;
+    if (!Vision::Project2D(hkvVec3(at.x, at.y, 0.0f), x, y)) return {};
+    VMouse& mouse = VInputManager::GetMouse();
+    mouse.SetPosition(x, y);
+    frames(1);
+    mouse.SetButton(0, true);
+    frames(1);
+    mouse.SetButton(0, false);
+    frames(1);
+    std::vector<VScaleformValue> go;
+    bool captain = false;
+    for (const auto& record : movie->GetInvokes()) {
+      if (record.path == "_root.guiManager.setTravelInfoCaptainName") captain = true;
+      if (record.path == "_root.guiManager.setTravelInfoPlanetName") captain = false;
+      if (record.path == "_root.guiManager.setTravelInfoGoButton") go = record.args;
+    }
+    return captain ? go : std::vector<VScaleformValue>{};
   }
   void call(const char* method, std::vector<VScaleformValue> args = {}) {
     movie->ExternalCall(method, args.empty() ? nullptr : args.data(), static_cast<unsigned>(args.size()));

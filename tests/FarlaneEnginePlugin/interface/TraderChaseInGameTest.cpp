@@ -54,44 +54,13 @@ protected:
     movie->SetFunctionAnswer("_root.guiManager.isGUIElementAtPos",
                              [](const VScaleformValue*, unsigned) { return VScaleformValue(false); });
     ASSERT_NO_FATAL_FAILURE(hirePilot());
-    call("solarMapNavigation_pressed", {VScaleformValue(2)});
-    frames(150);
-  }
-  void hirePilot() {
-    Base::CrewMember* pilot = hireCrewMember(Base::TempSkills::PilotingSkill);
-    ASSERT_NE(pilot, nullptr);
-    const std::uint32_t helm = Base::TempTask::PilotShipTask;
-    pilot->setShiftPlan(Base::TaskEnvironments::SpaceFlight, {helm, helm, helm, helm});
+    openSolarMap();
   }
   // Between chases the rooms are repaired, as at a yard: a worn cockpit or engine stops the ship.
   // False when the ship cannot fly a chase any more (its pilot gone).
   bool keepShipFlying() {
     for (const auto& room : game->mPlayerShip.interior().rooms()) room->repair(1.0f, false);
     return game->mPlayer.checkTravelRequirements(nullptr);
-  }
-  // A click on the ship's marker where the map shows it; the travel panel's last go button, empty
-  // when the click opened no panel for a ship.
-  std::vector<VScaleformValue> clickOn(Base::SolarTraveller& traveller) {
-    movie->ClearInvokes();
-    const hkvVec2 at = traveller.getPosition(0.0f);
-    float x = 0.0f, y = 0.0f;
-    if (!Vision::Project2D(hkvVec3(at.x, at.y, 0.0f), x, y)) return {};
-    VMouse& mouse = VInputManager::GetMouse();
-    mouse.SetPosition(x, y);
-    frames(1);
-    mouse.SetButton(0, true);
-    frames(1);
-    mouse.SetButton(0, false);
-    frames(1);
-    // The panel last shown is the ship's, not that of a planet beside its marker.
-    std::vector<VScaleformValue> go;
-    bool captain = false;
-    for (const auto& record : movie->GetInvokes()) {
-      if (record.path == "_root.guiManager.setTravelInfoCaptainName") captain = true;
-      if (record.path == "_root.guiManager.setTravelInfoPlanetName") captain = false;
-      if (record.path == "_root.guiManager.setTravelInfoGoButton") go = record.args;
-    }
-    return captain ? go : std::vector<VScaleformValue>{};
   }
   const Base::Trader* traderOf(const Base::SolarTraveller& traveller) const {
     for (std::size_t slot = 0; slot < Base::EconomySimulation::TraderCount; ++slot)

@@ -61,39 +61,6 @@ protected:
                              [](const VScaleformValue*, unsigned) { return VScaleformValue(false); });
     hirePilot();
   }
-  void hirePilot() {
-    Base::CrewMember* pilot = hireCrewMember(Base::TempSkills::PilotingSkill);
-    ASSERT_NE(pilot, nullptr);
-    const std::uint32_t helm = Base::TempTask::PilotShipTask;
-    pilot->setShiftPlan(Base::TaskEnvironments::SpaceFlight, {helm, helm, helm, helm});
-  }
-  // The navigation bar's solar map, once the camera has come to it.
-  void openSolarMap() {
-    call("solarMapNavigation_pressed", {VScaleformValue(2)});
-    frames(150);
-  }
-  // A click on the ship's marker where the map shows it; the travel panel's last go button, empty
-  // when the click opened no panel for a ship.
-  std::vector<VScaleformValue> clickOn(Base::SolarTraveller& traveller) {
-    movie->ClearInvokes();
-    const hkvVec2 at = traveller.getPosition(0.0f);
-    float x = 0.0f, y = 0.0f;
-    if (!Vision::Project2D(hkvVec3(at.x, at.y, 0.0f), x, y)) return {};
-    VMouse& mouse = VInputManager::GetMouse();
-    mouse.SetPosition(x, y);
-    frames(1);
-    mouse.SetButton(0, true);
-    frames(1);
-    mouse.SetButton(0, false);
-    frames(1);
-    std::vector<VScaleformValue> go;
-    bool captain = false;
-    for (const auto& record : movie->GetInvokes()) {
-      captain = captain || record.path == "_root.guiManager.setTravelInfoCaptainName";
-      if (record.path == "_root.guiManager.setTravelInfoGoButton") go = record.args;
-    }
-    return captain ? go : std::vector<VScaleformValue>{};
-  }
   // The first trader whose marker offers an interception that its present course leaves time
   // for: the panel's promise must then hold. Null when none does.
   Base::SolarTraveller* pickTrader(float& promised) {
