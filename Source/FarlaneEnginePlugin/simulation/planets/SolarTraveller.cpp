@@ -150,7 +150,13 @@ std::optional<PolarMotion> SolarTraveller::foreseenMotion(float t) {
   if (t == 0.0f || !mItinerary || !mShip.isTravelling()) return std::nullopt;
   const double at = mShip.getShipTime() + static_cast<double>(t);
   const std::vector<OnwardLeg>& legs = onwardLegs();
-  if (legs.empty() || at <= legs.front().start) return std::nullopt;
+  // A course to a planet ends in its orbit, not wherever the last velocity would carry the ship.
+  if (legs.empty()) {
+    const Trajectory& course = mShip.getTrajectory();
+    if (!mForecast.departure || at <= course.mStartTime + static_cast<double>(course.mTotalDuration)) return std::nullopt;
+    return mForecast.departure->getPolarPositionAndVelocity(t);
+  }
+  if (at <= legs.front().start) return std::nullopt;
   for (const OnwardLeg& leg : legs)
     if (at <= leg.end) return leg.course.getPositionAndVelocity(static_cast<float>(at - leg.start));
   // Arrived at the last stop it knows of: it stays there.

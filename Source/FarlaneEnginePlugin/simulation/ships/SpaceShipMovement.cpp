@@ -215,11 +215,6 @@ float SpaceShip::getRotation() {
 
 PolarMotion SpaceShip::trajectoryMotionAt(float t) {
   const double tau = static_cast<double>(t) + mShipTime - mTrajectory.mStartTime;
-  // A flight to a planet ends in its orbit: past the end the ship is where the planet is, not
-  // wherever its last velocity would carry it.
-  if (tau > static_cast<double>(mTrajectory.mTotalDuration) && isPlanet(mTrajectory.mTarget) &&
-      mMovementState != MovementState::SavedDrift)
-    return mTrajectory.mTarget->getPolarPositionAndVelocity(t);
   return mTrajectory.getPositionAndVelocity(static_cast<float>(tau));
 }
 
