@@ -18,9 +18,10 @@
 
 namespace {
 
-double threadCpuSeconds() {
+// The processor time of the calling thread or of the whole program.
+double cpuSeconds(clockid_t clock = CLOCK_THREAD_CPUTIME_ID) {
   timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  clock_gettime(clock, &now);
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
@@ -41,9 +42,9 @@ void BM_GameThreadPerFloodedFrame(benchmark::State& state) {
   for (auto _ : state) {
     double spent = 0.0;
     while (delivered < Frames) {
-      const double before = threadCpuSeconds();
+      const double before = cpuSeconds();
       client.Update(0.016f);
-      spent += threadCpuSeconds() - before;
+      spent += cpuSeconds() - before;
       if (delivered < Frames) std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     state.SetIterationTime(spent);
@@ -53,12 +54,6 @@ void BM_GameThreadPerFloodedFrame(benchmark::State& state) {
   hkvLog::SetListener(nullptr);
 }
 BENCHMARK(BM_GameThreadPerFloodedFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
-
-double processCpuSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
 
 // Argument 0: endless empty frames; 1: frames of 8 MiB of brackets. Every connection the client
 // makes gets the frames anew, as from a service that never stops.
@@ -80,13 +75,13 @@ void BM_ProcessorShareOfAnIgnoredFlood(benchmark::State& state) {
   constexpr double Seconds = 5.0;
   constexpr float FrameSeconds = 1.0f / 60.0f;
   for (auto _ : state) {
-    const double cpuBefore = processCpuSeconds();
+    const double cpuBefore = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(Seconds);
     while (std::chrono::steady_clock::now() < end) {
       client.Update(FrameSeconds);
       std::this_thread::sleep_for(std::chrono::duration<double>(FrameSeconds));
     }
-    state.counters["cpu_share"] = (processCpuSeconds() - cpuBefore) / Seconds;
+    state.counters["cpu_share"] = (cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpuBefore) / Seconds;
     state.counters["connections"] = connections;
   }
   client.Disconnect();
