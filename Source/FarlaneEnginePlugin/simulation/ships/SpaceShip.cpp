@@ -474,8 +474,10 @@ QuillBase::LoadResult SpaceShip::load(const OrvantaPB::SpaceShip& message, bool 
   }
   mLastPlanet = message.has_last_planet() ? systemBody(message.last_planet()) : nullptr;
   mTrajectory.load(message.trajectory(), mHost ? mHost->getSystemCentre() : nullptr);
+  // A traveller not found (yet) takes no planet the course names away.
   if (mTrajectory.mTargetTravellerId != 0 && mHost)
-    mTrajectory.mTarget = mHost->findSolarTraveller(mTrajectory.mTargetTravellerId);
+    if (MovingSolarObject* traveller = mHost->findSolarTraveller(mTrajectory.mTargetTravellerId))
+      mTrajectory.mTarget = traveller;
   mMovementState = message.movement_state();
   mPolarPosition = {message.polar_position().radius(), message.polar_position().angle()};
   mPolarVelocity = {message.polar_velocity().radius(), message.polar_velocity().angle()};

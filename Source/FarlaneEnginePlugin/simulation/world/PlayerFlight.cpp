@@ -166,6 +166,12 @@ void Player::relinkPursuedTraveller() {
   if (flight.mTargetTravellerId == 0) return;
   // The ship was loaded before the travellers had their captains: it found nobody by the id then.
   SolarTraveller* traveller = mWorld.findSolarTraveller(flight.mTargetTravellerId);
+  if (!traveller && isPlanetTarget(flight.mTarget)) {
+    // An id that names nobody pursues nobody: the course goes on to the planet it names.
+    flight.mTargetTravellerId = 0;
+    mDestinationTraveller = nullptr;
+    return;
+  }
   flight.mTarget = traveller;
   mDestinationTraveller = traveller;
 }
@@ -195,6 +201,7 @@ void Player::saveFlight(OrvantaPB::Player& message) const {
   mShip.save(*message.mutable_ship());
   message.set_piloting_efficiency(mPilotingEfficiency);
   message.set_required_piloting_work(mRequiredPilotingWork);
+  message.set_piloting_work_done(mShip.getPilotingWork());
 }
 
 void Player::loadFlightFields(const OrvantaPB::Player& message) {
@@ -203,6 +210,8 @@ void Player::loadFlightFields(const OrvantaPB::Player& message) {
   mRequiredPilotingWork = message.has_required_piloting_work()
                               ? message.required_piloting_work()
                               : mShip.getTrajectory().mTotalDuration * pilotingSkillAverage();
+  // Without the work done, the next shift's check would find the crew behind and slow the flight.
+  mShip.setPilotingWork(message.piloting_work_done());
 }
 
 }  // namespace Quill::FarlaneBase

@@ -183,6 +183,7 @@ void checkPlayer(Check& check, const OrvantaPB::Player& player) {
   for (const OrvantaPB::PlayerLoan& loan : player.loans()) check.time(loan.due_time(), "player: loan due time");
   check.finite(player.piloting_efficiency(), "player: piloting efficiency");
   check.finite(player.required_piloting_work(), "player: piloting work");
+  check.finite(player.piloting_work_done(), "player: piloting work done");
   checkShip(check, player.ship(), "ship");
   checkCrew(check, player);
   checkScripts(check, player);

@@ -287,7 +287,10 @@ TEST_F(PlayerFlight, FlightSurvivesSaveAndLoad) {
 
   for (bool olderSave : {false, true}) {
     SCOPED_TRACE(olderSave ? "without the requirement" : "complete");
-    if (olderSave) record.clear_required_piloting_work();
+    if (olderSave) {
+      record.clear_required_piloting_work();
+      record.clear_piloting_work_done();
+    }
     SpaceShip otherShip{world.services(), &world.ships};
     build(otherShip);
     Player loaded(otherShip, playerWorld());
@@ -300,7 +303,8 @@ TEST_F(PlayerFlight, FlightSurvivesSaveAndLoad) {
     EXPECT_FLOAT_EQ(loaded.getRequiredPilotingWork(),
                     olderSave ? otherShip.getTrajectory().mTotalDuration * 0.5f : player.getRequiredPilotingWork());
     EXPECT_EQ(otherShip.getMovementState(), ship.getMovementState());
-    EXPECT_EQ(otherShip.getPilotingWork(), 0.0f);  // the pilots' progress is not part of the save
+    // The pilots' progress goes on from where it was; an older save kept none.
+    EXPECT_EQ(otherShip.getPilotingWork(), olderSave ? 0.0f : 0.25f);
     EXPECT_EQ(otherShip.getTrajectory().mTarget, host.far);
     EXPECT_EQ(otherShip.getTrajectory().mStartTime, ship.getTrajectory().mStartTime);
     EXPECT_EQ(otherShip.getPosition(0.0f), ship.getPosition(0.0f));
