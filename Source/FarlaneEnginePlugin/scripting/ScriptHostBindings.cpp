@@ -128,6 +128,8 @@ template <class Host> int postMessage(Call& c, bool withImage) {
   }
   host.mMessagePopupId = world->mPopupQueue.postPopup(withImage ? Tx(c, 1) : "", Tx(c, at), Tx(c, at + 1), buttons[0],
                                                       buttons[1], buttons[2], buttons[3]);
+  // A message can outlive its script (a job's closing words): a save keeps what it must show again.
+  world->mPopupQueue.setPoster(host.mMessagePopupId, host.getUniqueLuaScriptID());
   return pushNumber(c, host.mMessagePopupId);
 }
 

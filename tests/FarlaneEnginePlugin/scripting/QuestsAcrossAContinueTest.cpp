@@ -20,6 +20,7 @@
 #include "simulation/ships/SpaceShip.h"
 #include "simulation/spacefight/SpacefightArena.h"
 #include "simulation/world/ActiveSolarSystem.h"
+#include "simulation/world/PopupQueue.h"
 #include "simulation/world/QuestScriptDatabase.h"
 #include "simulation/world/Research.h"
 #include "simulation/world/ResearchProject.h"
@@ -659,6 +660,52 @@ TEST_F(QuitAtAnArrival, TheFightOnArrivalComesAgainBeforeTheScan) {
   flyTo(*world, planet);
   ASSERT_EQ(world->mPlayerShip.getOrbitedPlanet(), planet);
   EXPECT_TRUE(scanOpen()) << "the customs scan the ship docked after the fight";
+}
+
+// A fight job won, the game quit with the loot question on screen, continued, quit again before
+// anything was read and continued once more: the loot question comes again and so does the job's
+// closing message with its reward, once, as the game played on shows it; the reward is paid once.
+TEST_F(QuitAtAnArrival, AFightJobWonAtItsLootQuestionTellsItsRewardAfterAContinue) {
+  Base::GameWorld* world = &startGame();
+  Base::LuaQuest* job = takeFromBoard(*world, "alienatingcliches");
+  ASSERT_NE(job, nullptr);
+  flyTo(*world, stop(*world, *job));
+  ASSERT_TRUE(fightOn());
+  mAnswerPopups = false;
+  world->mSpacefightArena.decide(Base::SpaceFightResult::EnemyShipDestroyed);
+  const auto waiting = [&](std::int32_t kind, const std::string& text) {
+    for (const Base::Popup& popup : world->mPopupQueue.getPopups())
+      if (popup.kind == kind && popup.text.find(text) != std::string::npos) return true;
+    return false;
+  };
+  const std::string reward = "Your reward: 2200 cr.";
+  constexpr std::int32_t LootQuestion = 1;
+  ASSERT_TRUE(framesUntil([&] { return waiting(LootQuestion, ""); }, 600)) << "the loot question";
+  ASSERT_TRUE(waiting(0, reward)) << "played on, the job's message waits for its turn";
+  const float paid = world->mPlayer.getMoney();
+
+  world = &continued();
+  frames(3);
+  EXPECT_TRUE(waiting(0, reward)) << "continued";
+  mMovie->ClearInvokes();
+  world = &continued();
+  frames(3);
+  EXPECT_FLOAT_EQ(world->mPlayer.getMoney(), paid) << "paid once";
+  for (int i = 0; i < 10 && world->mPopupQueue.isPopupOpen(); ++i) {
+    const VScaleformValue first(0);
+    mMovie->ExternalCall("PopupButtonClicked", &first, 1);
+    frames(2);
+  }
+  std::vector<std::int32_t> kinds;
+  int rewardMessages = 0;
+  for (const auto& record : mMovie->GetInvokes()) {
+    if (record.path != "_root.guiManager.showPopup") continue;
+    kinds.push_back(record.args[0].GetArrayElement(0).GetInt());
+    rewardMessages += std::string(record.args[0].GetArrayElement(2).GetString()).find(reward) != std::string::npos;
+  }
+  EXPECT_NE(std::find(kinds.begin(), kinds.end(), LootQuestion), kinds.end()) << "the loot question";
+  EXPECT_EQ(rewardMessages, 1) << "the job's message";
+  EXPECT_FLOAT_EQ(world->mPlayer.getMoney(), paid);
 }
 
 // A job decided while its message is on screen stays decided through a quit: the fight job whose

@@ -5,14 +5,19 @@
 #include "simulation/world/GameWorld.h"
 #include "simulation/world/LuaBaseSave.h"
 #include "simulation/world/Player.h"
+#include "simulation/world/PopupQueue.h"
 #include "simulation/world/Quest.h"
 #include "simulation/world/RandomEvent.h"
 #include "simulation/world/RandomEventManager.h"
+#include "simulation/world/SavedValues.h"
 #include "simulation/world/TimeKeeper.h"
 
 #include "orvanta.pb.h"
 
 #include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
 
 namespace Quill::FarlaneBase {
 
@@ -41,6 +46,8 @@ template <class Message> LuaBaseContext contextOf(GameWorld& world, const Messag
   context.suspended = !context.interSolar && !(context.startSolarSystem == world.mCurrentSolarSystem);
   return context;
 }
+
+static_assert(PopupQueue::MaxWaitingScriptPopups == SavedValueLimits::ScriptMessages);
 
 }  // namespace
 
@@ -83,6 +90,21 @@ void GameWorld::saveScripts(OrvantaPB::Game& game) const {
     if (event->mEventState != RandomEvent::State::Finished) event->save(*player.add_random_events());
   }
   mRandomEventScripts.save(*game.mutable_random_event_database());
+  // The message of a script that stays behind, a job's closing words shown behind a fight's loot,
+  // is still to be read: the save keeps it in its place.
+  std::set<std::int32_t> saved;
+  for (const OrvantaPB::Quest& quest : player.quests()) saved.insert(static_cast<std::int32_t>(quest.unique_script_id()));
+  for (const OrvantaPB::RandomEvent& event : player.random_events())
+    saved.insert(static_cast<std::int32_t>(event.unique_script_id()));
+  game.clear_ended_script_messages();
+  for (const Popup& popup : mPopupQueue.getPopups()) {
+    if (popup.poster == 0 || popup.kind != 0 || saved.contains(popup.poster)) continue;
+    OrvantaPB::ScriptMessage& message = *game.add_ended_script_messages();
+    message.set_title(popup.title);
+    message.set_text(popup.text);
+    for (const std::string& button : popup.buttons) message.add_buttons(button);
+    message.set_picture(popup.picture);
+  }
 }
 
 namespace {
@@ -104,6 +126,12 @@ void GameWorld::loadScripts(const OrvantaPB::Game& game) {
   }
   mPlayer.clearQuestsAndEvents();
   mUnloadedQuests.clear();
+  // Posted before the save, they come before what the restored scripts post.
+  for (const OrvantaPB::ScriptMessage& saved : game.ended_script_messages()) {
+    const std::vector<std::string> buttons(saved.buttons().begin(), saved.buttons().end());
+    const std::int32_t id = mPopupQueue.addPopup(0, saved.title(), saved.text(), buttons, saved.picture());
+    mPopupQueue.setPoster(id, PopupQueue::EndedScript);
+  }
   // The scripts whose passengers come back aboard, and how many those added.
   std::vector<std::uint32_t> restoredScripts;
   std::int32_t restoredPassengers = 0;

@@ -23,9 +23,14 @@ std::int32_t PopupQueue::addPopup(std::int32_t kind, const std::string& title,
                                   const std::string& extraText) {
   // The id is taken before the popup can be shown: a handler of the shown signal may post again.
   const std::int32_t id = mNextPopupId++;
-  mPopups.push_back(Popup{id, kind, title, text, buttons, picture, values, extraText});
+  mPopups.push_back(Popup{id, kind, title, text, buttons, picture, values, extraText, 0});
   showNextPopup();
   return id;
+}
+
+void PopupQueue::setPoster(std::int32_t popupId, std::int32_t poster) {
+  for (Popup& popup : mPopups)
+    if (popup.id == popupId) popup.poster = poster;
 }
 
 std::int32_t PopupQueue::postNotification(const std::string& text, std::int32_t kind) {

@@ -23,6 +23,8 @@ struct Popup {
   std::string picture;  // empty for none
   std::vector<std::int32_t> values;
   std::string extraText;
+  // The unique script id of the quest or random event whose message this is; 0 for the game's own.
+  std::int32_t poster = 0;
 };
 
 struct Notification {
@@ -44,6 +46,8 @@ public:
   static constexpr std::size_t MaxKeptNotifications = 500;
   // Scripts may not post while this many popups wait: the player closes them one at a time.
   static constexpr std::size_t MaxWaitingScriptPopups = 64;
+  // The poster of a message that a load restored: its script ended before the save.
+  static constexpr std::int32_t EndedScript = -1;
 
   PopupQueue() = default;
   PopupQueue(const PopupQueue&) = delete;
@@ -57,6 +61,8 @@ public:
                         const std::vector<std::string>& buttons, const std::string& picture,
                         const std::vector<std::int32_t>& values = {},
                         const std::string& extraText = {});
+  // Marks the waiting popup of that id as the message of the script `poster`.
+  void setPoster(std::int32_t popupId, std::int32_t poster);
   std::int32_t postNotification(const std::string& text, std::int32_t kind);
   std::int32_t postPopupWithNotification(const std::string& title, const std::string& text,
                                          const std::vector<std::string>& buttons,

@@ -242,6 +242,11 @@ LoadResult CheckSavedValues(const OrvantaPB::Game& game) {
     check.atMost(packs.amount(), SavedValueLimits::AmmunitionUnits, "loot: ammunition");
   check.within(loot.money(), SavedValueLimits::LootMoney, "loot: money");
   check.atMost(loot.kind(), SavedValueLimits::LootKind, "loot: kind");
+  check.atMost(static_cast<std::uint64_t>(game.ended_script_messages_size()), SavedValueLimits::ScriptMessages,
+               "script messages");
+  for (const OrvantaPB::ScriptMessage& message : game.ended_script_messages())
+    check.atMost(static_cast<std::uint64_t>(message.buttons_size()), SavedValueLimits::MessageButtons,
+                 "script message: buttons");
   return check.result();
 }
 

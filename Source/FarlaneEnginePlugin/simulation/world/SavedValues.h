@@ -53,6 +53,10 @@ struct SavedValueLimits {
   static constexpr double LootMoney = 2.0e9;
   // A decided fight's result, as the arena gives it.
   static constexpr unsigned FightResult = 7;
+  // Messages of ended scripts still to be read: no more script popups wait at once, each with four
+  // buttons at most.
+  static constexpr unsigned ScriptMessages = 64;
+  static constexpr unsigned MessageButtons = 4;
 };
 
 Quill::QuillBase::LoadResult CheckSavedValues(const OrvantaPB::Game& game);

@@ -986,6 +986,17 @@ TEST(GameWorldSave, SavesThatLieAreRefusedWithTheirReason) {
        "crew: walk column 4000000000 is out of range"},
       {"a customs step no scan takes", [](OrvantaPB::Game& g) { g.set_customs_step(4); },
        "customs step 4 is out of range"},
+      {"more ended scripts' messages than may wait",
+       [](OrvantaPB::Game& g) {
+         for (int i = 0; i < 65; ++i) g.add_ended_script_messages()->set_text("Your reward: 2200 cr.");
+       },
+       "script messages 65 is out of range"},
+      {"a message of five buttons",
+       [](OrvantaPB::Game& g) {
+         OrvantaPB::ScriptMessage* message = g.add_ended_script_messages();
+         for (int i = 0; i < 5; ++i) message->add_buttons("OK");
+       },
+       "script message: buttons 5 is out of range"},
       {"a passenger's mood no number", [nan](OrvantaPB::Game& g) { AddedPassenger(g).set_mood(nan); },
        "passenger: mood is not a number"},
       {"a passenger's mood of infinity", [inf](OrvantaPB::Game& g) { AddedPassenger(g).set_mood(inf); },
