@@ -67,6 +67,14 @@ protected:
     call("solarMapNavigation_pressed", {VScaleformValue(2)});
     frames(150);
   }
+  // The travel panel's go button's status argument (then the flight time and the message).
+  static constexpr int TravelPanelReady = 0;
+  static constexpr int TravelPanelRefused = 1;
+  // The map's markers are not covered by the interface: a click on one reaches the map.
+  void uncoverMap() {
+    movie->SetFunctionAnswer("_root.guiManager.isGUIElementAtPos",
+                             [](const VScaleformValue*, unsigned) { return VScaleformValue(false); });
+  }
   // A click on the ship's marker where the solar map shows it; the travel panel's last go button,
   // empty when the panel last shown is not the ship's (none opened, or a planet beside the marker
   // took the click).

@@ -34,9 +34,6 @@ namespace {
 namespace Base = Quill::FarlaneBase;
 
 constexpr int ChaseSlot = 2;
-// The travel panel's go button: its status argument, the flight time and the message.
-constexpr int ChaseReadyStatus = 0;
-constexpr int ChaseRefusedStatus = 1;
 
 struct ChaseMode {
   const char* name;
@@ -50,9 +47,7 @@ protected:
     if (HasFatalFailure()) return;
     ASSERT_NO_FATAL_FAILURE(startFromMenu(ChaseSlot, GetParam().menuMode));
     game = &world();
-    // The map's markers are not covered by the interface.
-    movie->SetFunctionAnswer("_root.guiManager.isGUIElementAtPos",
-                             [](const VScaleformValue*, unsigned) { return VScaleformValue(false); });
+    uncoverMap();
     ASSERT_NO_FATAL_FAILURE(hirePilot());
     openSolarMap();
   }
@@ -118,7 +113,7 @@ TEST_P(TraderChase, EveryTraderThePanelOffersIsMetWithinAboutThePromisedTime) {
   ASSERT_FALSE(all.empty());
   for (Base::SolarTraveller* trader : all) {
     const std::vector<VScaleformValue> go = clickOn(*trader);
-    if (go.size() >= 3 && go[1].GetInt() == ChaseReadyStatus) ++offered;
+    if (go.size() >= 3 && go[1].GetInt() == TravelPanelReady) ++offered;
   }
   // The campaign's starting ship; the other games may start with another.
   if (GetParam().menuMode == 1) {
@@ -133,8 +128,8 @@ TEST_P(TraderChase, EveryTraderThePanelOffersIsMetWithinAboutThePromisedTime) {
     const std::vector<VScaleformValue> go = clickOn(*trader);
     if (go.empty()) continue;  // hidden behind a planet's marker
     ASSERT_GE(go.size(), 4u);
-    if (go[1].GetInt() != ChaseReadyStatus) {
-      EXPECT_EQ(go[1].GetInt(), ChaseRefusedStatus);
+    if (go[1].GetInt() != TravelPanelReady) {
+      EXPECT_EQ(go[1].GetInt(), TravelPanelRefused);
       continue;
     }
     const double promised = go[2].GetNumber();

@@ -42,9 +42,6 @@ namespace {
 namespace Base = Quill::FarlaneBase;
 
 constexpr int PursuitSlot = 1;
-// The travel panel's go button: its status argument, the flight time and the message.
-constexpr int ReadyStatus = 0;
-constexpr int RefusedStatus = 1;
 constexpr int AlreadyPursuingText = 3604;
 // Longer than any of these pursuits may take.
 constexpr double ChaseLimitDays = 30.0;
@@ -56,9 +53,7 @@ protected:
     if (HasFatalFailure()) return;
     ASSERT_NO_FATAL_FAILURE(startFromMenu(PursuitSlot, 1));
     game = &world();
-    // The map's markers are not covered by the interface.
-    movie->SetFunctionAnswer("_root.guiManager.isGUIElementAtPos",
-                             [](const VScaleformValue*, unsigned) { return VScaleformValue(false); });
+    uncoverMap();
     hirePilot();
   }
   // The first trader whose marker offers an interception that its present course leaves time
@@ -69,7 +64,7 @@ protected:
       Base::SolarTraveller* traveller = trader.traveller();
       if (trader.state() == Base::Trader::State::Inactive || !traveller) continue;
       const std::vector<VScaleformValue> go = clickOn(*traveller);
-      if (go.size() < 3 || go[1].GetInt() != ReadyStatus) continue;
+      if (go.size() < 3 || go[1].GetInt() != TravelPanelReady) continue;
       promised = go[2].GetNumber();
       if (traveller->remainingFlightTime() > promised + 0.1) return traveller;
     }
@@ -103,7 +98,7 @@ TEST_F(TravellerPursuit, ATraderThePanelSaysCanBeInterceptedIsReachedInTimeAndFo
   // Pursued, the trader is not offered a second time.
   const std::vector<VScaleformValue> again = clickOn(*trader);
   ASSERT_GE(again.size(), 4u);
-  EXPECT_EQ(again[1].GetInt(), RefusedStatus);
+  EXPECT_EQ(again[1].GetInt(), TravelPanelRefused);
   EXPECT_EQ(std::string(again[3].GetString()), UISync::LocalizedText(AlreadyPursuingText));
 
   ASSERT_TRUE(untilFight()) << "the trader was never reached";
@@ -124,7 +119,7 @@ TEST_F(TravellerPursuit, ARoamingPirateFlownAtIsMetByTheTimeTheFlightArrives) {
     Base::SolarTraveller* traveller = game->mPirates.pirate(i).traveller();
     if (!traveller || !traveller->isActive()) continue;
     const std::vector<VScaleformValue> go = clickOn(*traveller);
-    if (go.size() < 3 || go[1].GetInt() != ReadyStatus || (pirate && go[2].GetNumber() >= soonest)) continue;
+    if (go.size() < 3 || go[1].GetInt() != TravelPanelReady || (pirate && go[2].GetNumber() >= soonest)) continue;
     pirate = traveller;
     slot = i;
     soonest = go[2].GetNumber();
@@ -258,7 +253,7 @@ TEST_F(TravellerPursuit, AQuestHearsThatThePlayerReachedItsShip) {
   call("SetSpeed", {VScaleformValue(0)});
   const std::vector<VScaleformValue> go = clickOn(*courier);
   ASSERT_GE(go.size(), 2u);
-  ASSERT_EQ(go[1].GetInt(), ReadyStatus);
+  ASSERT_EQ(go[1].GetInt(), TravelPanelReady);
   startFlight();
 
   const auto state = [&] {
