@@ -383,7 +383,9 @@ TEST_F(ScriptsInTheRunningGame, OffersFromTheKeptQuestScriptsAreThoseOfAFreshCom
 
 // A new game compiles every regular quest script while its system is generated, so the day every
 // board refreshes at once only runs them; that frame's garbage waits for the frames after it,
-// which collect it a step at a time before the next day.
+// which collect it before the next day. How many frames that takes is the collector's own pace:
+// where it was behind before the burst (a large allocation earlier), a step pays that off first
+// and may end a cycle at once.
 TEST_F(ScriptsInTheRunningGame, TheBoardsFirstRefreshCompilesNothingAndLeavesItsGarbageToLaterFrames) {
   Base::GameWorld& world = startGame();
   const auto allKept = [&] {
@@ -402,22 +404,24 @@ TEST_F(ScriptsInTheRunningGame, TheBoardsFirstRefreshCompilesNothingAndLeavesIts
   const double firstRefresh = board->getNextRefreshTime();
   const VScaleformValue on(1);
   mMovie->ExternalCall("SetSpeed", &on, 1);
-  ASSERT_TRUE(framesUntil([&] { return board->getNextRefreshTime() > firstRefresh; }, 6000));
+  size_t beforeRefresh = 0;
+  ASSERT_TRUE(framesUntil(
+      [&] {
+        if (board->getNextRefreshTime() > firstRefresh) return true;
+        beforeRefresh = mScripts->GetMemoryInUse();
+        return false;
+      },
+      6000));
   EXPECT_TRUE(mScripts->IsCollectorHeld()) << "the refresh's frame made its garbage with the collector held";
   const size_t refreshed = mScripts->GetMemoryInUse();
+  EXPECT_GT(refreshed, beforeRefresh) << "the refresh's garbage was left for later frames";
   EXPECT_TRUE(allKept()) << "the refresh compiled nothing";
 
   frames(1);
   EXPECT_FALSE(mScripts->IsCollectorHeld());
-  EXPECT_TRUE(mScripts->IsCollectorOwed());
-  int steps = 1;
   const double refreshDay = world.getGameTime();
-  while (mScripts->IsCollectorOwed() && steps < 2000) {
-    frames(1);
-    ++steps;
-  }
+  for (int step = 0; step < 2000 && mScripts->IsCollectorOwed(); ++step) frames(1);
   EXPECT_FALSE(mScripts->IsCollectorOwed());
-  EXPECT_GT(steps, 2);
   EXPECT_LT(world.getGameTime(), refreshDay + 1.0) << "collected before the next day";
   EXPECT_LT(mScripts->GetMemoryInUse(), refreshed);
 }
