@@ -217,6 +217,10 @@ public:
   // on arrival), goes back into the orbit of the planet nearest to where it stood. False for a
   // ship in any other state, or in a system without planets (it then drifts).
   bool returnFromStoredFight();
+  // A ship stored on a course it cannot fly (no phases, or phases that take no time) would end it
+  // at its first update and dock across the system or meet whom it pursued at once: it drifts
+  // where it was stored instead, bound for nobody. False for a ship in any other state.
+  bool driftOffUnflyableCourse();
   void startTrajectory(const Trajectory& trajectory, bool flag) override;
   void setMovementState(std::int32_t state);
   // A placed NPC ship: at the first pair, moving by the second, drifting (state 2) until its

@@ -1,6 +1,7 @@
 // How a ship moves through its solar system: in an orbit, along a planned trajectory or drifting,
 // and the state changes between them with their signals.
 
+#include "framework/QuillLog.h"
 #include "simulation/planets/Planet.h"
 #include "simulation/ships/SpaceShip.h"
 #include "simulation/ships/SpaceShipPositionOverrider.h"
@@ -84,6 +85,17 @@ bool SpaceShip::returnFromStoredFight() {
     return false;
   }
   enterOrbit(nearest);
+  return true;
+}
+
+bool SpaceShip::driftOffUnflyableCourse() {
+  if (mMovementState != MovementState::OnTrajectory && mMovementState != MovementState::FlaggedTrajectory) return false;
+  const char* why = mTrajectory.whyNotFlyable();
+  if (*why == '\0') return false;
+  QuillBase::quillLog(QuillBase::LogLevel::Warning,
+                      "SpaceShip %s: the stored course cannot be flown (%s); the ship drifts where it was stored",
+                      mName.c_str(), why);
+  setMovementState(MovementState::Drift);
   return true;
 }
 

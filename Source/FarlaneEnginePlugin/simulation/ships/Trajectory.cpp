@@ -20,6 +20,12 @@ float Trajectory::sumOfDurations() const {
   return sum;
 }
 
+const char* Trajectory::whyNotFlyable() const {
+  if (mPhases.empty()) return "it has no phases";
+  if (!(mTotalDuration > 0.0f)) return "its phases take no time";
+  return "";
+}
+
 namespace {
 
 constexpr float SwitchTolerance = 1e-5f;

@@ -31,6 +31,9 @@ public:
   hkvVec2 getCartesianPositionAt(float t) const;
 
   bool isPlanned() const { return mTotalDuration >= 0.0f && mTotalDuration < PlanFailed; }
+  // A course a ship can fly has phases that take some time in all: it ends after it begins.
+  // Empty when flyable, else why not. (A save's values out of range are refused before.)
+  const char* whyNotFlyable() const;
   float sumOfDurations() const;
   // The target's index among the system centre's bodies; -1 without a target or for a ship.
   std::int32_t getTargetPlanetIndex() const;

@@ -529,6 +529,7 @@ QuillBase::LoadResult Player::load(const OrvantaPB::Player& message) {
     mLoans.push_back({static_cast<std::int32_t>(saved.loan_type()), saved.due_time()});
   loadFlightFields(message);
   returnFromStoredFight();
+  driftOffUnflyableCourse();
   return QuillBase::LoadResult::loaded();
 }
 

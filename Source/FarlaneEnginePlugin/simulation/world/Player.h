@@ -308,6 +308,7 @@ public:
   void onOrbitEntered(PlanetaryObject* planet);
   void onOrbitLeft(PlanetaryObject* left, PlanetaryObject* destination);
   void returnFromStoredFight();
+  void driftOffUnflyableCourse();
   void onTrajectoryFinished(Trajectory* trajectory);
   // Connects the docking handlers to the ship (the game manager, once the system exists).
   void connectShipOrbitSignals();

@@ -141,6 +141,11 @@ void Player::returnFromStoredFight() {
   mPassengerState = PassengerStates::AtStation;
 }
 
+// The player's ship only: the other ships' owners give a course of theirs that ends a new one.
+void Player::driftOffUnflyableCourse() {
+  if (auto* ship = dynamic_cast<SpaceShip*>(&mShip)) ship->driftOffUnflyableCourse();
+}
+
 void Player::onOrbitLeft(PlanetaryObject*, PlanetaryObject*) {
   setTaskEnvironment(TaskEnvironments::SpaceFlight);
   setPassengerState(PassengerStates::Travelling);

@@ -6,9 +6,11 @@
 
 #include "framework/RecordFile.h"
 #include "orvanta.pb.h"
+#include "simulation/planets/EconomySimulation.h"
 #include "simulation/planets/Planet.h"
 #include "simulation/planets/PirateManager.h"
 #include "simulation/planets/SolarTraveller.h"
+#include "simulation/planets/Trader.h"
 #include "simulation/spacefight/SpacefightArena.h"
 #include "simulation/ships/SpaceShip.h"
 #include "simulation/world/ActiveSolarSystem.h"
@@ -19,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -145,6 +148,11 @@ protected:
     const double departure = game.getGameTime();
     framesUntil([&] { return game.getGameTime() > departure + 1.0 || game.mSpacefightArena.hasFight(); }, 5000);
     ASSERT_FALSE(game.mSpacefightArena.hasFight());
+    for (std::size_t slot = 0; slot < Base::EconomySimulation::TraderCount && mTraderId == 0; ++slot) {
+      Base::Trader& trader = game.mEconomy.trader(slot);
+      if (trader.state() != Base::Trader::State::Inactive && trader.traveller())
+        mTraderId = trader.traveller()->getRandomSeed();
+    }
     GameManager::TryToSaveContinueFile();
     ASSERT_TRUE(Quill::QuillBase::RecordFile::readFile(slotFile(Slot), mSaved));
     ASSERT_EQ(mSaved.player().ship().movement_state(), 1) << "saved under way";
@@ -179,6 +187,7 @@ protected:
 
   OrvantaPB::Game mSaved;
   std::size_t mPlanets = 0;
+  std::uint32_t mTraderId = 0;  // a trader under way when the game was saved
   GameManager* mManager = nullptr;
 };
 
@@ -195,6 +204,55 @@ TEST_F(EditedFlightSlot, APursuitOfAnIdThatNamesNobodyKeepsItsCoursesPlanet) {
   game->writeSave(again);
   EXPECT_EQ(again.player().ship().trajectory().target_planet(), bound);
   EXPECT_EQ(again.player().ship().trajectory().target_traveller_id(), 0u);
+}
+
+// A course saved without phases, or with phases that take no time, cannot be flown: the ship
+// drifts on from where it was saved, bound for nobody, and the speed-up pressed as the game shows
+// holds. Flown, such a course ended at once: the ship docked across the system, which undid the
+// speed-up, or met the trader it pursued there.
+TEST_F(EditedFlightSlot, ACourseThatCannotBeFlownDriftsOnFromWhereItWasSaved) {
+  ASSERT_NE(mTraderId, 0u) << "no trader under way";
+  struct Case {
+    const char* name;
+    std::function<void(OrvantaPB::Trajectory&)> edit;
+  };
+  const Case cases[] = {
+      {"bound for a planet without phases", [](OrvantaPB::Trajectory& c) { c.clear_phases(); }},
+      {"pursuing a trader without phases",
+       [&](OrvantaPB::Trajectory& c) {
+         c.clear_phases();
+         c.set_target_planet(-1);
+         c.set_target_traveller_id(mTraderId);
+       }},
+      {"phases of no length",
+       [](OrvantaPB::Trajectory& c) {
+         for (OrvantaPB::ManouverPhase& phase : *c.mutable_phases()) phase.set_duration(0.0f);
+       }},
+      {"a phase of negative length", [](OrvantaPB::Trajectory& c) { c.mutable_phases(0)->set_duration(-100.0f); }},
+  };
+  const OrvantaPB::PolarCoordinate& savedAt = mSaved.player().ship().polar_position();
+  const OrvantaPB::PolarCoordinate& savedVelocity = mSaved.player().ship().polar_velocity();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Base::GameWorld* game = continueEdited([&](OrvantaPB::Game& g) { c.edit(course(g)); });
+    ASSERT_NE(game, nullptr);
+    EXPECT_TRUE(std::ranges::any_of(mLog, [](const std::string& line) { return line.find("cannot be flown") != std::string::npos; }));
+    const double played = playADay(*game);
+    EXPECT_GT(played, 0.5) << "the clock runs at speed-up";
+    EXPECT_EQ(mManager->getSpeedUpMode(), 1);
+    Base::SpaceShip& ship = game->mPlayerShip;
+    EXPECT_EQ(ship.getMovementState(), Base::SpaceShip::MovementState::Drift);
+    EXPECT_EQ(ship.getOrbitedPlanet(), nullptr);
+    EXPECT_FALSE(game->mSpacefightArena.hasFight());
+    const Base::PolarCoordinate at = ship.getPolarPosition(0.0f);
+    const double radius = savedAt.radius() + savedVelocity.radius() * played;
+    EXPECT_NEAR(at.radius, radius, 1e-3 * radius);
+    OrvantaPB::Game again;
+    game->writeSave(again);
+    EXPECT_EQ(again.player().ship().movement_state(), Base::SpaceShip::MovementState::Drift);
+    EXPECT_EQ(again.player().ship().trajectory().target_planet(), -1);
+    EXPECT_EQ(again.player().ship().trajectory().target_traveller_id(), 0u);
+  }
 }
 
 }  // namespace
