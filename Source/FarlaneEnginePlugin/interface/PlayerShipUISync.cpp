@@ -1177,6 +1177,9 @@ void PlayerShipUISync::finishSmuggling() {
     mPlayer->mCustomsCaughtSignal.emit();
     mShip->leaveOrbit();
     mShip->setMovementState(2);
+    // The undocking's autosave caught the ship between the two: on the course that brought it,
+    // bound for the planet that has just banned it. The slot is to hold the drift.
+    if (mWorld) mWorld->save();
     if (mStates) mStates->setExclusiveState(GameState::SolarView, GameStateGroup::View);
   } else {
     if (mPlayer) mPlayer->mSmuggleSucceededSignal.emit();

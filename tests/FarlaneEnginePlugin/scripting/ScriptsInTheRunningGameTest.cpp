@@ -706,6 +706,35 @@ TEST_F(ScriptsInTheRunningGame, ThrownOutByCustomsTheShipLeavesTheStationsStates
   expectCall("timeBar_showETA", {0, 0});
 }
 
+// The slot written as customs throw the ship out holds it drifting where it was thrown out: a game
+// that ends before its next save continues there, bound for nowhere, not on the course that
+// brought it to the planet that has just banned it.
+TEST_F(ScriptsInTheRunningGame, ThrownOutByCustomsTheSlotContinuesDriftingWhereTheShipWasThrownOut) {
+  Base::GameWorld& world = startGame();
+  Base::LuaQuest& job = acceptOnlyOffer(world, "scripts/quests/smuggle/gas.lua");
+  Base::PlanetaryObject* target = requiredPlanet(world, job);
+  ASSERT_NE(target, nullptr);
+  caughtByCustomsAt(world, target);
+  ASSERT_EQ(world.mPlayerShip.getMovementState(), Movement::Drift);
+  const hkvVec2 thrownOutAt = world.mPlayerShip.getPosition(0.0f);
+  OrvantaPB::Game saved;
+  ASSERT_TRUE(Quill::QuillBase::RecordFile::readFile(slotFile(0), saved));
+  // The game ends before it saves again.
+  GameManager::DestroyGameManager();
+  ASSERT_TRUE(Quill::QuillBase::RecordFile::writeFile(slotFile(0), saved));
+
+  Base::GameWorld& continued = startGame(GameMode::LoadGame);
+  EXPECT_EQ(continued.mPlayerShip.getMovementState(), Movement::Drift);
+  EXPECT_EQ(continued.mPlayerShip.getOrbitedPlanet(), nullptr);
+  EXPECT_LT((continued.mPlayerShip.getPosition(0.0f) - thrownOutAt).getLength(), 1.0f) << "where it was thrown out";
+  mManager->setTimeSpeed(1, true);
+  const double start = continued.getGameTime();
+  framesUntil([&] { return continued.getGameTime() > start + 1.0; }, 3000);
+  EXPECT_GT(continued.getGameTime(), start + 1.0);
+  EXPECT_EQ(continued.mPlayerShip.getOrbitedPlanet(), nullptr) << "docked nowhere on its own";
+  EXPECT_EQ(continued.mPlayerShip.getMovementState(), Movement::Drift);
+}
+
 // The run of quest successes grows with each success: the campaign's opening and a delivery make
 // two, and a failed quest starts it again.
 TEST_F(ScriptsInTheRunningGame, EachQuestSuccessAddsToTheRunOfSuccessesAndAFailureEndsIt) {
