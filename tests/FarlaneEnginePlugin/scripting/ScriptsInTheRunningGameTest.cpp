@@ -149,6 +149,12 @@ protected:
     mMovie->ExternalCall("smuggle_scanFinished");
     mMovie->ExternalCall("smuggle_finish");
   }
+  // The board's smuggling job taken and flown to its planet, whose customs catch the ship there.
+  Base::PlanetaryObject* caughtSmuggling(Base::GameWorld& world) {
+    Base::PlanetaryObject* target = requiredPlanet(world, acceptOnlyOffer(world, "scripts/quests/smuggle/gas.lua"));
+    if (target) caughtByCustomsAt(world, target);
+    return target;
+  }
   // Undocks for the planet and runs frames at the fastest speed until the ship docks there or a
   // fight begins. Each frame's background loads (the travellers' ships among them) end before the
   // next, as in a fixed-step run, so a busy machine meets the enemy where a quiet one does.
@@ -667,10 +673,8 @@ TEST_F(ScriptsInTheRunningGame, CaughtSmugglingAtTheTargetFailsTheJobAtOnceAndCo
 // docking there opens that station's orbit menu.
 TEST_F(ScriptsInTheRunningGame, ThrownOutByCustomsTheShipLeavesTheStationsStatesAndTheNextDockingHasThem) {
   Base::GameWorld& world = startGame();
-  Base::LuaQuest& job = acceptOnlyOffer(world, "scripts/quests/smuggle/gas.lua");
-  Base::PlanetaryObject* target = requiredPlanet(world, job);
+  Base::PlanetaryObject* target = caughtSmuggling(world);
   ASSERT_NE(target, nullptr);
-  caughtByCustomsAt(world, target);
   frames(2);
   EXPECT_EQ(world.mPlayerShip.getOrbitedPlanet(), nullptr);
   EXPECT_EQ(world.mPlayerShip.getMovementState(), Movement::Drift);
@@ -711,10 +715,8 @@ TEST_F(ScriptsInTheRunningGame, ThrownOutByCustomsTheShipLeavesTheStationsStates
 // brought it to the planet that has just banned it.
 TEST_F(ScriptsInTheRunningGame, ThrownOutByCustomsTheSlotContinuesDriftingWhereTheShipWasThrownOut) {
   Base::GameWorld& world = startGame();
-  Base::LuaQuest& job = acceptOnlyOffer(world, "scripts/quests/smuggle/gas.lua");
-  Base::PlanetaryObject* target = requiredPlanet(world, job);
+  Base::PlanetaryObject* target = caughtSmuggling(world);
   ASSERT_NE(target, nullptr);
-  caughtByCustomsAt(world, target);
   ASSERT_EQ(world.mPlayerShip.getMovementState(), Movement::Drift);
   const hkvVec2 thrownOutAt = world.mPlayerShip.getPosition(0.0f);
   OrvantaPB::Game saved;
