@@ -8,16 +8,20 @@
 #include "simulation/spacefight/SpacefightArena.h"
 #include "simulation/world/ActiveSolarSystem.h"
 
+#include <algorithm>
+
 namespace Quill::FarlaneBase {
 
 EconomySimulation::EconomySimulation() : mRandom(Seed) {
   mSelectionCallback.bind<&EconomySimulation::selectTrader>(this);
   mDayCallback.bind<&EconomySimulation::onDay>(this);
+  mArrivalCallback.bind<&EconomySimulation::onTraderArrived>(this);
 }
 
 EconomySimulation::~EconomySimulation() {
   mSelectionCallback.disconnectAll();
   mDayCallback.disconnectAll();
+  mArrivalCallback.disconnectAll();
 }
 
 std::int32_t EconomySimulation::addGood(const GoodDefinition& good) {
@@ -43,6 +47,7 @@ void EconomySimulation::assignTravellers(SolarTravellerPool& pool) {
   for (std::size_t i = 0; i < TraderCount; ++i) {
     mTravellers[i] = pool.acquire(SolarTravellerPool::Holding::ForTheGame);
     mTraders[i].setTraveller(mTravellers[i]);
+    if (mTravellers[i]) mArrivalCallback.connect(mTravellers[i]->orbitEnteredSignal());
   }
 }
 
@@ -82,6 +87,7 @@ void EconomySimulation::startTraders(std::int32_t count, std::int32_t shipModel)
     mTravellers[slot]->installStartRooms(*mWorld.catalogue, shipModel,
                                          {outfit.turret, outfit.cannon, outfit.torpedo, outfit.hacking, outfit.shield});
   }
+  planOnwardRoutes();
 }
 
 void EconomySimulation::rebuildCandidates() {
@@ -96,6 +102,17 @@ void EconomySimulation::findNextTradeRouteForTraders() {
 
 void EconomySimulation::onDay(double) {
   for (const auto& s : mStations) s->station.dailyUpdate();
+  rebuildCandidates();
+  findNextTradeRouteForTraders();
+}
+
+void EconomySimulation::onTraderArrived(PlanetaryObject*) { planOnwardRoutes(); }
+
+void EconomySimulation::planOnwardRoutes() {
+  const auto unplanned = [](const Trader& t) {
+    return (t.state() == Trader::State::Flying || t.state() == Trader::State::FlyingToStart) && !t.nextRoute().hasGood();
+  };
+  if (std::none_of(mTraders.begin(), mTraders.end(), unplanned)) return;
   rebuildCandidates();
   findNextTradeRouteForTraders();
 }

@@ -82,6 +82,9 @@ public:
   void findNextTradeRouteForTraders();
   // Daily: markets, demands, routes.
   void onDay(double gameTime);
+  // After a trader's own arrival handling: when one set out with nothing planned after its route,
+  // demands are scored anew and routes searched, so that where it goes on is known while it flies.
+  void onTraderArrived(PlanetaryObject* planet);
   // The player's ship reached a traveller: when it is a trader's, that trader is selected.
   void selectTrader(SolarTraveller* traveller);
   // A fight ended with a SpaceFightResult against `opponent`: a trader of this economy when it is
@@ -121,6 +124,8 @@ private:
   // After its fight: mended; won by the player, emptied and put at its next route's start or a
   // drawn planet, else at its current route's target.
   void sendOffAfterFight(std::size_t slot, std::int32_t result);
+  // Demands and routes for the flying traders that have no route after their present one.
+  void planOnwardRoutes();
 
   std::vector<GoodDefinition> mGoods;
   // Stations stay where they are: planets and traits keep pointers to them.
@@ -134,6 +139,8 @@ private:
   TradeRoutePlanner mPlanner;
   TravellerTimeSignal* mTimeSignal = nullptr;
   QuillBase::Callback<void (*)(double)> mDayCallback;
+  // Below the trader's own arrival callback, so it runs once the trader has set out again.
+  QuillBase::Callback<void (*)(PlanetaryObject*)> mArrivalCallback{-1};
 };
 
 }  // namespace Quill::FarlaneBase

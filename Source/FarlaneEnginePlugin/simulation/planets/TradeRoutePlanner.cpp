@@ -116,8 +116,9 @@ void TradeRoutePlanner::assignRoutes(std::span<const EconomyStation> stations, s
       }
       if (assigned & bit) continue;
       // A flying trader keeps the route it was given for its arrival: who plans to meet it there
-      // must be able to rely on where it goes next.
-      if (traders[t].nextRoute().hasGood()) {
+      // must be able to rely on where it goes next. One that waits, its purchase at the start
+      // failed, is sent off anew.
+      if (traders[t].state() != Trader::State::Waiting && traders[t].nextRoute().hasGood()) {
         assigned |= bit;
         continue;
       }
@@ -137,15 +138,19 @@ void TradeRoutePlanner::assignRoutes(std::span<const EconomyStation> stations, s
     const float amount = std::min(std::floor(producer->station->getStock(c.good) * RouteShareOfStock),
                                   static_cast<float>(SavedValueLimits::CargoUnits));
     const TradeRoute route{producer->planet, c.planet, c.good, amount};
+    bool settled = true;
     if (chosen->state() == Trader::State::Waiting) {
       chosen->startRoute(route);
       TradeRoute none = chosen->nextRoute();
       none.good = QuillBase::None;
       chosen->setNextRoute(none);
+      // Sent off, it is given its route after this one in the same search: who plans to meet it
+      // must know where it goes on. Once flying it can only be given that one.
+      settled = chosen->state() == Trader::State::Waiting;
     } else {
       chosen->setNextRoute(route);
     }
-    assigned |= 1u << chosenIndex;
+    if (settled) assigned |= 1u << chosenIndex;
     mCandidates[static_cast<std::size_t>(k)].score = scoreCandidate(c, traders);
     mPicker.setWeight(k, mCandidates[static_cast<std::size_t>(k)].score);
   }

@@ -52,7 +52,7 @@ public:
   // Demand left after the stock and the loads already flying there, plus the planet's poverty.
   static float scoreCandidate(const RouteCandidate& candidate, std::span<const Trader> traders);
   // Draws demands and sends the nearest free trader from the best producer; each trader gets at
-  // most one route per call.
+  // most one route per call, besides the next one of a waiting trader the call sends off.
   void assignRoutes(std::span<const EconomyStation> stations, std::span<Trader> traders, QuillBase::QuillRandom& random);
 
   // Places `count` traders: each gets a destination station drawn by the fixed placement
