@@ -2,10 +2,10 @@
 // the solar map, the travel panel's start button and the fast speed, the crew fleeing each pirate
 // that comes for the ship on the way. A chase the panel offers meets its trader within about the
 // time it promised (half as long again and a day), also when the trader's course ends meanwhile and
-// it leaves on the route it was given; the table of promised and met days is printed. Chases a
-// pirate's fight interrupts, and those of a trader the economy had given nothing to do after its
-// course, are played and listed but not held to the promise. With the campaign's starting ship and
-// a pilot aboard, most traders can be met from the first day.
+// it leaves on its next route; a chase a pirate's fight interrupts is held to the estimate the time
+// bar shows once the flight is taken up again. A trader hidden behind a planet's marker is tried
+// again once the others were chased. The table of promised and met days is printed. With the
+// campaign's starting ship and a pilot aboard, most traders can be met from the first day.
 #include "simulation/crew/CrewMember.h"
 #include "simulation/crew/CrewTypes.h"
 #include "simulation/planets/EconomySimulation.h"
@@ -16,6 +16,7 @@
 #include "simulation/spacefight/SpacefightArena.h"
 #include "simulation/world/GameWorld.h"
 #include "simulation/world/SpaceFightOpponent.h"
+#include "interface/GameTimeUISync.h"
 #include "support/MenuStartedGame.h"
 
 #include "Platform/engine/Input.h"
@@ -23,7 +24,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <deque>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -52,16 +56,42 @@ protected:
     openSolarMap();
   }
   // Between chases the rooms are repaired, as at a yard: a worn cockpit or engine stops the ship.
-  // False when the ship cannot fly a chase any more (its pilot gone).
-  bool keepShipFlying() {
+  // A crew that went on strike in the long weeks away and quit is replaced by a new pilot, as at a
+  // station.
+  void keepShipFlying() {
     for (const auto& room : game->mPlayerShip.interior().rooms()) room->repair(1.0f, false);
-    return game->mPlayer.checkTravelRequirements(nullptr);
+    if (!game->mPlayer.checkTravelRequirements(nullptr)) {
+      ASSERT_NO_FATAL_FAILURE(hirePilot());
+      openSolarMap();  // the crew's leaving took the view off it
+    }
+    ASSERT_TRUE(game->mPlayer.checkTravelRequirements(nullptr));
+  }
+  // The remaining days the time bar shows.
+  double etaShown() const {
+    const std::string text = movie->GetVariable(Quill::Farlane::GameTimeUISync::EtaTextPath).GetString();
+    return text.empty() ? -1.0 : std::stod(text);
   }
   const Base::Trader* traderOf(const Base::SolarTraveller& traveller) const {
     for (std::size_t slot = 0; slot < Base::EconomySimulation::TraderCount; ++slot)
       if (game->mEconomy.trader(slot).traveller() == &traveller) return &game->mEconomy.trader(slot);
     return nullptr;
   }
+  // Since when each trader has been waiting at a planet; a waiting trader is given a route within
+  // a day and leaves, unless its purchases keep failing for a few days.
+  void checkWaitingTraders() {
+    for (std::size_t slot = 0; slot < Base::EconomySimulation::TraderCount; ++slot) {
+      const Base::Trader& trader = game->mEconomy.trader(slot);
+      if (trader.state() != Base::Trader::State::Waiting) {
+        waitingSince.erase(&trader);
+        continue;
+      }
+      const double since = waitingSince.emplace(&trader, game->getGameTime()).first->second;
+      EXPECT_LT(game->getGameTime() - since, MaxWaitingDays) << "trader " << trader.seed() << " waits since day " << since;
+    }
+  }
+  static constexpr double MaxWaitingDays = 5.0;
+  std::map<const Base::Trader*, double> waitingSince;
+
   std::vector<Base::SolarTraveller*> traders() const {
     std::vector<Base::SolarTraveller*> found;
     for (std::size_t slot = 0; slot < Base::EconomySimulation::TraderCount; ++slot) {
@@ -71,35 +101,50 @@ protected:
     return found;
   }
   struct ChaseResult {
-    double days = -1.0;         // until the trader's fight starts; negative when not met
-    bool interrupted = false;   // a pirate's fight, or the ship stopped for want of its crew or rooms
+    double days = -1.0;       // until the trader's fight starts; negative when not met
+    double promised = 0.0;    // what the panel promised, or the time bar after the last pirate
+    double sinceEstimate = 0.0;  // days from that promise to the meeting
+    int pirates = 0;          // fights fled on the way
+    bool stopped = false;     // the ship stopped short of the trader
+    bool notTakenUp = false;  // no course to the trader was found from where a pirate's fight left the ship
   };
-  // The chase until the trader's fight starts or `limit` days pass; a pirate's fight on the way is fled.
-  ChaseResult chase(Base::SolarTraveller& trader, double limit) {
+  // The chase until the trader's fight starts, the ship stops, or the last promise is exceeded by
+  // more than half as long again and a day; each pirate's fight on the way is fled, and the time
+  // bar's estimate once the flight is taken up again becomes the promise.
+  ChaseResult chase(Base::SolarTraveller& trader, double promised) {
     call("flightPlanStartFlightButtonPressed");
     frames(1);
     call("SetSpeed", {VScaleformValue(1)});
     const double start = game->getGameTime();
     ChaseResult result;
+    result.promised = promised;
+    double estimated = start;
     const auto stopped = [&] { return game->mPlayerShip.getMovementState() == Base::SpaceShip::MovementState::Drift; };
     for (;;) {
-      framesUntil([&] { return game->mSpacefightArena.hasFight() || stopped() || game->getGameTime() - start > limit; },
-                  100000);
+      const double limit = estimated + result.promised * 1.5 + 1.0;
+      framesUntil([&] { return game->mSpacefightArena.hasFight() || stopped() || game->getGameTime() > limit; }, 100000);
       if (!game->mSpacefightArena.hasFight()) {
-        result.interrupted = result.interrupted || stopped();
+        result.stopped = stopped();
         return result;
       }
       const bool met = game->mSpaceFightOpponent.mContact == static_cast<Base::ContactInfo*>(&trader);
-      const double days = game->getGameTime() - start;
+      const double now = game->getGameTime();
       game->mSpacefightArena.decide(Base::SpaceFightResult::PlayerFled);
       framesUntil([&] { return !game->mSpacefightArena.hasFight(); }, 600);
       if (met) {
-        result.days = days;
+        result.days = now - start;
+        result.sinceEstimate = now - estimated;
         return result;
       }
-      result.interrupted = true;
+      ++result.pirates;
       frames(2);  // the pursuit is taken up again
+      if (stopped()) {
+        result.stopped = result.notTakenUp = true;
+        return result;
+      }
       call("SetSpeed", {VScaleformValue(1)});
+      estimated = game->getGameTime();
+      result.promised = etaShown();
     }
   }
 
@@ -122,35 +167,71 @@ TEST_P(TraderChase, EveryTraderThePanelOffersIsMetWithinAboutThePromisedTime) {
 
   std::string report = std::to_string(offered) + " of " + std::to_string(all.size()) + " traders offered on the first day\n";
   std::size_t chased = 0;
-  for (Base::SolarTraveller* trader : all) {
-    if (!trader->isActive()) continue;
-    if (!keepShipFlying()) break;
+  std::deque<Base::SolarTraveller*> queue(all.begin(), all.end());
+  std::vector<Base::SolarTraveller*> hidden;
+  std::vector<Base::SolarTraveller*> rechased;
+  while (!queue.empty()) {
+    Base::SolarTraveller* trader = queue.front();
+    queue.pop_front();
+    if (!trader->isActive()) {
+      report += "trader " + std::to_string(trader->getRandomSeed()) + ": no longer flying\n";
+      continue;
+    }
+    ASSERT_NO_FATAL_FAILURE(keepShipFlying());
+    checkWaitingTraders();
     const std::vector<VScaleformValue> go = clickOn(*trader);
-    if (go.empty()) continue;  // hidden behind a planet's marker
+    if (go.empty()) {
+      // Behind a planet's marker: tried once more after the others, from where the ship is then.
+      if (std::find(hidden.begin(), hidden.end(), trader) == hidden.end()) {
+        hidden.push_back(trader);
+        queue.push_back(trader);
+      } else {
+        report += "trader " + std::to_string(trader->getRandomSeed()) + ": behind a planet's marker twice\n";
+      }
+      continue;
+    }
     ASSERT_GE(go.size(), 4u);
     if (go[1].GetInt() != TravelPanelReady) {
       EXPECT_EQ(go[1].GetInt(), TravelPanelRefused);
+      report += "trader " + std::to_string(trader->getRandomSeed()) + ": cannot be caught from here\n";
       continue;
     }
     const double promised = go[2].GetNumber();
-    const double allowed = promised * 1.5 + 1.0;
-    // Where a trader goes after its course is known only once the economy has given it a route.
+    // Where the trader goes after its course is known when the panel promises.
     const Base::Trader* owner = traderOf(*trader);
-    const bool foreseen = trader->remainingFlightTime() > promised || (owner && owner->nextRoute().hasGood());
-    const ChaseResult met = chase(*trader, allowed);
-    ++chased;
-    char line[128];
-    std::snprintf(line, sizeof line, "trader %u: promised %.2f, met %.2f%s%s\n", trader->getRandomSeed(), promised,
-                  met.days, met.interrupted ? " (interrupted)" : "", foreseen ? "" : " (no route after its course)");
-    report += line;
-    if (!met.interrupted && foreseen) {
-      EXPECT_GE(met.days, 0.0) << "promised " << promised << " days, not met within " << allowed;
+    ASSERT_NE(owner, nullptr);
+    if (owner->state() == Base::Trader::State::Flying || owner->state() == Base::Trader::State::FlyingToStart) {
+      EXPECT_TRUE(owner->nextRoute().hasGood()) << "trader " << trader->getRandomSeed() << " has no route after its course";
     }
+    const ChaseResult met = chase(*trader, promised);
     // Stopped where the chase ended, for the next one.
     call("SetSpeed", {VScaleformValue(0)});
+    char line[160];
+    std::snprintf(line, sizeof line, "trader %u: promised %.2f, met %.2f", trader->getRandomSeed(), promised, met.days);
+    report += line;
+    if (met.pirates > 0) {
+      std::snprintf(line, sizeof line, " (%d pirates fled, then %.2f shown, met %.2f after)", met.pirates, met.promised,
+                    met.sinceEstimate);
+      report += line;
+    }
+    const bool crewQuit = met.stopped && !game->mPlayer.checkTravelRequirements(nullptr);
+    if ((crewQuit || met.notTakenUp) && std::count(rechased.begin(), rechased.end(), trader) < 3) {
+      // The crew quit on the way, after its strike in the long weeks away, or the flight was not
+      // taken up after a pirate's fight: as a player would, the trader is clicked again and chased
+      // from where the ship drifts (with a new pilot).
+      rechased.push_back(trader);
+      queue.push_front(trader);
+      report += crewQuit ? " (the crew quit)\n" : " (not taken up after the fight)\n";
+      continue;
+    }
+    report += "\n";
+    ++chased;
+    EXPECT_FALSE(met.stopped) << "the ship stopped chasing trader " << trader->getRandomSeed();
+    EXPECT_GE(met.days, 0.0) << "trader " << trader->getRandomSeed() << ": " << met.promised
+                             << " days promised, not met within " << met.promised * 1.5 + 1.0;
   }
   std::printf("%s", report.c_str());
-  EXPECT_GT(chased, 0u);
+  EXPECT_GT(chased * 2, offered) << "most traders offered on the first day are chased\n" << report;
 }
 
 INSTANTIATE_TEST_SUITE_P(NewGames, TraderChase,
