@@ -105,10 +105,12 @@ void SolarTraveller::travelToPlanet(PlanetaryObject* planet, float speedFactor) 
       std::abs(legs.front().start - mShip.getShipTime()) <= ForeseenDepartureSlack) {
     const Trajectory course = legs.front().course;
     mShip.startTrajectory(course, false);
-    return;
+  } else {
+    const Trajectory course = mShip.calculateTrajectoryToPlanet(planet, speedFactor, 0.0f);
+    mShip.startTrajectory(course, false);
   }
-  const Trajectory course = mShip.calculateTrajectoryToPlanet(planet, speedFactor, 0.0f);
-  mShip.startTrajectory(course, false);
+  // Set off within its arrival, after this frame's update: it stands on its course at once.
+  mShip.onGameTime(mShip.getShipTime());
 }
 
 const std::vector<SolarTraveller::OnwardLeg>& SolarTraveller::onwardLegs() {
