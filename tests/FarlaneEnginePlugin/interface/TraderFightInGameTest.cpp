@@ -439,9 +439,14 @@ TEST_F(TraderFight, ATraderTalkedToSettlesTheDemandTheDialogueShows) {
   // Enough to pay whatever the trader asks.
   world->mPlayer.addMoney(100000.0f, Base::TransactionType::Missions);
 
-  // The player calls; the ring ends in the dialogue, which greets with the captain's name.
-  call("CallingShip");
-  ASSERT_TRUE(framesUntil([&] { return manager->getStateMachine().isSet(GameState::Diplomacy); }, 100));
+  // The player calls, or answers the captain's call when it comes first (the call button does
+  // nothing then); either way the dialogue opens and greets with the captain's name.
+  ASSERT_TRUE(framesUntil([&] {
+    if (manager->getStateMachine().isSet(GameState::Diplomacy)) return true;
+    call("CallAnswered");
+    call("CallingShip");
+    return false;
+  }, 300));
   const auto greeting = invokes("_root.guiManager.diplomacy_initData");
   ASSERT_FALSE(greeting.empty());
   EXPECT_EQ(greeting.back()[0].GetArrayElement(0).GetString(), traveller().getName());
@@ -456,8 +461,11 @@ TEST_F(TraderFight, ATraderTalkedToSettlesTheDemandTheDialogueShows) {
   const std::int32_t paid = moneyIn(lists[0][1]);
   const std::int32_t received = moneyIn(lists[1][1]);
   ASSERT_NE(paid + received, 0) << "the enemy named a sum";
+  // What it holds when met: a chase longer than planned may meet it after its course ended, sold
+  // and on its next route.
   std::map<std::int32_t, float> stock;
-  for (const auto& [good, amount] : carried) stock[good] = market->getStock(good);
+  for (const Base::TraderCargoSlot& hold : trader().cargo())
+    if (hold.used() && hold.amount > 0) stock[hold.good] = market->getStock(hold.good);
   const float money = world->mPlayer.getMoney();
   call("diplomacy_accept");
   call("diplomacy_close");
@@ -471,8 +479,8 @@ TEST_F(TraderFight, ATraderTalkedToSettlesTheDemandTheDialogueShows) {
     const Base::SpaceShip& ship = traveller().ship();
     EXPECT_EQ(ship.getHull(), ship.getMaxHull()) << "mended";
     EXPECT_EQ(economy().selectedTrader(), -1);
-    for (const auto& [good, amount] : carried)
-      EXPECT_GT(market->getStock(good), stock[good]) << "good " << good << " sold at the route's target";
+    for (const auto& [good, before] : stock)
+      EXPECT_GT(market->getStock(good), before) << "good " << good << " sold at the route's target";
   }
 }
 

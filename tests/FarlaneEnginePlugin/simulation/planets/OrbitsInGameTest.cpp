@@ -51,11 +51,13 @@ TEST_F(Orbits, SharedAnswersAreTheFreshOnes) {
       wrong += !identical(ahead, body->getPosition(0.125f));
       ++offsets;
     }
-    // Ships in orbit take their place from their planet in the same frame.
-    for (std::size_t i = 0; i < SolarTravellerPool::Size; ++i) {
-      SolarTraveller& traveller = game.mTravellerPool.at(i);
-      if (!traveller.isActive()) continue;
-      SpaceShip& ship = traveller.ship();
+    // Ships in orbit take their place from their planet in the same frame: the player's, docked
+    // where the campaign starts, and the travellers waiting at a planet.
+    std::vector<SpaceShip*> fleet{&game.mPlayerShip};
+    for (std::size_t i = 0; i < SolarTravellerPool::Size; ++i)
+      if (game.mTravellerPool.at(i).isActive()) fleet.push_back(&game.mTravellerPool.at(i).ship());
+    for (SpaceShip* each : fleet) {
+      SpaceShip& ship = *each;
       PlanetaryObject* planet = ship.getOrbitedPlanet();
       if (ship.getMovementState() != SpaceShip::MovementState::Orbit || !planet || ship.getShipTime() != now) continue;
       ++ships;

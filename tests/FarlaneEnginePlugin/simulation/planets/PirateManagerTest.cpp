@@ -240,15 +240,22 @@ TEST(EconomyFleet, TheTraderThePlayerMeetsLosesItsCargoOnlyWhenBeaten) {
     PlanetaryObject* target = trader.currentRoute().target;
     const float before = target->tradingStation()->getStock(good);
 
+    // Put at a planet, it arrives there (and leaves at once when its next route is known).
+    SignalRecorder<PlanetaryObject*> arrived(traveller.orbitEnteredSignal());
     world->mEconomy.onSpaceFightFinished(c.result, &traveller);
     EXPECT_EQ(world->mEconomy.selectedTrader(), -1);
     EXPECT_EQ(defeated.count(), c.beaten ? 1u : 0u);
-    EXPECT_TRUE(traveller.ship().isInOrbit());
+    ASSERT_EQ(arrived.count(), 1u);
     if (c.beaten) {
-      EXPECT_EQ(trader.freeCapacity(), Trader::Capacity);
+      // Its hold was emptied: all it carries is what it bought for its next route where it was put.
+      for (const TraderCargoSlot& hold : trader.cargo()) {
+        if (hold.used()) {
+          EXPECT_EQ(hold.good, trader.currentRoute().good);
+        }
+      }
       EXPECT_FLOAT_EQ(target->tradingStation()->getStock(good), before) << "a beaten trader delivers nothing";
     } else {
-      EXPECT_EQ(traveller.orbitedPlanet(), target);
+      EXPECT_EQ(std::get<0>(arrived.seen[0]), target);
       EXPECT_GT(target->tradingStation()->getStock(good), before) << "it sold its load where it was going";
     }
   }

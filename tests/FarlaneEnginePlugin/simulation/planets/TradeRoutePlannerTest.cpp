@@ -102,10 +102,11 @@ TEST_F(PlannerTest, NearestFreeTraderFliesFromTheBestStockedProducer) {
   EXPECT_EQ(traders[2].nextRoute().start, expected.start);
   EXPECT_EQ(traders[2].nextRoute().target, expected.target);
   EXPECT_FLOAT_EQ(traders[2].nextRoute().amount, expected.amount);
-  // The waiting trader takes the next draw and leaves for the producer at once.
+  // The waiting trader takes the next draw and leaves for the producer at once; a later draw
+  // gives it the route after that one, so where it goes on is known while it flies.
   EXPECT_EQ(traders[1].state(), Trader::State::FlyingToStart);
   EXPECT_EQ(traders[1].currentRoute().start, expected.start);
-  EXPECT_FALSE(traders[1].nextRoute().hasGood());
+  EXPECT_TRUE(traders[1].nextRoute().hasGood());
   EXPECT_EQ(traders[1].traveller()->getTrajectory().mTarget, world.planet(2));
   for (std::size_t t = 3; t < traders.size(); ++t) EXPECT_EQ(traders[t].state(), Trader::State::Inactive);
   EXPECT_FALSE(traders[0].nextRoute().hasPlanets());
