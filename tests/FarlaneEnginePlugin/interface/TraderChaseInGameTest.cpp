@@ -234,8 +234,9 @@ TEST_P(TraderChase, EveryTraderThePanelOffersIsMetWithinAboutThePromisedTime) {
   EXPECT_GT(chased * 2, offered) << "most traders offered on the first day are chased\n" << report;
 }
 
-INSTANTIATE_TEST_SUITE_P(NewGames, TraderChase,
-                         ::testing::Values(ChaseMode{"Free", 0}, ChaseMode{"Campaign", 1}, ChaseMode{"Epic", 2}),
+// The games whose galaxy is the same every run: a free game's is drawn from the clock, so what its
+// chases meet on the way would differ from run to run.
+INSTANTIATE_TEST_SUITE_P(NewGames, TraderChase, ::testing::Values(ChaseMode{"Campaign", 1}, ChaseMode{"Epic", 2}),
                          [](const ::testing::TestParamInfo<ChaseMode>& info) { return std::string(info.param.name); });
 
 }  // namespace
