@@ -112,6 +112,28 @@ TEST_F(PlannerTest, NearestFreeTraderFliesFromTheBestStockedProducer) {
   EXPECT_FALSE(traders[0].nextRoute().hasPlanets());
 }
 
+// Its purchase at the start failed (nothing left there), so it waits, the route it had been given
+// for afterwards still set: the next search sends it off all the same.
+TEST_F(PlannerTest, TraderWaitingAfterAFailedPurchaseIsSentOffAgain) {
+  waitAt(1, world.planet(0));
+  traders[1].startRoute(TradeRoute{world.planet(1), world.planet(0), Coffee, 10.0f});
+  ASSERT_EQ(traders[1].state(), Trader::State::FlyingToStart);
+  traders[1].setNextRoute(TradeRoute{world.planet(3), world.planet(0), Coffee, 10.0f});
+  traders[1].traveller()->ship().enterOrbit(world.planet(1));
+  traders[1].arrivedInOrbit(world.planet(1));
+  ASSERT_EQ(traders[1].state(), Trader::State::Waiting) << "nothing to buy at the start";
+  ASSERT_TRUE(traders[1].nextRoute().hasGood());
+
+  world.station(0).setStockType(Coffee, StockType::Consumer);
+  world.station(2).setStockType(Coffee, StockType::Producer);
+  world.station(2).setStock(Coffee, 40.0f);
+  planner.rebuildCandidates(stations, traders);
+  planner.assignRoutes(stations, traders, random);
+  EXPECT_EQ(traders[1].state(), Trader::State::FlyingToStart);
+  EXPECT_EQ(traders[1].currentRoute().start, world.planet(2));
+  EXPECT_EQ(traders[1].traveller()->getTrajectory().mTarget, world.planet(2));
+}
+
 TEST_F(PlannerTest, DemandNoProducerServesGivesNoRoute) {
   world.station(0).setStockType(Coffee, StockType::Consumer);
   world.station(2).setStockType(Coffee, StockType::Producer);
