@@ -380,7 +380,9 @@ void CharacterComponent::onMovementFinished(FarlaneBase::MovementPath& /*movemen
 
 void CharacterComponent::setMovementState(std::int32_t state) {
   if (state == mMovementState) return;
-  if (mMovementState == MovementState::InActivity) leaveActivity();
+  // A fight or a station leaves the figure standing in the activity it was doing; whatever moves it
+  // next leaves that activity too, or its props would play the walk.
+  if (mMovementState == MovementState::InActivity || holdsActivity()) leaveActivity();
   switch (state) {
     case MovementState::Walking: {
       const int style = mCrewMember ? std::clamp(mCrewMember->presentedWalkStyle(), 0, 3) : 0;
@@ -405,6 +407,8 @@ void CharacterComponent::setMovementState(std::int32_t state) {
 
 void CharacterComponent::enterActivity(CharacterActivity* activity) {
   if (!activity) return;
+  // The props and room parts of the one before (kept by a fight or a station) go first.
+  leaveActivity();
   mTargetYaw = activity->mFacing;
   mCurrentYaw = mTargetYaw + 0.001f;
   VisObject3D_cl* room = mShip ? mShip->roomObjectOf(activity->mOwnerContext.mRoom) : nullptr;

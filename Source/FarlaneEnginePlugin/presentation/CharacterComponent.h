@@ -115,6 +115,7 @@ public:
   void setMovementState(std::int32_t state);
   void enterActivity(FarlaneBase::CharacterActivity* activity);
   void leaveActivity();
+  bool holdsActivity() const { return !mActivityProps.empty(); }
   void updateQueuePosition();
   void onTaskEnvironmentChanged(std::int32_t environment);
   void updateMoodAnimation();

@@ -1,7 +1,7 @@
 // The passengers of a running game stand in the player ship as figures: walked by their own
 // walker, dressed in their style's texture, with a mood bubble on the ship's model (a loaded
 // game's too), hidden at stations, seated and shown through the hyper tunnel, gone when they
-// leave.
+// leave; one eating when a fight breaks out eats on and puts the snack away as it walks off.
 #include "presentation/PassengerFigures.h"
 
 #include "support/RunningGame.h"
@@ -13,7 +13,11 @@
 #include "simulation/crew/PresentedCharacter.h"
 #include "presentation/PlayerShip.h"
 #include "presentation/SpaceShipRoomComponent.h"
+#include "presentation/AnimationComponents.h"
+#include "presentation/AnimationSetPlayer.h"
+#include "simulation/crew/NeedSystem.h"
 #include "simulation/crew/Passenger.h"
+#include "simulation/spacefight/SpacefightArena.h"
 #include "simulation/ships/SpaceShip.h"
 #include "simulation/ships/SpaceShipCatalogue.h"
 #include "simulation/world/BulletinBoard.h"
@@ -239,6 +243,35 @@ TEST_F(ShipFiguresInGameTest, PassengersStaySeatedAndShownThroughTheHyperTunnel)
   // Docked in the new system they are out of sight again.
   ASSERT_TRUE(framesUntil([&] { return manager.getLoadPhase() == 7; }));
   for (const auto& figure : ship->passengerFigures()) EXPECT_EQ(figureOn(figure.body)->visibleMask(), 0u);
+}
+
+// A fight stops the passengers where they are: one eating at the snack bay eats on with the snack
+// in hand, and when it walks off the snack is put away, not walked along with.
+TEST_F(ShipFiguresInGameTest, APassengerEatingWhenAFightBeginsPutsTheSnackAwayAsItWalksOff) {
+  placeBays(1);
+  ASSERT_NE(installRoom([](const RoomType& type) { return type.mKind == TempRooms::Canteen; }), nullptr);
+  ASSERT_TRUE(world->mPlayer.addPassengers(2, OwnerQuest));
+  world->mPlayer.startFlight(false, world->mPlayerShip.calculateTrajectoryToPlanet(world->mPlanetaryObjects[1], 1.0f, 0.0f));
+  world->mPlayer.increasePassengerNeed(OwnerQuest, Quill::FarlaneBase::TempNeeds::NeedForFood, 0.9f, 0.9f, 2);
+  // The first figure seen with its snack out.
+  CharacterComponent* eating = nullptr;
+  ASSERT_TRUE(framesUntil([&] {
+    for (const auto& figure : ship->passengerFigures())
+      if (CharacterComponent* c = figureOn(figure.body); c && !c->shownProps().empty()) eating = c;
+    return eating != nullptr;
+  })) << "no passenger went to eat";
+
+  world->spawnPirateShip();
+  ASSERT_TRUE(world->mSpacefightArena.isRunning());
+  frames(1);
+  EXPECT_EQ(eating->movementState(), CharacterComponent::MovementState::Standing);
+  EXPECT_FALSE(eating->shownProps().empty()) << "the alarm took the snack out of the passenger's hand";
+
+  ASSERT_TRUE(framesUntil([&] { return eating->movementState() == CharacterComponent::MovementState::Walking; }))
+      << "the passenger never walked off";
+  EXPECT_TRUE(eating->shownProps().empty()) << "the snack is still shown";
+  ASSERT_EQ(eating->bodyPlayer().targets().size(), 1u) << "the walk plays on more than the passenger's body";
+  EXPECT_EQ(eating->bodyPlayer().targets().front(), AnimationManagementComponent::GetOrCreate(eating->shipBody()));
 }
 
 }  // namespace
