@@ -67,6 +67,7 @@ __attribute__((format(printf, 1, 2))) std::string formatLine(const char* format,
 
 VDefaultTimer* GameManager::mRealtimeTimer = nullptr;
 GamePresentationMaker GameManager::PresentationMaker = nullptr;
+std::optional<std::uint32_t> GameManager::FreeGameSeed;
 
 // ---- the singleton ----
 
@@ -250,7 +251,7 @@ void GameManager::startGame() {
     if (!mWorld) return;
   }
   if (!mWorld) {
-    std::uint32_t seed = timeSeed;
+    std::uint32_t seed = FreeGameSeed.value_or(timeSeed);
     if (mGameMode == GameMode::NewEpicQuestGame)
       seed = EpicQuestSeed;
     else if (mGameMode == GameMode::NewCampaignGame)

@@ -48,6 +48,8 @@ class GameManager : public IVisCallbackHandler_cl, public GameSpeedControl {
 public:
   static constexpr std::uint32_t CampaignSeed = 0x556afe71;
   static constexpr std::uint32_t EpicQuestSeed = 13541846;
+  // Set only by tests, for a free game the same every run: its galaxy is otherwise drawn from the clock.
+  static std::optional<std::uint32_t> FreeGameSeed;
   static constexpr float FlyingFactor = 1.0f;
   static constexpr float DockedFactor = 0.02f;
   static constexpr float DockedAtStartFactor = 0.01f;

@@ -3,8 +3,8 @@
 // that comes for the ship on the way. A chase the panel offers meets its trader within about the
 // time it promised (half as long again and a day), also when the trader's course ends meanwhile and
 // it leaves on its next route; a chase a pirate's fight interrupts is held to the estimate the time
-// bar shows once the flight is taken up again. A trader hidden behind a planet's marker is tried
-// again once the others were chased. The table of promised and met days is printed. With the
+// bar shows once the flight is taken up again. A trader hidden behind a planet's or another
+// trader's marker is tried again once the others were chased. The table of promised and met days is printed. With the
 // campaign's starting ship and a pilot aboard, most traders can be met from the first day.
 #include "simulation/crew/CrewMember.h"
 #include "simulation/crew/CrewTypes.h"
@@ -41,7 +41,8 @@ constexpr int ChaseSlot = 2;
 
 struct ChaseMode {
   const char* name;
-  int menuMode;  // the menu's start mode: 0 free, 1 campaign, 2 epic
+  int menuMode;             // the menu's start mode: 0 free, 1 campaign, 2 epic
+  std::uint32_t seed = 0;   // a free game's galaxy, otherwise drawn from the clock
 };
 
 class TraderChase : public OrvantaTest::MenuStartedGame, public ::testing::WithParamInterface<ChaseMode> {
@@ -49,11 +50,16 @@ protected:
   void SetUp() override {
     RunningGame::SetUp();
     if (HasFatalFailure()) return;
+    if (GetParam().menuMode == 0) GameManager::FreeGameSeed = GetParam().seed;
     ASSERT_NO_FATAL_FAILURE(startFromMenu(ChaseSlot, GetParam().menuMode));
     game = &world();
     uncoverMap();
     ASSERT_NO_FATAL_FAILURE(hirePilot());
     openSolarMap();
+  }
+  void TearDown() override {
+    MenuStartedGame::TearDown();
+    GameManager::FreeGameSeed.reset();
   }
   // Between chases the rooms are repaired, as at a yard: a worn cockpit or engine stops the ship.
   // A crew that went on strike in the long weeks away and quit is replaced by a new pilot, as at a
@@ -76,8 +82,9 @@ protected:
       if (game->mEconomy.trader(slot).traveller() == &traveller) return &game->mEconomy.trader(slot);
     return nullptr;
   }
-  // Since when each trader has been waiting at a planet; a waiting trader is given a route within
-  // a day and leaves, unless its purchases keep failing for a few days.
+  // Since when each trader has been waiting at a planet, watched through every frame of the chases;
+  // a waiting trader is given a route within a day and leaves, unless its purchases keep failing
+  // for a few days.
   void checkWaitingTraders() {
     for (std::size_t slot = 0; slot < Base::EconomySimulation::TraderCount; ++slot) {
       const Base::Trader& trader = game->mEconomy.trader(slot);
@@ -85,12 +92,14 @@ protected:
         waitingSince.erase(&trader);
         continue;
       }
-      const double since = waitingSince.emplace(&trader, game->getGameTime()).first->second;
-      EXPECT_LT(game->getGameTime() - since, MaxWaitingDays) << "trader " << trader.seed() << " waits since day " << since;
+      auto& [since, told] = waitingSince.emplace(&trader, std::pair{game->getGameTime(), false}).first->second;
+      if (told || game->getGameTime() - since < MaxWaitingDays) continue;
+      told = true;
+      ADD_FAILURE() << "trader " << trader.seed() << " waits since day " << since;
     }
   }
   static constexpr double MaxWaitingDays = 5.0;
-  std::map<const Base::Trader*, double> waitingSince;
+  std::map<const Base::Trader*, std::pair<double, bool>> waitingSince;  // since when, and whether told
 
   std::vector<Base::SolarTraveller*> traders() const {
     std::vector<Base::SolarTraveller*> found;
@@ -106,7 +115,7 @@ protected:
     double sinceEstimate = 0.0;  // days from that promise to the meeting
     int pirates = 0;          // fights fled on the way
     bool stopped = false;     // the ship stopped short of the trader
-    bool notTakenUp = false;  // no course to the trader was found from where a pirate's fight left the ship
+    bool otherTrader = false;  // another trader's marker lay over this one's and took the click
   };
   // The chase until the trader's fight starts, the ship stops, or the last promise is exceeded by
   // more than half as long again and a day; each pirate's fight on the way is fled, and the time
@@ -114,15 +123,24 @@ protected:
   ChaseResult chase(Base::SolarTraveller& trader, double promised) {
     call("flightPlanStartFlightButtonPressed");
     frames(1);
+    ChaseResult result;
+    if (game->mPlayerShip.getTrajectory().mTargetTravellerId != trader.getContactId()) {
+      result.otherTrader = true;
+      return result;
+    }
     call("SetSpeed", {VScaleformValue(1)});
     const double start = game->getGameTime();
-    ChaseResult result;
     result.promised = promised;
     double estimated = start;
     const auto stopped = [&] { return game->mPlayerShip.getMovementState() == Base::SpaceShip::MovementState::Drift; };
     for (;;) {
       const double limit = estimated + result.promised * 1.5 + 1.0;
-      framesUntil([&] { return game->mSpacefightArena.hasFight() || stopped() || game->getGameTime() > limit; }, 100000);
+      framesUntil(
+          [&] {
+            checkWaitingTraders();
+            return game->mSpacefightArena.hasFight() || stopped() || game->getGameTime() > limit;
+          },
+          100000);
       if (!game->mSpacefightArena.hasFight()) {
         result.stopped = stopped();
         return result;
@@ -139,7 +157,7 @@ protected:
       ++result.pirates;
       frames(2);  // the pursuit is taken up again
       if (stopped()) {
-        result.stopped = result.notTakenUp = true;
+        result.stopped = true;
         return result;
       }
       call("SetSpeed", {VScaleformValue(1)});
@@ -179,15 +197,19 @@ TEST_P(TraderChase, EveryTraderThePanelOffersIsMetWithinAboutThePromisedTime) {
     }
     ASSERT_NO_FATAL_FAILURE(keepShipFlying());
     checkWaitingTraders();
-    const std::vector<VScaleformValue> go = clickOn(*trader);
-    if (go.empty()) {
-      // Behind a planet's marker: tried once more after the others, from where the ship is then.
+    // Behind a planet's or another trader's marker: tried once more after the others, from where
+    // the ship is then.
+    const auto tryLater = [&] {
       if (std::find(hidden.begin(), hidden.end(), trader) == hidden.end()) {
         hidden.push_back(trader);
         queue.push_back(trader);
       } else {
-        report += "trader " + std::to_string(trader->getRandomSeed()) + ": behind a planet's marker twice\n";
+        report += "trader " + std::to_string(trader->getRandomSeed()) + ": behind another marker twice\n";
       }
+    };
+    const std::vector<VScaleformValue> go = clickOn(*trader);
+    if (go.empty()) {
+      tryLater();
       continue;
     }
     ASSERT_GE(go.size(), 4u);
@@ -206,6 +228,10 @@ TEST_P(TraderChase, EveryTraderThePanelOffersIsMetWithinAboutThePromisedTime) {
     const ChaseResult met = chase(*trader, promised);
     // Stopped where the chase ended, for the next one.
     call("SetSpeed", {VScaleformValue(0)});
+    if (met.otherTrader) {
+      tryLater();
+      continue;
+    }
     char line[160];
     std::snprintf(line, sizeof line, "trader %u: promised %.2f, met %.2f", trader->getRandomSeed(), promised, met.days);
     report += line;
@@ -215,13 +241,12 @@ TEST_P(TraderChase, EveryTraderThePanelOffersIsMetWithinAboutThePromisedTime) {
       report += line;
     }
     const bool crewQuit = met.stopped && !game->mPlayer.checkTravelRequirements(nullptr);
-    if ((crewQuit || met.notTakenUp) && std::count(rechased.begin(), rechased.end(), trader) < 3) {
-      // The crew quit on the way, after its strike in the long weeks away, or the flight was not
-      // taken up after a pirate's fight: as a player would, the trader is clicked again and chased
-      // from where the ship drifts (with a new pilot).
+    if (crewQuit && std::count(rechased.begin(), rechased.end(), trader) < 3) {
+      // The crew quit on the way, after its strike in the long weeks away: as a player would, the
+      // trader is clicked again and chased from where the ship drifts, with a new pilot.
       rechased.push_back(trader);
       queue.push_front(trader);
-      report += crewQuit ? " (the crew quit)\n" : " (not taken up after the fight)\n";
+      report += " (the crew quit)\n";
       continue;
     }
     report += "\n";
@@ -234,9 +259,11 @@ TEST_P(TraderChase, EveryTraderThePanelOffersIsMetWithinAboutThePromisedTime) {
   EXPECT_GT(chased * 2, offered) << "most traders offered on the first day are chased\n" << report;
 }
 
-// The games whose galaxy is the same every run: a free game's is drawn from the clock, so what its
-// chases meet on the way would differ from run to run.
-INSTANTIATE_TEST_SUITE_P(NewGames, TraderChase, ::testing::Values(ChaseMode{"Campaign", 1}, ChaseMode{"Epic", 2}),
+// A free game's galaxy is drawn from the clock: a few fixed ones stand for it, the same every run.
+INSTANTIATE_TEST_SUITE_P(NewGames, TraderChase,
+                         ::testing::Values(ChaseMode{"Campaign", 1}, ChaseMode{"Epic", 2}, ChaseMode{"Free11", 0, 11},
+                                           ChaseMode{"Free19", 0, 19}, ChaseMode{"Free22", 0, 22},
+                                           ChaseMode{"Free23", 0, 23}),
                          [](const ::testing::TestParamInfo<ChaseMode>& info) { return std::string(info.param.name); });
 
 }  // namespace

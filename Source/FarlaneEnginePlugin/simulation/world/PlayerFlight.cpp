@@ -26,8 +26,9 @@ constexpr float MinimumPilotingEfficiency = 0.3f;
 constexpr float PilotingEfficiencyRange = 0.7f;
 constexpr float AskTheCrew = -1.0f;
 // A pursuit's plan meets its traveller within the planner's arrival tolerance; a flight whose end
-// lies within the traveller's motion over this many days of its arrival still meets it.
+// lies on the traveller's path within this many days of its arrival still meets it.
 constexpr float MeetingSlackDays = 0.25f;
+constexpr int MeetingSamples = 10;  // steps the path is walked in
 
 bool isPlanetTarget(MovingSolarObject* target) {
   return target && target->isSpaceShip() == MovingSolarObject::BodyKind::PlanetaryObject;
@@ -120,10 +121,21 @@ bool Player::flightMeetsTarget(const Trajectory& flight) {
   const auto left = static_cast<float>(flight.mStartTime + static_cast<double>(flight.mTotalDuration) - mShip.getShipTime());
   if (left <= 0.0f) return true;
   MovingSolarObject* target = flight.mTarget;
-  const hkvVec2 there = target->getPosition(left);
-  // The plan meets the target within its arrival tolerance: as far as the target moves meanwhile.
-  const float slack = (target->getPosition(left + MeetingSlackDays) - there).getLength();
-  return (there - flight.mEndPosition).getLength() <= slack;
+  // The end may lie between two steps of the walk. A target slowing into an orbit covers little
+  // ground: how far it gets over the window says nothing of how near the end lies to its path.
+  // Where it was before now counts as well: a plan may close on a point it has already passed.
+  const float first = left - MeetingSlackDays;
+  const float step = 2.0f * MeetingSlackDays / static_cast<float>(MeetingSamples);
+  hkvVec2 previous = target->getPosition(first);
+  float nearest = (previous - flight.mEndPosition).getLength();
+  float longestStep = 0.0f;
+  for (int i = 1; i <= MeetingSamples; ++i) {
+    const hkvVec2 at = target->getPosition(first + step * static_cast<float>(i));
+    nearest = std::min(nearest, (at - flight.mEndPosition).getLength());
+    longestStep = std::max(longestStep, (at - previous).getLength());
+    previous = at;
+  }
+  return nearest <= longestStep;
 }
 
 void Player::onOrbitEntered(PlanetaryObject*) {
