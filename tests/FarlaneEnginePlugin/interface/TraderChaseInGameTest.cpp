@@ -261,9 +261,9 @@ TEST_P(TraderChase, EveryTraderThePanelOffersIsMetWithinAboutThePromisedTime) {
 
 // A free game's galaxy is drawn from the clock: a few fixed ones stand for it, the same every run.
 INSTANTIATE_TEST_SUITE_P(NewGames, TraderChase,
-                         ::testing::Values(ChaseMode{"Campaign", 1}, ChaseMode{"Epic", 2}, ChaseMode{"Free11", 0, 11},
-                                           ChaseMode{"Free19", 0, 19}, ChaseMode{"Free22", 0, 22},
-                                           ChaseMode{"Free23", 0, 23}),
+                         ::testing::Values(ChaseMode{"Campaign", 1}, ChaseMode{"Epic", 2}, ChaseMode{"Free2", 0, 2},
+                                           ChaseMode{"Free11", 0, 11}, ChaseMode{"Free17", 0, 17},
+                                           ChaseMode{"Free19", 0, 19}, ChaseMode{"Free22", 0, 22}),
                          [](const ::testing::TestParamInfo<ChaseMode>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -17,7 +17,6 @@ constexpr double MaxPirateCount = 16.0;
 constexpr double PirateBaseShare = 0.2;  // even the smallest system has pirates
 constexpr float FarDistanceSquared = 1e10f;
 constexpr float ProducerStockWeight = 5.0f;
-constexpr float MinimumProducerStock = 1.0f;
 constexpr float RouteShareOfStock = 0.5f;
 constexpr float DemandWeight = 20.0f;
 constexpr float PovertyWeight = 2.0f;
@@ -91,7 +90,8 @@ void TradeRoutePlanner::assignRoutes(std::span<const EconomyStation> stations, s
     float best = 0.0f;
     for (const EconomyStation& s : stations) {
       const MarketEntry& e = s.station->entry(c.good);
-      if (e.stockType != StockType::Producer || e.stock <= MinimumProducerStock) continue;
+      // Less than a trader buys at once would leave it waiting at the route's start.
+      if (e.stockType != StockType::Producer || e.stock < static_cast<float>(Trader::LeastPurchase)) continue;
       const float ratio = e.maxStock > 0.0f ? e.stock / e.maxStock : 0.0f;
       const float value = (1.0f - distanceSquared(*c.planet, *s.planet) / FarDistanceSquared) + ratio * ratio * ProducerStockWeight;
       if (value > best) {
@@ -134,8 +134,11 @@ void TradeRoutePlanner::assignRoutes(std::span<const EconomyStation> stations, s
     }
     if (!chosen) return;
 
+    // Half the stock, but never less than a trader buys at once: a smaller route would fail its
+    // purchase and keep the trader waiting at its start, wherever a pursuer was told it goes next.
     // No route plans more than a hold can be saved with.
-    const float amount = std::min(std::floor(producer->station->getStock(c.good) * RouteShareOfStock),
+    const float half = std::floor(producer->station->getStock(c.good) * RouteShareOfStock);
+    const float amount = std::min(std::max(half, static_cast<float>(Trader::LeastPurchase)),
                                   static_cast<float>(SavedValueLimits::CargoUnits));
     const TradeRoute route{producer->planet, c.planet, c.good, amount};
     bool settled = true;

@@ -134,7 +134,7 @@ void Trader::arrivedInOrbit(PlanetaryObject* planet) {
 float Trader::buyGoodFromStation(TradingStation& station, std::int32_t good, float wanted) {
   const float stock = station.getStock(good);
   const auto units = static_cast<std::int32_t>(std::min({stock, wanted, mFreeCapacity}));
-  if (units <= 1) {
+  if (units < LeastPurchase) {
     QuillBase::quillLog(QuillBase::LogLevel::Debug, "buyGood failed: stock %.2f, free capacity %.2f, wanted %.2f",
                         stock, mFreeCapacity, wanted);
     return 0.0f;

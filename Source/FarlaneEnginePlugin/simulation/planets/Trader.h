@@ -43,6 +43,7 @@ public:
   static constexpr float LoadFactor = 1.3f;   // what a loaded route's amount shows of the purchase
   static constexpr double MaxStartOffset = -5.0;  // days into the first flight at most
   static constexpr std::int32_t LootPerUnit = 3;
+  static constexpr std::int32_t LeastPurchase = 2;  // fewer units are not worth the trip: the trader waits
 
   Trader();
   Trader(const Trader&) = delete;

@@ -134,10 +134,24 @@ TEST_F(PlannerTest, TraderWaitingAfterAFailedPurchaseIsSentOffAgain) {
   EXPECT_EQ(traders[1].traveller()->getTrajectory().mTarget, world.planet(2));
 }
 
+// Half of a small stock is a single unit, fewer than a trader buys: the route asks for what it
+// can buy, and the trader waiting at the producer loads it and leaves.
+TEST_F(PlannerTest, ARouteFromASmallStockIsOneTheTraderCanBuy) {
+  world.station(0).setStockType(Coffee, StockType::Consumer);
+  world.station(2).setStockType(Coffee, StockType::Producer);
+  world.station(2).setStock(Coffee, 3.0f);
+  waitAt(1, world.planet(2));
+  planner.rebuildCandidates(stations, traders);
+  planner.assignRoutes(stations, traders, random);
+  EXPECT_EQ(traders[1].state(), Trader::State::Flying);
+  EXPECT_EQ(traders[1].currentRoute().target, world.planet(0));
+  EXPECT_FLOAT_EQ(world.station(2).getStock(Coffee), 3.0f - static_cast<float>(Trader::LeastPurchase));
+}
+
 TEST_F(PlannerTest, DemandNoProducerServesGivesNoRoute) {
   world.station(0).setStockType(Coffee, StockType::Consumer);
   world.station(2).setStockType(Coffee, StockType::Producer);
-  world.station(2).setStock(Coffee, 1.0f);  // a producer needs more than one unit
+  world.station(2).setStock(Coffee, 1.0f);  // fewer units than a trader buys
   waitAt(1, world.planet(0));
   planner.rebuildCandidates(stations, traders);
   planner.assignRoutes(stations, traders, random);
