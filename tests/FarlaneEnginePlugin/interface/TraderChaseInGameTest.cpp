@@ -263,7 +263,9 @@ TEST_P(TraderChase, EveryTraderThePanelOffersIsMetWithinAboutThePromisedTime) {
 INSTANTIATE_TEST_SUITE_P(NewGames, TraderChase,
                          ::testing::Values(ChaseMode{"Campaign", 1}, ChaseMode{"Epic", 2}, ChaseMode{"Free2", 0, 2},
                                            ChaseMode{"Free11", 0, 11}, ChaseMode{"Free17", 0, 17},
-                                           ChaseMode{"Free19", 0, 19}, ChaseMode{"Free22", 0, 22}),
+                                           ChaseMode{"Free19", 0, 19}, ChaseMode{"Free22", 0, 22},
+                                           ChaseMode{"Free8", 0, 8}, ChaseMode{"Free23", 0, 23}, ChaseMode{"Free37", 0, 37},
+                                           ChaseMode{"Free46", 0, 46}, ChaseMode{"Free50", 0, 50}),
                          [](const ::testing::TestParamInfo<ChaseMode>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -27,6 +27,21 @@ float distanceSquared(const PlanetaryObject& a, const PlanetaryObject& b) {
   const hkvVec2 d = a.getPosition() - b.getPosition();
   return d.x * d.x + d.y * d.y;
 }
+
+// What traders given a route from `planet` have yet to buy there of `good`: the route a trader
+// flies to the start of, and every route given for afterwards. A trader's hold caps its purchase.
+float promisedStock(std::span<const Trader> traders, const PlanetaryObject* planet, std::int32_t good) {
+  float promised = 0.0f;
+  const auto count = [&](const TradeRoute& route) {
+    if (route.start == planet && route.good == good) promised += std::min(route.amount, Trader::Capacity);
+  };
+  for (const Trader& t : traders) {
+    if (t.state() == Trader::State::Inactive) continue;
+    if (t.state() == Trader::State::FlyingToStart) count(t.currentRoute());
+    count(t.nextRoute());
+  }
+  return promised;
+}
 }  // namespace
 
 std::int32_t traderCountForPlanets(std::size_t planetCount) {
@@ -86,17 +101,23 @@ void TradeRoutePlanner::assignRoutes(std::span<const EconomyStation> stations, s
     if (k < 0) return;
     const RouteCandidate& c = mCandidates[static_cast<std::size_t>(k)];
 
+    // Stock another trader is on its way to buy is not there for this route: counted, its trader
+    // would find the market emptied and wait, wherever a pursuer was told it goes.
     const EconomyStation* producer = nullptr;
+    float producerStock = 0.0f;
     float best = 0.0f;
     for (const EconomyStation& s : stations) {
       const MarketEntry& e = s.station->entry(c.good);
+      if (e.stockType != StockType::Producer) continue;
+      const float unpromised = e.stock - promisedStock(traders, s.planet, c.good);
       // Less than a trader buys at once would leave it waiting at the route's start.
-      if (e.stockType != StockType::Producer || e.stock < static_cast<float>(Trader::LeastPurchase)) continue;
-      const float ratio = e.maxStock > 0.0f ? e.stock / e.maxStock : 0.0f;
+      if (unpromised < static_cast<float>(Trader::LeastPurchase)) continue;
+      const float ratio = e.maxStock > 0.0f ? unpromised / e.maxStock : 0.0f;
       const float value = (1.0f - distanceSquared(*c.planet, *s.planet) / FarDistanceSquared) + ratio * ratio * ProducerStockWeight;
       if (value > best) {
         best = value;
         producer = &s;
+        producerStock = unpromised;
       }
     }
     if (!producer) {
@@ -137,7 +158,7 @@ void TradeRoutePlanner::assignRoutes(std::span<const EconomyStation> stations, s
     // Half the stock, but never less than a trader buys at once: a smaller route would fail its
     // purchase and keep the trader waiting at its start, wherever a pursuer was told it goes next.
     // No route plans more than a hold can be saved with.
-    const float half = std::floor(producer->station->getStock(c.good) * RouteShareOfStock);
+    const float half = std::floor(producerStock * RouteShareOfStock);
     const float amount = std::min(std::max(half, static_cast<float>(Trader::LeastPurchase)),
                                   static_cast<float>(SavedValueLimits::CargoUnits));
     const TradeRoute route{producer->planet, c.planet, c.good, amount};

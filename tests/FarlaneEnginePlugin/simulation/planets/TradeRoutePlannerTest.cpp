@@ -148,6 +148,38 @@ TEST_F(PlannerTest, ARouteFromASmallStockIsOneTheTraderCanBuy) {
   EXPECT_FLOAT_EQ(world.station(2).getStock(Coffee), 3.0f - static_cast<float>(Trader::LeastPurchase));
 }
 
+// One trader flies to the richer producer to buy most of its stock; the traders sent on from
+// elsewhere must not be promised that stock too, or they arrive to an emptied market and wait.
+TEST_F(PlannerTest, NoRoutePromisesStockAnotherTraderIsOnItsWayToBuy) {
+  world.station(0).setStockType(Coffee, StockType::Consumer);
+  world.station(2).setStockType(Coffee, StockType::Producer);
+  world.station(2).setStock(Coffee, 20.0f);
+  world.station(3).setStockType(Coffee, StockType::Producer);
+  world.station(3).setStock(Coffee, 10.0f);
+  waitAt(1, world.planet(0));
+  traders[1].startRoute(TradeRoute{world.planet(2), world.planet(0), Coffee, 16.0f});
+  ASSERT_EQ(traders[1].state(), Trader::State::FlyingToStart);
+  traders[2].beginPlacement(TradeRoute{nullptr, world.planet(3), 1, 0.0f});
+  traders[3].beginPlacement(TradeRoute{nullptr, world.planet(1), 1, 0.0f});
+  planner.rebuildCandidates(stations, traders);
+  planner.assignRoutes(stations, traders, random);
+
+  int given = 0;
+  for (int s : {2, 3}) {
+    SCOPED_TRACE(s);
+    float promised = 0.0f;
+    for (const Trader& t : traders) {
+      if (t.state() == Trader::State::FlyingToStart && t.currentRoute().start == world.planet(s)) promised += t.currentRoute().amount;
+      if (t.nextRoute().hasGood() && t.nextRoute().start == world.planet(s)) {
+        promised += t.nextRoute().amount;
+        ++given;
+      }
+    }
+    EXPECT_LE(promised, world.station(s).getStock(Coffee));
+  }
+  EXPECT_GE(given, 2) << "the traders sent on are given what is left";
+}
+
 TEST_F(PlannerTest, DemandNoProducerServesGivesNoRoute) {
   world.station(0).setStockType(Coffee, StockType::Consumer);
   world.station(2).setStockType(Coffee, StockType::Producer);
