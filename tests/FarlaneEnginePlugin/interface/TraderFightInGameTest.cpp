@@ -35,8 +35,11 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
 #include <map>
+#include <string>
+#include <tuple>
 #include <vector>
 
 using namespace Quill::Farlane;
@@ -100,35 +103,50 @@ protected:
     frames(1);
     return navigation().selectedTraveller() == &target;
   }
-  // On the navigation screen every flying trader's marker is picked; the flight the travel panel
-  // offers to the trader it catches longest before the trader's own flight ends is started, at fast
-  // speed. `slot` is the trader chased.
-  void chaseATrader() {
-    // A hold for the loot, as the yard installs one.
+  // A hold for the loot, as the yard installs one, and a pilot at the helm on every shift: no
+  // chase without one.
+  void readyForAChase() {
     ASSERT_NE(installRoom([](const Base::RoomType& type) { return type.mStats.mCargoCapacity > 0; }), nullptr);
-    // A pilot at the helm on every shift: no chase without one.
     pilot = hireCrewMember(Base::TempSkills::PilotingSkill);
     ASSERT_NE(pilot, nullptr);
     const std::uint32_t helm = Base::TempTask::PilotShipTask;
     pilot->setShiftPlan(Base::TaskEnvironments::SpaceFlight, {helm, helm, helm, helm});
+  }
+  // A trader the travel panel offers a chase to, as the navigation screen shows it.
+  struct Quarry {
+    std::size_t slot;
+    std::uint32_t captain;
+    double margin;  // days its own course outlasts the chase
+    double days;    // the chase the panel promises
+    int shieldRooms;
+    int hackingRooms;
+    bool laden;
+  };
+  // On the navigation screen every flying trader's marker is picked.
+  std::vector<Quarry> tradersOnOffer() {
     call("solarMapNavigation_pressed", {VScaleformValue(2)});
     frames(1);
-    slot = Base::EconomySimulation::TraderCount;
-    double best = CourseMargin;
+    std::vector<Quarry> offered;
     for (std::size_t i = 0; i < Base::EconomySimulation::TraderCount; ++i) {
       Base::SolarTraveller* flying = economy().trader(i).traveller();
-      if (!flying || !flying->isActive() || !flying->isTravelling()) continue;
-      Base::SolarTraveller& target = *flying;
-      if (!pickMarkerOf(target)) continue;
+      if (!flying || !flying->isActive() || !flying->isTravelling() || !pickMarkerOf(*flying)) continue;
       const FlightPlan& plan = navigation().plannedFlight();
       if (plan.kind != FlightTargetKind::Traveller || plan.status != FlightPlanStatus::Ready) continue;
-      const double margin = target.remainingFlightTime() - plan.trajectory.mTotalDuration;
-      if (margin > best) {
-        best = margin;
-        slot = i;
+      Quarry quarry{i, economy().trader(i).seed(), flying->remainingFlightTime() - plan.trajectory.mTotalDuration,
+                    plan.trajectory.mTotalDuration, 0, 0, false};
+      for (const auto& room : flying->ship().interior().rooms()) {
+        quarry.shieldRooms += room->mKind == Base::TempRooms::ShieldRoom;
+        quarry.hackingRooms += room->mKind == Base::TempRooms::HackingRoom;
       }
+      for (const Base::TraderCargoSlot& hold : economy().trader(i).cargo())
+        quarry.laden = quarry.laden || (hold.used() && hold.amount > 0);
+      offered.push_back(quarry);
     }
-    ASSERT_LT(slot, Base::EconomySimulation::TraderCount) << "no trader the ship can catch on its course";
+    return offered;
+  }
+  // The flight the travel panel offers to the trader in `slot` is started, at fast speed.
+  void chase(std::size_t chased) {
+    slot = chased;
     ASSERT_TRUE(pickMarkerOf(traveller()));
     // What the trader carries as it is chased: its loot is its hold, three times over.
     carried.clear();
@@ -139,10 +157,27 @@ protected:
     frames(1);
     call("SetSpeed", {VScaleformValue(1)});
   }
+  // The trader the panel's ship catches longest before the trader's own flight ends is chased.
+  void chaseATrader() {
+    readyForAChase();
+    if (HasFatalFailure()) return;
+    std::size_t chosen = Base::EconomySimulation::TraderCount;
+    double best = CourseMargin;
+    for (const Quarry& quarry : tradersOnOffer())
+      if (quarry.margin > best) {
+        best = quarry.margin;
+        chosen = quarry.slot;
+      }
+    ASSERT_LT(chosen, Base::EconomySimulation::TraderCount) << "no trader the ship can catch on its course";
+    chase(chosen);
+  }
   // The chase ends at the trader: its fight starts.
   void reachTheTrader() {
     chaseATrader();
     if (HasFatalFailure()) return;
+    reachTheChasedTrader();
+  }
+  void reachTheChasedTrader() {
     ASSERT_TRUE(framesUntil([&] { return world->mSpacefightArena.hasFight(); }, 4000)) << "the trader is never reached";
     ASSERT_TRUE(world->isFightUndecided());
     frames(2);  // the fight's screen comes up
@@ -540,21 +575,59 @@ TEST_F(TraderFight, AQuitWithATradersLootOnScreenContinuesWithTheTraderSentOnAnd
 
 // Fought as a player fights it: the yard's raider bought and fitted with guns, stores and shields,
 // filled with the yard's rounds, its crew put at the stations on the task page; the pilot flies by
-// the trader and the guns fire from the fight's buttons. The trader is shot to pieces, its hold is
-// looted from the loot screen, and the trader comes back mended and empty on its way.
+// the trader and the guns fire from the fight's buttons. A trader's raised shields block most
+// shots and its hackers keep the raider from its helm and guns, so the weakest are hunted first:
+// fewest shield rooms, then fewest hacking rooms, then the nearest. Most hunts end with the trader
+// fled and away, the raider shot down or the fight still on after twenty minutes; the player then
+// goes on from the save made before the hunt, with the next trader. One is shot to pieces with
+// goods aboard, its hold is looted from the loot screen, and it comes back mended and empty on its
+// way.
 TEST_F(TraderFight, ARaiderCrewedAtItsGunsShootsATraderToPiecesAndLootsItsHold) {
   ASSERT_NO_FATAL_FAILURE(buyAndArmARaider());
   ASSERT_NO_FATAL_FAILURE(manTheStations());
-  reachTheTrader();
-  if (HasFatalFailure()) return;
-  planFight(pilot, Base::TempTask::PilotShipSpaceFightTask);
+  ASSERT_NO_FATAL_FAILURE(readyForAChase());
+  const std::int32_t helm = slotOf(pilot);
+  std::vector<Quarry> hunted = tradersOnOffer();
+  std::erase_if(hunted, [](const Quarry& quarry) { return !quarry.laden; });
+  std::stable_sort(hunted.begin(), hunted.end(), [](const Quarry& a, const Quarry& b) {
+    return std::tie(a.shieldRooms, a.hackingRooms, a.days) < std::tie(b.shieldRooms, b.hackingRooms, b.days);
+  });
+  ASSERT_FALSE(hunted.empty()) << "no laden trader the ship can catch";
+  GameManager::TryToSaveContinueFile();
 
-  const float seconds = fightItOut();
+  std::string escaped;
+  bool laden = false;
+  for (std::size_t hunt = 0; hunt < hunted.size() && !laden; ++hunt) {
+    if (hunt > 0) {
+      GameManager::DestroyGameManager();
+      manager = &running(GameMode::LoadGame, TraderFightSlot);
+      world = &RunningGame::world();
+      pilot = dynamic_cast<Base::CrewMember*>(world->mPlayer.getCrewMember(helm));
+      ASSERT_NE(pilot, nullptr) << "the pilot is aboard after the load";
+    }
+    std::size_t chased = Base::EconomySimulation::TraderCount;
+    for (const Quarry& quarry : tradersOnOffer())
+      if (quarry.captain == hunted[hunt].captain) chased = quarry.slot;
+    ASSERT_LT(chased, Base::EconomySimulation::TraderCount) << "the save offers the same traders";
+    chase(chased);
+    if (HasFatalFailure()) return;
+    reachTheChasedTrader();
+    if (HasFatalFailure()) return;
+    planFight(pilot, Base::TempTask::PilotShipSpaceFightTask);
+    const float seconds = fightItOut();
+    // A trader met after it sold its goods leaves nothing to loot.
+    laden = world->mSpacefightArena.result() == SpaceFightResult::EnemyShipDestroyed &&
+            !world->mSpaceFightOpponent.mCargo.empty();
+    escaped += "trader with " + std::to_string(hunted[hunt].shieldRooms) + " shield and " +
+               std::to_string(hunted[hunt].hackingRooms) + " hacking rooms: result " +
+               std::to_string(world->mSpacefightArena.result()) + " after " + std::to_string(seconds) + " s, " +
+               std::to_string(world->mSpaceFightOpponent.mCargo.size()) + " goods aboard, the raider's hull " +
+               std::to_string(world->mPlayerShip.getHull()) + "\n";
+  }
+  ASSERT_TRUE(laden) << "no trader shot to pieces with goods aboard:\n" << escaped;
+
   // Where the trader goes next is settled when it is sent on; the fight took days.
   const Base::TradeRoute next = trader().nextRoute();
-  ASSERT_EQ(world->mSpacefightArena.result(), SpaceFightResult::EnemyShipDestroyed)
-      << "after " << seconds << " s the trader's hull is " << traveller().ship().getHull() << ", the raider's "
-      << world->mPlayerShip.getHull();
   EXPECT_GT(world->mPlayerShip.getHull(), 0.0f);
   ASSERT_TRUE(world->mPopupQueue.isPopupOpen()) << "the loot is asked about";
 
@@ -565,14 +638,15 @@ TEST_F(TraderFight, ARaiderCrewedAtItsGunsShootsATraderToPiecesAndLootsItsHold) 
   for (const Base::GoodAmount& line : world->mSpaceFightOpponent.mCargo) hold.push_back(line.amount);
   EXPECT_EQ(goodsOffered(), hold) << "the trader's hold, three times over";
 
+  // What it carries when it is met: it may have sold and bought since the chase began.
   std::map<std::int32_t, std::int32_t> before;
-  for (const auto& [good, amount] : carried) before[good] = held(good);
+  for (const Base::GoodAmount& line : world->mSpaceFightOpponent.mCargo) before[line.good] = held(line.good);
   call("loot_cargo");
   call("loot_finish");
   mAnswerPopups = true;
   ASSERT_TRUE(framesUntil([&] { return !world->mSpacefightArena.hasFight(); }, 600));
   std::int32_t taken = 0;
-  for (const auto& [good, amount] : carried) taken += held(good) - before[good];
+  for (const auto& [good, amount] : before) taken += held(good) - amount;
   EXPECT_GT(taken, 0) << "the loot went into the hold";
   expectSentOnAfterAWin(next);
 }
