@@ -113,6 +113,10 @@ std::string copyText(int id) { return UISync::LocalizedText(id); }
 
 bool isCataportObject(const PlanetaryObject& planet) { return planet.isCataport(); }
 
+bool inSpaceFight(const FarlaneBase::SpaceShip& ship) {
+  return ship.getMovementState() == FarlaneBase::PlayerShip::MovementState::SavedDrift;
+}
+
 }  // namespace
 
 // ---- construction ----
@@ -527,7 +531,7 @@ FlightPlan SolarSystemUISync::planFlight() const {
       refuse(Text::CataportNeeded);
     }
   }
-  if (ship.getMovementState() == FarlaneBase::PlayerShip::MovementState::SavedDrift) {
+  if (inSpaceFight(ship)) {
     refuse(Text::NotInFight);
     plan.trajectory.mConverged = false;
   }
@@ -537,6 +541,12 @@ FlightPlan SolarSystemUISync::planFlight() const {
 void SolarSystemUISync::startFlight() {
   FarlaneBase::GameWorld* world = mLinks.world;
   if (!mPlannedFlight.canStart || !world) return;
+  // The panel planned before a fight began: a flight started in the fight would end with it, its fee
+  // paid for nothing. The panel says why instead.
+  if (inSpaceFight(world->mPlayerShip)) {
+    sendTravelInfo();
+    return;
+  }
   if (mSelectedSystem) {
     if (mSelectedCoordinate == world->mCurrentSolarSystem) return;
     const FarlaneBase::SolarSystemRecord* record = mSelectedSystem;

@@ -1,8 +1,11 @@
 // A campaign flight in a running game, flown by a hired pilot and started on the navigation screen:
 // a pirate meets it late in the flight and the player flees; the flight is taken up again where the
-// fight left the ship. In a fight's dialogue, the demand shown is the money that changes hands.
+// fight left the ship. A flight the travel panel planned before a pirate came is not started in the
+// fight. In a fight's dialogue, the demand shown is the money that changes hands.
 // A crew that falls behind under way is re-planned no slower than its lost piloting explains.
 #include "FarlaneEnginePlugin/interface/RunningScreens.h"
+
+#include "interface/SolarSystemUISync.h"
 
 #include "framework/TransactionType.h"
 #include "simulation/crew/CrewMember.h"
@@ -94,6 +97,45 @@ TEST_F(RunningFlight, TheFlightTakenUpAgainTakesNoLongerThanAFreshStartFromWhere
   // And it ends where it was going.
   ASSERT_TRUE(framesUntil([&] { return !flying(); }, 20000));
   EXPECT_EQ(ship().getOrbitedPlanet(), target);
+}
+
+// ---- a flight chosen as a pirate attacks ----
+
+class FlightChosenBeforeAFight : public RunningFlight {};
+
+// Without a pilot the flight costs a fee. The panel was filled before the pirate came: its start
+// button, pressed in the fight, neither moves the ship nor charges, and the panel says why; fled,
+// the ship drifts where the fight left it.
+TEST_F(FlightChosenBeforeAFight, TheStartButtonInTheFightNeitherStartsNorChargesTheFlight) {
+  using Quill::FarlaneBase::SpaceShip;
+  call("solarMapNavigation_pressed", {VScaleformValue(2)});
+  frames(1);
+  mMovie->ClearInvokes();
+  call("solarMapPlanetLabel_pressed", {VScaleformValue(FarLabel)});
+  frames(1);
+  const auto chosen = invokes("_root.guiManager.setTravelInfoGoButton");
+  ASSERT_FALSE(chosen.empty());
+  ASSERT_EQ(chosen.back()[1].GetInt(), FlightPlanStatus::RequirementsMissing);
+  ASSERT_GT(chosen.back()[4].GetInt(), 0);
+
+  world->spawnPirateShip();
+  frames(10);
+  ASSERT_TRUE(world->mSpacefightArena.hasFight());
+  const float money = world->mPlayer.getMoney();
+  mMovie->ClearInvokes();
+  call("flightPlanStartFlightButtonPressed");
+  frames(1);
+  EXPECT_FLOAT_EQ(world->mPlayer.getMoney(), money);
+  EXPECT_EQ(ship().getMovementState(), SpaceShip::MovementState::SavedDrift) << "the ship stays in the fight";
+  const auto refused = invokes("_root.guiManager.setTravelInfoGoButton");
+  ASSERT_FALSE(refused.empty());
+  EXPECT_EQ(refused.back()[1].GetInt(), FlightPlanStatus::Refused);
+  EXPECT_EQ(refused.back()[3].GetString(), std::string(UISync::LocalizedText(SolarSystemUISync::Text::NotInFight)));
+
+  world->mSpacefightArena.decide(SpaceFightResult::PlayerFled);
+  ASSERT_TRUE(framesUntil([&] { return !world->mSpacefightArena.hasFight(); }, 600));
+  EXPECT_EQ(ship().getMovementState(), SpaceShip::MovementState::Drift);
+  EXPECT_FLOAT_EQ(world->mPlayer.getMoney(), money);
 }
 
 // ---- the fight's dialogue ----
