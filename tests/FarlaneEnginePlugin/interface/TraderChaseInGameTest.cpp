@@ -3,9 +3,11 @@
 // that comes for the ship on the way. A chase the panel offers meets its trader within about the
 // time it promised (half as long again and a day), also when the trader's course ends meanwhile and
 // it leaves on its next route; a chase a pirate's fight interrupts is held to the estimate the time
-// bar shows once the flight is taken up again. A trader hidden behind a planet's or another
-// trader's marker is tried again once the others were chased. The table of promised and met days is printed. With the
-// campaign's starting ship and a pilot aboard, most traders can be met from the first day.
+// bar shows once the flight is taken up again; a pirate that reaches the ship between two chases is
+// fled before the next trader is clicked. A trader hidden behind a planet's or another trader's
+// marker is tried again once the others were chased. The table of promised and met days is
+// printed. With the campaign's starting ship and a pilot aboard, most traders can be met from the
+// first day.
 #include "simulation/crew/CrewMember.h"
 #include "simulation/crew/CrewTypes.h"
 #include "simulation/planets/EconomySimulation.h"
@@ -147,8 +149,7 @@ protected:
       }
       const bool met = game->mSpaceFightOpponent.mContact == static_cast<Base::ContactInfo*>(&trader);
       const double now = game->getGameTime();
-      game->mSpacefightArena.decide(Base::SpaceFightResult::PlayerFled);
-      framesUntil([&] { return !game->mSpacefightArena.hasFight(); }, 600);
+      fleeFight();
       if (met) {
         result.days = now - start;
         result.sinceEstimate = now - estimated;
@@ -164,6 +165,12 @@ protected:
       estimated = game->getGameTime();
       result.promised = etaShown();
     }
+  }
+
+  // The crew flees the fight that is on.
+  bool fleeFight() {
+    game->mSpacefightArena.decide(Base::SpaceFightResult::PlayerFled);
+    return framesUntil([&] { return !game->mSpacefightArena.hasFight(); }, 600);
   }
 
   Base::GameWorld* game = nullptr;
@@ -208,6 +215,14 @@ TEST_P(TraderChase, EveryTraderThePanelOffersIsMetWithinAboutThePromisedTime) {
       }
     };
     const std::vector<VScaleformValue> go = clickOn(*trader);
+    if (game->mSpacefightArena.hasFight()) {
+      // A pirate on the ship's heels through the last chase reaches it drifting after the trader's
+      // fight: fled, the trader is clicked again.
+      ASSERT_TRUE(fleeFight());
+      report += "trader " + std::to_string(trader->getRandomSeed()) + ": a pirate came before the chase\n";
+      queue.push_front(trader);
+      continue;
+    }
     if (go.empty()) {
       tryLater();
       continue;
@@ -265,7 +280,8 @@ INSTANTIATE_TEST_SUITE_P(NewGames, TraderChase,
                                            ChaseMode{"Free11", 0, 11}, ChaseMode{"Free17", 0, 17},
                                            ChaseMode{"Free19", 0, 19}, ChaseMode{"Free22", 0, 22},
                                            ChaseMode{"Free8", 0, 8}, ChaseMode{"Free23", 0, 23}, ChaseMode{"Free37", 0, 37},
-                                           ChaseMode{"Free46", 0, 46}, ChaseMode{"Free50", 0, 50}),
+                                           ChaseMode{"Free46", 0, 46}, ChaseMode{"Free50", 0, 50}, ChaseMode{"Free38", 0, 38},
+                                           ChaseMode{"Free44", 0, 44}, ChaseMode{"Free59", 0, 59}),
                          [](const ::testing::TestParamInfo<ChaseMode>& info) { return std::string(info.param.name); });
 
 }  // namespace
