@@ -34,6 +34,7 @@ PirateManager::~PirateManager() {
 }
 
 void PirateManager::assignTravellers(SolarTravellerPool& pool) {
+  mPool = &pool;
   for (std::size_t i = 0; i < PirateCount; ++i) {
     mTravellers[i] = pool.acquire(SolarTravellerPool::Holding::ForTheGame);
     mPirates[i].setTraveller(mTravellers[i]);
@@ -93,6 +94,10 @@ void PirateManager::spawnPirates(std::int32_t count, std::int32_t shipModel) {
     mTravellers[k]->installStartRooms(*mWorld.catalogue, shipModel,
                                       {outfit.turret, outfit.cannon, outfit.torpedo, outfit.hacking, outfit.shield});
   }
+}
+
+std::uint32_t PirateManager::unclaimedSeed(std::size_t slot, std::uint32_t seed) const {
+  return mPool ? mPool->unclaimedSeed(seed, mTravellers[slot]) : seed;
 }
 
 void PirateManager::interceptPlayer(Pirate& pirate, double reference, const Trajectory& course) {
@@ -214,7 +219,7 @@ void PirateManager::sendOffAfterFight(std::size_t slot) {
   const int to = mDestinations.drawDestination(mRandom, from);
   pirate.setNextPlanet(planetAt(to));
   traveller.ship().enterOrbit(planetAt(from));
-  pirate.generatePirate(mRandom.nextUInt());
+  pirate.generatePirate(unclaimedSeed(slot, mRandom.nextUInt()));
   traveller.restoreAfterFight();
 }
 

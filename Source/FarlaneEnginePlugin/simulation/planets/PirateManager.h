@@ -104,12 +104,15 @@ private:
   void sendOffAfterFight(std::size_t slot);
   void engage(std::size_t slot);
   bool tryPursuit(Pirate& pirate, double gameTime, float speedFactor);
+  // `seed` for the pirate of `slot`, or another when a ship of the system already carries it.
+  std::uint32_t unclaimedSeed(std::size_t slot, std::uint32_t seed) const;
   SolarTraveller& travellerOf(std::size_t slot) { return *mTravellers[slot]; }
 
   PirateWorld mWorld;
   TaskOwnerContext mContext;
   std::array<Pirate, PirateCount> mPirates;
   std::array<SolarTraveller*, PirateCount> mTravellers{};
+  const SolarTravellerPool* mPool = nullptr;
   std::int32_t mSelected = NoneSelected;
   TravellerTimeSignal* mTimeSignal = nullptr;
   QuillBase::QuillRandom mRandom;

@@ -1,6 +1,7 @@
 #include "simulation/planets/SolarTravellerPool.h"
 
 #include "framework/QuillLog.h"
+#include "framework/QuillRandom.h"
 
 namespace Quill::FarlaneBase {
 
@@ -54,9 +55,25 @@ void SolarTravellerPool::clearSystemTravellers() {
 }
 
 SolarTraveller* SolarTravellerPool::findBySeed(std::uint32_t id) {
-  for (const auto& traveller : mTravellers)
-    if (traveller->getRandomSeed() == id) return traveller.get();
-  return nullptr;
+  SolarTraveller* idle = nullptr;
+  for (const auto& traveller : mTravellers) {
+    if (traveller->getRandomSeed() != id) continue;
+    if (traveller->isActive()) return traveller.get();
+    if (!idle) idle = traveller.get();
+  }
+  return idle;
+}
+
+std::uint32_t SolarTravellerPool::unclaimedSeed(std::uint32_t seed, const SolarTraveller* claimant) const {
+  const auto claimed = [&](std::uint32_t candidate) {
+    if (candidate == 0) return true;
+    for (const auto& traveller : mTravellers)
+      if (traveller.get() != claimant && traveller->isActive() && traveller->getRandomSeed() == candidate) return true;
+    return false;
+  };
+  QuillBase::QuillRandom again(seed);
+  while (claimed(seed)) seed = again.nextUInt();
+  return seed;
 }
 
 }  // namespace Quill::FarlaneBase

@@ -55,8 +55,13 @@ public:
   void release(SolarTraveller* traveller);
   // Leaving a system: every traveller borrowed for it goes back to the free list.
   void clearSystemTravellers();
-  // The traveller whose contact seed is `id`, in pool order; null when none.
+  // The traveller whose contact seed is `id`: an active one first, else the first in pool order;
+  // null when none. A traveller left idle keeps its old captain, whose seed a new one may draw.
   SolarTraveller* findBySeed(std::uint32_t id);
+  // `seed`, unless it names nobody (0) or another active traveller than `claimant` carries it: then
+  // the first free draw of a generator seeded with it, so the caller's own draws stay as they were.
+  // A ship is known by its seed; two that share one would be taken for each other.
+  std::uint32_t unclaimedSeed(std::uint32_t seed, const SolarTraveller* claimant) const;
 
   std::size_t takenCount() const { return mTaken; }
   std::size_t freeCount() const { return Size - mTaken; }
