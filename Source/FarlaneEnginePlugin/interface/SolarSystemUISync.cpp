@@ -578,8 +578,11 @@ void SolarSystemUISync::onSpaceFightStarted() {
   }
   // A pursuit of the enemy itself is not taken up again.
   const FarlaneBase::ContactInfo* pursued =
-      flown.mTargetTravellerId ? mLinks.world->findSolarTraveller(flown.mTargetTravellerId) : nullptr;
-  if (pursued != mLinks.world->mSpaceFightOpponent.mContact) mInterruptedTraveller = flown.mTargetTravellerId;
+      flown.mTargetTravellerId ? mLinks.world->findPursuedTraveller(flown) : nullptr;
+  if (pursued != mLinks.world->mSpaceFightOpponent.mContact) {
+    mInterruptedTraveller = flown.mTargetTravellerId;
+    mInterruptedTravellerKind = flown.mTargetTravellerKind;
+  }
 }
 
 void SolarSystemUISync::onSpaceFightEnded() {
@@ -594,7 +597,8 @@ void SolarSystemUISync::onSpaceFightEnded() {
     mSelectedPlanet = planet;
     resumeFlight();
   }
-  SolarTraveller* traveller = travellerId ? mLinks.world->findSolarTraveller(travellerId) : nullptr;
+  SolarTraveller* traveller =
+      travellerId ? mLinks.world->findTravellerOfKind(travellerId, mInterruptedTravellerKind) : nullptr;
   if (traveller && traveller->isActive()) {
     SolarTravellerMarker* marker = mLinks.picks.markerOf ? mLinks.picks.markerOf(traveller) : nullptr;
     if (mLinks.picks.markerOf && !marker) return;

@@ -276,9 +276,11 @@ private:
   std::vector<PlanetLabelSlot> mPlanetLabels;
   std::vector<SystemLabel> mSystemLabels;
   float mLabelZoom = 0.0f;
-  // What the ship flew to when a fight interrupted it: a planet, or a traveller by its seed.
+  // What the ship flew to when a fight interrupted it: a planet, or a traveller by its seed and
+  // owner kind.
   FarlaneBase::PlanetaryObject* mInterruptedPlanet = nullptr;
   std::uint32_t mInterruptedTraveller = 0;
+  std::int32_t mInterruptedTravellerKind = -1;
 };
 
 }  // namespace Quill::Farlane

@@ -1,8 +1,10 @@
-// A ship is known by its captain's seed: a course to it keeps the seed, and the flight, the fight
-// and a Continue find the ship again by it. A trader a player clicks on the solar map of a free game
-// is the ship the flight then pursues, also beside traders left idle since the system before, which
-// keep their captains; a pirate fought is given a captain of its own, drawn from the same numbers
-// as the traders'.
+// A ship is known by its captain's seed and its owner, trader, pirate or quest: a course to it
+// keeps both, and the flight, the fight and a Continue find the ship again by them. Every trader and pirate a player clicks on the solar map
+// of a free game is the ship the flight then pursues, also once the game is continued; the pirates
+// of a system are drawn from the same numbers as its traders, and traders left idle in an earlier
+// system keep their captains.
+#include "framework/GameState.h"
+#include "orvanta.pb.h"
 #include "simulation/planets/EconomySimulation.h"
 #include "simulation/planets/PirateManager.h"
 #include "simulation/planets/PirateRecord.h"
@@ -14,6 +16,7 @@
 #include "simulation/world/Player.h"
 #include "simulation/world/SpaceFightOpponent.h"
 #include "support/MenuStartedGame.h"
+#include "support/TestHome.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +40,8 @@ struct SeedsGame {
   bool jump;             // played in the first system's neighbour, after a jump there
 };
 
-// A ship of the map by its owner and its place among that owner's ships that fly.
+// A ship of the map by its owner and its place among that owner's ships that fly: a continued
+// game has other objects, and loads the flying ones into the first slots in their order.
 struct MapShip {
   bool pirate;
   std::size_t rank;
@@ -80,6 +84,12 @@ protected:
     }
     return found;
   }
+  std::vector<MapShip> mapShips() const {
+    std::vector<MapShip> found;
+    for (const bool pirates : {false, true})
+      for (std::size_t rank = 0; rank < flying(pirates).size(); ++rank) found.push_back({pirates, rank});
+    return found;
+  }
   Base::SolarTraveller* shipOf(MapShip at) const {
     const std::vector<Base::SolarTraveller*> ships = flying(at.pirate);
     return at.rank < ships.size() ? ships[at.rank] : nullptr;
@@ -97,6 +107,17 @@ protected:
     frames(1);
     return game->mPlayerShip.getTrajectory().mTarget == static_cast<Base::MovingSolarObject*>(&ship);
   }
+  // Every ship of the map the panel offers a flight to, flown at in turn: the flight pursues it.
+  std::vector<MapShip> flyAtEveryShip() {
+    std::vector<MapShip> offered;
+    for (const MapShip at : mapShips()) {
+      Base::SolarTraveller* ship = shipOf(at);
+      if (!flyAt(*ship)) continue;
+      offered.push_back(at);
+      EXPECT_EQ(game->mPlayer.getDestinationTraveller(), ship) << label(at);
+    }
+    return offered;
+  }
   // The game at the fast speed for up to `days`, until `done`; stopped again after.
   bool runFor(double days, const std::function<bool()>& done) {
     call("SetSpeed", {VScaleformValue(1)});
@@ -105,21 +126,39 @@ protected:
     call("SetSpeed", {VScaleformValue(0)});
     return ran;
   }
+  // Quit and continued as the menu continues a slot.
+  void continueGame() {
+    GameManager::TryToSaveContinueFile();
+    loadTheSlot();
+  }
+  void loadTheSlot() {
+    GameManager::DestroyGameManager();
+    SystemManager::Get().startGame(GameMode::LoadGame, SeedsSlot);
+    ASSERT_NO_FATAL_FAILURE(untilPlaying());
+    game = &world();
+    uncoverMap();
+    openSolarMap();
+  }
 
   Base::GameWorld* game = nullptr;
 };
 
-// In the game as played: the traders left idle keep the captains of the system before.
-TEST_P(TravellerSeeds, EveryTraderFlownAtIsTheOneTheFlightPursues) {
-  std::size_t flown = 0;
-  for (std::size_t rank = 0; rank < flying(false).size(); ++rank) {
-    const MapShip at{false, rank};
-    Base::SolarTraveller* trader = shipOf(at);
-    if (!flyAt(*trader)) continue;
-    ++flown;
-    EXPECT_EQ(game->mPlayer.getDestinationTraveller(), trader) << label(at);
+TEST_P(TravellerSeeds, EveryShipFlownAtIsTheOneTheFlightPursuesAlsoAfterAContinue) {
+  // In the game as played: the idle traders keep the captains of the system before.
+  const std::vector<MapShip> offered = flyAtEveryShip();
+  ASSERT_FALSE(offered.empty());
+  // Each continued while flown at.
+  for (const MapShip at : offered) {
+    Base::SolarTraveller* ship = shipOf(at);
+    if (!flyAt(*ship)) continue;
+    const std::string name = label(at);
+    ASSERT_NO_FATAL_FAILURE(continueGame());
+    ship = shipOf(at);
+    ASSERT_NE(ship, nullptr) << name << " after the Continue";
+    EXPECT_EQ(game->mPlayerShip.getTrajectory().mTarget, static_cast<Base::MovingSolarObject*>(ship))
+        << name << " after the Continue";
+    EXPECT_EQ(game->mPlayer.getDestinationTraveller(), ship) << name << " after the Continue";
   }
-  EXPECT_GT(flown * 2, flying(false).size()) << "most traders can be flown at";
 }
 
 class PirateSeeds : public TravellerSeeds {};
@@ -145,8 +184,29 @@ TEST_P(PirateSeeds, APirateFoughtIsTheOneFlownAtAfterwards) {
   EXPECT_GE(checked, 2u);
 }
 
+// Every pirate on a trader's seed, in the save a Continue loads: each ship flown at is still the
+// one pursued, pirate or trader.
+TEST_P(PirateSeeds, AGameWhosePiratesAllCarryTradersSeedsPursuesEveryShipFlownAt) {
+  GameManager::TryToSaveContinueFile();
+  OrvantaPB::Game save;
+  ASSERT_TRUE(save.ParseFromString(OrvantaTest::readFile(slotFile(SeedsSlot))));
+  const auto& traders = save.economy_simulation().traders();
+  auto& pirates = *save.mutable_pirate_manager()->mutable_pirates();
+  ASSERT_FALSE(traders.empty());
+  for (int i = 0; i < pirates.size(); ++i) pirates[i].set_seed(traders[i % traders.size()].name_seed());
+  OrvantaTest::writeFile(slotFile(SeedsSlot), save.SerializeAsString());
+  ASSERT_NO_FATAL_FAILURE(loadTheSlot());
+
+  // The traders keep the captains the player met.
+  for (std::size_t rank = 0; rank < flying(false).size(); ++rank)
+    EXPECT_EQ(shipOf({false, rank})->getRandomSeed(), traders[static_cast<int>(rank)].name_seed()) << "trader " << rank;
+  EXPECT_FALSE(flyAtEveryShip().empty());
+}
+
 const auto GameName = [](const ::testing::TestParamInfo<SeedsGame>& info) { return std::string(info.param.name); };
-INSTANTIATE_TEST_SUITE_P(FreeGames, TravellerSeeds, ::testing::Values(SeedsGame{"Free52Jumped", 52, true}), GameName);
+INSTANTIATE_TEST_SUITE_P(FreeGames, TravellerSeeds,
+                         ::testing::Values(SeedsGame{"Free59", 59, false}, SeedsGame{"Free52Jumped", 52, true}),
+                         GameName);
 INSTANTIATE_TEST_SUITE_P(FreeGames, PirateSeeds, ::testing::Values(SeedsGame{"Free59", 59, false}), GameName);
 
 }  // namespace

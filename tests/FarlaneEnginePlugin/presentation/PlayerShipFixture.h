@@ -39,7 +39,7 @@ struct Host : ShipHost {
   float getCargoValue() const override { return 0.0f; }
   bool hasMedicOnBoard() const override { return false; }
   const PlanetaryObject* getSystemCentre() const override { return nullptr; }
-  MovingSolarObject* findSolarTraveller(std::uint32_t) override { return nullptr; }
+  MovingSolarObject* findSolarTraveller(std::uint32_t, std::int32_t) override { return nullptr; }
 };
 
 struct Camera : Quill::Farlane::ShipCameraView {

@@ -65,6 +65,7 @@ public:
   Trajectory& getTrajectory() override { return mShip.getTrajectory(); }
   std::int32_t isSpaceShip() override { return BodyKind::SolarTraveller; }
   std::uint32_t getContactId() override { return mSeed; }
+  std::int32_t getContactKind() override { return mContactKind; }
   bool isDiplomacyBlocked() const { return mNoDiplomacy; }
 
   // ContactInfo

@@ -54,14 +54,20 @@ void SolarTravellerPool::clearSystemTravellers() {
     if (mBorrowed[i]) release(mTravellers[i].get());
 }
 
-SolarTraveller* SolarTravellerPool::findBySeed(std::uint32_t id) {
+SolarTraveller* SolarTravellerPool::findBySeed(std::uint32_t id, std::int32_t kind) {
+  SolarTraveller* active = nullptr;
   SolarTraveller* idle = nullptr;
   for (const auto& traveller : mTravellers) {
     if (traveller->getRandomSeed() != id) continue;
-    if (traveller->isActive()) return traveller.get();
-    if (!idle) idle = traveller.get();
+    if (!traveller->isActive()) {
+      if (!idle) idle = traveller.get();
+    } else if (kind < 0 || traveller->contactKind() == kind) {
+      return traveller.get();
+    } else if (!active) {
+      active = traveller.get();
+    }
   }
-  return idle;
+  return active ? active : idle;
 }
 
 std::uint32_t SolarTravellerPool::unclaimedSeed(std::uint32_t seed, const SolarTraveller* claimant) const {

@@ -31,7 +31,7 @@ public:
   float getCargoValue() const override { return 0.0f; }
   bool hasMedicOnBoard() const override { return false; }
   const PlanetaryObject* getSystemCentre() const override { return mWorld.systemCentre; }
-  MovingSolarObject* findSolarTraveller(std::uint32_t id) override { return mWorld.findTraveller(id); }
+  MovingSolarObject* findSolarTraveller(std::uint32_t id, std::int32_t) override { return mWorld.findTraveller(id); }
 
 private:
   NpcShipWorld mWorld;
@@ -57,7 +57,7 @@ public:
   void clearSystemTravellers();
   // The traveller whose contact seed is `id`: an active one first, else the first in pool order;
   // null when none. A traveller left idle keeps its old captain, whose seed a new one may draw.
-  SolarTraveller* findBySeed(std::uint32_t id);
+  SolarTraveller* findBySeed(std::uint32_t id, std::int32_t kind = -1);
   // `seed`, unless it names nobody (0) or another active traveller than `claimant` carries it: then
   // the first free draw of a generator seeded with it, so the caller's own draws stay as they were.
   // A ship is known by its seed; two that share one would be taken for each other.

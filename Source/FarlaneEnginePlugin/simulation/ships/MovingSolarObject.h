@@ -29,6 +29,8 @@ public:
   virtual std::int32_t isSpaceShip() = 0;
   // The id a traveller is found by again (a plan's target, a save); 0 for bodies that are not travellers.
   virtual std::uint32_t getContactId() { return 0; }
+  // What owns the traveller (a ContactKind value): travellers of different owners may share an id.
+  virtual std::int32_t getContactKind() { return -1; }
 
 protected:
   // Bodies are owned and destroyed as what they are, never through this interface.

@@ -476,7 +476,7 @@ QuillBase::LoadResult SpaceShip::load(const OrvantaPB::SpaceShip& message, bool 
   mTrajectory.load(message.trajectory(), mHost ? mHost->getSystemCentre() : nullptr);
   // A traveller not found (yet) takes no planet the course names away.
   if (mTrajectory.mTargetTravellerId != 0 && mHost)
-    if (MovingSolarObject* traveller = mHost->findSolarTraveller(mTrajectory.mTargetTravellerId))
+    if (MovingSolarObject* traveller = mHost->findSolarTraveller(mTrajectory.mTargetTravellerId, mTrajectory.mTargetTravellerKind))
       mTrajectory.mTarget = traveller;
   mMovementState = message.movement_state();
   mPolarPosition = {message.polar_position().radius(), message.polar_position().angle()};

@@ -53,8 +53,9 @@ public:
   virtual bool hasMedicOnBoard() const = 0;
   // The centre of the active solar system: its bodies are what orbit and planet indices name.
   virtual const PlanetaryObject* getSystemCentre() const = 0;
-  // The solar traveller of that id (a loaded trajectory's target); null when none.
-  virtual MovingSolarObject* findSolarTraveller(std::uint32_t id) = 0;
+  // The solar traveller of that id and owner kind (a loaded trajectory's target; kind -1: any);
+  // null when none.
+  virtual MovingSolarObject* findSolarTraveller(std::uint32_t id, std::int32_t kind) = 0;
 
 protected:
   ~ShipHost() = default;

@@ -46,6 +46,7 @@ void SpaceShip::enterOrbit(PlanetaryObject* planet) {
   // The target's id goes with it: a docked ship is bound for no traveller.
   mTrajectory.mTarget = nullptr;
   mTrajectory.mTargetTravellerId = 0;
+  mTrajectory.mTargetTravellerKind = -1;
   updateMovement(0.0f);
   mOrbitEnteredSignal.emit(planet);
 }
@@ -116,6 +117,7 @@ void SpaceShip::setMovementState(std::int32_t state) {
       mTrajectory.mConverged = false;
       mTrajectory.mTarget = nullptr;
       mTrajectory.mTargetTravellerId = 0;
+      mTrajectory.mTargetTravellerKind = -1;
       mOrbitedPlanet = nullptr;
       mLastPlanet = nullptr;
     }

@@ -82,6 +82,7 @@ void Trajectory::save(OrvantaPB::Trajectory& out) const {
   writePolar(*out.mutable_start_position(), mStartPosition);
   writePolar(*out.mutable_start_velocity(), mStartVelocity);
   out.set_target_traveller_id(mTargetTravellerId);
+  if (mTargetTravellerId != 0 && mTargetTravellerKind >= 0) out.set_target_traveller_kind(mTargetTravellerKind);
 }
 
 void Trajectory::load(const OrvantaPB::Trajectory& in, const PlanetaryObject* centre) {
@@ -102,6 +103,7 @@ void Trajectory::load(const OrvantaPB::Trajectory& in, const PlanetaryObject* ce
   mEndPosition = getCartesianPositionAt(mTotalDuration);
   mConverged = true;
   if (in.has_target_traveller_id()) mTargetTravellerId = in.target_traveller_id();
+  mTargetTravellerKind = in.has_target_traveller_kind() ? in.target_traveller_kind() : -1;
 }
 
 }  // namespace Quill::FarlaneBase

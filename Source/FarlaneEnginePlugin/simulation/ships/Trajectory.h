@@ -51,6 +51,7 @@ public:
   double mStartTime = -1.0;
   MovingSolarObject* mTarget = nullptr;  // not owned
   std::uint32_t mTargetTravellerId = 0;
+  std::int32_t mTargetTravellerKind = -1;  // with the id: a pirate may carry a trader's id
   PolarCoordinate mStartPosition;
   PolarCoordinate mStartVelocity;
   hkvVec2 mEndPosition;

@@ -357,7 +357,10 @@ Trajectory TrajectoryPlanner::planWithLeadAngle(MovingSolarObject* target, float
   best.mStartPosition = startPosition;
   best.mStartVelocity = startVelocity;
   best.mTarget = target;
-  if (target->isSpaceShip() == MovingSolarObject::BodyKind::SolarTraveller) best.mTargetTravellerId = target->getContactId();
+  if (target->isSpaceShip() == MovingSolarObject::BodyKind::SolarTraveller) {
+    best.mTargetTravellerId = target->getContactId();
+    best.mTargetTravellerKind = target->getContactKind();
+  }
   best.mConverged = pass < MaxPasses;
   best.mEndPosition = best.getCartesianPositionAt(best.mTotalDuration);
   best.mTargetEndsFirst =

@@ -213,6 +213,9 @@ public:
   void enterSolarSystem();
   // The pool's traveller whose contact seed is `id`; null when none.
   SolarTraveller* findSolarTraveller(std::uint32_t id);
+  // The one of that owner kind first, where a pirate carries a trader's id; kind -1: any.
+  SolarTraveller* findTravellerOfKind(std::uint32_t id, std::int32_t kind);
+  SolarTraveller* findPursuedTraveller(const Trajectory& course);
   // What the generator reads and fills of this world.
   SolarSystemGenerationTarget generationTarget();
   // Generates the bodies of the current solar system (on the generation task's thread, while

@@ -99,6 +99,7 @@ void GameWorld::beginSpaceFight(SpaceShip& enemy) {
   if (destination && &destination->ship() == &enemy) {
     mFlightBeforeFight.mTarget = nullptr;
     mFlightBeforeFight.mTargetTravellerId = 0;
+    mFlightBeforeFight.mTargetTravellerKind = -1;
   }
   mPlayerShip.setMovementState(SpaceShip::MovementState::SavedDrift);
   mPlayerShip.resetSystems();

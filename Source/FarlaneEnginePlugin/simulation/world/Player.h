@@ -83,8 +83,8 @@ struct PlayerWorld {
   std::array<PlayerCrewMember*, CrewSlotCount> crew{};
   // Level, traits and social side of a slot's crew member, for the relationships.
   RelationshipProfileLookup relationshipProfiles;
-  // The world's solar traveller of that id; null when none.
-  QuillBase::Delegate<SolarTraveller* (*)(std::uint32_t)> findSolarTraveller;
+  // The world's solar traveller of that id, of that owner kind first (-1: any); null when none.
+  QuillBase::Delegate<SolarTraveller* (*)(std::uint32_t, std::int32_t)> findSolarTraveller;
 };
 
 // What the flight bookkeeping asks of the player's crew, which the crew code answers: the crew's

@@ -63,7 +63,7 @@ void Player::startFlight(bool flag, const Trajectory& trajectory) {
   mShip.setPilotingWork(0.0f);
   mRequiredPilotingWork = trajectory.mTotalDuration * average * RequiredWorkShare;
   const Trajectory& flown = mShip.getTrajectory();
-  if (flown.mTargetTravellerId != 0) mDestinationTraveller = mWorld.findSolarTraveller(flown.mTargetTravellerId);
+  if (flown.mTargetTravellerId != 0) mDestinationTraveller = mWorld.findSolarTraveller(flown.mTargetTravellerId, flown.mTargetTravellerKind);
 }
 
 void Player::checkTrajectoryOnShift() {
@@ -174,7 +174,7 @@ SolarTraveller* Player::getDestinationTraveller() {
   if (id == 0)
     mDestinationTraveller = nullptr;
   else if (!mDestinationTraveller)
-    mDestinationTraveller = mWorld.findSolarTraveller(id);
+    mDestinationTraveller = mWorld.findSolarTraveller(id, mShip.getTrajectory().mTargetTravellerKind);
   return mDestinationTraveller;
 }
 
@@ -182,7 +182,7 @@ void Player::relinkPursuedTraveller() {
   Trajectory& flight = mShip.getTrajectory();
   if (flight.mTargetTravellerId == 0) return;
   // The ship was loaded before the travellers had their captains: it found nobody by the id then.
-  SolarTraveller* traveller = mWorld.findSolarTraveller(flight.mTargetTravellerId);
+  SolarTraveller* traveller = mWorld.findSolarTraveller(flight.mTargetTravellerId, flight.mTargetTravellerKind);
   if (!traveller && isPlanetTarget(flight.mTarget)) {
     // An id that names nobody pursues nobody: the course goes on to the planet it names.
     flight.mTargetTravellerId = 0;

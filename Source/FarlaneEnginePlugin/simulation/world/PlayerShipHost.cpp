@@ -20,7 +20,9 @@ float PlayerShipHost::getCargoValue() const {
   return value;
 }
 
-MovingSolarObject* PlayerShipHost::findSolarTraveller(std::uint32_t id) { return mWorld.findSolarTraveller(id); }
+MovingSolarObject* PlayerShipHost::findSolarTraveller(std::uint32_t id, std::int32_t kind) {
+  return mWorld.findTravellerOfKind(id, kind);
+}
 
 const PlanetaryObject* PlayerShipHost::getSystemCentre() const { return &mWorld.mActiveSolarSystem.mSun; }
 

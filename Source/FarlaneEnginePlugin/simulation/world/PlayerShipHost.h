@@ -20,7 +20,7 @@ public:
   // A living crew member with the medic skill.
   bool hasMedicOnBoard() const override;
   const PlanetaryObject* getSystemCentre() const override;
-  MovingSolarObject* findSolarTraveller(std::uint32_t id) override;
+  MovingSolarObject* findSolarTraveller(std::uint32_t id, std::int32_t kind) override;
 
 private:
   GameWorld& mWorld;

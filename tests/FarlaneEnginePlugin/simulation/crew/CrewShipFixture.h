@@ -116,7 +116,7 @@ public:
   float getCargoValue() const override { return 0.0f; }
   bool hasMedicOnBoard() const override { return false; }
   const PlanetaryObject* getSystemCentre() const override { return nullptr; }
-  MovingSolarObject* findSolarTraveller(std::uint32_t) override { return nullptr; }
+  MovingSolarObject* findSolarTraveller(std::uint32_t, std::int32_t) override { return nullptr; }
 
   // The first free place for the kind; null when the ship has none.
   Room* place(int kind) { return OrvantaTest::placeRoom(ship.interior(), *catalogues.ships.getRoomType(kind, 0)); }

@@ -24,7 +24,7 @@ struct SystemHost : ShipHost {
   float getCargoValue() const override { return 0.0f; }
   bool hasMedicOnBoard() const override { return false; }
   const PlanetaryObject* getSystemCentre() const override { return sun.get(); }
-  MovingSolarObject* findSolarTraveller(std::uint32_t id) override {
+  MovingSolarObject* findSolarTraveller(std::uint32_t id, std::int32_t) override {
     auto it = travellers.find(id);
     return it == travellers.end() ? nullptr : it->second;
   }

@@ -28,7 +28,7 @@ struct Host : ShipHost {
   float getCargoValue() const override { return cargo; }
   bool hasMedicOnBoard() const override { return medic; }
   const PlanetaryObject* getSystemCentre() const override { return nullptr; }
-  MovingSolarObject* findSolarTraveller(std::uint32_t) override { return nullptr; }
+  MovingSolarObject* findSolarTraveller(std::uint32_t, std::int32_t) override { return nullptr; }
   std::vector<std::int32_t> events;
   float cargo = 0.0f;
   bool medic = false;

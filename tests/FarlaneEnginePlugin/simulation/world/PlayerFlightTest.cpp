@@ -38,7 +38,7 @@ struct PlayerFlight : FlightFixture {
     PlayerWorld w;
     w.gameTime = decltype(w.gameTime)([](void* self) { return static_cast<PlayerFlight*>(self)->host.gameTime; }, this);
     w.findSolarTraveller = decltype(w.findSolarTraveller)(
-        [](void* self, std::uint32_t id) -> SolarTraveller* {
+        [](void* self, std::uint32_t id, std::int32_t) -> SolarTraveller* {
           auto* f = static_cast<PlayerFlight*>(self);
           return id == f->travellerId ? f->traveller : nullptr;
         },
