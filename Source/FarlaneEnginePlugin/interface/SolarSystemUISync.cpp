@@ -578,7 +578,8 @@ void SolarSystemUISync::onSpaceFightStarted() {
   }
   // A pursuit of the enemy itself is not taken up again.
   const FarlaneBase::ContactInfo* pursued =
-      flown.mTargetTravellerId ? mLinks.world->findPursuedTraveller(flown) : nullptr;
+      flown.mTargetTravellerId ? mLinks.world->findSolarTraveller(flown.mTargetTravellerId, flown.mTargetTravellerKind)
+                               : nullptr;
   if (pursued != mLinks.world->mSpaceFightOpponent.mContact) {
     mInterruptedTraveller = flown.mTargetTravellerId;
     mInterruptedTravellerKind = flown.mTargetTravellerKind;
@@ -598,7 +599,7 @@ void SolarSystemUISync::onSpaceFightEnded() {
     resumeFlight();
   }
   SolarTraveller* traveller =
-      travellerId ? mLinks.world->findTravellerOfKind(travellerId, mInterruptedTravellerKind) : nullptr;
+      travellerId ? mLinks.world->findSolarTraveller(travellerId, mInterruptedTravellerKind) : nullptr;
   if (traveller && traveller->isActive()) {
     SolarTravellerMarker* marker = mLinks.picks.markerOf ? mLinks.picks.markerOf(traveller) : nullptr;
     if (mLinks.picks.markerOf && !marker) return;

@@ -375,12 +375,8 @@ NpcShipWorld GameWorld::Parts::npcShipWorld(GameWorld& owner) {
 }
 
 double GameWorld::getGameTime() const { return mClock.getGameTime(); }
-SolarTraveller* GameWorld::findSolarTraveller(std::uint32_t id) { return mTravellerPool.findBySeed(id); }
-SolarTraveller* GameWorld::findTravellerOfKind(std::uint32_t id, std::int32_t kind) {
+SolarTraveller* GameWorld::findSolarTraveller(std::uint32_t id, std::int32_t kind) {
   return mTravellerPool.findBySeed(id, kind);
-}
-SolarTraveller* GameWorld::findPursuedTraveller(const Trajectory& course) {
-  return findTravellerOfKind(course.mTargetTravellerId, course.mTargetTravellerKind);
 }
 MovingSolarObject* GameWorld::findTravellerBody(std::uint32_t id) { return findSolarTraveller(id); }
 TaskOwnerContext GameWorld::npcContext() { return {nullptr, nullptr, &mPlayer, nullptr, nullptr, this}; }
@@ -1006,7 +1002,7 @@ PlayerWorld GameWorld::Parts::playerWorld(GameWorld& owner) {
   world.catalogue = &mShipCatalogue;
   world.gameTime = QuillBase::Delegate<double (*)()>::bind<&GameWorld::getGameTime>(&owner);
   world.findSolarTraveller =
-      QuillBase::Delegate<SolarTraveller* (*)(std::uint32_t, std::int32_t)>::bind<&GameWorld::findTravellerOfKind>(&owner);
+      QuillBase::Delegate<SolarTraveller* (*)(std::uint32_t, std::int32_t)>::bind<&GameWorld::findSolarTraveller>(&owner);
   world.achievementEvent = QuillBase::Delegate<void (*)(std::int32_t)>::bind<&GameWorld::raiseAchievementEvent>(&owner);
   world.achievementEventWithValue =
       QuillBase::Delegate<void (*)(std::int32_t, std::int32_t)>::bind<&GameWorld::raiseAchievementEventWithValue>(&owner);

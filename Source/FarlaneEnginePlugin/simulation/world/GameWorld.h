@@ -211,11 +211,9 @@ public:
   void leaveSolarSystem();
   // Traders and pirates start in the generated system; the stations came with the generation.
   void enterSolarSystem();
-  // The pool's traveller whose contact seed is `id`; null when none.
-  SolarTraveller* findSolarTraveller(std::uint32_t id);
-  // The one of that owner kind first, where a pirate carries a trader's id; kind -1: any.
-  SolarTraveller* findTravellerOfKind(std::uint32_t id, std::int32_t kind);
-  SolarTraveller* findPursuedTraveller(const Trajectory& course);
+  // The pool's traveller whose contact seed is `id`, an active one of owner `kind` first (a pirate
+  // may carry a trader's seed; -1: any owner); null when none.
+  SolarTraveller* findSolarTraveller(std::uint32_t id, std::int32_t kind = -1);
   // What the generator reads and fills of this world.
   SolarSystemGenerationTarget generationTarget();
   // Generates the bodies of the current solar system (on the generation task's thread, while

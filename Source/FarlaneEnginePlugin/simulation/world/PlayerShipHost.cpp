@@ -21,7 +21,7 @@ float PlayerShipHost::getCargoValue() const {
 }
 
 MovingSolarObject* PlayerShipHost::findSolarTraveller(std::uint32_t id, std::int32_t kind) {
-  return mWorld.findTravellerOfKind(id, kind);
+  return mWorld.findSolarTraveller(id, kind);
 }
 
 const PlanetaryObject* PlayerShipHost::getSystemCentre() const { return &mWorld.mActiveSolarSystem.mSun; }
