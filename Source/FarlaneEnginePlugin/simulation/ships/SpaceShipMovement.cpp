@@ -44,9 +44,7 @@ void SpaceShip::enterOrbit(PlanetaryObject* planet) {
   mMovementStateSignal.emit(mMovementState, &mTrajectory);
   mOrbitedPlanet = planet;
   // The target's id goes with it: a docked ship is bound for no traveller.
-  mTrajectory.mTarget = nullptr;
-  mTrajectory.mTargetTravellerId = 0;
-  mTrajectory.mTargetTravellerKind = -1;
+  mTrajectory.clearTarget();
   updateMovement(0.0f);
   mOrbitEnteredSignal.emit(planet);
 }
@@ -115,9 +113,7 @@ void SpaceShip::setMovementState(std::int32_t state) {
     mMovementState = state;
     if (state == MovementState::Drift || state == MovementState::SavedDrift || state == MovementState::HyperTube) {
       mTrajectory.mConverged = false;
-      mTrajectory.mTarget = nullptr;
-      mTrajectory.mTargetTravellerId = 0;
-      mTrajectory.mTargetTravellerKind = -1;
+      mTrajectory.clearTarget();
       mOrbitedPlanet = nullptr;
       mLastPlanet = nullptr;
     }

@@ -35,6 +35,12 @@ public:
   // Empty when flyable, else why not. (A save's values out of range are refused before.)
   const char* whyNotFlyable() const;
   float sumOfDurations() const;
+  // Bound for nothing: neither a body nor a traveller to find again by its id.
+  void clearTarget() {
+    mTarget = nullptr;
+    mTargetTravellerId = 0;
+    mTargetTravellerKind = -1;
+  }
   // The target's index among the system centre's bodies; -1 without a target or for a ship.
   std::int32_t getTargetPlanetIndex() const;
 

@@ -97,9 +97,7 @@ void GameWorld::beginSpaceFight(SpaceShip& enemy) {
   SolarTraveller* destination = mPlayer.getDestinationTraveller();
   mFlightBeforeFight = mPlayerShip.getTrajectory();
   if (destination && &destination->ship() == &enemy) {
-    mFlightBeforeFight.mTarget = nullptr;
-    mFlightBeforeFight.mTargetTravellerId = 0;
-    mFlightBeforeFight.mTargetTravellerKind = -1;
+    mFlightBeforeFight.clearTarget();
   }
   mPlayerShip.setMovementState(SpaceShip::MovementState::SavedDrift);
   mPlayerShip.resetSystems();
