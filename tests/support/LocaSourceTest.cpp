@@ -48,13 +48,14 @@ std::size_t CodePoints(const std::string& text) {
 }
 }  // namespace
 
-// Buttons, column headings, option names, the navigation's labels, every name shown in a cell and
-// the titles of popups, tips and missions stand in a space laid out for the English: a translation
-// may take twice the English length or ten characters more, no more.
+// Buttons, column headings, option names, the navigation's labels, the room panel's headings, bars
+// and boxes, every name shown in a cell and the titles of popups, tips and missions stand in a
+// space laid out for the English: a translation may take twice the English length or ten
+// characters more, no more.
 TEST(LocaSource, TranslatedLabelsFitTheSpaceTheEnglishHas) {
   static const std::regex labels(
       "(_BUTTON$|^OPTIONS_(?!.*(_TEXT|_TITLE)$)|^NAV|^JOBMARKET_|^OVERVIEW_|^SHIPYARD_LABEL_|^FINANCE_|^POPUP_(YES|NO)$|"
-      "^CREW_STATE_|"
+      "^CREW_STATE_|^ROOMINFO_|"
       // Names and short lines shown in the cells of lists, tables and the notification column.
       "_NAME$|^GOOD_|^TRAIT_|^RACE_|^GENDER_|^SKILL_(?!.*_DESCRIPTION$)|^ACTIVITY_|^SYSTEM_(?!DESCRIPTION)|"
       "^CUSTOMS_EFFECT_|^NOTIFY_|^HACKING_|^TRANSACTION_|^RELATION_TITLE_|^FIGHT_(PILOT|SYSTEM)_|_STATION$|"
