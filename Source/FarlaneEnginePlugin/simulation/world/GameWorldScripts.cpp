@@ -15,6 +15,7 @@
 #include "orvanta.pb.h"
 
 #include <algorithm>
+#include <array>
 #include <set>
 #include <string>
 #include <vector>
@@ -126,10 +127,19 @@ void GameWorld::loadScripts(const OrvantaPB::Game& game) {
   }
   mPlayer.clearQuestsAndEvents();
   mUnloadedQuests.clear();
-  // Posted before the save, they come before what the restored scripts post.
+  // Posted before the save, they come before what the restored scripts post, and as a script's
+  // message is posted: one saved without buttons gets the "OK" that closes it, or it would hold
+  // the clock for good. One with nothing to read would be an empty box and is left out.
   for (const OrvantaPB::ScriptMessage& saved : game.ended_script_messages()) {
-    const std::vector<std::string> buttons(saved.buttons().begin(), saved.buttons().end());
-    const std::int32_t id = mPopupQueue.addPopup(0, saved.title(), saved.text(), buttons, saved.picture());
+    if (saved.title().empty() && saved.text().empty()) {
+      QuillBase::quillLog(QuillBase::LogLevel::Warning, "A saved message with neither title nor text was dropped");
+      continue;
+    }
+    std::array<const char*, SavedValueLimits::MessageButtons> buttons{};
+    for (std::size_t b = 0; b < buttons.size() && b < static_cast<std::size_t>(saved.buttons_size()); ++b)
+      buttons[b] = saved.buttons(static_cast<int>(b)).c_str();
+    const std::int32_t id = mPopupQueue.postPopup(saved.picture().c_str(), saved.title().c_str(), saved.text().c_str(),
+                                                  buttons[0], buttons[1], buttons[2], buttons[3]);
     mPopupQueue.setPoster(id, PopupQueue::EndedScript);
   }
   // The scripts whose passengers come back aboard, and how many those added.
