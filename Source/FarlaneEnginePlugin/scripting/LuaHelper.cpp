@@ -6,6 +6,7 @@
 #include "simulation/world/PopupQueue.h"
 #include "simulation/world/Research.h"
 
+#include "Platform/engine/LogFold.h"
 #include "orvanta.pb.h"
 
 namespace Quill::FarlaneBase {
@@ -51,7 +52,8 @@ void LuaHelper::disposeScriptInstance() {
 IVScriptInstance* LuaHelper::LoadScriptInstance(const std::string& path, const char* kind) {
   IVScriptManager* manager = Vision::GetScriptManager();
   IVScriptInstance* instance = manager ? manager->CreateScriptInstanceFromFile(path.c_str()) : nullptr;
-  if (!instance) QuillBase::quillLog(QuillBase::LogLevel::Error, "%s %s could not be loaded!", kind, path.c_str());
+  // A board asks for its scripts again at every refresh, and a broken one fails each time.
+  if (!instance) hkvLogFolded(hkvLog::Level::Error, "%s %s could not be loaded!", kind, path.c_str());
   return instance;
 }
 

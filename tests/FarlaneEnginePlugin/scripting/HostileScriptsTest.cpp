@@ -11,6 +11,8 @@
 #include "scripting/LuaQuest.h"
 #include "simulation/planets/Planet.h"
 #include "simulation/ships/SpaceShip.h"
+#include "simulation/world/BulletinBoard.h"
+#include "simulation/world/GameWorld.h"
 #include "simulation/world/Player.h"
 #include "simulation/world/PopupQueue.h"
 #include "simulation/world/Quest.h"
@@ -23,6 +25,7 @@
 #include <filesystem>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -275,6 +278,53 @@ TEST_F(HostileScripts, AScriptsRepeatedLinesAreWrittenOnce) {
   EXPECT_EQ(written("Info: [script] and then on to another\n"), 1u) << text.substr(0, 2000);
   EXPECT_EQ(written("Info: [script] the quest cycles on line 1 of many\n"), 1u) << text.substr(0, 2000);
   EXPECT_LE(written("Info: [script] the quest cycles on line "), cycle) << "each line at most once";
+}
+
+// Every quest script broken: each refresh of every board asks for it again, a hundred draws for each
+// offer, and the log names it once (every refresh wrote it at every draw, 85,400 lines in 55 days).
+TEST_F(HostileScripts, AQuestScriptThatFailsToLoadIsNamedOnceHoweverOftenTheBoardsAskForIt) {
+  running(GameMode::NewGame);
+  const std::string folder = ::testing::TempDir() + "orvanta-broken-quests/";
+  const std::string script = "scripts/hostile/brokenquest.lua";
+  OrvantaTest::writeFile(folder + script, "error('this quest script is broken')\n");
+  std::vector<std::string> paths = Vision::File.GetSearchPaths();
+  Vision::File.RemoveAllSearchPaths();
+  Vision::File.AddSearchPath(folder.c_str());
+  for (const std::string& searched : paths) Vision::File.AddSearchPath(searched.c_str());
+  world().mQuestScripts.replaceRegularScripts(script, Base::GameWorld::QuestScriptLoader);
+  std::vector<std::pair<Base::BulletinBoard*, double>> boards;
+  for (Base::PlanetaryObject* planet : world().mPlanetaryObjects)
+    if (planet && planet->getBulletinBoard().isInitialised())
+      boards.emplace_back(&planet->getBulletinBoard(), planet->getBulletinBoard().getNextRefreshTime());
+  ASSERT_GT(boards.size(), 1u);
+
+  const std::string log = ::testing::TempDir() + "orvanta-broken-quests.log";
+  ASSERT_TRUE(hkvLog::OpenLogFile(log));
+  const VScaleformValue on(1);
+  mMovie->ExternalCall("SetSpeed", &on, 1);
+  int refreshes = 0;
+  const bool refreshed = framesUntil(
+      [&] {
+        for (auto& [board, next] : boards)
+          if (board->getNextRefreshTime() != next) {
+            next = board->getNextRefreshTime();
+            ++refreshes;
+          }
+        return refreshes >= 20;
+      },
+      20000);
+  hkvLog::CloseLogFile();
+  const std::string text = OrvantaTest::readFile(log);
+  std::filesystem::remove(log);
+  std::filesystem::remove_all(folder);
+  ASSERT_TRUE(refreshed) << refreshes << " refreshes";
+  std::size_t written = 0;
+  const std::string line = "QuestScript " + script + " could not be loaded!";
+  for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++written;
+  EXPECT_GE(written, 1u) << "the log names the script";
+  // A repeat is written again only with its count, a minute after the last: the log grows with the
+  // time played, not with the draws.
+  EXPECT_LT(written, static_cast<std::size_t>(refreshes));
 }
 
 // The free-cargo, passengers-loaded and free-seats conditions of a quest add up what its script
