@@ -865,6 +865,112 @@ TEST_F(GameManagerTest, ASlotSavedDuringAJumpContinuesInTheDestinationAsOnArriva
   EXPECT_GT(traders, 0u) << "the destination's traders fly";
 }
 
+// One more phase of a saved course: `days` of a radial acceleration.
+void AddPhase(OrvantaPB::Trajectory& course, float days, float radial) {
+  OrvantaPB::ManouverPhase* phase = course.add_phases();
+  phase->mutable_acceleration()->set_x(radial);
+  phase->mutable_acceleration()->set_y(0.0f);
+  phase->set_duration(days);
+}
+
+// A course whose flight takes the ship farther out than a save of it is allowed, at its end or only
+// on the way there, is refused by the load with its reason, whoever flies it: the game it started
+// could never be saved again (every leave logged that its load would refuse it). The same slot's
+// own course loads, flies on and is saved.
+TEST_F(GameManagerTest, ASlotWhoseCourseFliesOutOfRangeIsRefusedAndASoundOneFliesOn) {
+  constexpr int Slot = 4;
+  saveChangedGame(Slot, [](GameWorld& w) { undockFor(w, 1); }, GameMode::NewGame);
+  const std::string sound = OrvantaTest::readFile(slotFile(Slot));
+  const OrvantaPB::Game original = SavedGame(slotFile(Slot));
+  ASSERT_GT(original.player().ship().trajectory().phases_size(), 0) << "saved on the way";
+  ASSERT_GT(original.economy_simulation().traders_size(), 0);
+  constexpr float Push = 9.9e9f;  // inside the bound of any saved number
+  // Out: a day's push, a day's coast (14.85e9 out) and a day's braking.
+  const auto flownOut = [](OrvantaPB::Trajectory& course) {
+    course.clear_phases();
+    AddPhase(course, 1.0f, Push);
+    AddPhase(course, 1.0f, 0.0f);
+    AddPhase(course, 1.0f, -Push);
+  };
+  const struct Case {
+    const char* name;
+    std::function<void(OrvantaPB::Game&)> edit;
+    const char* reason;
+  } cases[] = {
+      {"the player's course ends out of range",
+       [&](OrvantaPB::Game& g) { flownOut(*g.mutable_player()->mutable_ship()->mutable_trajectory()); },
+       "the save is refused: ship: trajectory position 1.48"},
+      {"the player's course only passes out of range",
+       [](OrvantaPB::Game& g) {
+         // Out 10.9e9 while braking, back near the start, at rest, at the end.
+         OrvantaPB::Trajectory& course = *g.mutable_player()->mutable_ship()->mutable_trajectory();
+         course.clear_phases();
+         AddPhase(course, 1.0f, Push);
+         AddPhase(course, 0.1f, 0.0f);
+         AddPhase(course, 2.0f, -Push);
+         AddPhase(course, 1.0f, Push);
+       },
+       "the save is refused: ship: trajectory position 1.08"},
+      {"the player's course in the older record",
+       [](OrvantaPB::Game& g) {
+         OrvantaPB::Trajectory& course = *g.mutable_player()->mutable_ship()->mutable_trajectory();
+         course.clear_phases();
+         course.set_radial_duration_1(1.0f);
+         course.set_radial_duration_2(1.0f);
+         course.set_radial_acceleration_1(Push);
+         course.set_radial_acceleration_2(Push);
+         course.set_angular_duration_1(1.0f);
+         course.set_angular_duration_2(1.0f);
+         course.set_angular_acceleration_1(0.0f);
+         course.set_angular_acceleration_2(0.0f);
+       },
+       "the save is refused: ship: trajectory position 1.98"},
+      {"a trader's course",
+       [&](OrvantaPB::Game& g) {
+         flownOut(*g.mutable_economy_simulation()->mutable_traders(0)->mutable_ship()->mutable_trajectory());
+       },
+       "the save is refused: trader ship: trajectory position 1.48"},
+      {"a pirate's course",
+       [&](OrvantaPB::Game& g) {
+         if (!g.pirate_manager().has_random()) *g.mutable_pirate_manager()->mutable_random() = g.player().random();
+         OrvantaPB::Pirate* pirate = g.mutable_pirate_manager()->add_pirates();
+         *pirate->mutable_ship() = g.economy_simulation().traders(0).ship();
+         pirate->set_state(0);
+         pirate->set_seed(5);
+         flownOut(*pirate->mutable_ship()->mutable_trajectory());
+       },
+       "the save is refused: pirate ship: trajectory position 1.48"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OrvantaPB::Game game = original;
+    c.edit(game);
+    OrvantaTest::writeFile(slotFile(Slot), game.SerializeAsString());
+    mLog.clear();
+    GameManager& manager = create(GameMode::LoadGame, Slot);
+    untilGenerated(manager);
+    frames(3);
+    EXPECT_EQ(manager.getLoadPhase(), GameManager::RefusedPhase);
+    EXPECT_EQ(manager.getWorld(), nullptr);
+    EXPECT_TRUE(logged(c.reason)) << (mLog.empty() ? "" : mLog.back());
+    EXPECT_TRUE(logged("Save slot " + std::to_string(Slot) + " is refused"));
+    GameManager::DestroyGameManager();
+  }
+
+  OrvantaTest::writeFile(slotFile(Slot), sound);
+  GameWorld& w = continued(Slot);
+  ASSERT_FALSE(w.mPlayerShip.getOrbitedPlanet()) << "still on the way";
+  GameManager::GlobalManager().setTimeSpeed(1, true);
+  const double start = gameTime();
+  for (int i = 0; i < 3000 && gameTime() < start + 1.0; ++i) frames(1);
+  ASSERT_GE(gameTime(), start + 1.0);
+  mLog.clear();
+  std::filesystem::remove(slotFile(Slot));
+  GameManager::TryToSaveContinueFile();
+  EXPECT_TRUE(std::filesystem::exists(slotFile(Slot)));
+  EXPECT_FALSE(logged("its load would refuse it"));
+}
+
 // The load takes stocks up to its limit, more than any station holds; the traders plan their
 // routes on what the stations hold, and every later save is written.
 TEST_F(GameManagerTest, ASlotWhoseStationsHoldMoreThanTheyTakePlaysOnAndIsSavedAgain) {

@@ -3,6 +3,7 @@
 #include "framework/NoneValue.h"
 #include "orvanta.pb.h"
 #include "simulation/planets/EconomyTypes.h"
+#include "simulation/ships/Trajectory.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,6 +46,7 @@ public:
     if (mReason.empty()) mReason = std::move(reason);
     return false;
   }
+  bool passed() const { return mReason.empty(); }
   LoadResult result() const { return mReason.empty() ? LoadResult::loaded() : LoadResult::refused(mReason); }
 
 private:
@@ -59,6 +61,35 @@ void checkPolar(Check& check, const OrvantaPB::PolarCoordinate& p, const std::st
 void checkVector(Check& check, const OrvantaPB::Vector2& v, const std::string& what) {
   check.finite(v.x(), what);
   check.finite(v.y(), what);
+}
+
+// Where the course takes the ship, phase by phase as it is flown (the older record merged into
+// phases as the load merges it): every position and speed on the way is one a save of the ship
+// there takes, or the game that flies it could never be saved again.
+void checkFlight(Check& check, const OrvantaPB::Trajectory& saved, const std::string& what) {
+  Trajectory course;
+  course.load(saved, nullptr);
+  double position[2] = {course.mStartPosition.radius, course.mStartPosition.angle};
+  double velocity[2] = {course.mStartVelocity.radius, course.mStartVelocity.angle};
+  for (const ManouverPhase& phase : course.mPhases) {
+    const double dt = phase.duration;
+    const double acceleration[2] = {phase.acceleration.x, phase.acceleration.y};
+    for (int axis = 0; axis < 2; ++axis) {
+      const double p = position[axis];
+      const double v = velocity[axis];
+      const double a = acceleration[axis];
+      const auto at = [p, v, a](double t) { return p + v * t + 0.5 * a * t * t; };
+      // Within a phase a coordinate lies farthest out at the phase's end or where its speed turns.
+      if (a != 0.0) {
+        const double turn = -v / a;
+        if (turn > std::min(0.0, dt) && turn < std::max(0.0, dt)) check.finite(at(turn), what + " position");
+      }
+      position[axis] = at(dt);
+      velocity[axis] = v + a * dt;
+      check.finite(position[axis], what + " position");
+      check.finite(velocity[axis], what + " velocity");
+    }
+  }
 }
 
 // A load evaluates the whole flight (and the map draws it): its phases and days stay few.
@@ -81,6 +112,8 @@ void checkTrajectory(Check& check, const OrvantaPB::Trajectory& t, const std::st
       days += std::fabs(phase.duration());
   }
   check.within(days, SavedValueLimits::TrajectoryDays, what + " duration");
+  // Only a course of few phases and finite values is flown to see where it goes.
+  if (check.passed()) checkFlight(check, t, what);
 }
 
 void checkPath(Check& check, const OrvantaPB::MovementPath& path, const std::string& what) {
