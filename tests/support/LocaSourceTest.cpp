@@ -223,6 +223,31 @@ TEST(LocaSource, RussianTextsWriteNamesInCyrillic) {
   }
 }
 
+// The captains of traders and pirates are women and men alike, and one line serves them all: what
+// a captain says of themself in Russian takes no masculine form, neither a short adjective such as
+// "Согласен" nor a past tense after "я". (The text goes through wide characters so that the
+// regex sees each Cyrillic letter as one.)
+TEST(LocaSource, RussianCaptainsSpeakAlikeAsWomenAndMen) {
+  static const std::regex captainLine(
+      "^(QUOTE_(NORMAL|PIRATE)_|DIPLOMACY_(GREETING|RESPONSE|ACCEPT|DECLINE|PICKLIST|NODEAL|OFFER|DEAL)_|"
+      "DIPLOMACY_LABEL_(AGREED|REFUSED)$)");
+  static const std::wregex masculine(
+      L"(^|[^а-яё])([Сс]огласен|[Уу]верен|[Рр]ад|[Гг]отов|[Дд]олжен|[Вв]ынужден|[Дд]оволен|[Бб]лагодарен|"
+      // "я", up to two words, then a verb in the past
+      L"[Яя]( [а-яё]+){0,2} [а-яё]+л)([^а-яё]|$)");
+  for (const auto& [id, row] : OrvantaTest::locaSources().rows) {
+    const auto russian = row.translations.find("ru");
+    if (russian == row.translations.end() || !std::regex_search(row.identifier, captainLine)) continue;
+    std::wstring wide;
+    for (std::size_t at = 0; at < russian->second.size();) {
+      const auto [c, length] = codePointAt(russian->second, at);
+      wide += static_cast<wchar_t>(c);
+      at += length;
+    }
+    if (std::regex_search(wide, masculine)) ADD_FAILURE() << id << " " << row.identifier << ": " << russian->second;
+  }
+}
+
 // German starts a whole sentence after a colon with a capital, and a capital "Sie" or "Ihre" there
 // reads as the formal address the texts never use: such a sentence starts without those pronouns.
 TEST(LocaSource, GermanSentencesAfterAColonStartWithACapital) {
@@ -293,6 +318,9 @@ TEST(LocaSource, EachLanguageNamesAThingAlikeInEveryText) {
       {"es", "", "snack", "tentempié"},
       {"fr", "", "recouvreur", "agent de recouvrement"},
       {"ru", "", "сборщик(?! долгов)", "сборщик долгов"},
+      {"ru", "", "водн(ом|ый|ого|ых) мир", "планета-океан"},
+      {"ru", "", "плата за проезд ваша", "и плата за проезд — ваша"},
+      {"es", "", "refunfuñ", "se queja"},
       // A fight tip names the system it defends or attacks with its article, not as a bare tag.
       {"fr", "^FIGHT_TIP_(DEFEND|ATTACK)_", "^(Défense|Attaque) (?!(des|de la|du) )", "Défense des armes"},
       // The material a room's upgrade needs is needed for the hold, not for the goods in it.
