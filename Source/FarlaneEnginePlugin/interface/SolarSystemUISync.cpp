@@ -466,6 +466,16 @@ void SolarSystemUISync::selectSystem(const FarlaneBase::SolarSystemRecord* recor
 
 // ---- the flight ----
 
+namespace {
+
+// A meeting later than the course the traveller's owner has decided is a guess: the traveller may be
+// sent elsewhere before the ship gets there. No flight is promised on it.
+bool meetsOnForeseenCourse(SolarTraveller& traveller, const FarlaneBase::Trajectory& plan, double now) {
+  return now + static_cast<double>(plan.mTotalDuration) <= traveller.foreseenUntil();
+}
+
+}  // namespace
+
 FlightPlan SolarSystemUISync::planFlight() const {
   FlightPlan plan;
   FarlaneBase::GameWorld* world = mLinks.world;
@@ -509,7 +519,7 @@ FlightPlan SolarSystemUISync::planFlight() const {
       refuse(Text::AlreadyPursuing);
     } else {
       plan.trajectory = ship.calculateTrajectoryToPlanet(traveller, player.getPilotingEfficiency(-1.0f), 0.0f);
-      if (plan.valid()) {
+      if (plan.valid() && meetsOnForeseenCourse(*traveller, plan.trajectory, world->getGameTime())) {
         plan.status = FlightPlanStatus::Ready;
         plan.message = copyText(Text::ShipReachable);
         plan.canStart = true;
@@ -630,6 +640,8 @@ void SolarSystemUISync::resumeFlight() {
     plan.kind = FlightTargetKind::Traveller;
     if (ready) {
       plan.trajectory = ship.calculateTrajectoryFromHere(traveller, player.getPilotingEfficiency(-1.0f));
+      // The time bar's estimate of the flight taken up again is a promise as the panel's was.
+      if (!meetsOnForeseenCourse(*traveller, plan.trajectory, world.getGameTime())) plan.trajectory.mConverged = false;
       planned = true;
     }
   }

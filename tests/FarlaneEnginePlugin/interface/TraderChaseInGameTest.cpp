@@ -7,7 +7,8 @@
 // fled before the next trader is clicked. A trader hidden behind a planet's or another trader's
 // marker is tried again once the others were chased. The table of promised and met days is
 // printed. With the campaign's starting ship and a pilot aboard, most traders can be met from the
-// first day.
+// first day. Weeks into a game, with a slower helm, the panel promises only meetings on the course the
+// trader's routes decide, and still offers at least half the traders the map shows.
 #include "simulation/crew/CrewMember.h"
 #include "simulation/crew/CrewTypes.h"
 #include "simulation/planets/EconomySimulation.h"
@@ -45,6 +46,7 @@ struct ChaseMode {
   const char* name;
   int menuMode;             // the menu's start mode: 0 free, 1 campaign, 2 epic
   std::uint32_t seed = 0;   // a free game's galaxy, otherwise drawn from the clock
+  double playedDays = 0.0;  // how long the game ran, docked where it began, before the chases
 };
 
 class TraderChase : public OrvantaTest::MenuStartedGame, public ::testing::WithParamInterface<ChaseMode> {
@@ -56,7 +58,19 @@ protected:
     ASSERT_NO_FATAL_FAILURE(startFromMenu(ChaseSlot, GetParam().menuMode));
     game = &world();
     uncoverMap();
-    ASSERT_NO_FATAL_FAILURE(hirePilot());
+    if (GetParam().playedDays > 0.0) {
+      call("SetSpeed", {VScaleformValue(1)});
+      ASSERT_TRUE(framesUntil([&] { return game->getGameTime() >= GetParam().playedDays; }, 200000));
+      call("SetSpeed", {VScaleformValue(0)});
+      // A scientist at the helm flies slower: the panel promises chases of a week and more, as long
+      // as the routes the traders were given since.
+      Base::CrewMember* helm = hireCrewMember(Base::TempSkills::DoScienceSkill, 80);
+      ASSERT_NE(helm, nullptr);
+      const std::uint32_t pilotShip = Base::TempTask::PilotShipTask;
+      helm->setShiftPlan(Base::TaskEnvironments::SpaceFlight, {pilotShip, pilotShip, pilotShip, pilotShip});
+    } else {
+      ASSERT_NO_FATAL_FAILURE(hirePilot());
+    }
     openSolarMap();
   }
   void TearDown() override {
@@ -177,20 +191,30 @@ protected:
 };
 
 TEST_P(TraderChase, EveryTraderThePanelOffersIsMetWithinAboutThePromisedTime) {
-  // From the first day, before any chase has moved the ship.
+  // Where the game begins the chases, before any chase has moved the ship.
+  ASSERT_NO_FATAL_FAILURE(keepShipFlying());
   std::size_t offered = 0;
+  std::size_t shown = 0;  // the traders whose panel a click opened, not a planet's beside them
   const std::vector<Base::SolarTraveller*> all = traders();
   ASSERT_FALSE(all.empty());
   for (Base::SolarTraveller* trader : all) {
     const std::vector<VScaleformValue> go = clickOn(*trader);
+    if (go.size() >= 3) ++shown;
     if (go.size() >= 3 && go[1].GetInt() == TravelPanelReady) ++offered;
   }
-  // The campaign's starting ship; the other games may start with another.
+  // The campaign's starting ship; the other games may start with another. Weeks on, the panel
+  // keeps its promises by offering only what the traders' routes decide, and half of them stay.
   if (GetParam().menuMode == 1) {
     EXPECT_GT(offered * 2, all.size()) << "most traders can be met from the first day";
   }
+  if (GetParam().playedDays > 0.0) {
+    EXPECT_GE(offered * 2, shown) << "half the traders can be met on day " << game->getGameTime();
+  }
 
-  std::string report = std::to_string(offered) + " of " + std::to_string(all.size()) + " traders offered on the first day\n";
+  char line[160];
+  std::snprintf(line, sizeof line, "%zu of %zu traders offered on day %.2f (%zu on the map)\n", offered, shown,
+                game->getGameTime(), all.size());
+  std::string report = line;
   std::size_t chased = 0;
   std::deque<Base::SolarTraveller*> queue(all.begin(), all.end());
   std::vector<Base::SolarTraveller*> hidden;
@@ -247,7 +271,6 @@ TEST_P(TraderChase, EveryTraderThePanelOffersIsMetWithinAboutThePromisedTime) {
       tryLater();
       continue;
     }
-    char line[160];
     std::snprintf(line, sizeof line, "trader %u: promised %.2f, met %.2f", trader->getRandomSeed(), promised, met.days);
     report += line;
     if (met.pirates > 0) {
@@ -256,12 +279,16 @@ TEST_P(TraderChase, EveryTraderThePanelOffersIsMetWithinAboutThePromisedTime) {
       report += line;
     }
     const bool crewQuit = met.stopped && !game->mPlayer.checkTravelRequirements(nullptr);
-    if (crewQuit && std::count(rechased.begin(), rechased.end(), trader) < 3) {
-      // The crew quit on the way, after its strike in the long weeks away: as a player would, the
-      // trader is clicked again and chased from where the ship drifts, with a new pilot.
+    // A flight a pirate's fight interrupted is not taken up when the meeting would lie past the
+    // routes the trader was given: the ship drifts.
+    const bool notTakenUp = met.stopped && met.pirates > 0 && !crewQuit;
+    if ((crewQuit || notTakenUp) && std::count(rechased.begin(), rechased.end(), trader) < 3) {
+      // The crew quit on the way, after its strike in the long weeks away, or the flight stopped
+      // after a fight: as a player would, the trader is clicked again and chased from where the ship
+      // drifts (with a new pilot), unless the panel now says it cannot be caught.
       rechased.push_back(trader);
       queue.push_front(trader);
-      report += " (the crew quit)\n";
+      report += crewQuit ? " (the crew quit)\n" : " (not taken up after the fight)\n";
       continue;
     }
     report += "\n";
@@ -282,6 +309,12 @@ INSTANTIATE_TEST_SUITE_P(NewGames, TraderChase,
                                            ChaseMode{"Free8", 0, 8}, ChaseMode{"Free23", 0, 23}, ChaseMode{"Free37", 0, 37},
                                            ChaseMode{"Free46", 0, 46}, ChaseMode{"Free50", 0, 50}, ChaseMode{"Free38", 0, 38},
                                            ChaseMode{"Free44", 0, 44}, ChaseMode{"Free59", 0, 59}),
+                         [](const ::testing::TestParamInfo<ChaseMode>& info) { return std::string(info.param.name); });
+
+// Weeks on, the traders partway through routes the economy gave them since the first day.
+INSTANTIATE_TEST_SUITE_P(PlayedOnGames, TraderChase,
+                         ::testing::Values(ChaseMode{"Epic32", 2, 0, 31.8}, ChaseMode{"Free2Day3", 0, 2, 3.0},
+                                           ChaseMode{"Free44Day40", 0, 44, 40.0}),
                          [](const ::testing::TestParamInfo<ChaseMode>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace Quill::FarlaneBase {
 
@@ -173,6 +174,14 @@ PolarMotion SolarTraveller::getPolarPositionAndVelocity(float t) {
 hkvVec2 SolarTraveller::getPosition(float t) {
   if (const std::optional<PolarMotion> foreseen = foreseenMotion(t)) return foreseen->position.toCartesian(0.0f, 0.0f);
   return mShip.getPosition(t);
+}
+
+double SolarTraveller::foreseenUntil() {
+  if (!mItinerary) return std::numeric_limits<double>::infinity();
+  if (!mShip.isTravelling()) return mShip.getShipTime();
+  if (const std::vector<OnwardLeg>& legs = onwardLegs(); !legs.empty()) return legs.back().end;
+  const Trajectory& course = mShip.getTrajectory();
+  return course.mStartTime + static_cast<double>(course.mTotalDuration);
 }
 
 double SolarTraveller::remainingFlightTime() {

@@ -92,6 +92,10 @@ public:
   void setItinerary(const TravellerItinerary* itinerary) { mItinerary = itinerary; }
   PlanetaryObject* orbitedPlanet() { return mShip.getOrbitedPlanet(); }
   double remainingFlightTime();
+  // The game day until which where the ship goes is decided: the end of its course and of the
+  // flights its itinerary foresees, now for one that waits for its owner's word. Past it a plan to
+  // meet the ship is a guess. Without an itinerary nothing tells otherwise: no end.
+  double foreseenUntil();
   TravellerOrbitSignal& orbitEnteredSignal() { return mShip.mOrbitEnteredSignal; }
   TravellerTrajectorySignal& trajectoryEndSignal() { return mShip.mTrajectoryEndSignal; }
   void saveShip(OrvantaPB::SpaceShip& message) const;
