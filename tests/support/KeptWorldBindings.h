@@ -11,6 +11,7 @@ public:
   ~KeptWorldBindings() {
     using Quill::FarlaneBase::GameWorld;
     GameWorld::LocalizedText = mTexts;
+    GameWorld::TextByIdentifier = mTextsByIdentifier;
     GameWorld::QuestScriptLoader = mQuests;
     GameWorld::RandomEventScriptLoader = mEvents;
   }
@@ -19,6 +20,7 @@ public:
 
 private:
   Quill::FarlaneBase::TextLookup mTexts = Quill::FarlaneBase::GameWorld::LocalizedText;
+  Quill::FarlaneBase::IdentifierTextLookup mTextsByIdentifier = Quill::FarlaneBase::GameWorld::TextByIdentifier;
   Quill::FarlaneBase::QuestLoader mQuests = Quill::FarlaneBase::GameWorld::QuestScriptLoader;
   Quill::FarlaneBase::RandomEventLoader mEvents = Quill::FarlaneBase::GameWorld::RandomEventScriptLoader;
 };

@@ -21,7 +21,8 @@ local EnemyFled = 5
 function chapter.new(cfg)
   local q = {}
   local key = "CMP" .. cfg.part
-  local function t(part) return quest.text("QST_" .. key .. "_" .. part) end
+  local function id(part) return "QST_" .. key .. "_" .. part end
+  local function t(part) return quest.text(id(part)) end
   -- The leg of the current step; a step between two legs (older saves were put back a step or
   -- two before a fight) belongs to the leg after it.
   local function legIndex(self)
@@ -41,9 +42,8 @@ function chapter.new(cfg)
     return name
   end
 
-  local function legText(self, part)
-    return quest.fill(t(part), { PLANET = planetName(self, (legIndex(self)) or 1) })
-  end
+  local function legValues(self) return { PLANET = planetName(self, (legIndex(self)) or 1) } end
+  local function legText(self, part) return quest.fill(t(part), legValues(self)) end
 
   -- The chapter's story, and once it runs the current leg with its planet: a popup is not saved,
   -- so after a load the quest log is where the player reads where to go next.
@@ -63,11 +63,11 @@ function chapter.new(cfg)
     local days = self:getPlanetBanDays(planetOf(self, tonumber(i)))
     if days <= 0 then return "" end
     local text = days >= 9999 and "QST_STOP_BANNED_FOR_GOOD" or "QST_STOP_BANNED"
-    return "\n" .. quest.fill(quest.text(text), { PLANET = planetName(self, tonumber(i)), DAYS = math.ceil(days) })
+    return { "\n", quest.compose(text, { PLANET = planetName(self, tonumber(i)), DAYS = math.ceil(days) }) }
   end
 
   local function story(self, part)
-    self:showMessage(t("TITLE"), legText(self, part) .. banNote(self, part))
+    self:showComposedMessage(quest.compose(id("TITLE")), { quest.compose(id(part), legValues(self)), banNote(self, part) })
   end
 
   -- The goods of the deliver leg i come aboard, or the leg waits for their room.
@@ -84,8 +84,8 @@ function chapter.new(cfg)
   end
 
   local function waitForRoom(self, i)
-    self:showMessage(t("TITLE"), quest.fill(quest.text("QST_CHAPTER_HOLD_FULL"),
-      { PLANET = planetName(self, i), AMOUNT = cfg.legs[i].amount }))
+    self:showComposedMessage(quest.compose(id("TITLE")),
+      quest.compose("QST_CHAPTER_HOLD_FULL", { PLANET = planetName(self, i), AMOUNT = cfg.legs[i].amount }))
   end
 
   -- The story of leg i as it begins: a deliver leg's once its goods are aboard.

@@ -24,6 +24,14 @@ function quest.text(identifier)
   return Quill.GetLocalizedString(identifier)
 end
 
+-- A text by its identifier with the values of its markers (words, numbers or such texts), for a
+-- message (self:showComposedMessage): the host writes it in the shown language, and a message
+-- still waiting at a save is written again in the language the game is continued in. A list of
+-- such texts is written one after the other.
+function quest.compose(identifier, values)
+  return { id = identifier, values = values }
+end
+
 -- "%PLANET%" and the like replaced by values; unknown markers stay as they are.
 function quest.fill(template, values)
   return (string.gsub(template, "%%(%u+)%%", function(key)
@@ -60,24 +68,33 @@ function quest.journey(cfg)
     QuestCanceled = false, QuestFailed = false, LowPassengerMood = false, TimedEventRemainingChanged = false,
   }
   local stops = cfg.stops or 1
-  local function t(part) return quest.text("QST_" .. cfg.key .. "_" .. part) end
+  local function id(part) return "QST_" .. cfg.key .. "_" .. part end
+  local function t(part) return quest.text(id(part)) end
 
   -- The id of the first stop's planet requirement, from this pick of the requirements.
   local first = -1
   function q.stop(self, k) return first + k - 1 end
 
   -- A stop's name: the host keeps it from the quest's own system, also away and across a save;
-  -- a save older than that, continued away, leaves only the system's name.
-  function q.planetName(self, k)
+  -- a save older than that, continued away, leaves only the system's name, in a text of its own.
+  local function planetText(self, k)
     local name = self:getPlanetName(q.stop(self, k))
     if name ~= Unknown then return name end
-    return quest.fill(quest.text("QST_AWAY_PLANET"), { SYSTEM = self:getInitSystemName() })
+    return quest.compose("QST_AWAY_PLANET", { SYSTEM = self:getInitSystemName() })
   end
 
-  local function values(self)
+  function q.planetName(self, k)
+    local text = planetText(self, k)
+    if type(text) == "string" then return text end
+    return quest.fill(quest.text(text.id), text.values)
+  end
+
+  -- The markers' values; `name` gives a stop's name, as words or, for a message, as a text.
+  local function values(self, name)
+    name = name or q.planetName
     return {
-      PLANET = q.planetName(self, stops),
-      FIRST = q.planetName(self, 1),
+      PLANET = name(self, stops),
+      FIRST = name(self, 1),
       START = self:getStartingPlanetName(),
       REWARD = cfg.reward,
       AMOUNT = cfg.amount or 0,
@@ -85,24 +102,26 @@ function quest.journey(cfg)
     }
   end
 
-  local function finish(self, text)
+  -- The closing message, its text the one of that identifier.
+  local function finish(self, identifier)
     if cfg.cleanUp then cfg.cleanUp(self) end
     self:clearTimer()
-    self:showMessage(quest.fill(t("TITLE"), values(self)), quest.fill(text, values(self)))
+    local parts = values(self, planetText)
+    self:showComposedMessage(quest.compose(id("TITLE"), parts), quest.compose(identifier, parts))
   end
 
   function q.complete(self)
-    finish(self, t("DONE"))
+    finish(self, id("DONE"))
     self:givePlayerMoney(math.max(0, cfg.reward - self.CustomDouble1))
     self:questSuccess()
   end
 
-  local function failWith(self, text)
-    finish(self, text)
+  local function failWith(self, identifier)
+    finish(self, identifier)
     self:questFail()
   end
 
-  function q.fail(self) failWith(self, t("FAIL")) end
+  function q.fail(self) failWith(self, id("FAIL")) end
 
   function q.InitScriptRequirements(self)
     first = -1
@@ -172,9 +191,9 @@ function quest.journey(cfg)
   q.TimedEvent = q.fail
   -- The fail text tells of a deadline passed or a deal gone wrong; a job called off with days left
   -- says so.
-  function q.QuestCanceled(self) failWith(self, quest.text(cfg.cancel)) end
+  function q.QuestCanceled(self) failWith(self, cfg.cancel) end
   -- The host fails a quest whose blocked hold space the ship lost; the days left do not matter.
-  function q.QuestFailed(self) failWith(self, cfg.lost and quest.text(cfg.lost) or t("FAIL")) end
+  function q.QuestFailed(self) failWith(self, cfg.lost or id("FAIL")) end
 
   function q.LowPassengerMood(self)
     self.CustomDouble1 = math.min(cfg.reward, self.CustomDouble1 + math.floor(cfg.reward / 10))

@@ -42,6 +42,7 @@ const char* textByIdentifier(void*, const char* identifier) {
 // Texts and the script loaders every world uses.
 void bindWorldStatics() {
   GameWorld::LocalizedText = {&localizedText, nullptr};
+  GameWorld::TextByIdentifier = {&textByIdentifier, nullptr};
   GameWorld::QuestScriptLoader = {&FarlaneBase::LuaQuest::Loader, nullptr};
   GameWorld::RandomEventScriptLoader = {&FarlaneBase::LuaRandomEvent::Loader, nullptr};
 }

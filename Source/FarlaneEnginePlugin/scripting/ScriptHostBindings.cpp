@@ -7,10 +7,17 @@
 
 #include "scripting/LuaQuest.h"
 #include "scripting/LuaRandomEvent.h"
+#include "scripting/ScriptGame.h"
+#include "simulation/world/ComposedText.h"
 #include "simulation/world/GameWorld.h"
 #include "simulation/world/PopupQueue.h"
 
+#include "orvanta.pb.h"
+
+#include <algorithm>
+#include <cstddef>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +37,8 @@ const ArgRule kFloat{ArgKind::Float, "float"};
 const ArgRule kDouble{ArgKind::Double, "double"};
 const ArgRule kBool{ArgKind::Bool, "bool"};
 const ArgRule kText{ArgKind::Text, "char const *"};
+// Words, a number or a table: readComposedText reads it.
+const ArgRule kComposed{ArgKind::Any, "composed text"};
 const ArgRule kQuestType{ArgKind::Int, "QuestTypes::Enum"};
 const ArgRule kGender{ArgKind::Int, "TempGender::Enum"};
 const ArgRule kStyle{ArgKind::Int, "PassengerStyle::Enum"};
@@ -113,24 +122,136 @@ template <class Host> Attribute attribute(const char* name, ArgRule rule, Thunk 
                    Binding{name, {Form{name, keep(prefix + "_set"), 2, 2, {self, rule}, set, {}, true}}}};
 }
 
+// The world of a script that posts a message, with room for it.
+template <class Host> GameWorld& messageWorld(Call& c, const char* name) {
+  GameWorld* world = H<Host>(c).world();
+  if (!world) failure(c.L, name, "the script has no game");
+  if (!world->mPopupQueue.hasRoomForScriptPopup()) failure(c.L, name, "too many popups are waiting");
+  return *world;
+}
+
 // The popup of the script's message methods; its id is the one whose closing the script hears.
-template <class Host> int postMessage(Call& c, bool withImage) {
+// The buttons are the arguments from `at` on.
+template <class Host> std::int32_t postScriptPopup(Call& c, GameWorld& world, const char* picture, const char* title,
+                                             const char* text, int at) {
   Host& host = H<Host>(c);
-  GameWorld* world = host.world();
-  if (!world) failure(c.L, withImage ? "showMessageWithImage" : "showMessage", "the script has no game");
-  if (!world->mPopupQueue.hasRoomForScriptPopup())
-    failure(c.L, withImage ? "showMessageWithImage" : "showMessage", "too many popups are waiting");
-  int at = withImage ? 2 : 1;
   const char* buttons[4] = {};
   for (int b = 0; b < 4; ++b) {
-    buttons[b] = Button(c, at + 2 + b);
+    buttons[b] = Button(c, at + b);
     if (!buttons[b]) break;
   }
-  host.mMessagePopupId = world->mPopupQueue.postPopup(withImage ? Tx(c, 1) : "", Tx(c, at), Tx(c, at + 1), buttons[0],
-                                                      buttons[1], buttons[2], buttons[3]);
+  host.mMessagePopupId = world.mPopupQueue.postPopup(picture, title, text, buttons[0], buttons[1], buttons[2], buttons[3]);
   // A message can outlive its script (a job's closing words): a save keeps what it must show again.
-  world->mPopupQueue.setPoster(host.mMessagePopupId, host.getUniqueLuaScriptID());
-  return pushNumber(c, host.mMessagePopupId);
+  world.mPopupQueue.setPoster(host.mMessagePopupId, host.getUniqueLuaScriptID());
+  return host.mMessagePopupId;
+}
+
+template <class Host> int postMessage(Call& c, bool withImage) {
+  GameWorld& world = messageWorld<Host>(c, withImage ? "showMessageWithImage" : "showMessage");
+  int at = withImage ? 2 : 1;
+  return pushNumber(c, postScriptPopup<Host>(c, world, withImage ? Tx(c, 1) : "", Tx(c, at), Tx(c, at + 1), at + 2));
+}
+
+// A script's composed text at `index`: words (a string or a number); {id = identifier, values =
+// {MARKER = text, ...}}, a text by its identifier with the values of its markers; or a list of
+// texts, written one after the other. Raw reads: no script code runs while it is read. The reason
+// it is refused, or null.
+const char* readComposedText(lua_State* L, int index, OrvantaPB::ComposedText& out, unsigned depth, unsigned& parts,
+                             std::size_t& bytes) {
+  if (depth > ComposedTextLimits::Depth) return "a text lies deeper within texts than texts may";
+  if (++parts > ComposedTextLimits::Parts) return "a text has more parts than texts may";
+  const int type = lua_type(L, index);
+  if (type == LUA_TSTRING || type == LUA_TNUMBER) {
+    // A copy is turned into words, as tostring writes a number: the argument itself stays as it is.
+    lua_pushvalue(L, index);
+    std::size_t length = 0;
+    const char* words = lua_tolstring(L, -1, &length);
+    out.set_words(words, length);
+    lua_pop(L, 1);
+    bytes += length;
+    return nullptr;
+  }
+  if (type != LUA_TTABLE) return "a text is neither words, a number nor a table";
+  lua_pushliteral(L, "id");
+  lua_rawget(L, index);
+  const int idType = lua_type(L, -1);
+  if (idType == LUA_TNIL) {
+    lua_pop(L, 1);
+    const std::size_t count = lua_objlen(L, index);
+    for (std::size_t i = 1; i <= count; ++i) {
+      lua_rawgeti(L, index, static_cast<int>(i));
+      const char* refused = readComposedText(L, lua_gettop(L), *out.add_pieces(), depth + 1, parts, bytes);
+      lua_pop(L, 1);
+      if (refused) return refused;
+    }
+    return nullptr;
+  }
+  if (idType != LUA_TSTRING) return "a text's id is not a text identifier";
+  std::size_t length = 0;
+  const char* identifier = lua_tolstring(L, -1, &length);
+  out.set_identifier(identifier, length);
+  bytes += length;
+  lua_pop(L, 1);
+  lua_pushliteral(L, "values");
+  lua_rawget(L, index);
+  const int values = lua_gettop(L);
+  if (lua_isnil(L, values)) {
+    lua_pop(L, 1);
+    return nullptr;
+  }
+  if (!lua_istable(L, values)) return "a text's values are not a table";
+  lua_pushnil(L);
+  while (lua_next(L, values) != 0) {
+    // The key is read as it is: converting it in place would lose the table walk.
+    if (lua_type(L, -2) != LUA_TSTRING) return "a text's value is named by no marker";
+    OrvantaPB::ComposedValue& value = *out.add_values();
+    const char* marker = lua_tolstring(L, -2, &length);
+    value.set_marker(marker, length);
+    bytes += length;
+    const char* refused = readComposedText(L, lua_gettop(L), *value.mutable_text(), depth + 1, parts, bytes);
+    lua_pop(L, 1);
+    if (refused) return refused;
+  }
+  lua_pop(L, 1);
+  // In the order of their markers: the table's own order is no order a save should follow.
+  std::sort(out.mutable_values()->begin(), out.mutable_values()->end(),
+            [](const OrvantaPB::ComposedValue& a, const OrvantaPB::ComposedValue& b) { return a.marker() < b.marker(); });
+  return nullptr;
+}
+
+// A message whose title and text are composed texts (readComposedText): written in the shown
+// language, and kept as they were made, so that a load writes them again in its own.
+template <class Host> int postComposedMessage(Call& c) {
+  constexpr const char* name = "showComposedMessage";
+  GameWorld& world = messageWorld<Host>(c, name);
+  // Every value the reading makes goes before a refusal leaves this function.
+  const char* refused = nullptr;
+  std::int32_t popup = 0;
+  {
+    OrvantaPB::ScriptMessage parts;
+    unsigned count = 0;
+    std::size_t bytes = 0;
+    lua_checkstack(c.L, 4 * static_cast<int>(ComposedTextLimits::Depth) + 4);
+    refused = readComposedText(c.L, 2, *parts.mutable_composed_title(), 1, count, bytes);
+    count = 0;
+    if (!refused) refused = readComposedText(c.L, 3, *parts.mutable_composed_text(), 1, count, bytes);
+    std::optional<std::string> title, text;
+    if (!refused && !IVScriptManager::ChargeHostWork(c.L, bytes)) refused = "script stopped: instruction budget exceeded";
+    if (!refused) {
+      // From the texts the script's own look-ups give; one missing in this language leaves a gap
+      // rather than the script's message unsaid.
+      const IdentifierTextLookup texts = scriptGame().textByIdentifier;
+      title = writeComposedText(parts.composed_title(), texts, MissingText::Empty);
+      text = writeComposedText(parts.composed_text(), texts, MissingText::Empty);
+      if (!title || !text) refused = "a text is longer than texts may be";
+    }
+    if (!refused) {
+      popup = postScriptPopup<Host>(c, world, "", title->c_str(), text->c_str(), 3);
+      world.mPopupQueue.setComposition(popup, parts.SerializeAsString());
+    }
+  }
+  if (refused) failure(c.L, name, refused);
+  return pushNumber(c, popup);
 }
 
 // A condition whose count the quest adds to a sum: a count that would take the sum out of 32 bits
@@ -214,6 +335,7 @@ template <class Host> std::vector<Binding> sharedMethods() {
       // Messages
       method<Host>("showMessage", {kText, kText, kText, kText, kText, kText}, [](Call& c) { return postMessage<Host>(c, false); }, 4),
       method<Host>("showMessageWithImage", {kText, kText, kText, kText, kText, kText, kText}, [](Call& c) { return postMessage<Host>(c, true); }, 4),
+      method<Host>("showComposedMessage", {kComposed, kComposed, kText, kText, kText, kText}, [](Call& c) { return postComposedMessage<Host>(c); }, 4),
       method<Host>("showGameOver", {kText, kText, kText}, [](Call& c) { return pushNumber(c, H<Host>(c).showGameOver(Tx(c, 1), Tx(c, 2), Tx(c, 3))); }),
       // Money, cargo and passengers
       method<Host>("givePlayerMoney", {kInt}, [](Call& c) {

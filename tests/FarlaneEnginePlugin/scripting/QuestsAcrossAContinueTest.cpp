@@ -10,6 +10,7 @@
 #include "control/GameWorldSession.h"
 #include "support/RunningGame.h"
 #include "framework/GameState.h"
+#include "framework/LocaDatabase.h"
 #include "framework/RecordFile.h"
 #include "orvanta.pb.h"
 #include "scripting/LuaQuest.h"
@@ -32,8 +33,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -41,6 +46,7 @@ namespace {
 using namespace Quill::Farlane;
 namespace Base = Quill::FarlaneBase;
 using Quill::QuillBase::GameState;
+using Quill::QuillBase::Language;
 
 class ContinuedQuests : public OrvantaTest::RunningGame {
 protected:
@@ -181,6 +187,16 @@ protected:
     Base::LuaQuest* continuedQuest = runningQuest(*world, scriptId);
     EXPECT_TRUE(continuedQuest && continuedQuest->isSuspended());
     return continuedQuest;
+  }
+  // The reward the shipped job pays, as its script gives it; -1 when it names none.
+  static int rewardOf(Base::GameWorld& world, const std::string& path) {
+    const Base::QuestScriptEntry* entry = world.mQuestScripts.findByPath(path.c_str());
+    if (!entry) return -1;
+    std::ifstream in(std::string(ORVANTA_DATA_DIR) + "/" + entry->scriptPath);
+    const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    static const std::regex reward("reward = ([0-9]+)");
+    std::smatch found;
+    return std::regex_search(source, found, reward) ? std::stoi(found[1].str()) : -1;
   }
   bool scanOpen() const { return mManager->getStateMachine().isSet(GameState::Smuggle); }
   // Scans until the customs decide as wanted (each scan draws anew), then the screen's end.
@@ -445,6 +461,47 @@ TEST_F(ContinuedQuests, AQuestAwayKeepsTheTenLootEntriesOfItsTravellers) {
   ASSERT_EQ(kept.loot_size(), 10);
   for (int row = 0; row < kept.loot_size(); ++row)
     EXPECT_EQ(kept.loot(row).amount(), static_cast<std::uint32_t>(row + 1));
+}
+
+// ---- a waiting message in another language ----
+
+// A job's reward message still waiting when a game played in German is saved comes back in French
+// after the options were switched to French before the Continue, as the rest of the game: its title
+// and its text, with the job's planet and reward.
+TEST_F(ContinuedQuests, AWaitingRewardMessageComesBackInTheLanguageTheGameIsContinuedIn) {
+  Quill::QuillBase::LocaDatabase& texts = *UISync::mRegistry.locaDatabase;
+  texts.setLanguage(Language::German);
+  Base::GameWorld* world = &startGame();
+  roomForEveryJob(*world);
+  Base::LuaQuest* job = takeFromBoard(*world, "malt");
+  ASSERT_NE(job, nullptr);
+  Base::PlanetaryObject* planet = stop(*world, *job);
+  ASSERT_NE(planet, nullptr);
+  // The title and the reward message of the job in the language shown, as the texts are written.
+  const auto told = [&] {
+    std::string text = texts.getLocalizedString("QST_MALT_DONE");
+    for (const auto& [marker, value] : {std::pair<std::string, std::string>{"%PLANET%", planet->getName()},
+                                        {"%REWARD%", std::to_string(rewardOf(*world, "malt"))}})
+      text.replace(text.find(marker), marker.size(), value);
+    return std::string(texts.getLocalizedString("QST_MALT_TITLE")) + ": " + text;
+  };
+  const auto waiting = [&](const std::string& message) {
+    for (const Base::Popup& popup : world->mPopupQueue.getPopups())
+      if (popup.title + ": " + popup.text == message) return true;
+    return false;
+  };
+  flyTo(*world, planet);
+  mAnswerPopups = false;
+  const std::string german = told();
+  ASSERT_TRUE(framesUntil([&] { return waiting(german); }, 50)) << german;
+
+  texts.setLanguage(Language::French);
+  const std::string french = told();
+  ASSERT_NE(french, german);
+  world = &continued();
+  frames(3);
+  EXPECT_TRUE(waiting(french)) << french;
+  EXPECT_FALSE(waiting(german));
 }
 
 // ---- customs messages ----

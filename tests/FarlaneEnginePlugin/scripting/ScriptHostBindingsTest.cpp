@@ -8,7 +8,11 @@
 #include "scripting/LuaRandomEvent.h"
 #include "scripting/QuillModule.h"
 #include "scripting/ScriptBinding.h"
+#include "scripting/ScriptGame.h"
+#include "simulation/world/GameWorld.h"
 #include "support/ScriptTestSupport.h"
+
+#include "orvanta.pb.h"
 
 #include <gtest/gtest.h>
 
@@ -142,6 +146,64 @@ TEST_F(HostBindings, MessagesRememberTheLatestPopup) {
   EXPECT_EQ(popups.getPopups().back().buttons, (std::vector<std::string>{"Yes", "No"}));
   EXPECT_NE(first, second);
   EXPECT_EQ(std::to_string(quest->mMessagePopupId), second);
+}
+
+// A composed message is written from the texts its identifiers have in the shown language, with
+// their markers filled, words and numbers as they are, a list one after the other; the popup keeps
+// what it was made of, the values in the order of their markers. A text without words leaves a
+// gap, as the script's own look-up does; what cannot be written is refused with its reason, a table
+// that holds itself included.
+TEST_F(HostBindings, AComposedMessageIsWrittenFromItsTextsAndKeepsWhatItWasMadeOf) {
+  Quill::Scripting::ScriptGame game;
+  game.world = world.get();
+  game.textByIdentifier = {[](void*, const char* identifier) -> const char* {
+                             const std::string name = identifier;
+                             if (name == "AWAY") return "a planet of %SYSTEM%";
+                             if (name == "DONE") return "Delivered to %PLANET%: %REWARD% cr. %ODD% 100%";
+                             return "";
+                           },
+                           nullptr};
+  Quill::Scripting::bindScriptGame(game);
+  const PopupQueue& popups = world->mPopupQueue;
+  const struct Case {
+    const char* code;
+    const char* text;  // the popup's text, or a part of the error
+  } cases[] = {
+      {"self:showComposedMessage('T', {id = 'DONE', values = {REWARD = 1000, PLANET = {id = 'AWAY', values = {SYSTEM = "
+       "'Sol'}}}})",
+       "Delivered to a planet of Sol: 1000 cr. %ODD% 100%"},
+      {"self:showComposedMessage('T', {'Paid: ', 2.5, {id = 'AWAY'}})", "Paid: 2.5a planet of %SYSTEM%"},
+      {"self:showComposedMessage('T', true)", "a text is neither words, a number nor a table"},
+      {"self:showComposedMessage('T')", "expected 3..7 args, got 2"},
+      {"self:showComposedMessage('T', {id = 5})", "a text's id is not a text identifier"},
+      {"self:showComposedMessage('T', {id = 'DONE', values = {'x'}})", "a text's value is named by no marker"},
+      {"self:showComposedMessage('T', {id = 'DONE', values = 'x'})", "a text's values are not a table"},
+      {"self:showComposedMessage('T', {'[', {id = 'NONE'}, ']'})", "[]"},
+      {"self:showComposedMessage('T', {id = 'DONE', values = {PLANET = string.rep('x', 20000)}})",
+       "a text is longer than texts may be"},
+      {"self:showComposedMessage('T', {{{{{'deep'}}}}})", "a text lies deeper within texts than texts may"},
+      {"local t = {} t[1] = t self:showComposedMessage('T', t)", "a text lies deeper within texts than texts may"},
+      {"local t = {} for i = 1, 100 do t[i] = 'x' end self:showComposedMessage('T', t)",
+       "a text has more parts than texts may"},
+  };
+  for (const Case& c : cases) {
+    const std::size_t before = popups.getPopups().size();
+    const std::string error = onQuest(c.code);
+    if (popups.getPopups().size() == before) {
+      EXPECT_NE(error.find(c.text), std::string::npos) << c.code << "\n  got: " << error;
+      continue;
+    }
+    EXPECT_EQ(popups.getPopups().back().text, c.text) << c.code << "\n  error: " << error;
+  }
+  onQuest(cases[0].code);
+  Quill::Scripting::unbindScriptGame(world.get());
+  OrvantaPB::ScriptMessage parts;
+  ASSERT_TRUE(parts.ParseFromString(popups.getPopups().back().composition));
+  EXPECT_EQ(parts.composed_title().words(), "T");
+  ASSERT_EQ(parts.composed_text().values_size(), 2);
+  EXPECT_EQ(parts.composed_text().values(0).marker(), "PLANET");
+  EXPECT_EQ(parts.composed_text().values(0).text().values(0).text().words(), "Sol");
+  EXPECT_EQ(parts.composed_text().values(1).text().words(), "1000");
 }
 
 // The longest call forms (self and six or seven arguments) reach the game whole.

@@ -8,7 +8,8 @@ local quest = require "lib.quest"
 
 local Won = { [0] = true, [2] = true }
 
-local function t(part) return quest.text("QST_EPIC_" .. part) end
+local function id(part) return "QST_EPIC_" .. part end
+local function t(part) return quest.text(id(part)) end
 
 -- The requirement ids of this pick: the hideout's system, and its planet while the ship is there.
 local hideoutSystem, hideoutPlanet = -1, -1
@@ -36,7 +37,7 @@ end
 
 function KickOffScript(self)
   self.LuaStep = 1
-  self:showMessage(t("TITLE"), quest.fill(t("TEXT"), { SYSTEM = systemName(self) }))
+  self:showComposedMessage(quest.compose(id("TITLE")), quest.compose(id("TEXT"), { SYSTEM = systemName(self) }))
 end
 
 -- A save knows that the fight at the hideout began, never how it ended: that save is the
@@ -48,7 +49,8 @@ end
 function ArrivedAtRequiredSolarsystem(self, system)
   if self.LuaStep ~= 1 or system ~= hideoutSystem then return end
   self.LuaStep = 2
-  self:showMessage(t("TITLE"), quest.fill(t("FOUND"), { PLANET = self:getPlanetName(hideoutPlanet) }))
+  self:showComposedMessage(quest.compose(id("TITLE")),
+    quest.compose(id("FOUND"), { PLANET = self:getPlanetName(hideoutPlanet) }))
 end
 
 function PlayerArrivedAtObject(self, requirement)
@@ -68,7 +70,7 @@ function SpaceFightFinished(self, result, enemy)
   self:removeAllSolarTravelers()
   if Won[result] then
     self:givePlayerMoney(25000)
-    self:showMessage(t("TITLE"), t("DONE"))
+    self:showComposedMessage(quest.compose(id("TITLE")), quest.compose(id("DONE")))
     self:questSuccess()
   else
     self.LuaStep = 2

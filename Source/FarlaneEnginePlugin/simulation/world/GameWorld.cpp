@@ -61,6 +61,7 @@ namespace Quill::FarlaneBase {
 std::int32_t GameWorld::WorldGenerationVersion = GameWorld::CurrentGenerationVersion;
 std::int32_t GameWorld::LoadedSaveVersion = static_cast<std::int32_t>(GameWorld::CurrentSaveVersion);
 TextLookup GameWorld::LocalizedText;
+IdentifierTextLookup GameWorld::TextByIdentifier;
 QuestLoader GameWorld::QuestScriptLoader;
 RandomEventLoader GameWorld::RandomEventScriptLoader;
 

@@ -6,6 +6,7 @@
 #include "framework/Signal.h"
 #include "simulation/planets/GalaxySector.h"
 #include "simulation/planets/SolarSystemGenerator.h"
+#include "simulation/world/ComposedText.h"
 #include "simulation/world/PlayerCrewMember.h"
 #include "simulation/world/QuestScriptDatabase.h"
 #include "simulation/world/RandomEventDatabase.h"
@@ -151,6 +152,8 @@ public:
   // Localised text by id for everything the world fills; bound by the host before a world is
   // made. Empty: every text is empty.
   static TextLookup LocalizedText;
+  // The same by a script's text identifier: what a script's message is written from.
+  static IdentifierTextLookup TextByIdentifier;
   // The loaders of the quest and random-event scripts; bound by the host before a world is made.
   // Unbound, no script can be loaded: boards stay empty and no event starts.
   static QuestLoader QuestScriptLoader;

@@ -2,6 +2,7 @@
 
 #include "framework/QuillLog.h"
 #include "simulation/planets/Planet.h"
+#include "simulation/world/ComposedText.h"
 #include "simulation/world/GameWorld.h"
 #include "simulation/world/LuaBaseSave.h"
 #include "simulation/world/Player.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -101,6 +103,7 @@ void GameWorld::saveScripts(OrvantaPB::Game& game) const {
   for (const Popup& popup : mPopupQueue.getPopups()) {
     if (popup.poster == 0 || popup.kind != 0 || saved.contains(popup.poster)) continue;
     OrvantaPB::ScriptMessage& message = *game.add_ended_script_messages();
+    message.ParseFromString(popup.composition);
     message.set_title(popup.title);
     message.set_text(popup.text);
     for (const std::string& button : popup.buttons) message.add_buttons(button);
@@ -117,6 +120,32 @@ bool IsRetiredQuest(const OrvantaPB::Quest& saved) {
          saved.script_id() <= 19;
 }
 
+// A waiting message as a load shows it: written again in the shown language from what it was made
+// of, or as saved when it is the poster's own words or cannot be written in that language.
+struct WaitingMessage {
+  std::string title;
+  std::string text;
+  std::string composition;
+};
+
+WaitingMessage Rewritten(const OrvantaPB::ScriptMessage& saved) {
+  if (!saved.has_composed_title() && !saved.has_composed_text()) return {saved.title(), saved.text(), {}};
+  const auto write = [](bool composed, const OrvantaPB::ComposedText& parts, const std::string& asSaved) {
+    return composed ? writeComposedText(parts, GameWorld::TextByIdentifier, MissingText::Refused) : std::optional<std::string>(asSaved);
+  };
+  std::optional<std::string> title = write(saved.has_composed_title(), saved.composed_title(), saved.title());
+  std::optional<std::string> text = write(saved.has_composed_text(), saved.composed_text(), saved.text());
+  if (!title || !text) {
+    QuillBase::quillLog(QuillBase::LogLevel::Warning,
+                        "A saved message could not be written in the shown language; it is shown as saved");
+    return {saved.title(), saved.text(), {}};
+  }
+  OrvantaPB::ScriptMessage parts;
+  if (saved.has_composed_title()) *parts.mutable_composed_title() = saved.composed_title();
+  if (saved.has_composed_text()) *parts.mutable_composed_text() = saved.composed_text();
+  return {std::move(*title), std::move(*text), parts.SerializeAsString()};
+}
+
 }  // namespace
 
 void GameWorld::loadScripts(const OrvantaPB::Game& game) {
@@ -131,16 +160,18 @@ void GameWorld::loadScripts(const OrvantaPB::Game& game) {
   // message is posted: one saved without buttons gets the "OK" that closes it, or it would hold
   // the clock for good. One with nothing to read would be an empty box and is left out.
   for (const OrvantaPB::ScriptMessage& saved : game.ended_script_messages()) {
-    if (saved.title().empty() && saved.text().empty()) {
+    WaitingMessage message = Rewritten(saved);
+    if (message.title.empty() && message.text.empty()) {
       QuillBase::quillLog(QuillBase::LogLevel::Warning, "A saved message with neither title nor text was dropped");
       continue;
     }
     std::array<const char*, SavedValueLimits::MessageButtons> buttons{};
     for (std::size_t b = 0; b < buttons.size() && b < static_cast<std::size_t>(saved.buttons_size()); ++b)
       buttons[b] = saved.buttons(static_cast<int>(b)).c_str();
-    const std::int32_t id = mPopupQueue.postPopup(saved.picture().c_str(), saved.title().c_str(), saved.text().c_str(),
+    const std::int32_t id = mPopupQueue.postPopup(saved.picture().c_str(), message.title.c_str(), message.text.c_str(),
                                                   buttons[0], buttons[1], buttons[2], buttons[3]);
     mPopupQueue.setPoster(id, PopupQueue::EndedScript);
+    mPopupQueue.setComposition(id, std::move(message.composition));
   }
   // The scripts whose passengers come back aboard, and how many those added.
   std::vector<std::uint32_t> restoredScripts;

@@ -1,6 +1,7 @@
 #include "simulation/world/PopupQueue.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace Quill::FarlaneBase {
 
@@ -23,7 +24,7 @@ std::int32_t PopupQueue::addPopup(std::int32_t kind, const std::string& title,
                                   const std::string& extraText) {
   // The id is taken before the popup can be shown: a handler of the shown signal may post again.
   const std::int32_t id = mNextPopupId++;
-  mPopups.push_back(Popup{id, kind, title, text, buttons, picture, values, extraText, 0});
+  mPopups.push_back(Popup{id, kind, title, text, buttons, picture, values, extraText, 0, {}});
   showNextPopup();
   return id;
 }
@@ -31,6 +32,11 @@ std::int32_t PopupQueue::addPopup(std::int32_t kind, const std::string& title,
 void PopupQueue::setPoster(std::int32_t popupId, std::int32_t poster) {
   for (Popup& popup : mPopups)
     if (popup.id == popupId) popup.poster = poster;
+}
+
+void PopupQueue::setComposition(std::int32_t popupId, std::string composition) {
+  for (Popup& popup : mPopups)
+    if (popup.id == popupId) popup.composition = std::move(composition);
 }
 
 std::int32_t PopupQueue::postNotification(const std::string& text, std::int32_t kind) {

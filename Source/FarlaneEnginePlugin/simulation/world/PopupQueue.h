@@ -25,6 +25,9 @@ struct Popup {
   std::string extraText;
   // The unique script id of the quest or random event whose message this is; 0 for the game's own.
   std::int32_t poster = 0;
+  // What the title and text were written from, as a save keeps it (the composed fields of a saved
+  // script message); empty when they are the poster's own words.
+  std::string composition;
 };
 
 struct Notification {
@@ -63,6 +66,7 @@ public:
                         const std::string& extraText = {});
   // Marks the waiting popup of that id as the message of the script `poster`.
   void setPoster(std::int32_t popupId, std::int32_t poster);
+  void setComposition(std::int32_t popupId, std::string composition);
   std::int32_t postNotification(const std::string& text, std::int32_t kind);
   std::int32_t postPopupWithNotification(const std::string& title, const std::string& text,
                                          const std::vector<std::string>& buttons,
