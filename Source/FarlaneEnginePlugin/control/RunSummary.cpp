@@ -1,6 +1,7 @@
 #include "control/RunSummary.h"
 
 #include "control/GameManager.h"
+#include "framework/LocaDatabase.h"
 #include "host/GameSession.h"
 #include "host/UISync.h"
 #include "simulation/crew/CrewTypes.h"
@@ -13,17 +14,6 @@
 
 namespace Quill::Farlane {
 
-namespace {
-
-// 20000 reads as "20,000"; money is shown in whole credits, as on the screens.
-std::string withThousands(long long value) {
-  std::string digits = std::to_string(value < 0 ? -value : value);
-  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<std::size_t>(at), ",");
-  return value < 0 ? "-" + digits : digits;
-}
-
-}  // namespace
-
 std::string DescribeRunningGame(const GameManager* manager) {
   if (!manager || !manager->isWorldAvailable()) return "";
   GameSession* session = manager->getWorld();
@@ -33,7 +23,9 @@ std::string DescribeRunningGame(const GameManager* manager) {
   char day[64];
   std::snprintf(day, sizeof day, "Game day %.1f", world->getGameTime());
   std::string text = std::string(day) + "\n";
-  text += "Money: " + withThousands(std::llround(player.getMoney())) + " credits\n";
+  // In whole credits, as on the screens: 20000 reads as "20,000".
+  const QuillBase::NumberStyle english = QuillBase::Language::Numbers(QuillBase::Language::English);
+  text += "Money: " + QuillBase::formatWhole(std::llround(player.getMoney()), english) + " credits\n";
   std::string cargo;
   for (const FarlaneBase::CargoPacket& packet : player.getCargo()) {
     if (packet.amount <= 0) continue;

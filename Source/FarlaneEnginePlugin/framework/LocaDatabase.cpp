@@ -38,13 +38,13 @@ Language::Enum Language::FromCode(const char* code) {
 
 const char* Language::Code(int id) { return id > 0 && id < Count ? Codes[id] : ""; }
 
-char Language::DecimalSign(int id) {
+NumberStyle Language::Numbers(int id) {
   switch (id) {
-    case German:
+    case German: return {',', ".", 5};
     case Russian:
     case French:
-    case Spanish: return ',';
-    default: return '.';
+    case Spanish: return {',', "\u00A0", 5};
+    default: return {'.', ",", 4};
   }
 }
 

@@ -15,6 +15,7 @@
 #include "framework/ByteBuffer.h"
 #include "framework/QuillSQLiteDatabase.h"
 #include "framework/Signal.h"
+#include "framework/TextFormatter.h"
 
 namespace Quill::QuillBase {
 
@@ -23,9 +24,11 @@ struct Language {
   // "de", "en", "ru", "fr", "es" -> their ids; anything else -> None.
   static Enum FromCode(const char* code);
   static const char* Code(int id);  // "" for None and unknown ids
-  // The sign between a number's whole part and its decimals in the language's texts: German,
-  // Russian, French and Spanish write "0,39"; English and a language without texts "0.39".
-  static char DecimalSign(int id);
+  // Numbers as the language's texts write them. Decimals: "0,39" in German, Russian, French and
+  // Spanish, "0.39" in English and a language without texts. Thousands: "25,000" in English (and a
+  // language without texts), "25.000" in German, "25 000" with a no-break space in Russian, French
+  // and Spanish; four digits stay whole in these four ("1000 Credits"), English groups them too.
+  static NumberStyle Numbers(int id);
   // What stands between a label and its value: French puts a space before the colon ("Moral :
   // 0,70"), as every French text of the database does; the other languages ": ".
   static const char* LabelColon(int id);

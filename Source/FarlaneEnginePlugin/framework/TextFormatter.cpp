@@ -6,13 +6,37 @@
 
 namespace Quill::QuillBase {
 
-// Our own format string, so the value is the only input; printf writes the C locale's point.
-std::string formatDecimal(double value, int digits, char decimalSign) {
+namespace {
+
+// A number as printf writes it in the C locale (a sign, digits, a point and decimals), in `numbers`.
+std::string written(const char* plain, const NumberStyle& numbers) {
+  std::string out;
+  const char* digits = plain;
+  if (*digits == '-') out += *digits++;
+  std::size_t count = 0;
+  while (digits[count] >= '0' && digits[count] <= '9') ++count;
+  const bool grouped = *numbers.groupSign != '\0' && count >= numbers.groupFrom;
+  for (std::size_t i = 0; i < count; ++i) {
+    out += digits[i];
+    const std::size_t left = count - i - 1;
+    if (grouped && left > 0 && left % 3 == 0) out += numbers.groupSign;
+  }
+  for (const char* rest = digits + count; *rest; ++rest) out += *rest == '.' ? numbers.decimalSign : *rest;
+  return out;
+}
+
+}  // namespace
+
+// Our own format string, so the value is the only input.
+std::string formatDecimal(double value, int digits, const NumberStyle& numbers) {
   if (!std::isfinite(value)) return std::isnan(value) ? "nan" : (value < 0 ? "-inf" : "inf");
   char buffer[400];
   std::snprintf(buffer, sizeof buffer, "%.*f", digits < 0 ? 0 : digits > 99 ? 99 : digits, value);
-  if (char* point = std::strchr(buffer, '.')) *point = decimalSign;
-  return buffer;
+  return written(buffer, numbers);
+}
+
+std::string formatWhole(long long value, const NumberStyle& numbers) {
+  return written(std::to_string(value).c_str(), numbers);
 }
 
 namespace {
@@ -27,7 +51,7 @@ bool endsSentenceWithIt(const std::string& value, const char* text, std::size_t 
 
 }  // namespace
 
-std::string formatText(const char* text, std::initializer_list<TextArgument> arguments, char decimalSign) {
+std::string formatText(const char* text, std::initializer_list<TextArgument> arguments, const NumberStyle& numbers) {
   std::string out;
   if (!text) return out;
   const TextArgument* next = arguments.begin();
@@ -47,9 +71,9 @@ std::string formatText(const char* text, std::initializer_list<TextArgument> arg
           out += next->text();
           if (endsSentenceWithIt(next->text(), text, i + 2, length)) ++i;
         } else if (next->kind() == TextArgument::Kind::Integer) {
-          out += std::to_string(next->integer());
+          out += formatWhole(next->integer(), numbers);
         } else {
-          out += formatDecimal(next->real(), 6, decimalSign);
+          out += formatDecimal(next->real(), 6, numbers);
         }
       } else {
         if (next->kind() == TextArgument::Kind::Text) {
@@ -58,7 +82,7 @@ std::string formatText(const char* text, std::initializer_list<TextArgument> arg
         }
         const long long value =
             next->kind() == TextArgument::Kind::Integer ? next->integer() : static_cast<long long>(next->real());
-        out += std::to_string(value);
+        out += formatWhole(value, numbers);
       }
       ++next;
       ++i;
@@ -77,7 +101,7 @@ std::string formatText(const char* text, std::initializer_list<TextArgument> arg
       if (digits > 0 && j < length && text[j] == 'f') {
         const double value =
             next->kind() == TextArgument::Kind::Real ? next->real() : static_cast<double>(next->integer());
-        out += formatDecimal(value, precision, decimalSign);
+        out += formatDecimal(value, precision, numbers);
         ++next;
         i = j;
         continue;
@@ -97,9 +121,9 @@ std::string cutUtf8(const std::string& text, std::size_t maximum) {
 }
 
 void formatTextInto(char* out, std::size_t capacity, const char* text, std::initializer_list<TextArgument> arguments,
-                    char decimalSign) {
+                    const NumberStyle& numbers) {
   if (!out || capacity == 0) return;
-  const std::string filled = cutUtf8(formatText(text, arguments, decimalSign), capacity - 1);
+  const std::string filled = cutUtf8(formatText(text, arguments, numbers), capacity - 1);
   std::memcpy(out, filled.data(), filled.size());
   out[filled.size()] = '\0';
 }

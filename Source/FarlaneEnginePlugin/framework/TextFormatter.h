@@ -35,16 +35,27 @@ private:
   double mReal = 0.0;
 };
 
-// A real's decimals follow `decimalSign` (the shown language's, `Language::DecimalSign`); the
-// default is for texts that hold no decimals.
-std::string formatText(const char* text, std::initializer_list<TextArgument> arguments, char decimalSign = '.');
+// How a language writes a number: the sign before its decimals, and the sign between the groups of
+// three digits of a whole part of at least `groupFrom` digits (no groups without a sign).
+struct NumberStyle {
+  char decimalSign = '.';
+  const char* groupSign = "";
+  std::size_t groupFrom = 4;
+};
+
+// Numbers are written in `numbers` (the shown language's, `Language::Numbers`); the default, plain
+// digits and a point, is for the program's own formats.
+std::string formatText(const char* text, std::initializer_list<TextArgument> arguments,
+                       const NumberStyle& numbers = {});
 
 // The same, cut to fit `capacity` bytes with its terminating NUL, never inside a UTF-8 sequence.
 void formatTextInto(char* out, std::size_t capacity, const char* text, std::initializer_list<TextArgument> arguments,
-                    char decimalSign = '.');
+                    const NumberStyle& numbers = {});
 
-// `value` with `digits` decimals (at most 99) after `decimalSign`.
-std::string formatDecimal(double value, int digits, char decimalSign);
+// `value` with `digits` decimals (at most 99), written in `numbers`.
+std::string formatDecimal(double value, int digits, const NumberStyle& numbers);
+// A whole number written in `numbers`.
+std::string formatWhole(long long value, const NumberStyle& numbers);
 
 // `text` shortened to at most `maximum` bytes, ending on a whole UTF-8 character.
 std::string cutUtf8(const std::string& text, std::size_t maximum);

@@ -83,9 +83,9 @@ const char* UISync::LocalizedText(int id) {
   return loca ? loca->getLocalizedString(id) : "";
 }
 
-char UISync::DecimalSign() {
+QuillBase::NumberStyle UISync::Numbers() {
   const QuillBase::LocaDatabase* loca = mRegistry.locaDatabase;
-  return QuillBase::Language::DecimalSign(loca ? loca->getLanguage() : QuillBase::Language::None);
+  return QuillBase::Language::Numbers(loca ? loca->getLanguage() : QuillBase::Language::None);
 }
 
 std::string UISync::Labelled(const std::string& label, const std::string& value) {

@@ -12,6 +12,7 @@
 #include "framework/GameState.h"
 #include "framework/MissingLinks.h"
 #include "framework/Signal.h"
+#include "framework/TextFormatter.h"
 
 #include <array>
 #include <cstdint>
@@ -164,9 +165,9 @@ public:
   static const char* LocalizedText(int id);
   // The same for an id where 0 stands for no text: "" then, without asking the texts.
   static const char* OptionalText(int id) { return id == 0 ? "" : LocalizedText(id); }
-  // The sign the shown language writes between a number's whole part and its decimals: every
-  // decimal a screen shows is written with it, so it follows a switch of the language.
-  static char DecimalSign();
+  // How the shown language writes numbers: every number a screen fills into a text is written so,
+  // and follows a switch of the language.
+  static QuillBase::NumberStyle Numbers();
   // "label: value" with the shown language's punctuation ("Moral : 0,70" in French), for the texts
   // a screen puts together from a label of the database and a value.
   static std::string Labelled(const std::string& label, const std::string& value);

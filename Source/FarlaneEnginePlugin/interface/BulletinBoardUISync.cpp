@@ -78,7 +78,7 @@ std::string BulletinBoardUISync::banNote(const FarlaneBase::GameWorld& world, co
     const bool forGood = ban >= FarlaneBase::PlanetaryObject::NoBan;
     const std::string text =
         filled(LocalizedText(forGood ? BannedForGoodText : BannedText), "%PLANET%", planet->getName());
-    note += "\n" + filled(text, "%DAYS%", std::to_string(static_cast<long long>(std::ceil(ban))));
+    note += "\n" + filled(text, "%DAYS%", QuillBase::formatWhole(static_cast<long long>(std::ceil(ban)), Numbers()));
   }
   return note;
 }
@@ -211,8 +211,10 @@ void BulletinBoardUISync::accept(std::int32_t shownIndex) {
     return;
   }
   auto text = [](std::int32_t id) { return std::string(LocalizedText(id)); };
-  const std::string cargoText = cargoFits ? std::string() : QuillBase::formatText(text(MissingCargoText).c_str(), {cargo});
-  const std::string seatsText = seatsFit ? std::string() : QuillBase::formatText(text(MissingSeatsText).c_str(), {seats});
+  const std::string cargoText =
+      cargoFits ? std::string() : QuillBase::formatText(text(MissingCargoText).c_str(), {cargo}, Numbers());
+  const std::string seatsText =
+      seatsFit ? std::string() : QuillBase::formatText(text(MissingSeatsText).c_str(), {seats}, Numbers());
   const std::string joiner = !cargoFits && !seatsFit ? " " + text(JoinerText) + " " : std::string();
   const std::string message = QuillBase::formatText(text(RefusalMessageText).c_str(), {cargoText, joiner, seatsText});
   mLinks.world->mPopupQueue.addPopup(0, text(RefusalTitleText), message, {"OK"}, std::string());

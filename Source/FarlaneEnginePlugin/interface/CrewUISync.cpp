@@ -520,14 +520,14 @@ void CrewUISync::provideTooltip(FarlaneBase::TooltipKey id, std::string* title, 
     sum += value;
     if (value == 0.0f || effect->mDescription.empty() || full) continue;
     std::string entry = (body.empty() ? std::string() : std::string("<BR>")) +
-                        Labelled(effect->mDescription, QuillBase::formatDecimal(value, 2, DecimalSign()));
+                        Labelled(effect->mDescription, QuillBase::formatDecimal(value, 2, Numbers()));
     if (body.size() + entry.size() > TooltipBytes - 1) {
       full = true;
       continue;
     }
     body += entry;
   }
-  *title = Labelled(LocalizedText(MoraleTooltipText), QuillBase::formatDecimal(sum, 2, DecimalSign()));
+  *title = Labelled(LocalizedText(MoraleTooltipText), QuillBase::formatDecimal(sum, 2, Numbers()));
   *text = body;
 }
 

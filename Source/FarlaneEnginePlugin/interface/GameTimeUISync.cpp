@@ -97,7 +97,7 @@ void GameTimeUISync::showTime(bool immediate, double time) {
   }
   if (mEtaTarget > 0.0) {
     const float remaining = static_cast<float>(mEtaTarget - time);
-    const std::string text = remaining >= 0.0f ? QuillBase::formatDecimal(remaining, 2, DecimalSign()) : "0";
+    const std::string text = remaining >= 0.0f ? QuillBase::formatDecimal(remaining, 2, Numbers()) : "0";
     mEtaText.InternalGetValue() = VScaleformValue(text.c_str());
     mEtaText.UpdateActionScript();
   }

@@ -315,10 +315,11 @@ void MainMenu::showDeleteConfirmation(int slot) {
   char question[256];
   if (isDamaged(info)) {
     QuillBase::formatTextInto(question, sizeof question, UISync::LocalizedText(DeleteDamagedQuestionTextId),
-                              {slot + 1});
+                              {slot + 1}, UISync::Numbers());
   } else {
     QuillBase::formatTextInto(question, sizeof question, UISync::LocalizedText(DeleteQuestionTextId),
-                              {slot + 1, info.shipName, static_cast<int>(std::floor(info.playTime))});
+                              {slot + 1, info.shipName, static_cast<int>(std::floor(info.playTime))},
+                              UISync::Numbers());
   }
   mPopupState = PopupState::DeleteConfirmation;
   showPopup(UISync::LocalizedText(DeleteTitleTextId), question,
@@ -363,7 +364,7 @@ void MainMenu::sendSlotData() {
         QuillBase::formatTextInto(line, sizeof line, UISync::LocalizedText(DamagedSlotTextId), {});
       } else {
         QuillBase::formatTextInto(line, sizeof line, UISync::LocalizedText(OccupiedSlotTextId),
-                                  {info.shipName, static_cast<int>(std::floor(info.playTime))});
+                                  {info.shipName, static_cast<int>(std::floor(info.playTime))}, UISync::Numbers());
       }
     } else {
       QuillBase::formatTextInto(line, sizeof line, UISync::LocalizedText(EmptySlotTextId), {});

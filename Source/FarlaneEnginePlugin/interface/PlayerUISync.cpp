@@ -331,8 +331,9 @@ void PlayerUISync::onLoanDue(std::int32_t loanType) {
   if (!mWorld || loanType < 0 || loanType >= LenderCount) return;
   const LoanOffer& offer = mWorld->mEconomyTables.loanOffer(loanType);
   const int repayment = static_cast<int>((offer.interest + 1.0f) * offer.amount);
-  const std::string message = QuillBase::formatText(textOf(LoanDueMessageText).c_str(), {offer.lenderName, repayment});
-  const std::string button = QuillBase::formatText(textOf(LoanDueButtonText).c_str(), {repayment});
+  const std::string message =
+      QuillBase::formatText(textOf(LoanDueMessageText).c_str(), {offer.lenderName, repayment}, Numbers());
+  const std::string button = QuillBase::formatText(textOf(LoanDueButtonText).c_str(), {repayment}, Numbers());
   // Only the last due loan's popup is remembered; an earlier one's loan falls due again next hour.
   mLoanPopupId = mWorld->mPopupQueue.addPopup(0, textOf(LoanDueTitleText), message, {button}, std::string());
   mDueLoanOffer = loanType;
@@ -448,7 +449,7 @@ void PlayerUISync::sendOverview() {
            VScaleformValue(percentText(hullRatio).c_str()), VScaleformValue(hullRatio)}),
       piloting,
       row({VScaleformValue(static_cast<int>(RowKind::LabelValue)), text(OverviewTitleTexts[5]),
-           VScaleformValue(QuillBase::formatText("%.0f", {ship.getAcceleration()}).c_str())}),
+           VScaleformValue(QuillBase::formatDecimal(ship.getAcceleration(), 0, Numbers()).c_str())}),
       row({VScaleformValue(static_cast<int>(RowKind::LabelValue)), text(OverviewTitleTexts[6]),
            VScaleformValue(std::floor(ship.getShipValue()))}),
       row({VScaleformValue(static_cast<int>(RowKind::LabelValue)), text(OverviewTitleTexts[7]),

@@ -495,16 +495,16 @@ void SpaceFightUISync::fillTooltip(int ship, int index, std::string& title, std:
           ++count;
           strength += hacker.mSkill;
         }
-    return QuillBase::formatText("%s %i <BR>%s %.2f", {text(3646), count, text(3647), strength}, DecimalSign());
+    return QuillBase::formatText("%s %i <BR>%s %.2f", {text(3646), count, text(3647), strength}, Numbers());
   };
   const auto condition = [own](std::int32_t system) {
     const FarlaneBase::ShipCombatSystem& block = own->combatSystem(system);
-    return QuillBase::formatText(text(3648).c_str(), {block.mValue, block.mTimer}, DecimalSign());
+    return QuillBase::formatText(text(3648).c_str(), {block.mValue, block.mTimer}, Numbers());
   };
   title = text(Titles[index]);
   switch (index) {
     case 0:
-      body = Labelled(text(3566), QuillBase::formatText("%.1f / %.1f", {own->getHull(), own->getMaxHull()}, DecimalSign()));
+      body = Labelled(text(3566), QuillBase::formatText("%.1f / %.1f", {own->getHull(), own->getMaxHull()}, Numbers()));
       break;
     case 1: body = text(3634); break;
     case 2: body = text(3636); break;

@@ -20,18 +20,34 @@ TEST(TextFormatter, FillsTheKnownPlaceholdersInOrder) {
   EXPECT_EQ(formatText("%.0f%%", {99.6}), "100%%");
 }
 
-// Decimals take the sign of the language the text is shown in; nothing else changes with it.
-TEST(TextFormatter, DecimalsTakeTheLanguagesSign) {
+// Numbers are written as the language the text is shown in writes them: its decimal sign, and its
+// thousands (English from four digits, the others from five, as their texts have it); nothing else
+// changes with it.
+TEST(TextFormatter, NumbersAreWrittenInTheLanguageOfTheText) {
   using Quill::QuillBase::Language;
-  EXPECT_EQ(formatText("Condition: %.2f <BR>Recovery: %.1f s", {0.386, 12.0}, Language::DecimalSign(Language::German)),
-            "Condition: 0,39 <BR>Recovery: 12,0 s");
-  EXPECT_EQ(formatText("%s %i: %.0f%%", {"Nova 1.5", 3, 99.6}, ','), "Nova 1.5 3: 100%%");
-  EXPECT_EQ(Quill::QuillBase::formatDecimal(-0.386, 2, ','), "-0,39");
-  EXPECT_EQ(Quill::QuillBase::formatDecimal(1234.5, 1, '.'), "1234.5");
-  for (int language : {Language::German, Language::Russian, Language::French, Language::Spanish})
-    EXPECT_EQ(Language::DecimalSign(language), ',') << Language::Code(language);
-  EXPECT_EQ(Language::DecimalSign(Language::English), '.');
-  EXPECT_EQ(Language::DecimalSign(Language::None), '.');
+  const std::string space = "\xC2\xA0";  // no-break
+  const struct {
+    int language;
+    const char* shown;
+  } cases[] = {
+      {Language::English, "Repay 12,500 of 1,234,567.5 (-5,500, 999, 0.39)"},
+      {Language::None, "Repay 12,500 of 1,234,567.5 (-5,500, 999, 0.39)"},
+      {Language::German, "Repay 12.500 of 1.234.567,5 (-5500, 999, 0,39)"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(formatText("Repay %i of %.1f (%d, %i, %.2f)", {12500, 1234567.5, -5500, 999, 0.386},
+                         Language::Numbers(c.language)),
+              c.shown)
+        << Language::Code(c.language);
+  for (int language : {Language::Russian, Language::French, Language::Spanish})
+    EXPECT_EQ(formatText("Repay %i of %.1f (%d, %i, %.2f)", {12500, 1234567.5, -5500, 999, 0.386},
+                         Language::Numbers(language)),
+              "Repay 12" + space + "500 of 1" + space + "234" + space + "567,5 (-5500, 999, 0,39)")
+        << Language::Code(language);
+  EXPECT_EQ(formatText("%s %i: %.0f%%", {"Nova 1.5", 3, 99.6}, Language::Numbers(Language::German)),
+            "Nova 1.5 3: 100%%");
+  EXPECT_EQ(formatText("%i and %.1f", {12500, 1234.5}), "12500 and 1234.5") << "the program's own formats: plain";
+  EXPECT_EQ(Quill::QuillBase::formatWhole(-20150, Language::Numbers(Language::English)), "-20,150");
 }
 
 TEST(TextFormatter, HostileOrMismatchedTextsStayLiteral) {

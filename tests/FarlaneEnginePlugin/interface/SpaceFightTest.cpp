@@ -23,6 +23,8 @@
 
 #include "host/Game.h"
 #include "host/VisionSignals.h"
+#include "framework/LocaDatabase.h"
+#include "framework/TextFormatter.h"
 
 #include "simulation/world/GameWorld.h"
 #include "simulation/world/Player.h"
@@ -667,11 +669,14 @@ TEST_F(FightScreen, EachShipsPanelTooltipsDescribeThatShip) {
     world.mDescriptionSource.request(key, &title, &body);
     return std::make_pair(title, body);
   };
-  char hull[2][80];
-  std::snprintf(hull[0], sizeof hull[0], "%s: %.1f / %.1f", UISyncText(3566).c_str(), player.getHull(),
-                player.getMaxHull());
-  std::snprintf(hull[1], sizeof hull[1], "%s: %.1f / %.1f", UISyncText(3566).c_str(), enemy.getHull(),
-                enemy.getMaxHull());
+  // Hull points as English writes them: "2,000.0".
+  using Quill::QuillBase::Language;
+  const auto points = [](float value) {
+    return Quill::QuillBase::formatDecimal(value, 1, Language::Numbers(Language::English));
+  };
+  const std::string hull[2] = {
+      UISyncText(3566) + ": " + points(player.getHull()) + " / " + points(player.getMaxHull()),
+      UISyncText(3566) + ": " + points(enemy.getHull()) + " / " + points(enemy.getMaxHull())};
   const std::string noHackers = UISyncText(3646) + " 0 <BR>" + UISyncText(3647) + " 0.00";
   struct Case {
     int ship, index, title;
