@@ -12,6 +12,7 @@ public:
     using Quill::FarlaneBase::GameWorld;
     GameWorld::LocalizedText = mTexts;
     GameWorld::TextByIdentifier = mTextsByIdentifier;
+    GameWorld::ShownNumbers = mNumbers;
     GameWorld::QuestScriptLoader = mQuests;
     GameWorld::RandomEventScriptLoader = mEvents;
   }
@@ -21,6 +22,7 @@ public:
 private:
   Quill::FarlaneBase::TextLookup mTexts = Quill::FarlaneBase::GameWorld::LocalizedText;
   Quill::FarlaneBase::IdentifierTextLookup mTextsByIdentifier = Quill::FarlaneBase::GameWorld::TextByIdentifier;
+  decltype(Quill::FarlaneBase::GameWorld::ShownNumbers) mNumbers = Quill::FarlaneBase::GameWorld::ShownNumbers;
   Quill::FarlaneBase::QuestLoader mQuests = Quill::FarlaneBase::GameWorld::QuestScriptLoader;
   Quill::FarlaneBase::RandomEventLoader mEvents = Quill::FarlaneBase::GameWorld::RandomEventScriptLoader;
 };

@@ -32,11 +32,13 @@ function quest.compose(identifier, values)
   return { id = identifier, values = values }
 end
 
--- "%PLANET%" and the like replaced by values; unknown markers stay as they are.
+-- "%PLANET%" and the like replaced by values, numbers written as the game's language writes them
+-- ("2,200"); unknown markers stay as they are.
 function quest.fill(template, values)
   return (string.gsub(template, "%%(%u+)%%", function(key)
     local value = values[key]
     if value == nil then return "%" .. key .. "%" end
+    if type(value) == "number" then return Quill.GetLocalizedNumber(value) end
     return tostring(value)
   end))
 end

@@ -38,11 +38,13 @@ const char* textByIdentifier(void*, const char* identifier) {
   QuillBase::LocaDatabase* texts = UISync::mRegistry.locaDatabase;
   return texts ? texts->getLocalizedString(identifier) : "";
 }
+QuillBase::NumberStyle shownNumbers(void*) { return UISync::Numbers(); }
 
 // Texts and the script loaders every world uses.
 void bindWorldStatics() {
   GameWorld::LocalizedText = {&localizedText, nullptr};
   GameWorld::TextByIdentifier = {&textByIdentifier, nullptr};
+  GameWorld::ShownNumbers = {&shownNumbers, nullptr};
   GameWorld::QuestScriptLoader = {&FarlaneBase::LuaQuest::Loader, nullptr};
   GameWorld::RandomEventScriptLoader = {&FarlaneBase::LuaRandomEvent::Loader, nullptr};
 }

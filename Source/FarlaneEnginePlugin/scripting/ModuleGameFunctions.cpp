@@ -388,6 +388,12 @@ const std::vector<Binding> kGameFunctions = {
       lua_pushstring(c.L, text ? text : "");
       return 1;
     }),
+    // A number a script fills into a text ("Reward: 2,200 cr."), in whole units, as the current
+    // language writes numbers.
+    fn("GetLocalizedNumber", {kFloat}, [](Call& c) {
+      lua_pushstring(c.L, QuillBase::formatDecimal(c.a[0].num, 0, GameWorld::shownNumbers()).c_str());
+      return 1;
+    }),
     fn("AddQuestToQuestlog", {kText, kUInt}, [](Call& c) {
       VTypedObject* quest = T(c, 0) ? startQuest(world(c), T(c, 0), U(c, 1)) : nullptr;
       if (!quest) return pushNil(c.L);

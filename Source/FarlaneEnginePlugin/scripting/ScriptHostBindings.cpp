@@ -15,6 +15,7 @@
 #include "orvanta.pb.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <deque>
 #include <optional>
@@ -152,6 +153,9 @@ template <class Host> int postMessage(Call& c, bool withImage) {
   return pushNumber(c, postScriptPopup<Host>(c, world, withImage ? Tx(c, 1) : "", Tx(c, at), Tx(c, at + 1), at + 2));
 }
 
+// Every whole number below 2^53 is exact, and written as its digits.
+constexpr double WholeNumberLimit = 9007199254740992.0;
+
 // A script's composed text at `index`: words (a string or a number); {id = identifier, values =
 // {MARKER = text, ...}}, a text by its identifier with the values of its markers; or a list of
 // texts, written one after the other. Raw reads: no script code runs while it is read. The reason
@@ -161,6 +165,15 @@ const char* readComposedText(lua_State* L, int index, OrvantaPB::ComposedText& o
   if (depth > ComposedTextLimits::Depth) return "a text lies deeper within texts than texts may";
   if (++parts > ComposedTextLimits::Parts) return "a text has more parts than texts may";
   const int type = lua_type(L, index);
+  // A whole number is kept as one: it is written as the language the message is shown in writes
+  // numbers ("2,200" in English, "2200" in German), also after a Continue in another language.
+  if (type == LUA_TNUMBER) {
+    const double number = lua_tonumber(L, index);
+    if (std::isfinite(number) && number == std::floor(number) && std::fabs(number) < WholeNumberLimit) {
+      out.set_number(number);
+      return nullptr;
+    }
+  }
   if (type == LUA_TSTRING || type == LUA_TNUMBER) {
     // A copy is turned into words, as tostring writes a number: the argument itself stays as it is.
     lua_pushvalue(L, index);
@@ -241,8 +254,8 @@ template <class Host> int postComposedMessage(Call& c) {
       // From the texts the script's own look-ups give; one missing in this language leaves a gap
       // rather than the script's message unsaid.
       const IdentifierTextLookup texts = scriptGame().textByIdentifier;
-      title = writeComposedText(parts.composed_title(), texts, MissingText::Empty);
-      text = writeComposedText(parts.composed_text(), texts, MissingText::Empty);
+      title = writeComposedText(parts.composed_title(), texts, GameWorld::shownNumbers(), MissingText::Empty);
+      text = writeComposedText(parts.composed_text(), texts, GameWorld::shownNumbers(), MissingText::Empty);
       if (!title || !text) refused = "a text is longer than texts may be";
     }
     if (!refused) {

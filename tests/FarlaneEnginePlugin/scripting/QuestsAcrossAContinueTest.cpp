@@ -467,7 +467,8 @@ TEST_F(ContinuedQuests, AQuestAwayKeepsTheTenLootEntriesOfItsTravellers) {
 
 // A job's reward message still waiting when a game played in German is saved comes back in French
 // after the options were switched to French before the Continue, as the rest of the game: its title
-// and its text, with the job's planet and reward.
+// and its text, with the job's planet and reward; continued in English, its reward is grouped as
+// English writes numbers.
 TEST_F(ContinuedQuests, AWaitingRewardMessageComesBackInTheLanguageTheGameIsContinuedIn) {
   Quill::QuillBase::LocaDatabase& texts = *UISync::mRegistry.locaDatabase;
   texts.setLanguage(Language::German);
@@ -478,10 +479,11 @@ TEST_F(ContinuedQuests, AWaitingRewardMessageComesBackInTheLanguageTheGameIsCont
   Base::PlanetaryObject* planet = stop(*world, *job);
   ASSERT_NE(planet, nullptr);
   // The title and the reward message of the job in the language shown, as the texts are written.
-  const auto told = [&] {
+  ASSERT_EQ(rewardOf(*world, "malt"), 1000);
+  const auto told = [&](const std::string& reward) {
     std::string text = texts.getLocalizedString("QST_MALT_DONE");
-    for (const auto& [marker, value] : {std::pair<std::string, std::string>{"%PLANET%", planet->getName()},
-                                        {"%REWARD%", std::to_string(rewardOf(*world, "malt"))}})
+    for (const auto& [marker, value] :
+         {std::pair<std::string, std::string>{"%PLANET%", planet->getName()}, {"%REWARD%", reward}})
       text.replace(text.find(marker), marker.size(), value);
     return std::string(texts.getLocalizedString("QST_MALT_TITLE")) + ": " + text;
   };
@@ -492,16 +494,22 @@ TEST_F(ContinuedQuests, AWaitingRewardMessageComesBackInTheLanguageTheGameIsCont
   };
   flyTo(*world, planet);
   mAnswerPopups = false;
-  const std::string german = told();
+  const std::string german = told("1000");
   ASSERT_TRUE(framesUntil([&] { return waiting(german); }, 50)) << german;
 
   texts.setLanguage(Language::French);
-  const std::string french = told();
+  const std::string french = told("1000");
   ASSERT_NE(french, german);
   world = &continued();
   frames(3);
   EXPECT_TRUE(waiting(french)) << french;
   EXPECT_FALSE(waiting(german));
+
+  texts.setLanguage(Language::English);
+  const std::string english = told("1,000");
+  world = &continued();
+  frames(3);
+  EXPECT_TRUE(waiting(english)) << english;
 }
 
 // ---- customs messages ----
@@ -735,7 +743,7 @@ TEST_F(QuitAtAnArrival, AFightJobWonAtItsLootQuestionTellsItsRewardAfterAContinu
       if (popup.kind == kind && popup.text.find(text) != std::string::npos) return true;
     return false;
   };
-  const std::string reward = "Your reward: 2200 cr.";
+  const std::string reward = "Your reward: 2,200 cr.";
   constexpr std::int32_t LootQuestion = 1;
   ASSERT_TRUE(framesUntil([&] { return waiting(LootQuestion, ""); }, 600)) << "the loot question";
   ASSERT_TRUE(waiting(0, reward)) << "played on, the job's message waits for its turn";

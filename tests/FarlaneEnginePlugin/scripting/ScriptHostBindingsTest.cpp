@@ -203,7 +203,7 @@ TEST_F(HostBindings, AComposedMessageIsWrittenFromItsTextsAndKeepsWhatItWasMadeO
   ASSERT_EQ(parts.composed_text().values_size(), 2);
   EXPECT_EQ(parts.composed_text().values(0).marker(), "PLANET");
   EXPECT_EQ(parts.composed_text().values(0).text().values(0).text().words(), "Sol");
-  EXPECT_EQ(parts.composed_text().values(1).text().words(), "1000");
+  EXPECT_EQ(parts.composed_text().values(1).text().number(), 1000.0) << "kept as a number, to be written in any language";
 }
 
 // The longest call forms (self and six or seven arguments) reach the game whole.

@@ -11,8 +11,8 @@ namespace {
 bool isCapital(char c) { return c >= 'A' && c <= 'Z'; }
 
 // Written into `out`; false past the limits or at a text without words.
-bool write(const OrvantaPB::ComposedText& composed, IdentifierTextLookup texts, MissingText missing, unsigned depth,
-           unsigned& parts, std::string& out) {
+bool write(const OrvantaPB::ComposedText& composed, IdentifierTextLookup texts, const QuillBase::NumberStyle& numbers,
+           MissingText missing, unsigned depth, unsigned& parts, std::string& out) {
   if (depth > ComposedTextLimits::Depth || ++parts > ComposedTextLimits::Parts) return false;
   if (!composed.identifier().empty()) {
     const char* text = texts.empty() ? nullptr : texts(composed.identifier().c_str());
@@ -22,16 +22,18 @@ bool write(const OrvantaPB::ComposedText& composed, IdentifierTextLookup texts, 
     MarkerValues values;
     for (const OrvantaPB::ComposedValue& value : composed.values()) {
       std::string written;
-      if (!write(value.text(), texts, missing, depth + 1, parts, written)) return false;
+      if (!write(value.text(), texts, numbers, missing, depth + 1, parts, written)) return false;
       values.emplace_back(value.marker(), std::move(written));
     }
     out += fillMarkers(words, values);
+  } else if (composed.has_number()) {
+    out += QuillBase::formatDecimal(composed.number(), 0, numbers);
   } else {
     out += composed.words();
   }
   if (out.size() > ComposedTextLimits::Length) return false;
   for (const OrvantaPB::ComposedText& piece : composed.pieces())
-    if (!write(piece, texts, missing, depth + 1, parts, out)) return false;
+    if (!write(piece, texts, numbers, missing, depth + 1, parts, out)) return false;
   return out.size() <= ComposedTextLimits::Length;
 }
 
@@ -58,10 +60,10 @@ std::string fillMarkers(const std::string& text, const MarkerValues& values) {
 }
 
 std::optional<std::string> writeComposedText(const OrvantaPB::ComposedText& composed, IdentifierTextLookup texts,
-                                             MissingText missing) {
+                                             const QuillBase::NumberStyle& numbers, MissingText missing) {
   unsigned parts = 0;
   std::string out;
-  if (!write(composed, texts, missing, 1, parts, out)) return std::nullopt;
+  if (!write(composed, texts, numbers, missing, 1, parts, out)) return std::nullopt;
   return out;
 }
 

@@ -4,6 +4,7 @@
 // across a save comes back in the language the game is continued in.
 
 #include "framework/Signal.h"
+#include "framework/TextFormatter.h"
 
 #include <cstddef>
 #include <optional>
@@ -43,9 +44,9 @@ enum class MissingText {
   Empty,
 };
 
-// The text written in the language `texts` answers in; nothing when it goes past the limits, or
-// names a text without words there that `missing` refuses.
+// The text written in the language `texts` answers in, its numbers as `numbers` writes them; nothing
+// when it goes past the limits, or names a text without words there that `missing` refuses.
 std::optional<std::string> writeComposedText(const OrvantaPB::ComposedText& composed, IdentifierTextLookup texts,
-                                             MissingText missing);
+                                             const QuillBase::NumberStyle& numbers, MissingText missing);
 
 }  // namespace Quill::FarlaneBase

@@ -62,6 +62,7 @@ std::int32_t GameWorld::WorldGenerationVersion = GameWorld::CurrentGenerationVer
 std::int32_t GameWorld::LoadedSaveVersion = static_cast<std::int32_t>(GameWorld::CurrentSaveVersion);
 TextLookup GameWorld::LocalizedText;
 IdentifierTextLookup GameWorld::TextByIdentifier;
+QuillBase::Delegate<QuillBase::NumberStyle (*)()> GameWorld::ShownNumbers;
 QuestLoader GameWorld::QuestScriptLoader;
 RandomEventLoader GameWorld::RandomEventScriptLoader;
 

@@ -154,6 +154,11 @@ public:
   static TextLookup LocalizedText;
   // The same by a script's text identifier: what a script's message is written from.
   static IdentifierTextLookup TextByIdentifier;
+  // How the shown language writes the numbers scripts fill into texts; unbound, plain digits.
+  static QuillBase::Delegate<QuillBase::NumberStyle (*)()> ShownNumbers;
+  static QuillBase::NumberStyle shownNumbers() {
+    return ShownNumbers.empty() ? QuillBase::NumberStyle{} : ShownNumbers();
+  }
   // The loaders of the quest and random-event scripts; bound by the host before a world is made.
   // Unbound, no script can be loaded: boards stay empty and no event starts.
   static QuestLoader QuestScriptLoader;

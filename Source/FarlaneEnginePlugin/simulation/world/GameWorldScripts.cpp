@@ -131,7 +131,8 @@ struct WaitingMessage {
 WaitingMessage Rewritten(const OrvantaPB::ScriptMessage& saved) {
   if (!saved.has_composed_title() && !saved.has_composed_text()) return {saved.title(), saved.text(), {}};
   const auto write = [](bool composed, const OrvantaPB::ComposedText& parts, const std::string& asSaved) {
-    return composed ? writeComposedText(parts, GameWorld::TextByIdentifier, MissingText::Refused) : std::optional<std::string>(asSaved);
+    return composed ? writeComposedText(parts, GameWorld::TextByIdentifier, GameWorld::shownNumbers(), MissingText::Refused)
+                    : std::optional<std::string>(asSaved);
   };
   std::optional<std::string> title = write(saved.has_composed_title(), saved.composed_title(), saved.title());
   std::optional<std::string> text = write(saved.has_composed_text(), saved.composed_text(), saved.text());
