@@ -480,10 +480,12 @@ TEST_F(ContinuedQuests, AWaitingRewardMessageComesBackInTheLanguageTheGameIsCont
   ASSERT_NE(planet, nullptr);
   // The title and the reward message of the job in the language shown, as the texts are written.
   ASSERT_EQ(rewardOf(*world, "malt"), 1000);
+  // The planet's name outlives the world a Continue ends.
+  const std::string planetName = planet->getName();
   const auto told = [&](const std::string& reward) {
     std::string text = texts.getLocalizedString("QST_MALT_DONE");
     for (const auto& [marker, value] :
-         {std::pair<std::string, std::string>{"%PLANET%", planet->getName()}, {"%REWARD%", reward}})
+         {std::pair<std::string, std::string>{"%PLANET%", planetName}, {"%REWARD%", reward}})
       text.replace(text.find(marker), marker.size(), value);
     return std::string(texts.getLocalizedString("QST_MALT_TITLE")) + ": " + text;
   };
